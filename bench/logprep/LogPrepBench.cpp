@@ -13,11 +13,11 @@
 // and write is the floor of any rewrite of the file; its "Sync" form also flushes the file to the
 // disk, as the clean's safe replace does. The clean is linear in the file's size when its ratio
 // to the plain read and write stays the same for 10, 20 and 40 MB.
-#include "refdata/LogCleaning.h"
-#include "refdata/LogSections.h"
+#include "analysis/prep/LogCleaning.h"
+#include "analysis/logfile/LogSections.h"
 
 #include "platform/vb/TextFile.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,10 +6,10 @@
 //   bench_prepare [--size=BYTES] [google benchmark options]
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
-#include "refdata/LogCleaning.h"
-#include "refdata/LogCommenting.h"
-#include "refdata/LogValidation.h"
-#include "shell/LoadState.h"
+#include "analysis/prep/LogCleaning.h"
+#include "analysis/prep/LogCommenting.h"
+#include "analysis/prep/LogValidation.h"
+#include "state/LoadState.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,9 +4,9 @@
 
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/Startup.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/Signon_scr.h"
@@ -21,8 +21,8 @@ Order_scr::Commands AvailableCommands() { return {}; }
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(shell::AppName());
-    QApplication::setApplicationName(shell::AppName());
+    QApplication::setOrganizationName(platform::AppName());
+    QApplication::setApplicationName(platform::AppName());
     QApplication::setApplicationVersion(shell::VersionText());
     QApplication::setWindowIcon(shell::ui::ProgramIcon());
     // The program ends through the main window's exit question only, also while the main window is

@@ -9,7 +9,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "refdata/RefDatabases.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 #include <initializer_list>
 #include <optional>
@@ -57,7 +57,7 @@ Offer OfferOf(const QString &cell) {
 }
 
 void ReadFeaturesSets(platform::db::Database &db, const QString &release, const QString &systemClass,
-                      const QString &country, std::vector<int16_t> &retired, shell::Array2D<int16_t> &featureSets,
+                      const QString &country, std::vector<int16_t> &retired, state::Array2D<int16_t> &featureSets,
                       QStringList &pkgNames) {
     Statement st(db, u"SELECT rowid, * FROM FEATURES_SETS WHERE RELEASE = ? AND TYPE = ? AND COUNTRY = ? "
                      u"ORDER BY PKG_NO, rowid");
@@ -163,7 +163,7 @@ void ParsePackageList(const QString &text, std::vector<int16_t> &list) {
 
 void LoadFeatureSets(LoadState &state, const QString &release, const QString &systemClass, int16_t machineType,
                      std::vector<int16_t> &retired, std::vector<int16_t> &exceptions, std::vector<int16_t> &options,
-                     shell::Array2D<int16_t> &featureSets, QStringList &pkgNames, std::vector<int16_t> &systemPkgs) {
+                     state::Array2D<int16_t> &featureSets, QStringList &pkgNames, std::vector<int16_t> &systemPkgs) {
     retired.assign(1, 0);
     exceptions.assign(1, 0);
     options.assign(1, 0);

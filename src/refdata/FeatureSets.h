@@ -6,7 +6,7 @@
 // for the installed release, the upgrade screen for release 25.40 into the gaTgt family.
 #pragma once
 
-#include "shell/Array2D.h"
+#include "state/Array2D.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +39,7 @@ QString OptionExceptionSiteKey(const LoadState &state);
 // whose PKG_NO do not run 0, 1, 2, ... without a gap); what was filled before stays.
 void LoadFeatureSets(LoadState &state, const QString &release, const QString &systemClass, int16_t machineType,
                      std::vector<int16_t> &retired, std::vector<int16_t> &exceptions, std::vector<int16_t> &options,
-                     shell::Array2D<int16_t> &featureSets, QStringList &pkgNames, std::vector<int16_t> &systemPkgs);
+                     state::Array2D<int16_t> &featureSets, QStringList &pkgNames, std::vector<int16_t> &systemPkgs);
 
 // The numbers of a list text of items each followed by ";", appended to list. Items that are not
 // numeric (empty, blanks, letters) are skipped.

@@ -6,7 +6,7 @@
 #include "platform/db/Statement.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/RefDatabases.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 namespace TLMAIN {
 namespace {
@@ -25,7 +25,7 @@ QString IsmDefaultSystemKey(const QString &systemType, bool miniChassis) {
     return miniChassis ? QStringLiteral("VANTA34CMINI") : QStringLiteral("VANTA34C");
 }
 
-bool GetExceededIsmLimits(LoadState &state, shell::Array2D<QString> &result, const QString &systemType,
+bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, const QString &systemType,
                           const QString &targetRelease, const std::vector<IsmLimitInput> &isms, bool miniChassis) {
     int exceeded = 0;
     try {

@@ -3,7 +3,7 @@
 // release and system class.
 #pragma once
 
-#include "shell/Array2D.h"
+#include "state/Array2D.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ QString IsmDefaultSystemKey(const QString &systemType, bool miniChassis);
 // in ISM order, with the name (row 0), the limit as MAX_LIMIT holds it (row 1) and the reported
 // value (row 2). A missing limit row or a limit of "N/A" fails with error 2003; any failure is
 // shown in a box (critical icon, title gsAppTitle) and then passed on with its number and text.
-bool GetExceededIsmLimits(LoadState &state, shell::Array2D<QString> &result, const QString &systemType,
+bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, const QString &systemType,
                           const QString &targetRelease, const std::vector<IsmLimitInput> &isms, bool miniChassis);
 
 }  // namespace TLMAIN

@@ -5,7 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 namespace modTools {
 namespace {

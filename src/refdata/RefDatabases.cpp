@@ -3,7 +3,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Password.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 #include <QDir>
 

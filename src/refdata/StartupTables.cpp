@@ -7,7 +7,7 @@
 #include "platform/db/Statement.h"
 #include "platform/vb/Strings.h"
 #include "refdata/RefDatabases.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 #include <QVariant>
 

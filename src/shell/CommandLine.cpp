@@ -11,7 +11,7 @@
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 namespace modTools {
 

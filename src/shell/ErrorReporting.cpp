@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Prompter.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 namespace shell {
 

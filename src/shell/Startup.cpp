@@ -12,12 +12,12 @@
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "shell/CommandLine.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/ShellFolders.h"
-#include "shell/RegionRules.h"
+#include "analysis/RegionRules.h"
 #include "shell/SystemDefaults.h"
 #include "shell/User.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 
 namespace shell {
 
@@ -71,12 +71,12 @@ ScopedProgramEndHandler::~ScopedProgramEndHandler() {
 
 // --- Environment ---
 
-QString VersionText() { return QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor); }
+QString VersionText() { return QStringLiteral("%1.%2").arg(platform::kVersionMajor).arg(platform::kVersionMinor); }
 
 void InitEnvironment(LoadState &state) {
     state.goUser = std::make_shared<clsUser>();
     state.gsVersion = VersionText();
-    state.gsAppTitle = AppName() + u' ' + state.gsVersion;
+    state.gsAppTitle = platform::AppName() + u' ' + state.gsVersion;
     state.gbDatabaseOpen = false;
 
     const QString tlFiles = modTools::GetSpecialFolder(modTools::kProgramFiles) + QStringLiteral("/TLFiles/");
@@ -113,20 +113,20 @@ QString InstanceLock::DefaultPath() { return platform::Paths::dataFolder() + QSt
 // --- Splash and About ---
 
 QString SignonVersionText(const LoadState &state) {
-    return QStringLiteral("Trelvane Ver.") + state.gsVersion + u'.' + QString::number(kVersionRevision);
+    return QStringLiteral("Trelvane Ver.") + state.gsVersion + u'.' + QString::number(platform::kVersionRevision);
 }
 
 QString SignonPatchText() {
-    const QString key = QStringLiteral("Patch%1%2%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    const QString key = QStringLiteral("Patch%1%2%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionRevision);
     return platform::Settings::get(defaults::kInstall, key, QString());
 }
 
 // --- Region-dependent state ---
 
-bool RegionOffersLd22Printout(QStringView region) { return region == kRegionUkBt || region == kRegionEurope; }
+bool RegionOffersLd22Printout(QStringView region) { return region == analysis::kRegionUkBt || region == analysis::kRegionEurope; }
 
 QString SiteIdCaption(QStringView region) {
-    return region == kRegionCala || region == kRegionNa ? QStringLiteral("Serial No.") : QStringLiteral("Site ID.");
+    return region == analysis::kRegionCala || region == analysis::kRegionNa ? QStringLiteral("Serial No.") : QStringLiteral("Site ID.");
 }
 
 // --- The start-up loops ---

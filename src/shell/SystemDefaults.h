@@ -23,7 +23,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 class clsUser;
 

@@ -12,7 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 namespace modTools {
 namespace {

@@ -13,12 +13,12 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 #include "shell/WaitCursor.h"
 
 HelpWindow::HelpWindow(const QString &folder, QWidget *parent) : QWidget(parent, Qt::Window), folder_(folder) {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(shell::AppName() + QStringLiteral(" Help"));
+    setWindowTitle(platform::AppName() + QStringLiteral(" Help"));
 
     txtTopic_ = new QTextBrowser(this);
     txtTopic_->setObjectName(QStringLiteral("txtTopic"));

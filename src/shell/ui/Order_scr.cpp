@@ -29,8 +29,8 @@
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
 #include "refdata/StartupTables.h"
-#include "shell/LoadState.h"
-#include "shell/Version.h"
+#include "state/LoadState.h"
+#include "platform/Version.h"
 #include "shell/WaitCursor.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Signon_scr.h"
@@ -70,7 +70,7 @@ Order_scr::Order_scr(LoadState &state, Commands commands, QWidget *parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       state_(state), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("Order_scr"));
-    setWindowTitle(shell::AppTitle());
+    setWindowTitle(platform::AppTitle());
     setWindowIcon(shell::ui::ProgramIcon());
     buildWidgets();
     buildMenus();
@@ -118,7 +118,7 @@ void Order_scr::buildWidgets() {
     auto *picLogo = new QLabel(body_);
     picLogo->setObjectName(QStringLiteral("picLogo"));
     picLogo->setPixmap(shell::ui::ProgramIcon().pixmap(40, 40));
-    auto *lbLogo = new QLabel(shell::AppName(), body_);
+    auto *lbLogo = new QLabel(platform::AppName(), body_);
     lbLogo->setObjectName(QStringLiteral("lbLogo"));
     QFont logoFont = lbLogo->font();
     logoFont.setPointSizeF(logoFont.pointSizeF() * 1.6);
@@ -444,7 +444,7 @@ void Order_scr::applyRegionState() {
 
 void Order_scr::notAvailable(const QString &function) {
     platform::Prompter::instance().message(function + QStringLiteral(" is not available in this build of ") +
-                                               shell::AppName() + u'.',
+                                               platform::AppName() + u'.',
                                            Buttons::OK, Icon::Information, state_.gsAppTitle);
 }
 

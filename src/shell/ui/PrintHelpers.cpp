@@ -4,7 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfReader.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -190,7 +190,7 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setResolution(printer.resolution());
         writer.setPageLayout(printer.pageLayout());
         writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator().isEmpty() ? shell::AppTitle() : printer.creator());
+        writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
         printPlan(writer, printerFont, plan);
     }
     if (!file.commit())
@@ -301,13 +301,13 @@ bool ChoosePrinterFont(tPrintFont &font) {
     } catch (const platform::NoFontsError &) {
         prompter.message(QStringLiteral("To select a font, you must configured a printer first.\r"
                                         "Meanwhile, Trelvane will use the default font to save reports"),
-                         platform::Buttons::OK, platform::Icon::Exclamation, shell::AppTitle());
+                         platform::Buttons::OK, platform::Icon::Exclamation, platform::AppTitle());
     } catch (const platform::Error &e) {
         prompter.message(QString::number(e.number()) + QStringLiteral(": ") + e.description(), platform::Buttons::OK,
-                         platform::Icon::Critical, shell::AppTitle());
+                         platform::Icon::Critical, platform::AppTitle());
     } catch (const std::exception &e) {
         prompter.message(QString::fromLocal8Bit(e.what()), platform::Buttons::OK, platform::Icon::Critical,
-                         shell::AppTitle());
+                         platform::AppTitle());
     }
     return false;
 }

@@ -7,7 +7,7 @@
 // from GetMaxLineLength of the report's RTF file, and call PrintRTF with margins of 1000 twips.
 #pragma once
 
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 
 #include <QFont>
 #include <QString>

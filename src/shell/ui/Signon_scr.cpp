@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "shell/Startup.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 
 namespace shell::ui {
 
@@ -63,7 +63,7 @@ QPixmap SplashPicture(const QSize &size) {
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(0x12, 0x3a, 0x6b));
-    p.drawText(QRectF(0, size.height() * 0.55, size.width(), size.height() * 0.25), Qt::AlignCenter, AppName());
+    p.drawText(QRectF(0, size.height() * 0.55, size.width(), size.height() * 0.25), Qt::AlignCenter, platform::AppName());
     QFont sub = QGuiApplication::font();
     p.setFont(sub);
     p.setPen(QColor(0x33, 0x44, 0x55));
@@ -77,7 +77,7 @@ QPixmap SplashPicture(const QSize &size) {
 Signon_scr::Signon_scr(const LoadState &state, QWidget *parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Signon_scr"));
-    setWindowTitle(shell::AppName());
+    setWindowTitle(platform::AppName());
     setWindowIcon(shell::ui::ProgramIcon());
 
     auto *picture = new QLabel(this);

@@ -33,10 +33,10 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "refdata/StartupTables.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/ShellFolders.h"
-#include "shell/RegionRules.h"
-#include "shell/Version.h"
+#include "analysis/RegionRules.h"
+#include "platform/Version.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ void frmLoadOptions::formLoad(const ReleaseSource &releases) {
     chkAgree_->setChecked(false);
     state_.gbReloadLog = false;
 
-    lstRelease_->addItems(shell::ui::SortedReleaseItems(releases));
+    lstRelease_->addItems(dialogs::ui::SortedReleaseItems(releases));
 
     // The drive list offers the mounted volumes; the lists start on the folder of the last LOG
     // file when it still exists, else on the process's current folder.
@@ -323,12 +323,12 @@ void frmLoadOptions::showEvent(QShowEvent *event) {
 
 void frmLoadOptions::applyRegion() {
     const QString &region = state_.gsRegion;
-    tbsOptions_->setTabEnabled(0, shell::RegionOffersNewSystem(region));
-    const bool releaseChoice = shell::RegionChoosesRelease(region);
+    tbsOptions_->setTabEnabled(0, analysis::RegionOffersNewSystem(region));
+    const bool releaseChoice = analysis::RegionChoosesRelease(region);
     for (QWidget *w : std::initializer_list<QWidget *>{lbRelease_, lbReleaseSel_, lbTypeOfSystem_, lstRelease_,
                                                         txtReleaseSel_, optsystem0_, optsystem1_})
         w->setVisible(releaseChoice);
-    const bool byHand = shell::RegionBuildsOrderByHand(region);
+    const bool byHand = analysis::RegionBuildsOrderByHand(region);
     lbAdviceTLIfile_->setVisible(byHand);
     chkAgree_->setVisible(byHand);
     updateOkEnabled();
@@ -356,7 +356,7 @@ bool frmLoadOptions::eventFilter(QObject *watched, QEvent *event) {
 void frmLoadOptions::txtReleaseSel_Change() {
     const QString release = txtReleaseSel_->text();
     if (!release.isEmpty()) {
-        const bool ask = shell::AsksTypeOfSystem(release, state_.gbSiteUkBt);
+        const bool ask = analysis::AsksTypeOfSystem(release, state_.gbSiteUkBt);
         optsystem0_->setVisible(ask);
         optsystem1_->setVisible(ask);
         lbTypeOfSystem_->setVisible(ask);
@@ -634,7 +634,7 @@ void frmLoadOptions::selectProgramFolder() {
 }
 
 void frmLoadOptions::refuse(const QString &text) {
-    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::None, shell::AppName());
+    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::None, platform::AppName());
 }
 
 void frmLoadOptions::warn(const QString &text) {

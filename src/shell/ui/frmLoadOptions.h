@@ -18,7 +18,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "shell/ui/ReleaseItems.h"
+#include "dialogs/ui/ReleaseItems.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -39,7 +39,7 @@ class frmLoadOptions : public QDialog {
 
 public:
     // The items of the release list (see shell/ui/ReleaseItems.h).
-    using ReleaseSource = shell::ui::ReleaseSource;
+    using ReleaseSource = dialogs::ui::ReleaseSource;
 
     // Builds the window and runs its load step; a failure to read the releases is thrown. The
     // first form reads them from the release packaging table (state.gsReleaseDbPath).

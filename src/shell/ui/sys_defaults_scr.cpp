@@ -27,10 +27,10 @@
 #include "platform/vb/Strings.h"
 #include "refdata/RefDatabases.h"
 #include "refdata/StartupTables.h"
-#include "shell/LoadState.h"
-#include "shell/RegionRules.h"
+#include "state/LoadState.h"
+#include "analysis/RegionRules.h"
 #include "shell/SystemDefaults.h"
-#include "shell/Version.h"
+#include "platform/Version.h"
 #include "shell/WindowLayout.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/PrintHelpers.h"
@@ -376,7 +376,7 @@ void sys_defaults_scr::cbCountry_Click() {
         return;
     int32_t unusedReference = 0;
     const QString region = modTools::GetSiteRegion(state_, cbCountry_->currentText(), unusedReference);
-    const bool offered = region != shell::kRegionEurope && region != shell::kRegionUkBt;
+    const bool offered = region != analysis::kRegionEurope && region != analysis::kRegionUkBt;
     chkSLTCNTtableInReport_->setVisible(offered);
     lbSLTCNTtableInReport_->setVisible(offered);
     chkSLTCNTtableInReport_->setChecked(offered && shell::ReadPrintSltCnt(state_));

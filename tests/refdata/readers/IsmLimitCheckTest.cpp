@@ -37,7 +37,7 @@ protected:
             out.push_back({result_(0, c), result_(1, c), result_(2, c)});
         return out;
     }
-    shell::Array2D<QString> result_;
+    state::Array2D<QString> result_;
 };
 
 TEST_F(IsmLimitCheckTest, exceededIsmsInIsmOrder) {

@@ -1,7 +1,7 @@
 // ELAN links and the voice-mail processor question on the census tables of a small system.
 #include "refdata/LinkHelpers.h"
 
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "support/Failures.h"
 #include "support/ScriptedPrompter.h"
 

@@ -10,8 +10,8 @@
 #include "platform/db/Password.h"
 #include "platform/db/Statement.h"
 #include "refdata/RefDatabases.h"
-#include "shell/LoadState.h"
-#include "shell/Version.h"
+#include "state/LoadState.h"
+#include "platform/Version.h"
 #include "support/Failures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -32,7 +32,7 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        state_.gsAppTitle = shell::AppTitle();
+        state_.gsAppTitle = platform::AppTitle();
         // By default every path names a file that does not exist: a test provides what it reads.
         refdata::SetDatabasePaths(state_, dir_.filePath(QStringLiteral("missing")));
     }

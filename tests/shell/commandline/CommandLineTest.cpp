@@ -9,7 +9,7 @@
 
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/Startup.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "support/ScriptedPrompter.h"
 
 using platform::Answer;

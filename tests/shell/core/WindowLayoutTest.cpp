@@ -12,7 +12,7 @@
 
 #include "platform/Settings.h"
 #include "platform/ui/WidgetWindow.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 

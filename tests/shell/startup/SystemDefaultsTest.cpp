@@ -12,7 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/vb/CodePage.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/User.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"

@@ -17,7 +17,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "shell/LoadState.h"
+#include "state/LoadState.h"
 #include "shell/Startup.h"
 #include "shell/SystemDefaults.h"
 #include "shell/User.h"

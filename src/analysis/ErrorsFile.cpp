@@ -1,0 +1,198 @@
+// The errors file and its two writers.
+#include "analysis/ErrorsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/vb/CodePage.h"
+#include "state/LoadState.h"
+
+namespace analysis {
+namespace {
+
+// The first separator character of a locale format ("dd.MM.yy" -> '.'), or the fallback.
+QChar SeparatorOf(const QString &format, QChar fallback) {
+    bool inQuote = false;
+    for (const QChar c : format) {
+        if (c == u'\'') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (!inQuote && !c.isLetterOrNumber())
+            return c;
+    }
+    return fallback;
+}
+
+QString TwoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+}  // namespace
+
+QString ErrorsFilePath(const QString &logPath) {
+    // Only the file-name part is searched for the extension's dot, so a LOG file without an
+    // extension in a folder whose name has a dot gets its own errors file, not one a level up.
+    const qsizetype slash = logPath.lastIndexOf(u'/');
+    const qsizetype nameStart = slash + 1;
+    if (nameStart >= logPath.size())
+        return {};
+    const qsizetype dot = logPath.lastIndexOf(u'.');
+    const qsizetype end = dot >= nameStart ? dot : logPath.size();
+    return logPath.left(end) + QStringLiteral(".err");
+}
+
+QChar RegionalDateSeparator() {
+    return SeparatorOf(QLocale::system().dateFormat(QLocale::ShortFormat), u'/');
+}
+
+QChar RegionalTimeSeparator() {
+    return SeparatorOf(QLocale::system().timeFormat(QLocale::ShortFormat), u':');
+}
+
+QString ErrorsFileHeader(const QDateTime &when, QStringView operation) {
+    return ErrorsFileHeader(when, operation, RegionalDateSeparator(), RegionalTimeSeparator());
+}
+
+QString ErrorsFileHeader(const QDateTime &when, QStringView operation, QChar dateSeparator, QChar timeSeparator) {
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString line = TwoDigits(d.day()) + dateSeparator + TwoDigits(d.month()) + dateSeparator +
+                   QStringLiteral("%1").arg(d.year(), 4, 10, QChar(u'0')) + u' ' + TwoDigits(t.hour()) +
+                   timeSeparator + TwoDigits(t.minute());
+    line += u'\t';
+    line += QStringLiteral("*** ");
+    line += operation;
+    line += QStringLiteral(" ***");
+    return line;
+}
+
+void KeepErrorsFilePath(LoadState &state, const QString &logPath) {
+    // The first writer of a load names the file; every later call of the load writes there.
+    if (!state.gsErrFileName.isEmpty())
+        return;
+    const QString derived = ErrorsFilePath(logPath);
+    if (derived.isEmpty())
+        throw platform::VbError(platform::vberr::kBadFileNameOrNumber,
+                                QStringLiteral("No errors file can be named after the LOG file path \"%1\"").arg(logPath));
+    state.gsErrFileName = derived;
+}
+
+void AppendToErrorsFile(const QString &errPath, const QString &header, const QStringList &lines) {
+    QString block;
+    if (!header.isEmpty())
+        block += header + QStringLiteral("\r\n");
+    for (const QString &line : lines)
+        block += line + QStringLiteral("\r\n");
+    const QByteArray bytes = vb::ToAnsi(block);
+
+    QFile file(errPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
+        throw platform::VbError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
+                                QStringLiteral("Can not open the errors file %1: %2").arg(errPath, file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw platform::VbError(platform::vberr::kDeviceIoError,
+                                QStringLiteral("Can not write the errors file %1: %2").arg(errPath, file.errorString()));
+}
+
+}  // namespace analysis
+
+namespace modTools {
+
+int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFlag, bool &criticalFlag,
+                      QStringList &texts) {
+    if (texts.isEmpty()) {
+        warningFlag = false;
+        criticalFlag = false;
+        return analysis::kErrorsProceed;
+    }
+    try {
+        QString boxList;
+        for (const QString &text : texts)
+            boxList += QStringLiteral("- ") + text + u'\r';
+
+        analysis::KeepErrorsFilePath(state, logPath);
+        const QString header = (!warningFlag && !criticalFlag)
+                                   ? analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.gsOperationDescription)
+                                   : QString();
+        analysis::AppendToErrorsFile(state.gsErrFileName, header, texts);
+
+        // The first "ERROR" ends the scan; a "WARNING" before it sets the warning flag.
+        for (const QString &text : texts) {
+            const QString upper = vb::UCase(text);
+            if (upper.contains(u"ERROR")) {
+                criticalFlag = true;
+                break;
+            }
+            if (upper.contains(u"WARNING"))
+                warningFlag = true;
+        }
+
+        const QString title = state.gsAppTitle + QStringLiteral(" - Errors Summary");
+        int16_t result;
+        if (criticalFlag) {
+            platform::MessageRequest box;
+            box.text = boxList + u'\r' + QStringLiteral("A critical Error has been detected") + u'\r' +
+                       QStringLiteral("Trelvane ") + state.gsVersion + QStringLiteral(" can not load the .log File") +
+                       u'\r' + QStringLiteral("Please, refer to the Errors file") + u'\r';
+            box.title = title;
+            box.buttons = platform::Buttons::OK;
+            box.icon = platform::Icon::Critical;
+            // The topic lives in the program's own help (no file named): the box offers it through Help.
+            platform::Prompter::instance().messageWithHelp(box, platform::HelpTopic{QString(), analysis::kErrorsSummaryHelpContext});
+            result = analysis::kErrorsCritical;
+        } else {
+            platform::MessageRequest box;
+            box.text = boxList + u'\r' + QStringLiteral("Errors have been detected during LOG file validation") + u'\r' +
+                       QStringLiteral("Do you want to proceed");
+            box.title = title;
+            box.buttons = platform::Buttons::YesNo;
+            box.icon = platform::Icon::Question;
+            box.defaultButton = 2;
+            const platform::Answer answer = platform::Prompter::instance().message(box);
+            result = answer == platform::Answer::Yes ? analysis::kErrorsProceed : analysis::kErrorsStop;
+        }
+        texts.clear();
+        return result;
+    } catch (const platform::Error &e) {
+        throw platform::ComponentError(211, e.description());
+    }
+}
+
+}  // namespace modTools
+
+namespace ModNonFBP {
+
+void WriteErrorsFile(LoadState &state, const QString &logPath, const QStringList &texts) {
+    if (texts.isEmpty())
+        return;
+    try {
+        auto warnOnce = [&](QStringView marker, const QString &firstLine) {
+            for (const QString &text : texts) {
+                if (text.contains(marker)) {
+                    platform::Prompter::instance().message(
+                        firstLine + u'\r' + QStringLiteral("Please, check the Errors file for details"),
+                        platform::Buttons::OK, platform::Icon::Exclamation, state.gsAppTitle);
+                    return;
+                }
+            }
+        };
+        warnOnce(u"Feature not recognized ", QStringLiteral("Some software features were not recognized -"));
+        warnOnce(u"ISM Limits", QStringLiteral("ISM information is missing -"));
+
+        analysis::KeepErrorsFilePath(state, logPath);
+        analysis::AppendToErrorsFile(state.gsErrFileName,
+                                  analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.gsOperationDescription),
+                                  texts);
+    } catch (const platform::Error &e) {
+        throw platform::ComponentError(273, e.description());
+    }
+}
+
+}  // namespace ModNonFBP

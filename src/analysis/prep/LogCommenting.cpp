@@ -1,0 +1,373 @@
+// Commenting of a cleaned LOG file: finding the command lines and writing the marker lines.
+#include "analysis/prep/LogCommenting.h"
+
+#include "platform/Errors.h"
+#include "platform/MessageLoop.h"
+#include "platform/vb/TextFile.h"
+#include "analysis/logfile/LogSections.h"
+#include "state/LoadState.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace modLOGManip {
+namespace {
+
+constexpr int kCommentError = 201;
+constexpr qint64 kProgressMaximum = 26;
+
+enum class Systems { All, Small, Large };
+
+// What happens when an entry's command lines are not found.
+enum class OnMiss {
+    Error,           // error 201 with the entry's text
+    CequFallback,    // the first MPED line of the CFN printout, else before the last line
+    BeforeLastLine,  // the LD 97 printouts: the validation reports them as missing
+    LstFallback,     // LD 83 REQ END instead of REQ LST
+};
+
+struct Entry {
+    QString tag;
+    Systems systems;
+    QStringList patterns;
+    OnMiss onMiss;
+    QString missing;  // the text of error 201 on a miss
+};
+
+QString Missing(const char *what) {
+    return QString::fromLatin1(what) + QStringLiteral(" missing: unable to comment LOG file");
+}
+
+// The marker table, in the order in which the markers are inserted (markers standing before the
+// same line keep this order). Each pattern sequence is searched from the top of the file; "LD|32"
+// given n times finds the n-th LD 32 line.
+const std::vector<Entry> &Entries() {
+    const QString ld22 = QStringLiteral("LD|22"), ld32 = QStringLiteral("LD|32"), ld20 = QStringLiteral("LD|20");
+    static const std::vector<Entry> table{
+        {QStringLiteral("DATE"), Systems::All, {QStringLiteral("LD|2")}, OnMiss::Error, Missing("LD 2")},
+        {QStringLiteral("ISS"), Systems::All, {ld22, QStringLiteral("REQ|ISS")}, OnMiss::Error, Missing("LD 22 ; REQ ISS")},
+        {QStringLiteral("TID"), Systems::All, {ld22, QStringLiteral("REQ|TID")}, OnMiss::Error, Missing("LD 22 ; REQ TID")},
+        {QStringLiteral("SLT"), Systems::All, {ld22, QStringLiteral("REQ|SLT")}, OnMiss::Error, Missing("LD 22 ; REQ SLT")},
+        {QStringLiteral("PKG"), Systems::All, {ld22, QStringLiteral("TYPE|PKG")}, OnMiss::Error, Missing("LD 22 ; TYPE PKG")},
+        {QStringLiteral("CFN"), Systems::All, {ld22, QStringLiteral("TYPE|CFN")}, OnMiss::Error, Missing("LD 22 ; TYPE CFN")},
+        {QStringLiteral("CEQU"), Systems::All, {ld22, QStringLiteral("TYPE|CFN"), QStringLiteral("CEQU")},
+         OnMiss::CequFallback, {}},
+        {QStringLiteral("CINV"), Systems::Small, {ld22, QStringLiteral("TYPE|CINV")}, OnMiss::Error,
+         Missing("LD 22 ; TYPE CINV")},
+        {QStringLiteral("SUP"), Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|SUPL")}, OnMiss::BeforeLastLine, {}},
+        {QStringLiteral("XPE"), Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|XPE")}, OnMiss::BeforeLastLine, {}},
+        {QStringLiteral("IDC1"), Systems::All, {ld32}, OnMiss::Error, Missing("LD 32")},
+        {QStringLiteral("IDC2"), Systems::Small, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
+        {QStringLiteral("IDC3"), Systems::Small, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
+        {QStringLiteral("CAB"), Systems::Small, {ld32, ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x4)")},
+        {QStringLiteral("IDCS"), Systems::Large, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
+        {QStringLiteral("PERS"), Systems::Large, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
+        {QStringLiteral("CNT"), Systems::All, {QStringLiteral("LD|81"), QStringLiteral("REQ|CNT")}, OnMiss::Error,
+         Missing("LD 81 ; REQ CNT")},
+        {QStringLiteral("LUC"), Systems::Small, {ld20, QStringLiteral("REQ|LUC")}, OnMiss::Error, Missing("LD 20 ; REQ LUC")},
+        {QStringLiteral("LUVU500"), Systems::All, {ld20, QStringLiteral("TYPE|500")}, OnMiss::Error,
+         Missing("LD 20 ; TYPE 500")},
+        {QStringLiteral("LUVU2000"), Systems::All, {ld20, QStringLiteral("TYPE|2000")}, OnMiss::Error,
+         Missing("LD 20 ; TYPE 2000")},
+        {QStringLiteral("ATT"), Systems::All, {ld20, QStringLiteral("TYPE|ATT")}, OnMiss::Error, Missing("LD 20 ; TYPE ATT")},
+        {QStringLiteral("6730"), Systems::All, {ld20, QStringLiteral("TYPE|6730")}, OnMiss::Error,
+         Missing("LD 20 ; TYPE 6730")},
+        {QStringLiteral("7730"), Systems::All, {ld20, QStringLiteral("TYPE|7730")}, OnMiss::Error,
+         Missing("LD 20 ; TYPE 7730")},
+        {QStringLiteral("PWR"), Systems::All, {ld20, QStringLiteral("TYPE|PWR")}, OnMiss::Error, Missing("LD 20 ; TYPE PWR")},
+        {QStringLiteral("LST"), Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|LST")}, OnMiss::LstFallback,
+         Missing("LD 83 ; REQ LST or REQ END")},
+        {QStringLiteral("END"), Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|END")}, OnMiss::Error,
+         Missing("LD 83 ; REQ LST ; REQ END")},
+    };
+    return table;
+}
+
+[[noreturn]] void Fail(const QString &text) {
+    throw platform::ComponentError(kCommentError, text);
+}
+
+bool IsSmallLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// The first offset from `from` on at which the text holds the (upper-case) word, letters compared
+// without regard to case; -1 when there is none. The code page's upper case of a byte is an ASCII
+// capital only for the ASCII letters, so this finds exactly what the upper-cased text holds. PBX
+// text is upper case: the exact search decides, unless small letters stand before its find.
+qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from) {
+    const qint64 exact = text.indexOf(word, from);
+    const qint64 limit = exact < 0 ? text.size() : exact;
+    const auto small = std::find_if(text.begin() + from, text.begin() + limit, IsSmallLetter);
+    if (small == text.begin() + limit)
+        return exact;
+    const auto upper = [](char c) { return IsSmallLetter(c) ? char(c - 32) : c; };
+    for (qint64 i = std::max(from, qint64(small - text.begin()) - word.size() + 1); i < limit; ++i) {
+        qsizetype k = 0;
+        while (k < word.size() && i + k < text.size() && upper(text[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return i;
+    }
+    return exact;
+}
+
+// A line of the file: the offset of its first byte and of the line after it.
+struct Line {
+    qint64 start = -1;
+    qint64 end = -1;
+};
+
+// Finds command lines by pattern sequences, each from the top of the file. The line reached
+// after each leading part of a sequence is kept, so the sequences that start from the same
+// overlay line (LD 22 then REQ ISS, LD 22 then REQ TID, ...) scan the file down to that overlay
+// line once rather than once per marker. Matching one pattern after the other from the kept
+// position is the same as matching the whole sequence from the top.
+class CommandFinder {
+public:
+    explicit CommandFinder(const QByteArray &data) : data_(data), file_(vb::TextReader::fromBytes(data)) {}
+
+    // The line that matched the sequence's last pattern; none when the sequence is not found.
+    std::optional<Line> find(const QStringList &patterns) {
+        Line line{0, 0};
+        QString key;
+        for (const QString &pattern : patterns) {
+            key += pattern + QLatin1Char('\n');
+            auto known = reached_.constFind(key);
+            if (known == reached_.cend())
+                known = reached_.insert(key, findOne(line.end, pattern));
+            if (!*known)
+                return std::nullopt;
+            line = **known;
+        }
+        return line;
+    }
+
+    vb::TextReader &file() { return file_; }
+
+private:
+    // One pattern from a line start on: the first line that matches, unless it is the file's last
+    // line. Only a line that holds the pattern's first word can match; the text is searched for
+    // that word, and each line holding it is matched by SkipToMarkers' own rule.
+    std::optional<Line> findOne(qint64 from, const QString &pattern) {
+        const QByteArray word = pattern.section(QLatin1Char('|'), 0, 0).toLatin1();
+        for (qint64 at = from;;) {
+            const qint64 found = FindIgnoringCase(data_, word, at);
+            if (found < 0)
+                return std::nullopt;
+            // A line starts after every CR LF; read from the last one before the find to its line.
+            const qint64 crLf = found >= 2 ? QByteArrayView(data_).lastIndexOf("\r\n", found - 2) : -1;
+            file_.seek(std::max(at, crLf + 2));
+            qint64 start = file_.tell();
+            QByteArray line = file_.readLineBytes();
+            while (file_.tell() <= found) {
+                start = file_.tell();
+                line = file_.readLineBytes();
+            }
+            if (IsCommandLine(line, pattern))
+                return file_.atEnd() ? std::nullopt : std::optional<Line>(Line{start, file_.tell()});
+            if (file_.atEnd())
+                return std::nullopt;
+            at = file_.tell();
+        }
+    }
+
+    // Whether one line is a command line of the pattern: SkipToMarkers on the line with an empty
+    // line after it (an empty line matches no pattern, and the match is then not on the last line).
+    static bool IsCommandLine(const QByteArray &line, const QString &pattern) {
+        vb::TextReader one = vb::TextReader::fromBytes(line + QByteArrayLiteral("\r\n\r\n"));
+        return modTools::SkipToMarkers(one, {pattern});
+    }
+
+    QByteArray data_;
+    vb::TextReader file_;
+    QHash<QString, std::optional<Line>> reached_;
+};
+
+// The CEQU fallback. The commenting looks for the CFN marker line it has just inserted before the
+// TYPE CFN line (a line of the capture that already reads exactly like that marker would be taken
+// first), then for the first line holding MPED, as written, from the line after it.
+std::optional<Line> FindMpedLine(CommandFinder &finder, const Line &cfnLine) {
+    vb::TextReader &file = finder.file();
+    qint64 from = cfnLine.start;
+    file.seek(0);
+    if (modTools::SkipToMarkers(file, {QStringLiteral("***ISMEXTRACT##CFN***")}) && file.tell() <= cfnLine.start)
+        from = file.tell();
+    file.seek(from);
+    while (!file.atEnd()) {
+        const qint64 start = file.tell();
+        if (file.readLineBytes().contains("MPED"))
+            return Line{start, file.tell()};
+    }
+    return std::nullopt;
+}
+
+struct Insertion {
+    Line before;  // the line the marker goes before; none: the file's last line
+    int order;    // the marker's place in the insertion order
+    QString line;
+};
+
+// Copies whole lines unchanged. Every line of the result ends with CR LF: a run whose line ends
+// all are CR LF already (the cleaned file's) is copied as it is, any other is rewritten line by line.
+void CopyLines(vb::TextWriter &out, QByteArrayView lines) {
+    bool crLf = true;
+    for (qsizetype cr = lines.indexOf('\r'); cr >= 0 && crLf; cr = lines.indexOf('\r', cr + 1))
+        crLf = cr + 1 < lines.size() && lines[cr + 1] == '\n';
+    if (crLf && (lines.isEmpty() || lines.endsWith("\r\n"))) {
+        out.writeBytes(lines);
+        return;
+    }
+    vb::TextReader in = vb::TextReader::fromBytes(lines.toByteArray());
+    while (!in.atEnd())
+        out.writeLineBytes(in.readLineBytes());
+}
+
+// Writes the file once with every marker line in place: a marker goes directly before the line
+// its command line search ended on, markers before the same line in the order they were inserted.
+// A marker without a line goes before the last line, and so does the end marker (before the line
+// ahead of it when the last line is a single byte, as an insertion at the file's length puts it).
+// The lines up to the last command line are copied in runs; from there on the file is read line
+// by line, so that its last lines can be told apart.
+void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Insertion> insertions, int endOrder) {
+    std::vector<Insertion> anchored, atEnd;
+    for (Insertion &m : insertions)
+        (m.before.start >= 0 ? anchored : atEnd).push_back(std::move(m));
+    std::stable_sort(anchored.begin(), anchored.end(),
+                     [](const Insertion &a, const Insertion &b) { return a.before.start < b.before.start; });
+    const qint64 tailStart = anchored.empty() ? 0 : anchored.back().before.start;
+
+    vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
+    qint64 copied = 0;
+    auto next = anchored.begin();
+    for (; next != anchored.end() && next->before.start < tailStart; ++next) {
+        CopyLines(out, QByteArrayView(data).sliced(copied, next->before.start - copied));
+        copied = next->before.start;
+        out.writeLine(next->line);
+    }
+    CopyLines(out, QByteArrayView(data).sliced(copied, tailStart - copied));
+
+    // The rest, with the markers of the last command line and those before the last line.
+    std::vector<Insertion> pending(next, anchored.end());
+    for (Insertion &m : atEnd)
+        pending.push_back(std::move(m));
+    vb::TextReader tail = vb::TextReader::fromBytes(data.mid(tailStart));
+    bool endWritten = false;
+    if (!tail.atEnd()) {
+        QByteArray held = tail.readLineBytes();
+        qint64 heldStart = 0;
+        qint64 heldEnd = tail.tell();
+        for (;;) {
+            const bool heldIsLast = tail.atEnd();
+            QByteArray following;
+            qint64 followingEnd = heldEnd;
+            if (!heldIsLast) {
+                following = tail.readLineBytes();
+                followingEnd = tail.tell();
+            }
+            std::vector<Insertion> group;
+            for (const Insertion &m : pending)
+                if ((m.before.start >= 0 && m.before.start - tailStart == heldStart) || (m.before.start < 0 && heldIsLast))
+                    group.push_back(m);
+            const bool followingIsOneByteLast = !heldIsLast && tail.atEnd() && followingEnd - heldEnd == 1;
+            if (!endWritten && (heldIsLast || followingIsOneByteLast)) {
+                group.push_back({{}, endOrder, QStringLiteral("***ISMEXTRACT##")});
+                endWritten = true;
+            }
+            std::stable_sort(group.begin(), group.end(),
+                             [](const Insertion &a, const Insertion &b) { return a.order < b.order; });
+            for (const Insertion &m : group)
+                out.writeLine(m.line);
+            out.writeLineBytes(held);
+            if (heldIsLast)
+                break;
+            held = following;
+            heldStart = heldEnd;
+            heldEnd = followingEnd;
+        }
+    }
+    out.close();
+}
+
+// The whole file as bytes.
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::VbError(platform::vberr::kPathFileAccessError,
+                                platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
+                                    QStringLiteral(": ") + path);
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw platform::VbError(platform::vberr::kDeviceIoError,
+                                platform::VbError::standardText(platform::vberr::kDeviceIoError) + QStringLiteral(": ") + path);
+    return data;
+}
+
+}  // namespace
+
+void CommentLogFile(const QString &path, const QString &systemType, LoadState &state,
+                    const CommentFeedback &feedback) {
+    const bool small = systemType.contains(QLatin1String("34"));
+    qint64 progress = 0;
+    auto advance = [&] {
+        if (feedback.progress)
+            feedback.progress(++progress, kProgressMaximum);
+    };
+    if (feedback.progress)
+        feedback.progress(0, kProgressMaximum);
+    try {
+        // Opened as a text file first, for the runtime's errors of a missing or unreadable file.
+        vb::TextReader(path).close();
+        const QByteArray data = ReadAll(path);
+        CommandFinder finder(data);
+        std::vector<Insertion> insertions;
+        int order = 0;
+        for (const Entry &entry : Entries()) {
+            if ((entry.systems == Systems::Small && !small) || (entry.systems == Systems::Large && small))
+                continue;
+            std::optional<Line> line = finder.find(entry.patterns);
+            if (!line) {
+                switch (entry.onMiss) {
+                case OnMiss::Error:
+                    Fail(entry.missing);
+                case OnMiss::LstFallback:
+                    line = finder.find({QStringLiteral("LD|83"), QStringLiteral("REQ|END")});
+                    if (!line)
+                        Fail(entry.missing);
+                    break;
+                case OnMiss::CequFallback:
+                    // The TYPE CFN line was found: its entry comes first and fails otherwise.
+                    line = FindMpedLine(finder, *finder.find(entry.patterns.mid(0, 2)));
+                    if (line)
+                        state.gbMped = true;
+                    else
+                        line = Line{};
+                    break;
+                case OnMiss::BeforeLastLine:
+                    platform::TurnMessageLoop();
+                    line = Line{};
+                    break;
+                }
+            }
+            insertions.push_back({*line, order++, QStringLiteral("***ISMEXTRACT##%1***").arg(entry.tag)});
+            advance();
+        }
+        WriteMarkers(path, data, std::move(insertions), order);
+        advance();
+    } catch (const platform::ComponentError &e) {
+        if (e.code() == kCommentError)
+            throw;
+        throw platform::ComponentError(kCommentError, e.description());
+    } catch (const platform::Error &e) {
+        throw platform::ComponentError(kCommentError, e.description());
+    } catch (const std::exception &e) {
+        throw platform::ComponentError(kCommentError, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+}  // namespace modLOGManip

@@ -1,0 +1,23 @@
+// Files and programs: temporary files in a folder, and starting a program and waiting for it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace modTools {
+
+// Creates a new empty file named folder + "/" + the first three characters of prefix + one to
+// four upper-case hexadecimal digits + ".TMP" and returns its full path. The file is created
+// exclusively, so two callers never get the same one. An empty prefix becomes "vbn" (written back
+// into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
+// folder, a prefix holding a path separator, or every name of the prefix taken.
+QString GetTempFile(const QString &folder, QString &prefix);
+QString GetTempFile(const QString &folder, QStringView prefix);
+
+// Starts the program with its arguments (no shell ever sees them) and waits until it has ended;
+// the program inherits this process's environment, current folder and output. Returns false at
+// once when the program cannot be started.
+bool RunAndWait(const QString &program, const QStringList &arguments = {});
+
+}  // namespace modTools

@@ -1,0 +1,326 @@
+// LOG cleaning on real files: each rule of the byte pass and of the line passes as bytes in and
+// bytes out, a whole noisy capture against its noise-free form, the cancel, the failures, and the
+// patch removal and the light clean of the terminal's captures.
+#include "analysis/prep/LogCleaning.h"
+
+#include "platform/Errors.h"
+#include "state/LoadState.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using platform::ComponentError;
+
+namespace {
+
+struct BytesCase {
+    const char *name;
+    QByteArray in;
+    QByteArray out;
+};
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+class LogCleaning : public ::testing::Test {
+protected:
+    QString file(const QByteArray &bytes, const QString &name = QStringLiteral("work.log")) {
+        const QString p = dir_.filePath(name);
+        testsupport::WriteBytes(p, bytes);
+        return p;
+    }
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
+
+    // Cleans the bytes in a real file and returns the file's new content.
+    QByteArray clean(const QByteArray &bytes) {
+        const QString p = file(bytes);
+        modLOGManip::CleanLogFile(p, 25, state_);
+        return testsupport::ReadBytes(p);
+    }
+
+    // The component error a call raises (code -1 when none).
+    template <typename F>
+    static ComponentError errorOf(F f) {
+        try {
+            f();
+        } catch (const ComponentError &e) {
+            return e;
+        }
+        return ComponentError(-1, QStringLiteral("no error"));
+    }
+
+    QTemporaryDir dir_;
+    LoadState state_;
+};
+
+}  // namespace
+
+TEST_F(LogCleaning, bytePassRules) {
+    const std::vector<BytesCase> cases = {
+        {"A LF B gets a CR", hex("41 0A 42"), hex("41 0D 0A 42 0D 0A")},
+        {"A CR B gets an LF", hex("41 0D 42"), hex("41 0D 0A 42 0D 0A")},
+        {"A CR LF B unchanged", hex("41 0D 0A 42"), hex("41 0D 0A 42 0D 0A")},
+        {"CR CR is an empty line, dropped", hex("41 0D 0D 42"), hex("41 0D 0A 42 0D 0A")},
+        {"TAB is three blanks", hex("41 09 42"), hex("41 20 20 20 42 0D 0A")},
+        {"137 folds to a TAB", hex("41 89 42"), hex("41 20 20 20 42 0D 0A")},
+        {"193 folds to A", hex("58 C1 59"), hex("58 41 59 0D 0A")},
+        {"160 folds to a blank", hex("41 A0 42"), hex("41 20 42 0D 0A")},
+        {"255 folds to 127", hex("41 FF"), hex("41 7F 0D 0A")},
+        {"0 7 27 128 vanish", hex("41 00 07 1B 80 42"), hex("41 42 0D 0A")},
+        {"11 12 14 31 vanish", hex("41 0B 0C 0E 1F 42"), hex("41 42 0D 0A")},
+        {"129 folds to 1 and vanishes", hex("41 81 42"), hex("41 42 0D 0A")},
+        {"backspace and DEL stay", hex("08 41 7F"), hex("08 41 7F 0D 0A")},
+        // The line ends are repaired on the bytes as read: 141 folds to a CR that the next byte
+        // completes, 138 folds to an LF that stays an ordinary character of its line.
+        {"141 folds to a CR", hex("41 8D 42"), hex("41 0D 0A 42 0D 0A")},
+        {"138 folds to a lone LF", hex("41 8A 42"), hex("41 0A 42 0D 0A")},
+        {"a dropped byte between CR and LF", hex("41 0D 00 0A 42"), hex("41 0D 0A 42 0D 0A")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clean(c.in), c.out) << c.name;
+}
+
+TEST_F(LogCleaning, linePassRules) {
+    const std::vector<BytesCase> cases = {
+        // page headers
+        {"PAGE 012 dropped", "X\r\nPAGE 012\r\nY\r\n", "X\r\nY\r\n"},
+        {"blanks around PAGE 7 dropped", "X\r\n   PAGE   7   \r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE 0123 stays", "X\r\nPAGE 0123\r\nY\r\n", "X\r\nPAGE 0123\r\nY\r\n"},
+        {"PAGE TWO stays", "X\r\nPAGE TWO\r\nPAGE\r\n", "X\r\nPAGE TWO\r\nPAGE\r\n"},
+        // timer and diagnostic messages
+        {"TIM above 100 joins the split row", "ROW ONE PART\r\nTIM101 08:15\r\n TWO\r\nLAST LINE OF THE FILE\r\n",
+         "ROW ONE PART TWO\r\nLAST LINE OF THE FILE\r\n"},
+        {"IOD message", "A\r\nIOD200\r\nB\r\nC LONG ENOUGH LINE\r\n", "AB\r\nC LONG ENOUGH LINE\r\n"},
+        {"TIM 50 stays", "A\r\nTIM050 X\r\nB LONGER LINE HERE\r\n", "A\r\nTIM050 X\r\nB LONGER LINE HERE\r\n"},
+        {"number read from columns 4 to 6 as read", "A\r\n  TIM101 X\r\nB LONGER LINE HERE\r\n",
+         "A\r\n  TIM101 X\r\nB LONGER LINE HERE\r\n"},
+        {"message as first line", "TIM101 X\r\nSECOND\r\nTHIRD LINE LONG ENOUGH\r\n", "SECOND\r\nTHIRD LINE LONG ENOUGH\r\n"},
+        {"message as last line stays", "FIRST\r\nTIM101 X\r\n", "FIRST\r\nTIM101 X\r\n"},
+        {"too little text after the message", "FIRST\r\nTIM101 XY\r\nZ\r\n", "FIRST\r\nTIM101 XY\r\nZ\r\n"},
+        // BUG messages
+        {"BUG reduced to its text", "A\r\nBUG1234 0000ABCD 0000EF01 TN 004 0 00 01\r\n", "A\r\nTN 004 0 00 01\r\n"},
+        {"BUG keeps its last hex word", "A\r\nBUG1234 0000ABCD 0000EF01\r\n", "A\r\n0000EF01\r\n"},
+        {"BUG ending in a colon vanishes", "A\r\nBUG5678 ERROR:\r\nB\r\n", "A\r\nB\r\n"},
+        {"BUGS is no BUG message", "A\r\nBUGS 12 0000ABCD X\r\n", "A\r\nBUGS 12 0000ABCD X\r\n"},
+        // blank and idle-display lines
+        {"blank lines dropped", "A\r\n\r\n   \r\nB\r\n", "A\r\nB\r\n"},
+        {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
+        // stars
+        {"three, four and six stars", "***\r\n.****\r\nREQ  ******\r\n", "****\r\n.*****\r\nREQ  ********\r\n"},
+        // set-type continuation
+        {"TYPE 2000 DES joined to the next line", "UNIT TYPE 2000 DES \r\nX 002\r\nY\r\n", "UNIT TYPE 2000 X 002\r\nY\r\n"},
+        // patch messages
+        {"patch message line", "ROW 1\r\nPATCH 1234 INSERTED\r\nROW 2\r\n", "ROW 1\r\nROW 2\r\n"},
+        {"rest of a patch line joins the line before", "ROW 1\r\nPATCH 7 REMOVED TAIL\r\nROW 2\r\n", "ROW 1 TAIL\r\nROW 2\r\n"},
+        {"patch message in the first line", "PATCH 12 INSERTED ABC\r\nX\r\n", " ABC\r\nX\r\n"},
+        {"text removed from every line holding it", "A PATCH 9 INSERTED\r\nB\r\nPATCH 9 INSERTED\r\n", "A \r\nB\r\n"},
+        // Only the message goes, not the text after it, when it does not start its line.
+        {"message inside a line", "A\r\nROW PATCH 5 INSERTED MORE\r\nB\r\n", "AROW  MORE\r\nB\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clean(c.in), c.out) << c.name;
+}
+
+// A capture of a small system with the noise a terminal session leaves in it (page headers, a
+// timer and a diagnostic message splitting rows, patch messages, a BUG message, TABs, high and
+// control bytes, lone CR and LF, an idle-display line, blank lines, a split set-type row) comes
+// out as the noise-free capture, with the raw "****" exits as "*****".
+TEST_F(LogCleaning, noisyCaptureComesOutClean) {
+    const QByteArray noisy = testsupport::ReadBytes(testsupport::FixturePath(QStringLiteral("logprep/capture_noisy.log")));
+    const QByteArray expected = testsupport::ReadBytes(testsupport::FixturePath(QStringLiteral("logprep/capture_clean.log")));
+    ASSERT_FALSE(noisy.isEmpty());
+    const QByteArray cleaned = clean(noisy);
+    const QList<QByteArray> got = cleaned.split('\n'), want = expected.split('\n');
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(cleaned, expected);
+}
+
+TEST_F(LogCleaning, failuresLeaveTheFileAsItWas) {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString description;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", QStringLiteral("Input past end of file")},
+        {"nothing left after the page headers", "PAGE 001\r\n\x0C", QStringLiteral("Input past end of file")},
+        {"nothing left after the blank lines", "\r\n  \r\n\t\r\n", QStringLiteral("Input past end of file")},
+        {"set-type row on the last line", "A\r\nUNIT TYPE 2000 DES \r\n", QStringLiteral("Input past end of file")},
+    };
+    for (const auto &c : cases) {
+        const QString p = file(c.bytes);
+        const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_); });
+        EXPECT_EQ(e.code(), 200) << c.name;
+        EXPECT_EQ(e.description(), c.description) << c.name;
+        EXPECT_EQ(testsupport::ReadBytes(p), c.bytes) << c.name;
+    }
+    const QString missing = path(QStringLiteral("missing.log"));
+    const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(missing, 25, state_); });
+    EXPECT_EQ(e.code(), 200);
+    EXPECT_EQ(e.description(), QStringLiteral("File not found: ") + missing);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(errorOf([&] { modLOGManip::CleanLogFile(dir_.path(), 25, state_); }).code(), 200);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+}
+
+// The ESC button sets the flag during a message-loop turn of the byte pass; here the progress bar
+// update plays the wait panel and presses it part-way through a 300 KB file.
+TEST_F(LogCleaning, cancelLeavesTheFileByteForByte) {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 300 * 1024; ++i)
+        bytes += "ROW " + QByteArray::number(i) + "\tPAGE\x80\n" + (i % 50 == 0 ? "PAGE 012\r\n" : "");
+    const QString p = file(bytes);
+
+    state_.gbCancelLoad = true;
+    ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_); });
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_TRUE(e.description().isEmpty());
+    EXPECT_EQ(testsupport::ReadBytes(p), bytes);
+
+    state_.gbCancelLoad = false;
+    qint64 last = 0;
+    modLOGManip::CleanFeedback feedback;
+    feedback.progress = [&](qint64 value, qint64) {
+        last = value;
+        if (value > 0)
+            state_.gbCancelLoad = true;
+    };
+    e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_, feedback); });
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_GT(last, 0);
+    EXPECT_LT(last, bytes.size());
+    EXPECT_EQ(testsupport::ReadBytes(p), bytes);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+}
+
+TEST_F(LogCleaning, waitPanelFollowsTheBytePass) {
+    const QByteArray bytes = QByteArray(200 * 1024, 'x') + "\r\nEND\r\n";
+    const QString p = file(bytes);
+    QStringList statuses;
+    std::vector<std::pair<qint64, qint64>> progress;
+    std::vector<bool> hints;
+    modLOGManip::CleanFeedback feedback;
+    feedback.status = [&](const QString &s) { statuses << s; };
+    feedback.progress = [&](qint64 v, qint64 m) { progress.emplace_back(v, m); };
+    feedback.escHint = [&](bool visible) { hints.push_back(visible); };
+    modLOGManip::CleanLogFile(p, 25, state_, feedback);
+
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("Cleaning LOG file")});
+    EXPECT_EQ(hints, (std::vector<bool>{true, false}));
+    ASSERT_GE(progress.size(), 3u);
+    const qint64 size = bytes.size();
+    EXPECT_EQ(progress.front(), std::make_pair(qint64(0), size + 1));
+    EXPECT_EQ(progress.back(), std::make_pair(size, size + 1));
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i].first, progress[i - 1].first);
+}
+
+TEST_F(LogCleaning, removePatchInfoOnePassAtATime) {
+    // Each call removes the last text of each kind; the caller repeats until it returns false.
+    const QString p = file("ROW 1\r\nPATCH 1 INSERTED\r\nROW 2\r\nPATCH 2 REMOVED X\r\nPATCH 3 INSERTED\r\n");
+    EXPECT_TRUE(modLOGManip::RemovePatchInfo(p));
+    EXPECT_EQ(testsupport::ReadBytes(p), QByteArray("ROW 1\r\nPATCH 1 INSERTED\r\nROW 2 X\r\n\r\n\r\n"));
+    EXPECT_TRUE(modLOGManip::RemovePatchInfo(p));
+    EXPECT_EQ(testsupport::ReadBytes(p), QByteArray("ROW 1\r\n\r\nROW 2 X\r\n\r\n\r\n"));
+    EXPECT_FALSE(modLOGManip::RemovePatchInfo(p));
+
+    // Without a patch message the file is not rewritten: its lone line ends stay.
+    const QByteArray plain("PATH A\nB\rINSERTED");
+    const QString q = file(plain, QStringLiteral("plain.log"));
+    EXPECT_FALSE(modLOGManip::RemovePatchInfo(q));
+    EXPECT_EQ(testsupport::ReadBytes(q), plain);
+
+    const QString missing = path(QStringLiteral("missing.log"));
+    const ComponentError e = errorOf([&] { modLOGManip::RemovePatchInfo(missing); });
+    EXPECT_EQ(e.code(), 295);
+    EXPECT_EQ(e.description(), QStringLiteral("An error occured while removing Patch information from the LOG file\r"
+                                              "File not found: ") + missing);
+}
+
+// The cleaning removes every patch message in one go through an index; the result must be what
+// calling the removal again and again gives. Random lines of a small alphabet make messages,
+// partial words, lines with several messages and messages in the first line frequent. Some
+// rounds drop lines first (as the page pass does), some start after one removal (lines that are
+// no longer parts of the split text).
+TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
+    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE"};
+    std::mt19937 rng(20061205);
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        const int lines = 1 + int(rng() % 8);
+        for (int l = 0; l < lines; ++l) {
+            const int n = int(rng() % 5);
+            for (int k = 0; k < n; ++k)
+                text += tokens[rng() % tokens.size()];
+            text += "\r\n";
+        }
+        logclean::Lines once = logclean::Lines::split(QByteArray::fromStdString(text));
+        logclean::Lines all = logclean::Lines::split(QByteArray::fromStdString(text));
+        if (round % 3 == 1) {
+            const size_t drop = rng() % once.lines.size();
+            once.lines.erase(once.lines.begin() + qsizetype(drop));
+            all.lines.erase(all.lines.begin() + qsizetype(drop));
+        } else if (round % 3 == 2) {
+            logclean::RemovePatchOnce(once);
+            logclean::RemovePatchOnce(all);
+        }
+        const QByteArray start = once.join();
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 1000) << "no end";
+        logclean::RemoveAllPatches(all);
+        ASSERT_EQ(all.join(), once.join()) << "input:\n" << start.toStdString();
+    }
+}
+
+// The byte pass works through the file in blocks and guesses the room its output needs: a line
+// end cut between two blocks, and an output much longer than the input, change nothing.
+TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
+    constexpr int kBlock = 64 * 1024;
+    QByteArray cut = QByteArray(kBlock - 1, 'A') + "\r\nB";
+    QByteArray tabs, tabsCleaned;
+    for (int i = 0; i < 60000; ++i) {
+        tabs += "\t\t\t\r\n";
+        tabsCleaned += "         \r\n";  // every line holds blanks only: the blank pass drops it ...
+    }
+    tabs += "X\tY\r\n";  // ... but this one
+    tabsCleaned = "X   Y\r\n";
+    const std::vector<BytesCase> cases = {
+        {"CR LF cut between blocks", cut, QByteArray(kBlock - 1, 'A') + "\r\nB\r\n"},
+        {"lone CR last in a block", QByteArray(kBlock - 1, 'A') + "\rB", QByteArray(kBlock - 1, 'A') + "\r\nB\r\n"},
+        {"output three times the input", tabs, tabsCleaned},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clean(c.in), c.out) << c.name;
+    // Lines that survive the growth keep their text and their order.
+    QByteArray rows, rowsCleaned;
+    for (int i = 0; i < 20000; ++i) {
+        rows += "\tROW " + QByteArray::number(i) + "\t\t\r\n";
+        rowsCleaned += "   ROW " + QByteArray::number(i) + "      \r\n";
+    }
+    EXPECT_EQ(clean(rows), rowsCleaned);
+}
+
+TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
+    const QString p = file("A\tB\r\nPAGE 012\r\n\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST");
+    modLOGManip::CleanPreExtractionFile(p);
+    EXPECT_EQ(testsupport::ReadBytes(p), QByteArray("A\tB\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST\r\n"));
+
+    const QString empty = file("", QStringLiteral("empty.log"));
+    const ComponentError e = errorOf([&] { modLOGManip::CleanPreExtractionFile(empty); });
+    EXPECT_EQ(e.code(), 200);
+    EXPECT_EQ(e.description(), QStringLiteral("Input past end of file"));
+
+    // A missing capture is an error; nothing is written in its place.
+    const QString missing = path(QStringLiteral("PE2.log"));
+    EXPECT_EQ(errorOf([&] { modLOGManip::CleanPreExtractionFile(missing); }).code(), 200);
+    EXPECT_FALSE(QFile::exists(missing));
+}
