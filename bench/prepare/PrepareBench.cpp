@@ -122,7 +122,7 @@ void BM_ValidateAndChecksums(benchmark::State &state) {
         load.resetLogData();
         modLOGManip::ValidateLogFile(files.prepared, files.typeName, QString(), load, files.suffix);
         modLOGManip::CheckLogChecksums(files.prepared, load);
-        if (!load.gcolLoadErrors->isEmpty())
+        if (!load.errors.gcolLoadErrors->isEmpty())
             state.SkipWithError("the capture has findings");
     }
     Report(state, QFile(files.prepared).size());
@@ -139,7 +139,7 @@ void BM_Prepare(benchmark::State &state) {
         modLOGManip::CommentLogFile(files.work, files.typeName, load);
         modLOGManip::ValidateLogFile(files.work, files.typeName, QString(), load, files.suffix);
         modLOGManip::CheckLogChecksums(files.work, load);
-        if (!load.gcolLoadErrors->isEmpty())
+        if (!load.errors.gcolLoadErrors->isEmpty())
             state.SkipWithError("the capture has findings");
     }
     Report(state, files.size);

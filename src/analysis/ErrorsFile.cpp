@@ -73,13 +73,13 @@ QString ErrorsFileHeader(const QDateTime &when, QStringView operation, QChar dat
 
 void KeepErrorsFilePath(LoadState &state, const QString &logPath) {
     // The first writer of a load names the file; every later call of the load writes there.
-    if (!state.gsErrFileName.isEmpty())
+    if (!state.errors.gsErrFileName.isEmpty())
         return;
     const QString derived = ErrorsFilePath(logPath);
     if (derived.isEmpty())
         throw platform::VbError(platform::vberr::kBadFileNameOrNumber,
                                 QStringLiteral("No errors file can be named after the LOG file path \"%1\"").arg(logPath));
-    state.gsErrFileName = derived;
+    state.errors.gsErrFileName = derived;
 }
 
 void AppendToErrorsFile(const QString &errPath, const QString &header, const QStringList &lines) {
@@ -119,9 +119,9 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
 
         analysis::KeepErrorsFilePath(state, logPath);
         const QString header = (!warningFlag && !criticalFlag)
-                                   ? analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.gsOperationDescription)
+                                   ? analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.control.gsOperationDescription)
                                    : QString();
-        analysis::AppendToErrorsFile(state.gsErrFileName, header, texts);
+        analysis::AppendToErrorsFile(state.errors.gsErrFileName, header, texts);
 
         // The first "ERROR" ends the scan; a "WARNING" before it sets the warning flag.
         for (const QString &text : texts) {
@@ -134,12 +134,12 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
                 warningFlag = true;
         }
 
-        const QString title = state.gsAppTitle + QStringLiteral(" - Errors Summary");
+        const QString title = state.env.gsAppTitle + QStringLiteral(" - Errors Summary");
         int16_t result;
         if (criticalFlag) {
             platform::MessageRequest box;
             box.text = boxList + u'\r' + QStringLiteral("A critical Error has been detected") + u'\r' +
-                       QStringLiteral("Trelvane ") + state.gsVersion + QStringLiteral(" can not load the .log File") +
+                       QStringLiteral("Trelvane ") + state.env.gsVersion + QStringLiteral(" can not load the .log File") +
                        u'\r' + QStringLiteral("Please, refer to the Errors file") + u'\r';
             box.title = title;
             box.buttons = platform::Buttons::OK;
@@ -178,7 +178,7 @@ void WriteErrorsFile(LoadState &state, const QString &logPath, const QStringList
                 if (text.contains(marker)) {
                     platform::Prompter::instance().message(
                         firstLine + u'\r' + QStringLiteral("Please, check the Errors file for details"),
-                        platform::Buttons::OK, platform::Icon::Exclamation, state.gsAppTitle);
+                        platform::Buttons::OK, platform::Icon::Exclamation, state.env.gsAppTitle);
                     return;
                 }
             }
@@ -187,8 +187,8 @@ void WriteErrorsFile(LoadState &state, const QString &logPath, const QStringList
         warnOnce(u"ISM Limits", QStringLiteral("ISM information is missing -"));
 
         analysis::KeepErrorsFilePath(state, logPath);
-        analysis::AppendToErrorsFile(state.gsErrFileName,
-                                  analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.gsOperationDescription),
+        analysis::AppendToErrorsFile(state.errors.gsErrFileName,
+                                  analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.control.gsOperationDescription),
                                   texts);
     } catch (const platform::Error &e) {
         throw platform::ComponentError(273, e.description());

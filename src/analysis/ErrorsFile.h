@@ -43,7 +43,7 @@ QString ErrorsFileHeader(const QDateTime &when, QStringView operation, QChar dat
 QChar RegionalDateSeparator();
 QChar RegionalTimeSeparator();
 
-// Sets state.gsErrFileName from the LOG path when it is still empty (the first writer of a load
+// Sets state.errors.gsErrFileName from the LOG path when it is still empty (the first writer of a load
 // names the file). Throws platform::VbError when the path names no file.
 void KeepErrorsFilePath(LoadState &state, const QString &logPath);
 
@@ -61,7 +61,7 @@ namespace modTools {
 // on entry, so a second call continues the block), sets the critical flag at the first text that
 // holds "ERROR" in any case and the warning flag when a "WARNING" text comes before it, empties the
 // list, and either shows the critical box (kErrorsCritical) or asks whether to proceed
-// (kErrorsProceed / kErrorsStop). The errors file's path is kept in state.gsErrFileName for the rest
+// (kErrorsProceed / kErrorsStop). The errors file's path is kept in state.errors.gsErrFileName for the rest
 // of the load. Any failure throws ComponentError 211 with the cause's description; the flags and
 // the list are then as they were on entry.
 int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFlag, bool &criticalFlag,

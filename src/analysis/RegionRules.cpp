@@ -65,7 +65,7 @@ bool IsRegionSpecialCase(QStringView region, QStringView siteLocation, QStringVi
 }
 
 bool IsRegionSpecialCase(const LoadState &state) {
-    return IsRegionSpecialCase(state.gsRegion, state.gsSiteLocation, state.gsSysType, state.gsReleaseIssue);
+    return IsRegionSpecialCase(state.region.gsRegion, state.region.gsSiteLocation, state.identity.gsSysType, state.identity.gsReleaseIssue);
 }
 
 }  // namespace modTools

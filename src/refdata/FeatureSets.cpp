@@ -135,16 +135,16 @@ void ReadSystemFeatures(platform::db::Database &db, int16_t machineType, const Q
 }  // namespace
 
 QString FeatureSetsCountryKey(const LoadState &state) {
-    if (!state.gbDSN)
-        return state.gsRegion;
+    if (!state.identity.gbDSN)
+        return state.region.gsRegion;
     const bool northAmerican =
-        state.gsRegion == u"NA" && (state.gsDfltSiteLocation == u"Canada" || state.gsDfltSiteLocation == u"US" ||
-                                    (state.gsDfltRegion == u"CALA" && !state.gbSUPP));
+        state.region.gsRegion == u"NA" && (state.region.gsDfltSiteLocation == u"Canada" || state.region.gsDfltSiteLocation == u"US" ||
+                                    (state.region.gsDfltRegion == u"CALA" && !state.identity.gbSUPP));
     return northAmerican ? QStringLiteral("DSN-NA") : QStringLiteral("DSN-INTER");
 }
 
 QString OptionExceptionSiteKey(const LoadState &state) {
-    return state.gbDSN ? FeatureSetsCountryKey(state) : state.gsSiteLocation;
+    return state.identity.gbDSN ? FeatureSetsCountryKey(state) : state.region.gsSiteLocation;
 }
 
 void ParsePackageList(const QString &text, std::vector<int16_t> &list) {
@@ -168,12 +168,12 @@ void LoadFeatureSets(LoadState &state, const QString &release, const QString &sy
     exceptions.assign(1, 0);
     options.assign(1, 0);
     try {
-        refdata::RefDbSession session(state, state.gsMainDbPath, Access::ReadWrite);
+        refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadWrite);
         platform::db::Database &db = session.database();
         ReadFeaturesSets(db, release, systemClass, FeatureSetsCountryKey(state), retired, featureSets, pkgNames);
         ReadOptionsAndExceptions(db, release, systemClass, OptionExceptionSiteKey(state), exceptions, options);
         systemPkgs.assign(1, 0);
-        ReadSystemFeatures(db, machineType, state.gsTargetRelease, systemPkgs);
+        ReadSystemFeatures(db, machineType, state.control.gsTargetRelease, systemPkgs);
     } catch (const platform::ComponentError &e) {
         if (e.code() == kLoadFeatureSetsError)
             throw;
@@ -185,10 +185,10 @@ void LoadFeatureSets(LoadState &state, const QString &release, const QString &sy
 
 bool GetPackageNumber(LoadState &state, const QString &release, QString &number, const QString &mnemonic) {
     try {
-        if (!state.goDatabase)
+        if (!state.env.goDatabase)
             throw platform::VbError(platform::vberr::kObjectVariableNotSet,
                                     QStringLiteral("The reference database is not open."));
-        platform::db::Database &db = *state.goDatabase;
+        platform::db::Database &db = *state.env.goDatabase;
         auto firstValue = [&](QStringView sql, std::initializer_list<Value> values) -> std::optional<QString> {
             Statement st(db, sql);
             st.bindAll(values);
@@ -202,7 +202,7 @@ bool GetPackageNumber(LoadState &state, const QString &release, QString &number,
         } else {
             found = firstValue(u"SELECT PKG_NO FROM FEATURES_SETS WHERE MNE = ? AND RELEASE = ? AND COUNTRY = ? "
                                u"ORDER BY rowid",
-                               {mnemonic, state.gsTargetRelease, state.gsRegion});
+                               {mnemonic, state.control.gsTargetRelease, state.region.gsRegion});
             if (!found)
                 found = firstValue(u"SELECT PKG_NUMBER FROM MULTI_MNE_PKG WHERE PKG_MNE = ? ORDER BY rowid", {mnemonic});
         }

@@ -32,7 +32,7 @@ QString OptionExceptionSiteKey(const LoadState &state);
 //    0 is always 0; row i is package i;
 //  - pkgNames (row): the mnemonic of the row's package when a level offers it, else empty;
 //  - systemPkgs: the numbers of SYSTEM_FEATURES for the machine type and the load's target
-//    release (state.gsTargetRelease, whatever release the call is for); 0, 0 when there is no row.
+//    release (state.control.gsTargetRelease, whatever release the call is for); 0, 0 when there is no row.
 // Null level cells and lists are written back as the empty text, and a list without its final
 // ";" gets it, in the same open. Any failure closes the database and raises error 253 with its
 // text ("Reading data in D\B" for an empty selection, a cell that is neither YES nor NO, and rows
@@ -46,7 +46,7 @@ void LoadFeatureSets(LoadState &state, const QString &release, const QString &sy
 void ParsePackageList(const QString &text, std::vector<int16_t> &list);
 
 // The package number of a mnemonic, looked up in the database its caller holds open
-// (state.goDatabase on TLMain61.mdb), which it neither opens nor closes. Release "08":
+// (state.env.goDatabase on TLMain61.mdb), which it neither opens nor closes. Release "08":
 // MULTI_MNE_PKG_X08 only; otherwise FEATURES_SETS of the target release and region, then
 // MULTI_MNE_PKG. True with the number text when found; False, number untouched, when not.
 // An engine failure raises error 209 with the engine's text.

@@ -29,7 +29,7 @@ bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, con
                           const QString &targetRelease, const std::vector<IsmLimitInput> &isms, bool miniChassis) {
     int exceeded = 0;
     try {
-        refdata::RefDbSession session(state, state.gsScriptsDbPath, platform::db::Access::ReadOnly);
+        refdata::RefDbSession session(state, state.env.gsScriptsDbPath, platform::db::Access::ReadOnly);
         result.redim(2, 0);
         const QString systemKey = IsmDefaultSystemKey(systemType, miniChassis);
         platform::db::Statement st(session.database(),
@@ -65,7 +65,7 @@ bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, con
         }
     } catch (const platform::Error &e) {
         platform::Prompter::instance().message(e.description(), platform::Buttons::OK, platform::Icon::Critical,
-                                               state.gsAppTitle);
+                                               state.env.gsAppTitle);
         throw;
     }
     if (exceeded == 0)

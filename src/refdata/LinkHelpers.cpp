@@ -73,17 +73,17 @@ void AskVoiceMailProcessor(LoadState &state, std::vector<tSmallSlot> &slotTable,
         }
         const QString question = QStringLiteral("There is a Quorvel Mail on the switch. Is it an Enhanced Processor Mail ?");
         const platform::Answer answer = platform::Prompter::instance().message(
-            question, platform::Buttons::YesNo, platform::Icon::Question, state.gsAppTitle);
-        state.gaAnswers << question;
+            question, platform::Buttons::YesNo, platform::Icon::Question, state.env.gsAppTitle);
+        state.control.gaAnswers << question;
         if (answer == platform::Answer::Yes) {
             slot10.CardName = QStringLiteral("QVMAIL Enhanced Processor");
-            state.gaAnswers << QStringLiteral("=> YES");
+            state.control.gaAnswers << QStringLiteral("=> YES");
         } else {
             slot9.SlotType = QStringLiteral("QVMAIL");
             slot9.CardCode = QStringLiteral("QVMAIL  ");
             slot9.CardName = QStringLiteral("QuorvelMail");
             slot9.SlotsUsed = 1;
-            state.gaAnswers << QStringLiteral("=> NO");
+            state.control.gaAnswers << QStringLiteral("=> NO");
         }
     } catch (const platform::Error &e) {
         throw platform::ComponentError(248, e.description(), QStringLiteral("AskVoiceMailProcessor"));

@@ -30,7 +30,7 @@ bool HasElanLinks(const QString &release, const std::vector<tIODevice> &devices,
 
 // For a "QVMAIL" card in slot 10 with more than 6 of its 16 units in use: when slot 9 holds a card
 // the card is the enhanced processor; otherwise the user is asked "There is a Quorvel Mail on the
-// switch. Is it an Enhanced Processor Mail ?" (question and answer recorded in state.gaAnswers):
+// switch. Is it an Enhanced Processor Mail ?" (question and answer recorded in state.control.gaAnswers):
 // Yes makes it the enhanced processor, No makes slot 9 part of the card. Any failure raises
 // error 248 with its text; changes already made stay.
 void AskVoiceMailProcessor(LoadState &state, std::vector<tSmallSlot> &slotTable, int16_t slot10UnusedUnits);

@@ -11,14 +11,14 @@ namespace refdata {
 
 void SetDatabasePaths(LoadState &state, const QString &tlFilesFolder) {
     const QDir dir(tlFilesFolder);
-    state.gsMainDbPath = dir.filePath(MainDbFile());
-    state.gsScriptsDbPath = dir.filePath(ScriptsDbFile());
-    state.gsEngCodeDbPath = dir.filePath(EngCodeDbFile());
-    state.gsReleaseDbPath = dir.filePath(ReleaseDbFile());
+    state.env.gsMainDbPath = dir.filePath(MainDbFile());
+    state.env.gsScriptsDbPath = dir.filePath(ScriptsDbFile());
+    state.env.gsEngCodeDbPath = dir.filePath(EngCodeDbFile());
+    state.env.gsReleaseDbPath = dir.filePath(ReleaseDbFile());
 }
 
 RefDbSession::RefDbSession(LoadState &state, const QString &path, platform::db::Access access, Password password)
-    : DatabaseSession(state.goDatabase, state.gbDatabaseOpen, path, access,
+    : DatabaseSession(state.env.goDatabase, state.env.gbDatabaseOpen, path, access,
                       password == Password::With ? platform::db::DatabasePassword() : QString()) {}
 
 }  // namespace refdata

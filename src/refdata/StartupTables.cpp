@@ -21,7 +21,7 @@ namespace {
 
 // The failure box of the start-up readers: the error's text, critical icon, title gsAppTitle.
 void ShowFailure(const LoadState &state, const QString &text) {
-    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Critical, state.gsAppTitle);
+    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Critical, state.env.gsAppTitle);
 }
 
 QVariant ToVariant(const Value &v) {
@@ -53,16 +53,16 @@ void LoadVersionTable(LoadState &state) {
     try {
         bool empty = false;
         {
-            refdata::RefDbSession session(state, state.gsMainDbPath, Access::ReadOnly);
+            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadOnly);
             Statement st(session.database(), u"SELECT * FROM VERSION ORDER BY rowid");
             const Recordset rs(st);
             empty = rs.isEmpty();
             if (!empty) {
                 static const char16_t *const kColumns[] = {u"VERSION", u"SYSTEM", u"OPTION", u"CPU", u"EXTRACT_TYPE"};
-                state.gaVersionTable.redim(rs.count() - 1, rs.columnCount() - 1);
+                state.features.gaVersionTable.redim(rs.count() - 1, rs.columnCount() - 1);
                 for (int i = 0; i < rs.count(); ++i)
                     for (int c = 0; c < 5; ++c)
-                        state.gaVersionTable(i, c) = ToVariant(rs.value(i, QStringView(kColumns[c])));
+                        state.features.gaVersionTable(i, c) = ToVariant(rs.value(i, QStringView(kColumns[c])));
             }
         }
         if (empty)
@@ -76,7 +76,7 @@ void LoadFeatureLevels(LoadState &state, const QString &release, QStringList &le
     try {
         bool empty = false;
         {
-            refdata::RefDbSession session(state, state.gsMainDbPath, Access::ReadWrite);
+            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadWrite);
             Statement st(session.database(),
                          u"SELECT rowid, SERVICE, SERVICE_NAME, CHILDREN FROM FEAT_LEVEL WHERE RELEASE = ? ORDER BY rowid");
             st.bind(1, release);
@@ -107,7 +107,7 @@ QString GetSiteRegion(LoadState &state, const QString &siteLocation, int32_t &fb
     try {
         QString key;
         {
-            refdata::RefDbSession session(state, state.gsMainDbPath, Access::ReadOnly);
+            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadOnly);
             Statement st(session.database(),
                          u"SELECT REGION, LD22, FBP_TYPE, FBP_TYPE_ISSUE FROM CTRY_SITE WHERE SITE = ? ORDER BY rowid");
             st.bind(1, siteLocation);
@@ -136,7 +136,7 @@ QString GetSiteRegion(LoadState &state, const QString &siteLocation, int32_t &fb
 void FillReleaseList(LoadState &state, ItemList &list) {
     list.clear();
     list.addItem(QString());
-    refdata::RefDbSession session(state, state.gsReleaseDbPath, Access::ReadOnly, refdata::Password::Without);
+    refdata::RefDbSession session(state, state.env.gsReleaseDbPath, Access::ReadOnly, refdata::Password::Without);
     const QStringList fields = session.database().columnNames(u"ALL_RELEASES");
     for (const QString &name : fields) {
         // RLS<major>_<minor>: the characters from the fourth up to the "_", ".", the rest.

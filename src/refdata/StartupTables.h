@@ -22,7 +22,7 @@ struct LoadState;
 
 namespace modTools {
 
-// Fills state.gaVersionTable with table VERSION, one row per table row in stored order and one
+// Fills state.features.gaVersionTable with table VERSION, one row per table row in stored order and one
 // column per table column; columns 0 to 4 hold VERSION, SYSTEM, OPTION, CPU and EXTRACT_TYPE as
 // stored, the others stay Empty (an invalid QVariant). A Null cell is a QVariant holding nullptr
 // (isNull() true). An empty table shows "VERSION table is empty" and changes nothing.

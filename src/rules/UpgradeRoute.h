@@ -9,7 +9,7 @@
 //       const rules::RouteResults route = rules::RunUpgradeRoute(host, inputs);
 //       ...                                   // the LD22 or the FBP driver
 //   } catch (const std::exception &e) {
-//       rules::ShowLoadFailure(host, e, state.gsAppTitle);
+//       rules::ShowLoadFailure(host, e, state.env.gsAppTitle);
 //   }
 //   host.reset();                             // the load request's clean-up
 //

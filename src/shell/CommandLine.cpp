@@ -204,14 +204,14 @@ bool ValidateCommandLine(const LoadState &state, QStringList &words) {
         return true;
     } catch (const platform::ComponentError &e) {
         platform::Prompter::instance().message(ErrorBoxText(e.description()), platform::Buttons::OK,
-                                               platform::Icon::Critical, state.gsAppTitle);
+                                               platform::Icon::Critical, state.env.gsAppTitle);
         words[0] = NoArgumentMarker();
         return false;
     }
 }
 
 void ApplyCommandLine(LoadState &state, const QStringList &words) {
-    state.gStartupAction = 0;
+    state.control.gStartupAction = 0;
     if (words.isEmpty() || words.at(0) == NoArgumentMarker())
         return;
     const int n = static_cast<int>(words.size()) - 1;
@@ -227,10 +227,10 @@ void ApplyCommandLine(LoadState &state, const QStringList &words) {
                 platform::Settings::save(kProperties, QStringLiteral("Databits"), words.at(i + 3));
                 platform::Settings::save(kProperties, QStringLiteral("Stopbit"), words.at(i + 5));
             }
-            state.gStartupAction = 2;
+            state.control.gStartupAction = 2;
         } else if (word == kLoadSwitch) {
-            state.gCmdLineFile = words.at(i + 1);
-            state.gStartupAction = 1;
+            state.control.gCmdLineFile = words.at(i + 1);
+            state.control.gStartupAction = 1;
         }
     }
 }

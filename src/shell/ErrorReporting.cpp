@@ -69,7 +69,7 @@ bool ProcessError(LoadState &state, const shell::ErrObject &error) {
         return false;  // the user cancelled: never shown, never recorded
 
     platform::MessageRequest box;
-    box.title = state.gsAppTitle;
+    box.title = state.env.gsAppTitle;
     box.buttons = platform::Buttons::OK;
     box.icon = platform::Icon::Exclamation;
     box.text = QStringLiteral("Error #") + QString::number(n) + u'\r' + message;
@@ -92,8 +92,8 @@ bool ProcessError(LoadState &state, const shell::ErrObject &error) {
         prompter.message(box);
 
     // The record keeps the error's own description, never the fallback text of the box.
-    if (state.gcolLoadErrors)
-        state.gcolLoadErrors->append(QStringLiteral("ERROR: ") + error.Description);
+    if (state.errors.gcolLoadErrors)
+        state.errors.gcolLoadErrors->append(QStringLiteral("ERROR: ") + error.Description);
     return resume;
 }
 

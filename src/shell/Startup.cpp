@@ -74,20 +74,20 @@ ScopedProgramEndHandler::~ScopedProgramEndHandler() {
 QString VersionText() { return QStringLiteral("%1.%2").arg(platform::kVersionMajor).arg(platform::kVersionMinor); }
 
 void InitEnvironment(LoadState &state) {
-    state.goUser = std::make_shared<clsUser>();
-    state.gsVersion = VersionText();
-    state.gsAppTitle = platform::AppName() + u' ' + state.gsVersion;
-    state.gbDatabaseOpen = false;
+    state.env.goUser = std::make_shared<clsUser>();
+    state.env.gsVersion = VersionText();
+    state.env.gsAppTitle = platform::AppName() + u' ' + state.env.gsVersion;
+    state.env.gbDatabaseOpen = false;
 
     const QString tlFiles = modTools::GetSpecialFolder(modTools::kProgramFiles) + QStringLiteral("/TLFiles/");
-    state.gsMainDbPath = tlFiles + QStringLiteral("TLMain61.mdb");
-    state.gsReleaseDbPath = tlFiles + QStringLiteral("TlRelease.mdb");
-    state.gsEngCodeDbPath = tlFiles + QStringLiteral("TLKXEngCode.mdb");
-    state.gsScriptsDbPath = tlFiles + QStringLiteral("TLScripts61.mdb");
+    state.env.gsMainDbPath = tlFiles + QStringLiteral("TLMain61.mdb");
+    state.env.gsReleaseDbPath = tlFiles + QStringLiteral("TlRelease.mdb");
+    state.env.gsEngCodeDbPath = tlFiles + QStringLiteral("TLKXEngCode.mdb");
+    state.env.gsScriptsDbPath = tlFiles + QStringLiteral("TLScripts61.mdb");
     // The address-book files change at run time, so they live in the per-user data folder.
-    state.gsBookmarkFile = platform::Paths::userDataFile(QStringLiteral("TLBookmark61.CFG"));
-    state.gsBookmarkFile60 = platform::Paths::userDataFile(QStringLiteral("TLBookmark.CFG"));
-    state.gsBookmarkIniFile = platform::Paths::userDataFile(QStringLiteral("TLBookmarkIni.CFG"));
+    state.env.gsBookmarkFile = platform::Paths::userDataFile(QStringLiteral("TLBookmark61.CFG"));
+    state.env.gsBookmarkFile60 = platform::Paths::userDataFile(QStringLiteral("TLBookmark.CFG"));
+    state.env.gsBookmarkIniFile = platform::Paths::userDataFile(QStringLiteral("TLBookmarkIni.CFG"));
 }
 
 QString DateBoxText(const QDate &date) { return date.toString(QStringLiteral("dd' - 'MM' - 'yyyy")); }
@@ -113,7 +113,7 @@ QString InstanceLock::DefaultPath() { return platform::Paths::dataFolder() + QSt
 // --- Splash and About ---
 
 QString SignonVersionText(const LoadState &state) {
-    return QStringLiteral("Trelvane Ver.") + state.gsVersion + u'.' + QString::number(platform::kVersionRevision);
+    return QStringLiteral("Trelvane Ver.") + state.env.gsVersion + u'.' + QString::number(platform::kVersionRevision);
 }
 
 QString SignonPatchText() {
@@ -132,11 +132,11 @@ QString SiteIdCaption(QStringView region) {
 // --- The start-up loops ---
 
 bool NeedsSiteLocation(const LoadState &state) {
-    return state.gsDfltSiteLocation.isEmpty() || state.gsDfltRegion.isEmpty();
+    return state.region.gsDfltSiteLocation.isEmpty() || state.region.gsDfltRegion.isEmpty();
 }
 
 bool NeedsUserDetails(const LoadState &state) {
-    const QString email = state.goUser ? state.goUser->sEmailAddress : QString();
+    const QString email = state.env.goUser ? state.env.goUser->sEmailAddress : QString();
     return email.isEmpty() || email == defaults::PlaceholderEmailAddress();
 }
 
@@ -149,18 +149,18 @@ StartupOutcome RunLoop(LoadState &state, const std::function<bool(const LoadStat
     auto &prompter = platform::Prompter::instance();
     while (needs(state)) {
         platform::TurnMessageLoop();
-        prompter.message(reminder, platform::Buttons::OK, platform::Icon::None, state.gsAppTitle);
+        prompter.message(reminder, platform::Buttons::OK, platform::Icon::None, state.env.gsAppTitle);
         const DefaultsOutcome outcome = showDefaults();
         if (ProgramEnding())
             return StartupOutcome::Exit;
         if (outcome == DefaultsOutcome::NoSites) {
             prompter.message(QStringLiteral("No Site Location can be selected: the list of sites of the reference "
                                             "database is empty.\rTrelvane will now exit"),
-                             platform::Buttons::OK, platform::Icon::Critical, state.gsAppTitle);
+                             platform::Buttons::OK, platform::Icon::Critical, state.env.gsAppTitle);
             return StartupOutcome::Exit;
         }
         if (outcome == DefaultsOutcome::Closed && needs(state) &&
-            prompter.askYesNo(exitQuestion, state.gsAppTitle, platform::Icon::Question, 2))
+            prompter.askYesNo(exitQuestion, state.env.gsAppTitle, platform::Icon::Question, 2))
             return StartupOutcome::Exit;
     }
     return StartupOutcome::Continue;

@@ -66,7 +66,7 @@ T ReadOr(const LoadState &state, const QString &section, const QString &key, con
         platform::Prompter::instance().message(
             QStringLiteral("The setting %1\\%2 (\"%3\") cannot be read: %4\rThe default value %5 is used.")
                 .arg(section, key, *stored, e.description(), fallbackText),
-            platform::Buttons::OK, platform::Icon::Exclamation, state.gsAppTitle);
+            platform::Buttons::OK, platform::Icon::Exclamation, state.env.gsAppTitle);
         return fallback;
     }
 }
@@ -113,17 +113,17 @@ bool IsFolderAvailable(const QString &stored) {
 }
 
 void CheckFavouriteFolders(LoadState &state, const QString &programFolder) {
-    for (std::size_t i = 0; i < state.gaFavouriteFolders.size(); ++i) {
-        const QString stored = state.gaFavouriteFolders[i];
+    for (std::size_t i = 0; i < state.output.gaFavouriteFolders.size(); ++i) {
+        const QString stored = state.output.gaFavouriteFolders[i];
         if (IsFolderAvailable(stored))
             continue;
         platform::Prompter::instance().message(QStringLiteral("Your favorite directory for ") + FolderKeys()[i].kindText +
                                                    QStringLiteral("\r(") + stored +
                                                    QStringLiteral(") is no longer available.\r") + programFolder +
                                                    QStringLiteral(" will be used instead"),
-                                               platform::Buttons::OK, platform::Icon::Information, state.gsAppTitle);
+                                               platform::Buttons::OK, platform::Icon::Information, state.env.gsAppTitle);
         Settings::save(kEnvironment, FolderKeys()[i].key61, programFolder);
-        state.gaFavouriteFolders[i] = programFolder;
+        state.output.gaFavouriteFolders[i] = programFolder;
     }
 }
 

@@ -104,7 +104,7 @@ std::array<QString, 4> ReadFavouriteFolders(const QString &dfltDir);
 // whose absolute, cleaned path equals the text (letter case aside). An empty text passes. A
 // trailing separator, a relative path or a file counts as not available.
 bool IsFolderAvailable(const QString &stored);
-// The folder check of the load: every favourite folder of state.gaFavouriteFolders that is no
+// The folder check of the load: every favourite folder of state.output.gaFavouriteFolders that is no
 // longer available is reported ("Your favorite directory for ... is no longer available.") and
 // replaced by the program folder, in memory and at once in its settings key.
 void CheckFavouriteFolders(LoadState &state, const QString &programFolder);

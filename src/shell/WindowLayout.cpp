@@ -154,7 +154,7 @@ bool SaveWindowLayout(const LoadState &state, platform::PlacedWindow &window, co
         const QString question = QStringLiteral("You changed the position or the size of the ") + section +
                                  QStringLiteral(" windows.\rDo you want to save the current ") + section +
                                  QStringLiteral(" Display as default");
-        if (!prompter.askYesNo(question, state.gsAppTitle))
+        if (!prompter.askYesNo(question, state.env.gsAppTitle))
             return true;
     }
 
@@ -169,7 +169,7 @@ bool SaveWindowLayout(const LoadState &state, platform::PlacedWindow &window, co
         Settings::saveBool(section, kInitialized, true);
     } catch (const platform::Error &e) {
         // The window is closing: say why its layout was not kept, and let it close.
-        prompter.message(e.description(), platform::Buttons::OK, platform::Icon::Exclamation, state.gsAppTitle);
+        prompter.message(e.description(), platform::Buttons::OK, platform::Icon::Exclamation, state.env.gsAppTitle);
     }
     return true;
 }
@@ -210,7 +210,7 @@ QString ShortenPath(const QString &path, int width, const QString &programFolder
 }
 
 QString InputPassword(LoadState &state, const QString &prompt, const QString &title) {
-    state.gInputBoxTitle = title;
+    state.terminal.gInputBoxTitle = title;
     return platform::Prompter::instance().inputPassword(prompt, title).value_or(QString());
 }
 

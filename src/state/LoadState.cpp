@@ -1,4 +1,4 @@
-// The two resets of the load state.
+// The two resets of the load state, family by family.
 #include "state/LoadState.h"
 
 namespace {
@@ -10,181 +10,73 @@ void Empty(List &list) {
     list.resize(1);
 }
 
+template <typename... Lists>
+void EmptyAll(Lists &...lists) {
+    (Empty(lists), ...);
+}
+
 }  // namespace
 
-QDateTime LoadState::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+namespace state {
+QDateTime zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+}  // namespace state
 
-void LoadState::resetLogData() {
-    gsMsgText.clear();
-
-    // New empty collections.
-    gcolUnusedPorts.clear();
-    gcolLoadErrors = QStringList();
-    gcolPhantomLoops.clear();
-
-    glSavedOutputKind = 0;
-    gsCPPackage.clear();
-    gsCPType.clear();
-    gsErrFileName.clear();
-
-    // Record tables: one empty element each (the ISM table's element holds no object).
-    Empty(gaLoops);
-    Empty(gaIODevices);
-    Empty(gaSuperloops);
-    Empty(gaIPEModules);
-    Empty(gaSmallSlots);
-    Empty(gaISMs);
-    Empty(gaSetCounts);
-    Empty(gaLoopUsage);
-    Empty(gaLoopSummary);
-    Empty(gaSetList);
-    Empty(gaConsoles);
-    Empty(gaPowerData);
-    Empty(gaLevelWork);
+void LoadControl::resetLogData() {
     Empty(gaAnswers);
-    Empty(gaUnknownMnemonics);
+    gbCnaaFound = false;
+    gbClassQtyCancelled = false;
+}
 
-    // Feature lists, the target-release ones included; the two-dimensional ones come out as a
-    // single element too. The service-level lists are not touched.
-    Empty(gaPackages);
-    Empty(gaPkgNames);
+void SiteIdentity::resetLogData() {
+    const bool dsn = gbDSN;
+    *this = SiteIdentity{};
+    gbDSN = dsn;
+    gMemCfg.MemModules = {0};
+}
+
+void FeatureState::resetLogData() {
+    // The two-dimensional lists come out as a single element too. The service-level lists, the
+    // chosen target level and the VERSION table are not touched.
+    EmptyAll(gaUnknownMnemonics, gaLevelWork, gaPackages, gaPkgNames, gaRlsRetiredPkgs, gaRlsExceptPkgs,
+             gaRlsOptionPkgs, gaRlsSystemPkgs, gaRetiredFeatures, gaOptionalFeatures, gaSystemSpecificFeatures,
+             gaRequiredFeatures, gaFeaturesNotInRegion, gaFeaturesRemoved, gaFeaturesAdded, gaTgtRetiredPkgs,
+             gaTgtExceptPkgs, gaTgtOptionPkgs, gaTgtPkgNames, gaTgtSystemPkgs, gaTgtRetiredFeatures,
+             gaTgtSystemSpecificFeatures, gaTgtOptionalFeatures, gaTgtFeaturesNotInRegion);
     gaFeatureSets.resetToSingle();
     gaLevelMatrix.resetToSingle();
-    Empty(gaRlsRetiredPkgs);
-    Empty(gaRlsExceptPkgs);
-    Empty(gaRlsOptionPkgs);
-    Empty(gaRlsSystemPkgs);
-    Empty(gaRetiredFeatures);
-    Empty(gaOptionalFeatures);
-    Empty(gaSystemSpecificFeatures);
-    Empty(gaRequiredFeatures);
-    Empty(gaFeaturesNotInRegion);
-    Empty(gaFeaturesRemoved);
-    Empty(gaFeaturesAdded);
-    Empty(gaTgtRetiredPkgs);
-    Empty(gaTgtExceptPkgs);
-    Empty(gaTgtOptionPkgs);
     gaTgtFeatureSets.resetToSingle();
-    Empty(gaTgtPkgNames);
-    Empty(gaTgtSystemPkgs);
-    Empty(gaTgtRetiredFeatures);
-    Empty(gaTgtSystemSpecificFeatures);
-    Empty(gaTgtOptionalFeatures);
-    Empty(gaTgtFeaturesNotInRegion);
     gaTgtLevelMatrix.resetToSingle();
+    giServiceLevel = 0;
+}
 
-    // Flags; gbDSN keeps the answer the load request has just been given.
-    gbXctShortage = false;
-    gbPkg365 = false;
-    gbMiniSystem = false;
-    gbSkipUnconfigUnits = false;
-    gbCinvNoCpu = false;
-    gbNoCequ = false;
-    gbNoLd97 = false;
-    gbNoXpe = false;
-    gbNoSup = false;
-    gbMped = false;
+void SetsIsm::resetLogData() {
+    // giClassSets, gsIsmWireless and gsIsmClass keep their values; the ISM table's element holds
+    // no object.
+    SetsIsm fresh;
+    fresh.giClassSets = giClassSets;
+    fresh.gsIsmWireless = std::move(gsIsmWireless);
+    fresh.gsIsmClass = std::move(gsIsmClass);
+    *this = std::move(fresh);
+    EmptyAll(gaISMs, gaSetCounts, gaSetList, gaConsoles, gaPowerData);
+}
+
+void HardwareCensus::resetLogData() {
+    *this = HardwareCensus{};
+    EmptyAll(gaLoops, gaIODevices, gaSuperloops, gaIPEModules, gaSmallSlots, gaLoopUsage, gaLoopSummary);
+}
+
+void Ld22State::resetLogData() {
+    gsLD22FilePath.clear();
     gbRanConFound = false;
     gbAgntFound = false;
     gbTnsFound = false;
     gbMusConFound = false;
-    gbIssueInList = false;
-    gbSUPP = false;
-    gbCallerName = false;
-    gbErrorsCritical = false;
-    gbErrorsWarning = false;
-    gbCnaaFound = false;
-    gbClassQtyCancelled = false;
-
-    gsLD22FilePath.clear();
-    giServiceLevel = 0;
-    giCustomers = 0;
-
-    // Hardware counters.
-    giSpareIPESlotsMain = 0;
-    giEquipableIPEModules = 0;
-    giSpareLoops = 0;
-    giAddableNetworkGroups = 0;
-    giSpareSuperloops = 0;
-    giTermLoops = 0;
-    giSuperloopCount = 0;
-    giCabinetCount = 0;
-    giMaxApps = 0;
-    giLinkCcrApps = 0;
-    giIpeApps = 0;
-    giFreeCEMUXSlots = 0;
-    giSpareNBSuperloopSlots = 0;
-    giXctCards = 0;
-    giSpareConfLoops = 0;
-    giSpareTdsLoops = 0;
-    giVtgTrunkPorts = 0;
-    giMaxLoops = 0;
-    giConsoleCount = 0;
-    giPowerDataCount = 0;
-
-    gMemCfg = tMemCfg{};
-    gMemCfg.MemModules = {0};
-    gsDaughterBoard.clear();
-    gdtSystemDate = zeroDate();
-
-    // Every text of the site identity and release.
-    gsSiteID.clear();
-    gsAuxID.clear();
-    gsSerialNo.clear();
-    gsGeneric.clear();
-    gsGenericSuffix.clear();
-    gsReleaseIssue.clear();
-    gsReleaseText.clear();
-    gsReleaseMajor.clear();
-    gsIssue.clear();
-    gsSysType.clear();
-    gsSysTypeText.clear();
-    gsCPU.clear();
-
-    // Set totals; giClassSets keeps its value.
-    giUnconfigUnits500 = 0;
-    giUnconfigWireless = 0;
-    giUnconfigUnits2000 = 0;
-    giDigitalPhantomPorts = 0;
-    giAnalogPhantomPorts = 0;
-    giDigitalVoiceSets = 0;
-    giAnalogueSets = 0;
-    giAnalogueWirelessSets = 0;
-    giAcdAnalogueSets = 0;
-    giAcdDigitalSets = 0;
-    giSetTotal7 = 0;
-    giMailAgents = 0;
-    giPilotAgents = 0;
-    giWirelessVisitors = 0;
-    giDcsWirelessSets = 0;
-    giIpSets = 0;
-    giAcdIpSets = 0;
-    giSlot10UnusedUnits = 0;
-
-    // Formula results; gsIsmWireless and gsIsmClass keep theirs.
-    gsIsmDigital.clear();
-    gsIsmAnalog.clear();
-    gsIsmAcdAgent.clear();
-    gsIsmVisitor.clear();
-    gsIsmInternet.clear();
-
-    // Terminal capture state (the pre-extraction tables are the terminal's own).
-    giTermCabinetCount = 0;
-    gsSystemClass.clear();
-    gsCaptureFileName.clear();
-    gdtExtractionTime = zeroDate();
-    glAddressBookMode = 0;
-
-    gsTLIFilePath.clear();
-    gsReportSavedPath.clear();
 }
 
-void LoadState::resetLd22Data() {
-    glSavedOutputKind = 0;
+void Ld22State::resetLd22Data() {
     glFeatureSum = 0;
     giMaxFeatureNo = 0;
     gsLD22FilePath.clear();
-    gsErrFileName.clear();
     const QString zero = QStringLiteral("0");
     for (QString *slt : {&gsMusConTotal, &gsMusConLeft, &gsMusConUsed, &gsRanConTotal, &gsRanConLeft, &gsRanConUsed,
                          &gsTnsLeft, &gsTnsUsed, &gsTnsTotal, &gsAgntTotal, &gsAgntUsed, &gsAgntLeft})
@@ -194,4 +86,42 @@ void LoadState::resetLd22Data() {
     gbTnsFound = false;
     gbMusConFound = false;
     Empty(gaFeatureMne);
+}
+
+void OutputState::resetLogData() {
+    glSavedOutputKind = 0;
+    gsTLIFilePath.clear();
+    gsReportSavedPath.clear();
+}
+
+void TerminalState::resetLogData() {
+    giTermCabinetCount = 0;
+    gsSystemClass.clear();
+    gsCaptureFileName.clear();
+    gdtExtractionTime = state::zeroDate();
+    glAddressBookMode = 0;
+}
+
+void LoadErrors::resetLogData() {
+    *this = LoadErrors{};
+    gcolLoadErrors = QStringList();
+}
+
+void LoadState::resetLogData() {
+    // The region, the environment and the LD22 totals are untouched.
+    control.resetLogData();
+    identity.resetLogData();
+    features.resetLogData();
+    sets.resetLogData();
+    census.resetLogData();
+    ld22.resetLogData();
+    output.resetLogData();
+    terminal.resetLogData();
+    errors.resetLogData();
+}
+
+void LoadState::resetLd22Data() {
+    ld22.resetLd22Data();
+    output.glSavedOutputKind = 0;
+    errors.gsErrFileName.clear();
 }

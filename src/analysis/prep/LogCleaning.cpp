@@ -971,7 +971,7 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
                 raiseUnreadable(path, false);
             if (n == 0)
                 break;
-            if (state.gbCancelLoad)
+            if (state.control.gbCancelLoad)
                 throw ComponentError(1, QString());
             bytePass.feed(QByteArrayView(block.constData(), n), &turner);
             done += n;

@@ -50,7 +50,7 @@ struct CleanFeedback {
 // Cleans the LOG file at the path in place (the FBP route's working copy). The release major is
 // not used. While the byte pass runs the status reads "Cleaning LOG file", the progress bar goes
 // from 0 to the file's size (maximum: size + 1) and the ESC hint is shown; the message loop gets
-// turns, and when state.gbCancelLoad has become true the clean stops with ComponentError 1 (no
+// turns, and when state.control.gbCancelLoad has become true the clean stops with ComponentError 1 (no
 // text). Any other failure is ComponentError 200 with the failure's description (for example
 // "Input past end of file" for a file that has no line left to clean, or "File not found: ...").
 void CleanLogFile(const QString &path, int releaseMajor, const LoadState &state,

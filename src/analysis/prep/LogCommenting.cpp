@@ -344,7 +344,7 @@ void CommentLogFile(const QString &path, const QString &systemType, LoadState &s
                     // The TYPE CFN line was found: its entry comes first and fails otherwise.
                     line = FindMpedLine(finder, *finder.find(entry.patterns.mid(0, 2)));
                     if (line)
-                        state.gbMped = true;
+                        state.census.gbMped = true;
                     else
                         line = Line{};
                     break;

@@ -30,7 +30,7 @@ struct CommentFeedback {
 // Inserts the section markers into the cleaned LOG file at the path (the FBP route's working
 // copy). systemType is the system type name: one that holds "34" (a small system) gets the
 // markers CINV, IDC2, IDC3, CAB and LUC, any other IDCS and PERS. When no line is exactly CEQU
-// but the CFN printout holds MPED, the CEQU marker goes before the MPED line and state.gbMped
+// but the CFN printout holds MPED, the CEQU marker goes before the MPED line and state.census.gbMped
 // becomes true (it is never cleared here). The progress bar goes from 0 towards 26, one step per
 // marker. A command line that is missing is ComponentError 201 with its text, for instance
 // "LD 22 ; REQ ISS missing: unable to comment LOG file"; any other failure is ComponentError 201

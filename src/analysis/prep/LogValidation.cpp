@@ -30,9 +30,9 @@ QString Marker(const char *tag) {
 }
 
 void Warn(LoadState &state, const QString &text) {
-    if (!state.gcolLoadErrors)
-        state.gcolLoadErrors.emplace();
-    state.gcolLoadErrors->append(text);
+    if (!state.errors.gcolLoadErrors)
+        state.errors.gcolLoadErrors.emplace();
+    state.errors.gcolLoadErrors->append(text);
 }
 
 bool StartsWithDigit(const QString &text) {
@@ -99,8 +99,8 @@ public:
             cardInventory();
             section("IDC3", "IDC|4", "IDC 4");
         } else {
-            ld97Section("SUP", state_.gbNoSup);
-            ld97Section("XPE", state_.gbNoXpe);
+            ld97Section("SUP", state_.census.gbNoSup);
+            ld97Section("XPE", state_.census.gbNoXpe);
             section("IDCS", "IDCS ", "IDCS ");
             networkShelves();
         }
@@ -191,11 +191,11 @@ private:
         vb::TextReader file = open(Marker("CEQU"), QStringLiteral("CEQU"));
         // A commented LOG without the CEQU line has its marker before the last line.
         if (BytesAfter(file) <= 2000) {
-            state_.gbNoCequ = true;
+            state_.census.gbNoCequ = true;
             Warn(state_, QStringLiteral("WARNING: ***ISMEXTRACT##CEQU*** section not found"));
             return;
         }
-        if (!state_.gbMped) {
+        if (!state_.census.gbMped) {
             Require(file, QStringLiteral("OVLY"), Miss(QStringLiteral("OVLY"), "CEQU"));
             return;
         }
@@ -209,7 +209,7 @@ private:
         vb::TextReader file = open(Marker("CINV"), QStringLiteral("CINV"));
         if (!Find(file, QStringLiteral("CPU"))) {
             // The memory configuration reader reports this one itself.
-            state_.gbCinvNoCpu = true;
+            state_.census.gbCinvNoCpu = true;
             return;
         }
         Require(file, QStringLiteral("Program"), Miss(QStringLiteral("Program"), "CINV"));
@@ -220,7 +220,7 @@ private:
         vb::TextReader file = open(Marker(tag), QString::fromLatin1(tag));
         if (BytesAfter(file) <= 400) {
             Warn(state_, QStringLiteral("WARNING: ***ISMEXTRACT##%1** section not found (LD97)").arg(QString::fromLatin1(tag)));
-            state_.gbNoLd97 = true;
+            state_.census.gbNoLd97 = true;
             flag = true;
         }
     }

@@ -23,9 +23,9 @@ namespace modLOGManip {
 // "34" is a small system (CINV and IDC3 are checked, SUP, XPE, IDCS and PERS are not), one
 // holding "34" but not "34E" also needs an auxiliary ID. machineType is the generic without its
 // last two digits (not used); genericSuffix its last two digits ("08": the ISS section needs no
-// RELEASE line). Reads state.gbMped (the CEQU section then needs MTYP or MCFN instead of OVLY).
+// RELEASE line). Reads state.census.gbMped (the CEQU section then needs MTYP or MCFN instead of OVLY).
 //
-// Soft misses, which only ever set flags to true and append to state.gcolLoadErrors:
+// Soft misses, which only ever set flags to true and append to state.errors.gcolLoadErrors:
 //   CEQU section with at most 2000 bytes after its marker line to the end of the file:
 //     gbNoCequ, "WARNING: ***ISMEXTRACT##CEQU*** section not found"
 //   CINV section without a CPU line: gbCinvNoCpu, no warning
@@ -38,7 +38,7 @@ void ValidateLogFile(const QString &path, const QString &systemType, const QStri
 
 // Tests the checksums of the SLT matrix and of the CNT matrix of the prepared LOG file at the path.
 // A row whose figures do not add up appends "WARNING: Invalid Checksum : <name> Checksum" (the
-// MUS CON row excepted) or "WARNING: Invalid Checksum : CNT Checksum" to state.gcolLoadErrors.
+// MUS CON row excepted) or "WARNING: Invalid Checksum : CNT Checksum" to state.errors.gcolLoadErrors.
 // A missing SLT or CNT marker is ComponentError 205 "***ISMEXTRACT##SLT*** not found - unable to
 // validate checksum" (CNT alike); a row too short for its figures or any other failure is
 // ComponentError 205 with the failure's description. Warnings appended before it stay.

@@ -93,7 +93,7 @@ FrmUserChoice::FrmUserChoice(LoadState &state, QWidget *parent)
     layout->addWidget(lstChoice_);
     layout->addWidget(cmdOk_, 0, Qt::AlignHCenter);
 
-    const Question q = QuestionOf(static_cast<int>(state_.glUserChoiceMode));
+    const Question q = QuestionOf(static_cast<int>(state_.control.glUserChoiceMode));
     setWindowTitle(q.caption);
     lstChoice_->clear();
     if (!q.line0.isEmpty()) {
@@ -105,7 +105,7 @@ FrmUserChoice::FrmUserChoice(LoadState &state, QWidget *parent)
     }
     lbHeader_->setText(q.header);
     lstChoice_->setCurrentRow(-1);
-    state_.giUserChoice = -1;
+    state_.control.giUserChoice = -1;
 
     setFixedSize(sizeHint().expandedTo(QSize(320, 200)));
 }
@@ -117,13 +117,13 @@ FrmUserChoice::~FrmUserChoice() {
 void FrmUserChoice::cmdOk_Click() {
     for (int i = 0; i < lstChoice_->count(); ++i) {
         if (lstChoice_->item(i)->checkState() == Qt::Checked) {
-            state_.giUserChoice = static_cast<decltype(state_.giUserChoice)>(i);
+            state_.control.giUserChoice = static_cast<decltype(state_.control.giUserChoice)>(i);
             accept();
             return;
         }
     }
     platform::Prompter::instance().message(QStringLiteral("please, select an option first"), platform::Buttons::OK,
-                                           platform::Icon::Exclamation, state_.gsAppTitle);
+                                           platform::Icon::Exclamation, state_.env.gsAppTitle);
 }
 
 void FrmUserChoice::done(int result) {
@@ -133,7 +133,7 @@ void FrmUserChoice::done(int result) {
 
 void FrmUserChoice::closeEvent(QCloseEvent *event) {
     // Only the close box gets here (OK closes through accept()): no choice was made.
-    state_.giUserChoice = -1;
+    state_.control.giUserChoice = -1;
     QDialog::closeEvent(event);
 }
 

@@ -1,8 +1,8 @@
 // The single-choice window: asks which of two system models the PBX is, or on which medium the
 // software is to be installed, when neither the LOG file nor the reference data can tell.
 //
-// The caller sets state.glUserChoiceMode (0 to 4), shows the window modally and then reads
-// state.giUserChoice: the index of the chosen line (0 or 1), or -1 when the window was closed
+// The caller sets state.control.glUserChoiceMode (0 to 4), shows the window modally and then reads
+// state.control.giUserChoice: the index of the chosen line (0 or 1), or -1 when the window was closed
 // with its close box. Exactly the list's current line is checked after every key or mouse-button
 // release in the list; OK takes the checked line, or asks for one. There is no cancel button and
 // Escape does nothing. While the window is open the normal mouse pointer shows; the caller's

@@ -78,12 +78,12 @@ frmReleaseList::frmReleaseList(LoadState &state, const ReleaseSource &releases, 
     cbRelease_->addItems(lines);
     cbRelease_->setCurrentIndex(-1);
 
-    lbInfo1_->setText(QStringLiteral("Trelvane ") + state_.gsVersion + QStringLiteral(" detected Release ") +
-                      state_.gsReleaseIssue + u'\n' +
+    lbInfo1_->setText(QStringLiteral("Trelvane ") + state_.env.gsVersion + QStringLiteral(" detected Release ") +
+                      state_.identity.gsReleaseIssue + u'\n' +
                       QStringLiteral("However, no packaging description of this Release is available on this PC") +
                       u'\n' + QStringLiteral("Please, select a valid Release in the following list "));
 
-    cbRelease_->setCurrentIndex(PreselectedLine(lines, state_.gsReleaseIssue));
+    cbRelease_->setCurrentIndex(PreselectedLine(lines, state_.identity.gsReleaseIssue));
 }
 
 void frmReleaseList::cmd_ok_Click() {
@@ -91,9 +91,9 @@ void frmReleaseList::cmd_ok_Click() {
     if (index < 0)
         return;
     const QString line = cbRelease_->itemText(index);
-    state_.gsReleaseIssue = line;
-    state_.gsReleaseMajor = vb::Left(line, 2);
-    state_.gsIssue = vb::Mid(line, vb::InStr(line, u".") + 1, 2);
+    state_.identity.gsReleaseIssue = line;
+    state_.identity.gsReleaseMajor = vb::Left(line, 2);
+    state_.identity.gsIssue = vb::Mid(line, vb::InStr(line, u".") + 1, 2);
     accept();
 }
 

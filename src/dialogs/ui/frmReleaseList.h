@@ -2,7 +2,7 @@
 // packaging description: the user picks a listed release instead.
 //
 // The window lists an empty line and every release of the release packaging table, sorted,
-// preselects the highest listed release not above the detected one (state.gsReleaseIssue), and on
+// preselects the highest listed release not above the detected one (state.identity.gsReleaseIssue), and on
 // OK writes the chosen line to gsReleaseIssue, gsReleaseMajor and gsIssue. It has no close box and
 // no cancel: it cannot be left without choosing a line (the empty line included).
 #pragma once
@@ -24,7 +24,7 @@ public:
     // The items of the release list (see shell/ui/ReleaseItems.h).
     using ReleaseSource = dialogs::ui::ReleaseSource;
 
-    // The releases come from the release packaging table (state.gsReleaseDbPath).
+    // The releases come from the release packaging table (state.env.gsReleaseDbPath).
     explicit frmReleaseList(LoadState &state, QWidget *parent = nullptr);
     frmReleaseList(LoadState &state, const ReleaseSource &releases, QWidget *parent = nullptr);
 

@@ -345,7 +345,7 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     auto &prompter = platform::Prompter::instance();
     shell::InitEnvironment(state_);
     shell::WaitCursor wait;
-    setWindowTitle(state_.gsAppTitle);
+    setWindowTitle(state_.env.gsAppTitle);
 
     instanceLock_ = std::make_unique<shell::InstanceLock>();
     if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther)
@@ -370,13 +370,13 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     startupDefaults_ = makeSystemDefaults();
     if (shell::ProgramEnding())
         return false;
-    upgrade_->menuAction()->setVisible(shell::RegionOffersLd22Printout(state_.gsRegion));
+    upgrade_->menuAction()->setVisible(shell::RegionOffersLd22Printout(state_.region.gsRegion));
     modTools::LoadVersionTable(state_);
 
     splash.reset();
     wait.release();
     if (!pendingFailure.isEmpty())
-        prompter.message(pendingFailure, Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+        prompter.message(pendingFailure, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
 
     auto show = [this] { return showSystemDefaults(); };
     if (shell::RunSiteLoop(state_, show) == shell::StartupOutcome::Exit)
@@ -388,7 +388,7 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     try {
         shell::ReadCommandLine(state_, arguments);
     } catch (const std::exception &e) {
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
     return !shell::ProgramEnding();
 }
@@ -417,15 +417,15 @@ shell::DefaultsOutcome Order_scr::showSystemDefaults() {
 void Order_scr::Form_Activate() {
     // Each request runs once: its flag is cleared before it runs, so an activation that comes
     // while it runs (a dialog of the load closing) cannot start it again.
-    if (state_.gbReloadLog) {
-        state_.gbReloadLog = false;
+    if (state_.control.gbReloadLog) {
+        state_.control.gbReloadLog = false;
         QTimer::singleShot(0, this, [this] { cmd_loadLOG_Click(); });
     }
-    if (state_.gStartupAction == 1) {
-        state_.gStartupAction = 0;
+    if (state_.control.gStartupAction == 1) {
+        state_.control.gStartupAction = 0;
         QTimer::singleShot(0, this, [this] { cmd_loadLOG_Click(); });
-    } else if (state_.gStartupAction == 2) {
-        state_.gStartupAction = 0;
+    } else if (state_.control.gStartupAction == 2) {
+        state_.control.gStartupAction = 0;
         QTimer::singleShot(0, this, [this] { cmd_load22extract_Click(); });
     }
     applyRegionState();
@@ -433,11 +433,11 @@ void Order_scr::Form_Activate() {
 }
 
 void Order_scr::applyRegionState() {
-    const bool printout = shell::RegionOffersLd22Printout(state_.gsRegion);
+    const bool printout = shell::RegionOffersLd22Printout(state_.region.gsRegion);
     cmd_print_->setEnabled(printout);
     fil_print_->setEnabled(printout);
     upgrade_->menuAction()->setVisible(printout);
-    lbSiteId_->setText(shell::SiteIdCaption(state_.gsRegion));
+    lbSiteId_->setText(shell::SiteIdCaption(state_.region.gsRegion));
 }
 
 // --- Commands ---
@@ -445,7 +445,7 @@ void Order_scr::applyRegionState() {
 void Order_scr::notAvailable(const QString &function) {
     platform::Prompter::instance().message(function + QStringLiteral(" is not available in this build of ") +
                                                platform::AppName() + u'.',
-                                           Buttons::OK, Icon::Information, state_.gsAppTitle);
+                                           Buttons::OK, Icon::Information, state_.env.gsAppTitle);
 }
 
 void Order_scr::cmd_loadLOG_Click() {
@@ -467,11 +467,11 @@ void Order_scr::cmd_load22extract_Click() {
         hide();
         commands_.openConnection(*this);
     } catch (const std::exception &e) {
-        state_.gsMsgText = DescriptionOf(e);
+        state_.errors.gsMsgText = DescriptionOf(e);
         // The connection window did not open: the main window comes back, or nothing would be left
         // on the screen to go on with.
         show();
-        platform::Prompter::instance().message(state_.gsMsgText, Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+        platform::Prompter::instance().message(state_.errors.gsMsgText, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
         unsetCursor();
     }
 }
@@ -522,7 +522,7 @@ void Order_scr::fil_about_Click() {
 
 void Order_scr::cmdESC_Click() {
     setCommandsEnabled(true);
-    state_.gbCancelLoad = true;
+    state_.control.gbCancelLoad = true;
 }
 
 // --- Exit ---
@@ -655,7 +655,7 @@ void Order_scr::ReportSaveInfo_Change() {
     if (changingSaveInfo_)
         return;   // the handler's own change
     changingSaveInfo_ = true;
-    const bool reportSaved = state_.glSavedOutputKind == 1 || state_.glSavedOutputKind == 2;
+    const bool reportSaved = state_.output.glSavedOutputKind == 1 || state_.output.glSavedOutputKind == 2;
     if (reportSaved && commands_.orderFileCommandEnabled && commands_.orderFileCommandEnabled()) {
         QTextCursor start(ReportSaveInfo_->document());
         start.insertText(QStringLiteral("WARNING: no 'TLI' file saved\n"));

@@ -262,7 +262,7 @@ void frmLoadOptions::buildWidgets() {
 }
 
 void frmLoadOptions::formLoad(const ReleaseSource &releases) {
-    const QString ext = state_.gsDfltExt;
+    const QString ext = state_.env.gsDfltExt;
     cbFilter_->addItem(ext + QStringLiteral(" Files (*.") + ext + u')');
     cbFilter_->addItem(QStringLiteral("All Files (*.*)"));
     cbFilter_->addItem(QStringLiteral("Text Files (*.txt)"));
@@ -273,7 +273,7 @@ void frmLoadOptions::formLoad(const ReleaseSource &releases) {
         QStringLiteral(" get a preliminary quotation (Non Guaranteed quote) for your upgrade."));
 
     chkAgree_->setChecked(false);
-    state_.gbReloadLog = false;
+    state_.control.gbReloadLog = false;
 
     lstRelease_->addItems(dialogs::ui::SortedReleaseItems(releases));
 
@@ -308,8 +308,8 @@ void frmLoadOptions::formLoad(const ReleaseSource &releases) {
     // not a whole number makes the stored entry unusable rather than the window unable to open.
     if (lastName != kNotAvailable && lastKind) {
         cmdLast_->setEnabled(true);
-        state_.gLoadRequest.FileName = lastName;
-        state_.gLoadRequest.Kind = *lastKind;
+        state_.control.gLoadRequest.FileName = lastName;
+        state_.control.gLoadRequest.Kind = *lastKind;
     } else {
         cmdLast_->setEnabled(false);
     }
@@ -322,7 +322,7 @@ void frmLoadOptions::showEvent(QShowEvent *event) {
 }
 
 void frmLoadOptions::applyRegion() {
-    const QString &region = state_.gsRegion;
+    const QString &region = state_.region.gsRegion;
     tbsOptions_->setTabEnabled(0, analysis::RegionOffersNewSystem(region));
     const bool releaseChoice = analysis::RegionChoosesRelease(region);
     for (QWidget *w : std::initializer_list<QWidget *>{lbRelease_, lbReleaseSel_, lbTypeOfSystem_, lstRelease_,
@@ -356,7 +356,7 @@ bool frmLoadOptions::eventFilter(QObject *watched, QEvent *event) {
 void frmLoadOptions::txtReleaseSel_Change() {
     const QString release = txtReleaseSel_->text();
     if (!release.isEmpty()) {
-        const bool ask = analysis::AsksTypeOfSystem(release, state_.gbSiteUkBt);
+        const bool ask = analysis::AsksTypeOfSystem(release, state_.region.gbSiteUkBt);
         optsystem0_->setVisible(ask);
         optsystem1_->setVisible(ask);
         lbTypeOfSystem_->setVisible(ask);
@@ -372,7 +372,7 @@ void frmLoadOptions::txtReleaseSel_Change() {
 
 void frmLoadOptions::cbFilter_Click(int index) {
     switch (index) {
-    case 0: pattern_ = QStringLiteral("*.") + state_.gsDfltExt; break;
+    case 0: pattern_ = QStringLiteral("*.") + state_.env.gsDfltExt; break;
     case 2: pattern_ = QStringLiteral("*.txt"); break;
     // "*.*" of the list means every file, with or without a point in its name.
     default: pattern_ = QStringLiteral("*"); break;
@@ -395,22 +395,22 @@ void frmLoadOptions::Drive1_Change(int index) {
             break;
         }
         if (drive == DriveState::Unavailable) {
-            state_.gsMsgText = QStringLiteral("Device unavailable: ") + root + u'\r' + kCurrentPathSelected;
-            warn(state_.gsMsgText);
+            state_.errors.gsMsgText = QStringLiteral("Device unavailable: ") + root + u'\r' + kCurrentPathSelected;
+            warn(state_.errors.gsMsgText);
             selectProgramFolder();
             break;
         }
         QApplication::beep();
-        state_.gsMsgText = QStringLiteral("Error reading drive a:") + u'\r' +
+        state_.errors.gsMsgText = QStringLiteral("Error reading drive a:") + u'\r' +
                            QStringLiteral("Ensure there is a formatted diskette in Drive A and free from errors") +
                            u'\r' + QStringLiteral("Retry reading Drive A ?");
         const platform::Answer answer = platform::Prompter::instance().message(
-            state_.gsMsgText, platform::Buttons::YesNo, platform::Icon::Question, state_.gsAppTitle, 2);
+            state_.errors.gsMsgText, platform::Buttons::YesNo, platform::Icon::Question, state_.env.gsAppTitle, 2);
         if (answer == platform::Answer::Yes)
             continue;
-        state_.gsMsgText = QStringLiteral("Disk not ready: ") + root + u'\r' + kCurrentPathSelected;
-        platform::Prompter::instance().message(state_.gsMsgText, platform::Buttons::OK, platform::Icon::Exclamation,
-                                               state_.gsAppTitle);
+        state_.errors.gsMsgText = QStringLiteral("Disk not ready: ") + root + u'\r' + kCurrentPathSelected;
+        platform::Prompter::instance().message(state_.errors.gsMsgText, platform::Buttons::OK, platform::Icon::Exclamation,
+                                               state_.env.gsAppTitle);
         selectProgramFolder();
         break;
     }
@@ -431,7 +431,7 @@ void frmLoadOptions::Dir1_Change() {
 }
 
 void frmLoadOptions::cmdFavorite_Click() {
-    QString favourite = state_.gaFavouriteFolders[0];
+    QString favourite = state_.output.gaFavouriteFolders[0];
     auto replaceFavourite = [&] {
         // The favourite LOG folder is gone: the program folder takes its place, also in the settings.
         const QString program = platform::Paths::workFolder();
@@ -439,8 +439,8 @@ void frmLoadOptions::cmdFavorite_Click() {
         platform::Prompter::instance().message(QStringLiteral("Your favorite directory for LOG files") + u'\r' + u'(' +
                                                    favourite + QStringLiteral(") is no longer available.") + u'\r' +
                                                    program + QStringLiteral(" will be used instead"),
-                                               platform::Buttons::OK, platform::Icon::Information, state_.gsAppTitle);
-        state_.gaFavouriteFolders[0] = program;
+                                               platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+        state_.output.gaFavouriteFolders[0] = program;
         favourite = program;
         try {
             platform::Settings::save(kEnvironment, kPathLog61, program);
@@ -477,16 +477,16 @@ void frmLoadOptions::cmdLast_Click() {
         cmdLast_->setEnabled(false);
         return;
     }
-    state_.gLoadRequest.FileName = name;
-    state_.gLoadRequest.Kind = *kind;
-    state_.gLoadRequest.Release = platform::Settings::get(kSection, kLastFileNewRelease);
+    state_.control.gLoadRequest.FileName = name;
+    state_.control.gLoadRequest.Kind = *kind;
+    state_.control.gLoadRequest.Release = platform::Settings::get(kSection, kLastFileNewRelease);
     if (QFileInfo(name).isFile()) {
         accept();
         return;
     }
     platform::Prompter::instance().message(
         name + QStringLiteral(" can not be found") + u'\r' + QStringLiteral("Please, select another LOG file"),
-        platform::Buttons::OK, platform::Icon::Information, state_.gsAppTitle);
+        platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
 }
 
 void frmLoadOptions::cmdOK_Click() {
@@ -500,10 +500,10 @@ void frmLoadOptions::cmdOK_Click() {
     if (tab == 1 && txtFilename_->text().isEmpty())
         return refuse(QStringLiteral("Please, select a Filename"));
     if (tab == 0 && releaseShown && vb::Val(vb::Left(release, 2)) > 23 && !optsystem0_->isChecked() &&
-        !optsystem1_->isChecked() && !state_.gbSiteUkBt)
+        !optsystem1_->isChecked() && !state_.region.gbSiteUkBt)
         return refuse(QStringLiteral("Please, select a Type of System"));
 
-    tLoadRequest &request = state_.gLoadRequest;
+    tLoadRequest &request = state_.control.gLoadRequest;
     if (tab == 0 && releaseShown) {
         request.Kind = loadkind::kNewSystem;
         if (optsystem0_->isHidden())
@@ -532,15 +532,15 @@ void frmLoadOptions::cmdOK_Click() {
 }
 
 void frmLoadOptions::reject() {
-    state_.gLoadRequest.Kind = loadkind::kNothing;
-    state_.gLoadRequest.FileName.clear();
-    state_.gLoadRequest.Release.clear();
+    state_.control.gLoadRequest.Kind = loadkind::kNothing;
+    state_.control.gLoadRequest.FileName.clear();
+    state_.control.gLoadRequest.Release.clear();
     QDialog::reject();
 }
 
 void frmLoadOptions::closeEvent(QCloseEvent *event) {
     // The close box: nothing to load, the rest of the request as it is.
-    state_.gLoadRequest.Kind = loadkind::kNothing;
+    state_.control.gLoadRequest.Kind = loadkind::kNothing;
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
@@ -639,5 +639,5 @@ void frmLoadOptions::refuse(const QString &text) {
 
 void frmLoadOptions::warn(const QString &text) {
     QApplication::beep();
-    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.gsAppTitle);
+    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
 }

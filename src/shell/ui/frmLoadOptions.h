@@ -3,7 +3,7 @@
 // Tab "Existing" browses the folders for a LOG file (drive, folder and file lists, the favourite
 // LOG folder, the desktop, a file-type filter); tab "New" offers a new system by release (regions
 // EUROPE and U.K. - BT) or an order file built by hand (regions CALA and NA). "Previous" offers the
-// last LOG file again. The window leaves its answer in state.gLoadRequest (Kind, FileName, Release;
+// last LOG file again. The window leaves its answer in state.control.gLoadRequest (Kind, FileName, Release;
 // never WorkFile) and remembers the last LOG file in the settings section LOGFile.
 //
 // The load request shows it modally and reads gLoadRequest afterwards:
@@ -42,7 +42,7 @@ public:
     using ReleaseSource = dialogs::ui::ReleaseSource;
 
     // Builds the window and runs its load step; a failure to read the releases is thrown. The
-    // first form reads them from the release packaging table (state.gsReleaseDbPath).
+    // first form reads them from the release packaging table (state.env.gsReleaseDbPath).
     explicit frmLoadOptions(LoadState &state, QWidget *parent = nullptr);
     frmLoadOptions(LoadState &state, const ReleaseSource &releases, QWidget *parent = nullptr);
 

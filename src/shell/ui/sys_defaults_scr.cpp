@@ -264,27 +264,27 @@ void sys_defaults_scr::Form_Load() {
         showUserDetails();
 
         const QString dfltDir = shell::ReadDefaultFolder(ProgramFolder());
-        state_.gaFavouriteFolders = shell::ReadFavouriteFolders(dfltDir);
+        state_.output.gaFavouriteFolders = shell::ReadFavouriteFolders(dfltDir);
         shell::CheckFavouriteFolders(state_, ProgramFolder());
         loadPathGridfromArray();
 
-        state_.gsDfltExt = shell::ReadDefaultExtension();
-        state_.giMaxBuffer = shell::ReadMaxBuffer(state_);
+        state_.env.gsDfltExt = shell::ReadDefaultExtension();
+        state_.env.giMaxBuffer = shell::ReadMaxBuffer(state_);
         mStoredSite_ = shell::ReadStoredSite();
-        state_.gPrintFont = shell::ReadPrintFont(state_);
+        state_.output.gPrintFont = shell::ReadPrintFont(state_);
 
-        outputext_->setText(state_.gsDfltExt);
-        txtMaxBufferSearch_->setText(QString::number(state_.giMaxBuffer));
+        outputext_->setText(state_.env.gsDfltExt);
+        txtMaxBufferSearch_->setText(QString::number(state_.env.giMaxBuffer));
 
         try {
             Get_SiteList();
         } catch (const platform::ComponentError &e) {
-            prompter.message(e.description(), Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+            prompter.message(e.description(), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
             shell::EndProgram(1);
             return;
         }
         selectSite(mStoredSite_);
-        txtPrintFont_->setText(state_.gPrintFont.Name);
+        txtPrintFont_->setText(state_.output.gPrintFont.Name);
 
         takeDefaultSite();
 
@@ -299,14 +299,14 @@ void sys_defaults_scr::Form_Load() {
         chkMaximizedUpgScreen_->setChecked(shell::ReadUpgScreenMaximized(state_));
     } catch (const std::exception &e) {
         // The load stops at the failing step: later settings are not read.
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
 }
 
 void sys_defaults_scr::Get_SiteList() {
     cbCountry_->clear();
     try {
-        refdata::RefDbSession session(state_, state_.gsMainDbPath, platform::db::Access::ReadOnly);
+        refdata::RefDbSession session(state_, state_.env.gsMainDbPath, platform::db::Access::ReadOnly);
         // Sorted, as the database engine of the older program returned its distinct values.
         platform::db::Statement st(session.database(),
                                    u"SELECT DISTINCT SITE FROM PKG_OPTION_EXCEPTION ORDER BY SITE");
@@ -346,12 +346,12 @@ void sys_defaults_scr::loadPathGridfromArray() {
     for (int row = 0; row < 5; ++row) {
         const QString kind = row < 4 ? FolderKinds().at(row) : QString();
         const QString folder =
-            row < 4 ? modTools::ShortenPath(state_.gaFavouriteFolders[static_cast<std::size_t>(row)], kPathWidth, ProgramFolder())
+            row < 4 ? modTools::ShortenPath(state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)], kPathWidth, ProgramFolder())
                     : QString();
         for (int col = 0; col < 2; ++col) {
             auto *item = new QTableWidgetItem(col == 0 ? kind : folder);
             if (col == 1 && row < 4)
-                item->setToolTip(state_.gaFavouriteFolders[static_cast<std::size_t>(row)]);
+                item->setToolTip(state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)]);
             grdPath_->setItem(row, col, item);
         }
     }
@@ -403,11 +403,11 @@ void sys_defaults_scr::cmdPathModif_Click() {
     }
     platform::FolderRequest request;
     request.title = FolderDialogTitles().at(row);
-    request.directory = state_.gaFavouriteFolders[static_cast<std::size_t>(row)];
+    request.directory = state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)];
     const QString chosen = prompter.folder(request);
     if (chosen.isEmpty())
         return;   // cancelled
-    state_.gaFavouriteFolders[static_cast<std::size_t>(row)] = chosen;
+    state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)] = chosen;
     loadPathGridfromArray();
     grdPath_->setCurrentCell(row, 0);
     grdPath_->selectRow(row);
@@ -416,13 +416,13 @@ void sys_defaults_scr::cmdPathModif_Click() {
 // --- Printer font ---
 
 void sys_defaults_scr::cmd_DefaultFont_Click() {
-    state_.gPrintFont = shell::defaults::DefaultPrintFont();
-    txtPrintFont_->setText(state_.gPrintFont.Name);
+    state_.output.gPrintFont = shell::defaults::DefaultPrintFont();
+    txtPrintFont_->setText(state_.output.gPrintFont.Name);
 }
 
 void sys_defaults_scr::cmd_FontChange_Click() {
-    if (modTools::ChoosePrinterFont(state_.gPrintFont))
-        txtPrintFont_->setText(state_.gPrintFont.Name);
+    if (modTools::ChoosePrinterFont(state_.output.gPrintFont))
+        txtPrintFont_->setText(state_.output.gPrintFont.Name);
 }
 
 // --- User details ---
@@ -450,7 +450,7 @@ void sys_defaults_scr::txtMaxBufferSearch_Change() {
         locks_.maxBufferUnlocked = true;
         return;
     }
-    txtMaxBufferSearch_->setText(QString::number(state_.giMaxBuffer));
+    txtMaxBufferSearch_->setText(QString::number(state_.env.giMaxBuffer));
 }
 
 void sys_defaults_scr::txtMaxBufferSearch_LostFocus() {
@@ -463,8 +463,8 @@ void sys_defaults_scr::txtMaxBufferSearch_LostFocus() {
         warning = QStringLiteral("Buffer Max. can not exceed 32 kBytes");
     if (warning.isEmpty())
         return;
-    platform::Prompter::instance().message(warning, Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
-    txtMaxBufferSearch_->setText(vb::Trim(QString::number(state_.giMaxBuffer)));
+    platform::Prompter::instance().message(warning, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+    txtMaxBufferSearch_->setText(vb::Trim(QString::number(state_.env.giMaxBuffer)));
 }
 
 void sys_defaults_scr::outputext_LostFocus() { outputext_->setText(vb::UCase(outputext_->text())); }
@@ -491,7 +491,7 @@ bool sys_defaults_scr::eventFilter(QObject *watched, QEvent *event) {
 void sys_defaults_scr::cmd_ok_Click() {
     auto &prompter = platform::Prompter::instance();
     auto warn = [&](const std::exception &e) {
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.gsAppTitle);
+        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     };
 
     // Site lock: choosing U.K. - BT anew needs the administrator's password.
@@ -507,8 +507,8 @@ void sys_defaults_scr::cmd_ok_Click() {
     // The buffer is checked here too, in case OK came by the Enter key while it was being edited.
     txtMaxBufferSearch_LostFocus();
     try {
-        state_.gsDfltExt = outputext_->text();
-        state_.giMaxBuffer = shell::LeadingInteger(txtMaxBufferSearch_->text());
+        state_.env.gsDfltExt = outputext_->text();
+        state_.env.giMaxBuffer = shell::LeadingInteger(txtMaxBufferSearch_->text());
     } catch (const std::exception &e) {
         warn(e);
     }
@@ -517,12 +517,12 @@ void sys_defaults_scr::cmd_ok_Click() {
         shell::SystemDefaultsEntries entries;
         entries.dfltExt = outputext_->text();
         entries.site = chosenSite();
-        entries.maxBuffer = state_.giMaxBuffer;
+        entries.maxBuffer = state_.env.giMaxBuffer;
         entries.userName = mUser_.sName;
         entries.userCompany = mUser_.sCompanyName;
         entries.userEmail = mUser_.sEmailAddress;
-        entries.printFont = state_.gPrintFont;
-        entries.folders = state_.gaFavouriteFolders;
+        entries.printFont = state_.output.gPrintFont;
+        entries.folders = state_.output.gaFavouriteFolders;
         entries.passiveFtp = chkPassiveFTP_->isChecked();
         entries.upgScreenMaximized = chkMaximizedUpgScreen_->isChecked();
         entries.printSltCnt = chkSLTCNTtableInReport_->isChecked();
@@ -545,19 +545,19 @@ QString sys_defaults_scr::chosenSite() const {
 }
 
 void sys_defaults_scr::takeDefaultSite() {
-    state_.gsDfltSiteLocation = vb::Trim(chosenSite());
-    state_.gsDfltRegion = modTools::GetSiteRegion(state_, state_.gsDfltSiteLocation, state_.glFbpReleaseRef);
-    state_.gbSiteUkBt = state_.gsDfltSiteLocation == kUkBt;
+    state_.region.gsDfltSiteLocation = vb::Trim(chosenSite());
+    state_.region.gsDfltRegion = modTools::GetSiteRegion(state_, state_.region.gsDfltSiteLocation, state_.region.glFbpReleaseRef);
+    state_.region.gbSiteUkBt = state_.region.gsDfltSiteLocation == kUkBt;
 }
 
 void sys_defaults_scr::applyToSession() {
     if (host_.setSiteLocationBox)
-        host_.setSiteLocationBox(state_.gsDfltSiteLocation);
-    state_.gsSiteLocation = state_.gsDfltSiteLocation;
-    state_.gsRegion = state_.gsDfltRegion;
-    if (!state_.goUser)
-        state_.goUser = std::make_shared<clsUser>();
-    *state_.goUser = mUser_;
+        host_.setSiteLocationBox(state_.region.gsDfltSiteLocation);
+    state_.region.gsSiteLocation = state_.region.gsDfltSiteLocation;
+    state_.region.gsRegion = state_.region.gsDfltRegion;
+    if (!state_.env.goUser)
+        state_.env.goUser = std::make_shared<clsUser>();
+    *state_.env.goUser = mUser_;
 }
 
 void sys_defaults_scr::done(int result) {

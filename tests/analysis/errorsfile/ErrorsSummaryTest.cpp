@@ -20,9 +20,9 @@ class ErrorsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        state_.gsVersion = QStringLiteral("6.1");
-        state_.gsAppTitle = QStringLiteral("Trelvane 6.1");
-        state_.gsOperationDescription = QStringLiteral("Upgrade to 25.40");
+        state_.env.gsVersion = QStringLiteral("6.1");
+        state_.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state_.control.gsOperationDescription = QStringLiteral("Upgrade to 25.40");
         logPath_ = dir_.filePath(QStringLiteral("site1.log"));
         errPath_ = dir_.filePath(QStringLiteral("site1.err"));
     }
@@ -43,7 +43,7 @@ protected:
     }
 
     int16_t summary(QStringList &texts) {
-        return modTools::ErrorsSummary(state_, logPath_, state_.gbErrorsWarning, state_.gbErrorsCritical, texts);
+        return modTools::ErrorsSummary(state_, logPath_, state_.errors.gbErrorsWarning, state_.errors.gbErrorsCritical, texts);
     }
 
     QTemporaryDir dir_;
@@ -54,14 +54,14 @@ protected:
 
 TEST_F(ErrorsFileTest, summaryOfAnEmptyListClearsTheFlagsAndTouchesNothing) {
     testsupport::ScriptedPrompter prompter;
-    state_.gbErrorsWarning = true;
-    state_.gbErrorsCritical = true;
+    state_.errors.gbErrorsWarning = true;
+    state_.errors.gbErrorsCritical = true;
     QStringList texts;
     EXPECT_EQ(summary(texts), analysis::kErrorsProceed);
-    EXPECT_FALSE(state_.gbErrorsWarning);
-    EXPECT_FALSE(state_.gbErrorsCritical);
+    EXPECT_FALSE(state_.errors.gbErrorsWarning);
+    EXPECT_FALSE(state_.errors.gbErrorsCritical);
     EXPECT_FALSE(QFile::exists(errPath_));
-    EXPECT_TRUE(state_.gsErrFileName.isEmpty());
+    EXPECT_TRUE(state_.errors.gsErrFileName.isEmpty());
     EXPECT_TRUE(prompter.asked().empty());
 }
 
@@ -72,8 +72,8 @@ TEST_F(ErrorsFileTest, summaryOfAWarningWritesTheBlockAndAsksWhetherToProceed) {
     } cases[] = {{Answer::No, analysis::kErrorsStop}, {Answer::Yes, analysis::kErrorsProceed}};
     for (const auto &c : cases) {
         QFile::remove(errPath_);
-        state_.gsErrFileName.clear();
-        state_.gbErrorsWarning = false;
+        state_.errors.gsErrFileName.clear();
+        state_.errors.gbErrorsWarning = false;
         testsupport::ScriptedPrompter prompter;
         prompter.answer(c.answer);
         QStringList texts{QStringLiteral("WARNING: Site ID format not recognized")};
@@ -81,9 +81,9 @@ TEST_F(ErrorsFileTest, summaryOfAWarningWritesTheBlockAndAsksWhetherToProceed) {
         EXPECT_EQ(summary(texts), c.result);
 
         EXPECT_TRUE(texts.isEmpty());
-        EXPECT_TRUE(state_.gbErrorsWarning);
-        EXPECT_FALSE(state_.gbErrorsCritical);
-        EXPECT_EQ(state_.gsErrFileName, errPath_);
+        EXPECT_TRUE(state_.errors.gbErrorsWarning);
+        EXPECT_FALSE(state_.errors.gbErrorsCritical);
+        EXPECT_EQ(state_.errors.gsErrFileName, errPath_);
         const QStringList lines = errLines(errPath_);
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(isHeader(lines[0], QStringLiteral("Upgrade to 25.40"))) << lines[0].toStdString();
@@ -114,16 +114,16 @@ TEST_F(ErrorsFileTest, summaryFlagsComeFromTheFirstErrorAndTheWarningsBeforeIt) 
         {{QStringLiteral("note without either word")}, false, false},
     };
     for (const auto &c : cases) {
-        state_.gsErrFileName.clear();
-        state_.gbErrorsWarning = false;
-        state_.gbErrorsCritical = false;
+        state_.errors.gsErrFileName.clear();
+        state_.errors.gbErrorsWarning = false;
+        state_.errors.gbErrorsCritical = false;
         testsupport::ScriptedPrompter prompter;
         prompter.answer(c.critical ? Answer::OK : Answer::Yes);
         QStringList texts = c.texts;
         const int16_t result = summary(texts);
         EXPECT_EQ(result, c.critical ? analysis::kErrorsCritical : analysis::kErrorsProceed) << c.texts.join(u'|').toStdString();
-        EXPECT_EQ(state_.gbErrorsWarning, c.warning) << c.texts.join(u'|').toStdString();
-        EXPECT_EQ(state_.gbErrorsCritical, c.critical) << c.texts.join(u'|').toStdString();
+        EXPECT_EQ(state_.errors.gbErrorsWarning, c.warning) << c.texts.join(u'|').toStdString();
+        EXPECT_EQ(state_.errors.gbErrorsCritical, c.critical) << c.texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.isEmpty());
     }
 }
@@ -153,8 +153,8 @@ TEST_F(ErrorsFileTest, secondSummaryOfALoadContinuesTheBlockOnceAFlagIsSet) {
     summary(first);
     // A later call with another path still writes to the file named first.
     QStringList second{QStringLiteral("WARNING: second")};
-    EXPECT_EQ(modTools::ErrorsSummary(state_, dir_.filePath(QStringLiteral("other.log")), state_.gbErrorsWarning,
-                                      state_.gbErrorsCritical, second),
+    EXPECT_EQ(modTools::ErrorsSummary(state_, dir_.filePath(QStringLiteral("other.log")), state_.errors.gbErrorsWarning,
+                                      state_.errors.gbErrorsCritical, second),
               analysis::kErrorsProceed);
     const QStringList lines = errLines(errPath_);
     ASSERT_EQ(lines.size(), 3);
@@ -168,7 +168,7 @@ TEST_F(ErrorsFileTest, secondSummaryBeginsANewBlockWhenTheFirstSetNoFlag) {
     prompter.answer(Answer::Yes).answer(Answer::Yes);
     QStringList first{QStringLiteral("note one")};
     summary(first);
-    state_.gsOperationDescription = QStringLiteral("Second operation");
+    state_.control.gsOperationDescription = QStringLiteral("Second operation");
     QStringList second{QStringLiteral("WARNING: two")};
     summary(second);
     const QStringList lines = errLines(errPath_);
@@ -185,8 +185,8 @@ TEST_F(ErrorsFileTest, aNewLoadAppendsItsBlockAfterTheOldOnes) {
     QStringList first{QStringLiteral("WARNING: load one")};
     summary(first);
     // The next load's reset clears the file name and the flags.
-    state_.gsErrFileName.clear();
-    state_.gbErrorsWarning = false;
+    state_.errors.gsErrFileName.clear();
+    state_.errors.gbErrorsWarning = false;
     QStringList second{QStringLiteral("WARNING: load two")};
     summary(second);
     const QStringList lines = errLines(errPath_);
@@ -202,15 +202,15 @@ TEST_F(ErrorsFileTest, logFileWithoutExtensionGetsItsOwnErrorsFile) {
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::Yes);
     QStringList texts{QStringLiteral("WARNING: w")};
-    modTools::ErrorsSummary(state_, log, state_.gbErrorsWarning, state_.gbErrorsCritical, texts);
-    EXPECT_EQ(state_.gsErrFileName, log + QStringLiteral(".err"));
+    modTools::ErrorsSummary(state_, log, state_.errors.gbErrorsWarning, state_.errors.gbErrorsCritical, texts);
+    EXPECT_EQ(state_.errors.gsErrFileName, log + QStringLiteral(".err"));
     EXPECT_TRUE(QFile::exists(log + QStringLiteral(".err")));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("my.err"))));
 
     LoadState other = state_;
-    other.gsErrFileName.clear();
+    other.errors.gsErrFileName.clear();
     ModNonFBP::WriteErrorsFile(other, log, {QStringLiteral("WARNING: ld22")});
-    EXPECT_EQ(other.gsErrFileName, log + QStringLiteral(".err"));
+    EXPECT_EQ(other.errors.gsErrFileName, log + QStringLiteral(".err"));
     EXPECT_EQ(errLines(log + QStringLiteral(".err")).size(), 4);
 }
 
@@ -219,7 +219,7 @@ TEST_F(ErrorsFileTest, summaryThatCannotWriteRaises211AndKeepsFlagsAndList) {
     const QString log = dir_.filePath(QStringLiteral("gone/site1.log"));
     QStringList texts{QStringLiteral("ERROR: e")};
     try {
-        modTools::ErrorsSummary(state_, log, state_.gbErrorsWarning, state_.gbErrorsCritical, texts);
+        modTools::ErrorsSummary(state_, log, state_.errors.gbErrorsWarning, state_.errors.gbErrorsCritical, texts);
         FAIL() << "no error raised";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 211);
@@ -227,13 +227,13 @@ TEST_F(ErrorsFileTest, summaryThatCannotWriteRaises211AndKeepsFlagsAndList) {
             << e.description().toStdString();
     }
     EXPECT_EQ(texts.size(), 1);
-    EXPECT_FALSE(state_.gbErrorsCritical);
-    EXPECT_FALSE(state_.gbErrorsWarning);
+    EXPECT_FALSE(state_.errors.gbErrorsCritical);
+    EXPECT_FALSE(state_.errors.gbErrorsWarning);
 
     QStringList again{QStringLiteral("WARNING: w")};
-    state_.gsErrFileName.clear();
+    state_.errors.gsErrFileName.clear();
     try {
-        modTools::ErrorsSummary(state_, dir_.path() + u'/', state_.gbErrorsWarning, state_.gbErrorsCritical, again);
+        modTools::ErrorsSummary(state_, dir_.path() + u'/', state_.errors.gbErrorsWarning, state_.errors.gbErrorsCritical, again);
         FAIL() << "no error raised for a folder path";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 211);
@@ -290,7 +290,7 @@ TEST_F(ErrorsFileTest, writeErrorsFileBoxesMatchExactCase) {
 TEST_F(ErrorsFileTest, writeErrorsFileOfAnEmptyListDoesNothing) {
     testsupport::ScriptedPrompter prompter;
     ModNonFBP::WriteErrorsFile(state_, logPath_, {});
-    EXPECT_TRUE(state_.gsErrFileName.isEmpty());
+    EXPECT_TRUE(state_.errors.gsErrFileName.isEmpty());
     EXPECT_FALSE(QFile::exists(errPath_));
 }
 

@@ -47,7 +47,7 @@ Outcome Check(const loggen::Capture &capture, const QStringList &omitMarkers = {
         outcome.errorCode = e.code();
         outcome.errorText = e.description();
     }
-    outcome.warnings = state.gcolLoadErrors.value_or(QStringList());
+    outcome.warnings = state.errors.gcolLoadErrors.value_or(QStringList());
     return outcome;
 }
 

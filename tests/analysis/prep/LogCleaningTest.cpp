@@ -179,19 +179,19 @@ TEST_F(LogCleaning, cancelLeavesTheFileByteForByte) {
         bytes += "ROW " + QByteArray::number(i) + "\tPAGE\x80\n" + (i % 50 == 0 ? "PAGE 012\r\n" : "");
     const QString p = file(bytes);
 
-    state_.gbCancelLoad = true;
+    state_.control.gbCancelLoad = true;
     ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_); });
     EXPECT_EQ(e.code(), 1);
     EXPECT_TRUE(e.description().isEmpty());
     EXPECT_EQ(testsupport::ReadBytes(p), bytes);
 
-    state_.gbCancelLoad = false;
+    state_.control.gbCancelLoad = false;
     qint64 last = 0;
     modLOGManip::CleanFeedback feedback;
     feedback.progress = [&](qint64 value, qint64) {
         last = value;
         if (value > 0)
-            state_.gbCancelLoad = true;
+            state_.control.gbCancelLoad = true;
     };
     e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_, feedback); });
     EXPECT_EQ(e.code(), 1);

@@ -29,7 +29,7 @@ TEST(LogCommenting, markersStandBeforeTheirCommandLines) {
         modLOGManip::CommentLogFile(path, capture.typeName, state,
                                     {[&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }});
         EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
-        EXPECT_FALSE(state.gbMped);
+        EXPECT_FALSE(state.census.gbMped);
         // One step per marker, the end marker included: 25 of 26 for a small system, 22 for a large one.
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(26)));
@@ -138,9 +138,9 @@ TEST(LogCommenting, mpedFlagIsNeverCleared) {
     Scratch scratch;
     const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
     LoadState state = FreshState();
-    state.gbMped = true;
+    state.census.gbMped = true;
     modLOGManip::CommentLogFile(path, capture.typeName, state);
-    EXPECT_TRUE(state.gbMped);
+    EXPECT_TRUE(state.census.gbMped);
 }
 
 // A command captured twice (a manual LD 22 session before the extraction) is marked at its first

@@ -46,7 +46,7 @@ TEST(LogValidation, generatedCapturesPassAndLeaveTheFlagsAsTheyWere) {
         EXPECT_TRUE(Prepare(path, capture, Steps::Validate).clean());
         // The validation only ever sets its flags; the load's reset clears them.
         LoadState state = FreshState();
-        state.gbCinvNoCpu = state.gbNoCequ = state.gbNoXpe = state.gbNoSup = state.gbNoLd97 = true;
+        state.census.gbCinvNoCpu = state.census.gbNoCequ = state.census.gbNoXpe = state.census.gbNoSup = state.census.gbNoLd97 = true;
         const Outcome outcome = Prepare(path, capture, Steps::Validate, state);
         EXPECT_TRUE(outcome.clean()) << outcome.describe().toStdString();
         EXPECT_TRUE(outcome.cinvNoCpu && outcome.noCequ && outcome.noXpe && outcome.noSup && outcome.noLd97);

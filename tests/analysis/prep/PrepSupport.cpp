@@ -60,14 +60,14 @@ Outcome Prepare(const QString &path, const loggen::Capture &capture, Steps steps
         outcome.errorCode = e.code();
         outcome.errorText = e.description();
     }
-    if (state.gcolLoadErrors)
-        outcome.warnings = *state.gcolLoadErrors;
-    outcome.cinvNoCpu = state.gbCinvNoCpu;
-    outcome.noCequ = state.gbNoCequ;
-    outcome.noXpe = state.gbNoXpe;
-    outcome.noSup = state.gbNoSup;
-    outcome.noLd97 = state.gbNoLd97;
-    outcome.mped = state.gbMped;
+    if (state.errors.gcolLoadErrors)
+        outcome.warnings = *state.errors.gcolLoadErrors;
+    outcome.cinvNoCpu = state.census.gbCinvNoCpu;
+    outcome.noCequ = state.census.gbNoCequ;
+    outcome.noXpe = state.census.gbNoXpe;
+    outcome.noSup = state.census.gbNoSup;
+    outcome.noLd97 = state.census.gbNoLd97;
+    outcome.mped = state.census.gbMped;
     return outcome;
 }
 

@@ -113,14 +113,14 @@ TEST(IsRegionSpecialCase, ukBtAlwaysAsiaPacSmallSystemsBetween22And24_2) {
 
 TEST(IsRegionSpecialCase, readsTheLoadedSystemFromTheLoadState) {
     LoadState state;
-    state.gsRegion = QStringLiteral("ASIA-PAC.");
-    state.gsSiteLocation = QStringLiteral("Singapore");
-    state.gsSysType = QStringLiteral("Vanta 34");
-    state.gsReleaseIssue = QStringLiteral("24.15");
+    state.region.gsRegion = QStringLiteral("ASIA-PAC.");
+    state.region.gsSiteLocation = QStringLiteral("Singapore");
+    state.identity.gsSysType = QStringLiteral("Vanta 34");
+    state.identity.gsReleaseIssue = QStringLiteral("24.15");
     EXPECT_TRUE(modTools::IsRegionSpecialCase(state));
-    state.gsSiteLocation = QStringLiteral("Australia/NewZealand");
+    state.region.gsSiteLocation = QStringLiteral("Australia/NewZealand");
     EXPECT_FALSE(modTools::IsRegionSpecialCase(state));
-    state.gsRegion = QStringLiteral("U.K. - BT");
+    state.region.gsRegion = QStringLiteral("U.K. - BT");
     EXPECT_TRUE(modTools::IsRegionSpecialCase(state));
 }
 

@@ -38,8 +38,8 @@ TEST(ReleaseListPreselection, highestListedReleaseNotAboveTheDetectedOne) {
 class ReleaseListTest : public ::testing::Test {
 protected:
     void open(const QString &detected, const QStringList &releases = kReleases) {
-        state_.gsVersion = QStringLiteral("6.1");
-        state_.gsReleaseIssue = detected;
+        state_.env.gsVersion = QStringLiteral("6.1");
+        state_.identity.gsReleaseIssue = detected;
         form_ = std::make_unique<frmReleaseList>(state_, [releases] { return releases; });
         form_->show();
         QApplication::processEvents();
@@ -89,9 +89,9 @@ TEST_F(ReleaseListTest, okWritesTheChosenRelease) {
         choose(QString::fromUtf16(c.line));
         QTest::mouseClick(ok_, Qt::LeftButton);
         EXPECT_FALSE(form_->isVisible());
-        EXPECT_EQ(state_.gsReleaseIssue, QString::fromUtf16(c.release));
-        EXPECT_EQ(state_.gsReleaseMajor, QString::fromUtf16(c.major));
-        EXPECT_EQ(state_.gsIssue, QString::fromUtf16(c.issue));
+        EXPECT_EQ(state_.identity.gsReleaseIssue, QString::fromUtf16(c.release));
+        EXPECT_EQ(state_.identity.gsReleaseMajor, QString::fromUtf16(c.major));
+        EXPECT_EQ(state_.identity.gsIssue, QString::fromUtf16(c.issue));
     }
 }
 
@@ -103,14 +103,14 @@ TEST_F(ReleaseListTest, cannotBeLeftWithoutChoosingALine) {
     form_->close();
     QTest::keyClick(form_.get(), Qt::Key_Escape);
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(state_.gsReleaseIssue, QStringLiteral("30.00"));
+    EXPECT_EQ(state_.identity.gsReleaseIssue, QStringLiteral("30.00"));
     EXPECT_TRUE(form_->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 TEST_F(ReleaseListTest, releasesComeFromTheReleasePackagingTable) {
-    state_.gsVersion = QStringLiteral("6.1");
-    state_.gsReleaseIssue = QStringLiteral("22.10");
-    state_.gsReleaseDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/TlRelease.mdb"));
+    state_.env.gsVersion = QStringLiteral("6.1");
+    state_.identity.gsReleaseIssue = QStringLiteral("22.10");
+    state_.env.gsReleaseDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/TlRelease.mdb"));
     frmReleaseList form(state_);
     auto *combo = form.findChild<QComboBox *>(QStringLiteral("cbRelease"));
     ASSERT_NE(combo, nullptr);
@@ -122,18 +122,18 @@ TEST_F(ReleaseListTest, releasesComeFromTheReleasePackagingTable) {
     const QString chosen = combo->currentText();
     EXPECT_LE(chosen, QStringLiteral("22.10"));
     EXPECT_GT(combo->itemText(combo->currentIndex() + 1), QStringLiteral("22.10"));
-    EXPECT_FALSE(state_.gbDatabaseOpen);
+    EXPECT_FALSE(state_.env.gbDatabaseOpen);
 }
 
 TEST_F(ReleaseListTest, aFailureToReadTheReleasesReachesTheCaller) {
-    state_.gsReleaseDbPath = QStringLiteral("/nonexistent/TlRelease.mdb");
+    state_.env.gsReleaseDbPath = QStringLiteral("/nonexistent/TlRelease.mdb");
     try {
         frmReleaseList form(state_);
         FAIL() << "no error raised";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), platform::db::dberr::kFileNotFound);
     }
-    EXPECT_FALSE(state_.gbDatabaseOpen);
+    EXPECT_FALSE(state_.env.gbDatabaseOpen);
 }
 
 }  // namespace

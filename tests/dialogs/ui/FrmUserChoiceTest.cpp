@@ -19,9 +19,9 @@ namespace {
 class UserChoiceTest : public ::testing::Test {
 protected:
     void open(int mode) {
-        state_.glUserChoiceMode = mode;
-        state_.giUserChoice = 5;  // the window's load resets it
-        state_.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state_.control.glUserChoiceMode = mode;
+        state_.control.giUserChoice = 5;  // the window's load resets it
+        state_.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
         form_ = std::make_unique<FrmUserChoice>(state_);
         form_->show();
         QApplication::processEvents();
@@ -67,7 +67,7 @@ TEST_F(UserChoiceTest, eachModeAsksItsQuestion) {
         EXPECT_EQ(list_->item(1)->text(), QString::fromUtf16(c.line1));
         EXPECT_EQ(checks(), (std::vector<Qt::CheckState>{Qt::Unchecked, Qt::Unchecked}));
         EXPECT_EQ(list_->currentRow(), -1);
-        EXPECT_EQ(state_.giUserChoice, -1);
+        EXPECT_EQ(state_.control.giUserChoice, -1);
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(UserChoiceTest, okWithoutACheckedLineAsksForOneAndStaysOpen) {
     EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(state_.giUserChoice, -1);
+    EXPECT_EQ(state_.control.giUserChoice, -1);
 }
 
 TEST_F(UserChoiceTest, exactlyTheCurrentLineIsCheckedAndOkTakesIt) {
@@ -97,7 +97,7 @@ TEST_F(UserChoiceTest, exactlyTheCurrentLineIsCheckedAndOkTakesIt) {
     EXPECT_EQ(checks(), (std::vector<Qt::CheckState>{Qt::Unchecked, Qt::Checked}));
 
     QTest::mouseClick(ok_, Qt::LeftButton);
-    EXPECT_EQ(state_.giUserChoice, 1);
+    EXPECT_EQ(state_.control.giUserChoice, 1);
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(form_->result(), QDialog::Accepted);
 }
@@ -109,7 +109,7 @@ TEST_F(UserChoiceTest, closeBoxAfterACheckGivesNoChoiceAndEscapeDoesNothing) {
     EXPECT_TRUE(form_->isVisible());
     form_->close();
     EXPECT_FALSE(form_->isVisible());
-    EXPECT_EQ(state_.giUserChoice, -1);
+    EXPECT_EQ(state_.control.giUserChoice, -1);
 }
 
 TEST_F(UserChoiceTest, theCallersPointerComesBackWhenTheWindowCloses) {
@@ -119,7 +119,7 @@ TEST_F(UserChoiceTest, theCallersPointerComesBackWhenTheWindowCloses) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
     clickLine(0);
     QTest::mouseClick(ok_, Qt::LeftButton);
-    EXPECT_EQ(state_.giUserChoice, 0);
+    EXPECT_EQ(state_.control.giUserChoice, 0);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     form_.reset();  // destroying a closed window does not pop the pointer twice

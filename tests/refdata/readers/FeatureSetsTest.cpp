@@ -15,18 +15,18 @@ class FeatureSetsTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        state_.gsRegion = QStringLiteral("EUROPE");
-        state_.gsSiteLocation = QStringLiteral("France");
-        state_.gsTargetRelease = QStringLiteral("25.40");
+        state_.region.gsRegion = QStringLiteral("EUROPE");
+        state_.region.gsSiteLocation = QStringLiteral("France");
+        state_.control.gsTargetRelease = QStringLiteral("25.40");
     }
     // Runs the reader into the gaRls family of the state.
     void load(const QString &release = QStringLiteral("25.40"), const QString &cls = QStringLiteral("LARGE"),
               int16_t machineType = 19) {
-        modTools::LoadFeatureSets(state_, release, cls, machineType, state_.gaRlsRetiredPkgs, state_.gaRlsExceptPkgs,
-                                  state_.gaRlsOptionPkgs, state_.gaFeatureSets, state_.gaPkgNames,
-                                  state_.gaRlsSystemPkgs);
+        modTools::LoadFeatureSets(state_, release, cls, machineType, state_.features.gaRlsRetiredPkgs, state_.features.gaRlsExceptPkgs,
+                                  state_.features.gaRlsOptionPkgs, state_.features.gaFeatureSets, state_.features.gaPkgNames,
+                                  state_.features.gaRlsSystemPkgs);
     }
-    int cell(int level, int row) const { return state_.gaFeatureSets(level, row); }
+    int cell(int level, int row) const { return state_.features.gaFeatureSets(level, row); }
 
     // Rows of one selection: the three keys, then PKG_NO, MNE, status and six level cells.
     static QString featureRow(int pkg, const char *mne, const char *status, const char *cells,
@@ -50,12 +50,12 @@ TEST_F(FeatureSetsTest, levelCellsOfferOrNot) {
             featureRow(2, "CUST", "RETIRED", "'NO', 'NO', 'NO', 'NO', 'NO', 'YES'") +
             featureRow(3, "CDR", "retired", "'NO', 'NO', 'NO', 'NO', 'NO', 'NO'") + optionRow("'240;'", "'1;2;'") +
             QStringLiteral("INSERT INTO SYSTEM_FEATURES VALUES (19, '25.40', '298;299;');"));
-    state_.gsMainDbPath = path;
+    state_.env.gsMainDbPath = path;
     load();
     expectClosed();
 
-    ASSERT_EQ(state_.gaFeatureSets.ubound(1), 6) << "levels 0 to 6: six level columns";
-    ASSERT_EQ(state_.gaFeatureSets.ubound(2), 3) << "rows 0 to 3";
+    ASSERT_EQ(state_.features.gaFeatureSets.ubound(1), 6) << "levels 0 to 6: six level columns";
+    ASSERT_EQ(state_.features.gaFeatureSets.ubound(2), 3) << "rows 0 to 3";
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(cell(k, 0), 1) << "yes in any letter case, and any text after it";
@@ -65,11 +65,11 @@ TEST_F(FeatureSetsTest, levelCellsOfferOrNot) {
     for (int row = 0; row <= 3; ++row)
         EXPECT_EQ(cell(0, row), 0) << "level 0 is never offered";
     EXPECT_EQ(cell(6, 2), 1);
-    EXPECT_EQ(state_.gaPkgNames, (QStringList{QStringLiteral("BASE"), QString(), QStringLiteral("CUST"), QString()}));
-    EXPECT_EQ(state_.gaRlsRetiredPkgs, (List{0, 2})) << "RETIRED counts only in capitals";
-    EXPECT_EQ(state_.gaRlsOptionPkgs, (List{0, 240}));
-    EXPECT_EQ(state_.gaRlsExceptPkgs, (List{0, 1, 2}));
-    EXPECT_EQ(state_.gaRlsSystemPkgs, (List{0, 298, 299}));
+    EXPECT_EQ(state_.features.gaPkgNames, (QStringList{QStringLiteral("BASE"), QString(), QStringLiteral("CUST"), QString()}));
+    EXPECT_EQ(state_.features.gaRlsRetiredPkgs, (List{0, 2})) << "RETIRED counts only in capitals";
+    EXPECT_EQ(state_.features.gaRlsOptionPkgs, (List{0, 240}));
+    EXPECT_EQ(state_.features.gaRlsExceptPkgs, (List{0, 1, 2}));
+    EXPECT_EQ(state_.features.gaRlsSystemPkgs, (List{0, 298, 299}));
     // The Null cell was written back as the empty text.
     EXPECT_EQ(scalar(path, QStringLiteral("SELECT LEVEL6 FROM FEATURES_SETS WHERE PKG_NO = 1")), QString());
 }
@@ -78,7 +78,7 @@ TEST_F(FeatureSetsTest, cellThatIsNeitherYesNorNoFails) {
     const std::vector<const char *> cells = {"' YES'", "'maybe'", "' NO'", "'N'"};
     for (const char *bad : cells) {
         SCOPED_TRACE(bad);
-        state_.gsMainDbPath = schemaWith(
+        state_.env.gsMainDbPath = schemaWith(
             QStringLiteral("TLMain61"),
             featureRow(0, "BASE", "", "'YES', 'YES', 'YES', 'YES', 'YES', 'YES'") +
                 featureRow(1, "OPTF", "", (QByteArray("'NO', ") + bad + ", 'NO', 'NO', 'NO', 'NO'").constData()) +
@@ -108,7 +108,7 @@ TEST_F(FeatureSetsTest, gapOrDoubleInPackageNumbersFailsBeforeAnythingIsWritten)
         for (int n : c.numbers)
             rows += featureRow(n, "PK", "", "NULL, 'YES', 'YES', 'YES', 'YES', 'YES'");
         const QString path = schemaWith(QStringLiteral("TLMain61"), rows + optionRow("''", "''"));
-        state_.gsMainDbPath = path;
+        state_.env.gsMainDbPath = path;
         QString text;
         EXPECT_EQ(FailureOf([&] { load(); }, &text), platform::ComponentError::numberOf(253));
         EXPECT_EQ(text, QStringLiteral("Reading data in D\\B\rFEATURES_SETS 25.40 LARGE EUROPE: ") + c.detail);
@@ -140,10 +140,10 @@ TEST_F(FeatureSetsTest, listTextsAreRepairedAndParsed) {
         const QString path = schemaWith(QStringLiteral("TLMain61"),
                                         featureRow(0, "BASE", "", "'YES', 'YES', 'YES', 'YES', 'YES', 'YES'") +
                                             optionRow(c.options, c.exceptions));
-        state_.gsMainDbPath = path;
+        state_.env.gsMainDbPath = path;
         load();
-        EXPECT_EQ(state_.gaRlsOptionPkgs, c.optionList);
-        EXPECT_EQ(state_.gaRlsExceptPkgs, c.exceptionList);
+        EXPECT_EQ(state_.features.gaRlsOptionPkgs, c.optionList);
+        EXPECT_EQ(state_.features.gaRlsExceptPkgs, c.exceptionList);
         EXPECT_EQ(scalar(path, QStringLiteral("SELECT OPTION_LIST FROM PKG_OPTION_EXCEPTION")), c.optionsStored);
         EXPECT_EQ(scalar(path, QStringLiteral("SELECT EXCEPTION_LIST FROM PKG_OPTION_EXCEPTION")), c.exceptionsStored);
     }
@@ -170,10 +170,10 @@ TEST_F(FeatureSetsTest, systemPackagesComeFromTheTargetRelease) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = schemaWith(QStringLiteral("TLMain61"), base + c.rows);
-        state_.gsMainDbPath = path;
-        state_.gsTargetRelease = QStringLiteral("27.00");
+        state_.env.gsMainDbPath = path;
+        state_.control.gsTargetRelease = QStringLiteral("27.00");
         load(QStringLiteral("25.40"));
-        EXPECT_EQ(state_.gaRlsSystemPkgs, c.expected);
+        EXPECT_EQ(state_.features.gaRlsSystemPkgs, c.expected);
         EXPECT_EQ(scalar(path, QStringLiteral("SELECT FEATURES FROM SYSTEM_FEATURES")), c.stored);
     }
 }
@@ -191,13 +191,13 @@ TEST_F(FeatureSetsTest, emptySelectionsFail) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        state_.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), c.rows);
+        state_.env.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), c.rows);
         QString text;
         EXPECT_EQ(FailureOf([&] { load(); }, &text), platform::ComponentError::numberOf(253));
         EXPECT_EQ(text, QStringLiteral("Reading data in D\\B"));
         expectClosed();
     }
-    state_.gsMainDbPath = dir_.filePath(QStringLiteral("none.mdb"));
+    state_.env.gsMainDbPath = dir_.filePath(QStringLiteral("none.mdb"));
     QString text;
     EXPECT_EQ(FailureOf([&] { load(); }, &text), platform::ComponentError::numberOf(253));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Could not find file")));
@@ -225,41 +225,41 @@ TEST_F(FeatureSetsTest, countryAndSiteKeys) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        state_.gbDSN = c.dsn;
-        state_.gsRegion = QString::fromLatin1(c.region);
-        state_.gsSiteLocation = QString::fromLatin1(c.defaultSite);
-        state_.gsDfltSiteLocation = QString::fromLatin1(c.defaultSite);
-        state_.gsDfltRegion = QString::fromLatin1(c.defaultRegion);
-        state_.gbSUPP = c.supp;
+        state_.identity.gbDSN = c.dsn;
+        state_.region.gsRegion = QString::fromLatin1(c.region);
+        state_.region.gsSiteLocation = QString::fromLatin1(c.defaultSite);
+        state_.region.gsDfltSiteLocation = QString::fromLatin1(c.defaultSite);
+        state_.region.gsDfltRegion = QString::fromLatin1(c.defaultRegion);
+        state_.identity.gbSUPP = c.supp;
         EXPECT_EQ(modTools::FeatureSetsCountryKey(state_), QString::fromLatin1(c.country));
         EXPECT_EQ(modTools::OptionExceptionSiteKey(state_), QString::fromLatin1(c.site));
     }
 }
 
 TEST_F(FeatureSetsTest, deliveredFeatureSetsOfBothSystemClasses) {
-    state_.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     load(QStringLiteral("25.40"), QStringLiteral("LARGE"), 19);
     expectClosed();
-    ASSERT_EQ(state_.gaFeatureSets.ubound(2), 399);
-    EXPECT_EQ(state_.gaPkgNames[131], QStringLiteral("SUPP"));
-    EXPECT_EQ(state_.gaPkgNames[298], QStringLiteral("CP"));
-    EXPECT_TRUE(state_.gaPkgNames[68].isEmpty()) << "DSN software is offered on DSN rows only";
-    EXPECT_EQ(state_.gaRlsOptionPkgs, (List{0, 240, 364, 370}));
-    EXPECT_EQ(state_.gaRlsExceptPkgs, (List{0, 1, 2}));
-    EXPECT_EQ(state_.gaRlsRetiredPkgs, (List{0}));
-    EXPECT_EQ(state_.gaRlsSystemPkgs, (List{0, 298, 299, 365}));
+    ASSERT_EQ(state_.features.gaFeatureSets.ubound(2), 399);
+    EXPECT_EQ(state_.features.gaPkgNames[131], QStringLiteral("SUPP"));
+    EXPECT_EQ(state_.features.gaPkgNames[298], QStringLiteral("CP"));
+    EXPECT_TRUE(state_.features.gaPkgNames[68].isEmpty()) << "DSN software is offered on DSN rows only";
+    EXPECT_EQ(state_.features.gaRlsOptionPkgs, (List{0, 240, 364, 370}));
+    EXPECT_EQ(state_.features.gaRlsExceptPkgs, (List{0, 1, 2}));
+    EXPECT_EQ(state_.features.gaRlsRetiredPkgs, (List{0}));
+    EXPECT_EQ(state_.features.gaRlsSystemPkgs, (List{0, 298, 299, 365}));
 
-    state_.gsTargetRelease = QStringLiteral("27.00");
-    state_.gbDSN = true;
-    modTools::LoadFeatureSets(state_, QStringLiteral("27.00"), QStringLiteral("VNT34"), 21, state_.gaTgtRetiredPkgs,
-                              state_.gaTgtExceptPkgs, state_.gaTgtOptionPkgs, state_.gaTgtFeatureSets,
-                              state_.gaTgtPkgNames, state_.gaTgtSystemPkgs);
-    EXPECT_EQ(state_.gaTgtRetiredPkgs.size(), 11u) << "0, then packages 390 to 399";
-    EXPECT_EQ(state_.gaTgtPkgNames[68], QStringLiteral("ATVN"));
-    EXPECT_TRUE(state_.gaTgtPkgNames[298].isEmpty()) << "large-system packages are not offered on small systems";
-    EXPECT_EQ(state_.gaTgtExceptPkgs, (List{0, 1, 2, 68, 69, 106}));
-    EXPECT_EQ(state_.gaTgtSystemPkgs, (List{0, 4}));
-    EXPECT_EQ(state_.gaRlsOptionPkgs, (List{0, 240, 364, 370})) << "the other family is untouched";
+    state_.control.gsTargetRelease = QStringLiteral("27.00");
+    state_.identity.gbDSN = true;
+    modTools::LoadFeatureSets(state_, QStringLiteral("27.00"), QStringLiteral("VNT34"), 21, state_.features.gaTgtRetiredPkgs,
+                              state_.features.gaTgtExceptPkgs, state_.features.gaTgtOptionPkgs, state_.features.gaTgtFeatureSets,
+                              state_.features.gaTgtPkgNames, state_.features.gaTgtSystemPkgs);
+    EXPECT_EQ(state_.features.gaTgtRetiredPkgs.size(), 11u) << "0, then packages 390 to 399";
+    EXPECT_EQ(state_.features.gaTgtPkgNames[68], QStringLiteral("ATVN"));
+    EXPECT_TRUE(state_.features.gaTgtPkgNames[298].isEmpty()) << "large-system packages are not offered on small systems";
+    EXPECT_EQ(state_.features.gaTgtExceptPkgs, (List{0, 1, 2, 68, 69, 106}));
+    EXPECT_EQ(state_.features.gaTgtSystemPkgs, (List{0, 4}));
+    EXPECT_EQ(state_.features.gaRlsOptionPkgs, (List{0, 240, 364, 370})) << "the other family is untouched";
 }
 
 TEST_F(FeatureSetsTest, packageNumberLookUpInTheCallersDatabase) {
@@ -295,7 +295,7 @@ TEST_F(FeatureSetsTest, packageNumberLookUpInTheCallersDatabase) {
                                              QString::fromLatin1(c.mnemonic)),
                   c.found);
         EXPECT_EQ(number, QString::fromLatin1(c.number));
-        EXPECT_TRUE(state_.gbDatabaseOpen) << "the caller's database stays open";
+        EXPECT_TRUE(state_.env.gbDatabaseOpen) << "the caller's database stays open";
     }
     session.close();
     QString number;
@@ -311,7 +311,7 @@ TEST_F(FeatureSetsTest, packageNumberEngineFailureIsError209) {
                         &text),
               platform::ComponentError::numberOf(209));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot find table 'MULTI_MNE_PKG'")));
-    EXPECT_TRUE(state_.gbDatabaseOpen) << "the caller closes its database";
+    EXPECT_TRUE(state_.env.gbDatabaseOpen) << "the caller closes its database";
 }
 
 }  // namespace

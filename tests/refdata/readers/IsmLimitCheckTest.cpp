@@ -15,7 +15,7 @@ class IsmLimitCheckTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        state_.gsScriptsDbPath = schemaWith(QStringLiteral("TLScripts61"), QStringLiteral(R"(
+        state_.env.gsScriptsDbPath = schemaWith(QStringLiteral("TLScripts61"), QStringLiteral(R"(
             INSERT INTO ISM_DEFAULT VALUES ('27.00', 'LARGE', 'TNS', 500, '1000');
             INSERT INTO ISM_DEFAULT VALUES ('27.00', 'LARGE', 'ACD AGENTS', 10, '50');
             INSERT INTO ISM_DEFAULT VALUES ('27.00', 'LARGE', 'TMDI ', 4, '20');
@@ -132,7 +132,7 @@ TEST_F(IsmLimitCheckTest, failuresAreShownOnceThenPassedOn) {
 }
 
 TEST_F(IsmLimitCheckTest, missingDatabaseIsShownAndPassedOn) {
-    state_.gsScriptsDbPath = dir_.filePath(QStringLiteral("none.mdb"));
+    state_.env.gsScriptsDbPath = dir_.filePath(QStringLiteral("none.mdb"));
     ScriptedPrompter prompter;
     prompter.answer(platform::Answer::OK, QStringLiteral("Could not find file"));
     EXPECT_EQ(FailureOf([&] { check({{QStringLiteral("TNS"), true, QStringLiteral("1")}}); }),
@@ -141,7 +141,7 @@ TEST_F(IsmLimitCheckTest, missingDatabaseIsShownAndPassedOn) {
 }
 
 TEST_F(IsmLimitCheckTest, deliveredLimitsCoverEveryIsm) {
-    state_.gsScriptsDbPath = delivered(refdata::ScriptsDbFile());
+    state_.env.gsScriptsDbPath = delivered(refdata::ScriptsDbFile());
     const QStringList names = {
         QStringLiteral("ACD AGENTS"), QStringLiteral("ANALOGUE TELEPHONES"), QStringLiteral("DIGITAL TELEPHONES"),
         QStringLiteral("WIRELESS TELEPHONES"), QStringLiteral("DECT USERS"), QStringLiteral("RAN CON"),

@@ -76,8 +76,8 @@ TEST(LinkHelpers, tablesWithoutElementsAreRuntimeError9) {
 class VoiceMailTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state_.gsAppTitle = QStringLiteral("Trelvane 6.1");
-        state_.gaAnswers = QStringList{QString()};
+        state_.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state_.control.gaAnswers = QStringList{QString()};
         slots_ = Slots();
         slots_[10].SlotType = QStringLiteral("QVMAIL");
         slots_[10].CardName = QStringLiteral("QuorvelMail");
@@ -113,7 +113,7 @@ TEST_F(VoiceMailTest, slotTableDecidesWithoutAQuestion) {
         modTools::AskVoiceMailProcessor(state_, slots_, c.unusedUnits);
         EXPECT_EQ(slots_[10].CardName, c.slot10Name);
         EXPECT_EQ(slots_[9].SlotType, QString::fromLatin1(c.slot9Type));
-        EXPECT_EQ(state_.gaAnswers, QStringList{QString()});
+        EXPECT_EQ(state_.control.gaAnswers, QStringList{QString()});
     }
 }
 
@@ -143,12 +143,12 @@ TEST_F(VoiceMailTest, questionWhenSlot9IsFreeOrUnused) {
         EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Question);
         EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
         if (c.answer == platform::Answer::Yes) {
-            EXPECT_EQ(state_.gaAnswers, (QStringList{QString(), question_, QStringLiteral("=> YES")}));
+            EXPECT_EQ(state_.control.gaAnswers, (QStringList{QString(), question_, QStringLiteral("=> YES")}));
             EXPECT_EQ(slots_[10].CardName, QStringLiteral("QVMAIL Enhanced Processor"));
             EXPECT_EQ(slots_[9].SlotType, slot9Before.SlotType);
             EXPECT_EQ(slots_[9].CardName, slot9Before.CardName);
         } else {
-            EXPECT_EQ(state_.gaAnswers, (QStringList{QString(), question_, QStringLiteral("=> NO")}));
+            EXPECT_EQ(state_.control.gaAnswers, (QStringList{QString(), question_, QStringLiteral("=> NO")}));
             EXPECT_EQ(slots_[10].CardName, QStringLiteral("QuorvelMail"));
             EXPECT_EQ(slots_[9].SlotType, QStringLiteral("QVMAIL"));
             EXPECT_EQ(slots_[9].CardCode, QStringLiteral("QVMAIL  "));

@@ -32,7 +32,7 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        state_.gsAppTitle = platform::AppTitle();
+        state_.env.gsAppTitle = platform::AppTitle();
         // By default every path names a file that does not exist: a test provides what it reads.
         refdata::SetDatabasePaths(state_, dir_.filePath(QStringLiteral("missing")));
     }
@@ -75,8 +75,8 @@ protected:
 
     // No database is left open and the shared pair says so.
     void expectClosed() const {
-        EXPECT_FALSE(state_.gbDatabaseOpen);
-        EXPECT_FALSE(state_.goDatabase);
+        EXPECT_FALSE(state_.env.gbDatabaseOpen);
+        EXPECT_FALSE(state_.env.goDatabase);
     }
 
     QTemporaryDir dir_;

@@ -15,17 +15,17 @@ class RefDatabasesTest : public ReaderTest {};
 
 TEST_F(RefDatabasesTest, pathsOfTheFourFiles) {
     refdata::SetDatabasePaths(state_, QStringLiteral("/opt/x/TLFiles"));
-    EXPECT_EQ(state_.gsMainDbPath, QStringLiteral("/opt/x/TLFiles/TLMain61.mdb"));
-    EXPECT_EQ(state_.gsScriptsDbPath, QStringLiteral("/opt/x/TLFiles/TLScripts61.mdb"));
-    EXPECT_EQ(state_.gsEngCodeDbPath, QStringLiteral("/opt/x/TLFiles/TLKXEngCode.mdb"));
-    EXPECT_EQ(state_.gsReleaseDbPath, QStringLiteral("/opt/x/TLFiles/TlRelease.mdb"));
+    EXPECT_EQ(state_.env.gsMainDbPath, QStringLiteral("/opt/x/TLFiles/TLMain61.mdb"));
+    EXPECT_EQ(state_.env.gsScriptsDbPath, QStringLiteral("/opt/x/TLFiles/TLScripts61.mdb"));
+    EXPECT_EQ(state_.env.gsEngCodeDbPath, QStringLiteral("/opt/x/TLFiles/TLKXEngCode.mdb"));
+    EXPECT_EQ(state_.env.gsReleaseDbPath, QStringLiteral("/opt/x/TLFiles/TlRelease.mdb"));
 }
 
 TEST_F(RefDatabasesTest, releaseDatabaseOpensWithAndWithoutThePassword) {
     const QString release = delivered(refdata::ReleaseDbFile());
     for (refdata::Password p : {refdata::Password::With, refdata::Password::Without}) {
         refdata::RefDbSession session(state_, release, platform::db::Access::ReadWrite, p);
-        EXPECT_TRUE(state_.gbDatabaseOpen);
+        EXPECT_TRUE(state_.env.gbDatabaseOpen);
         EXPECT_TRUE(modTools::TableExists(session.database(), QStringLiteral("ALL_RELEASES")));
     }
     expectClosed();

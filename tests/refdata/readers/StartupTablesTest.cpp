@@ -14,13 +14,13 @@ namespace {
 class StartupTablesTest : public ReaderTest {};
 
 TEST_F(StartupTablesTest, versionTableHoldsFiveColumnsOfEveryRow) {
-    state_.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     ScriptedPrompter prompter;   // any box fails the test
     modTools::LoadVersionTable(state_);
     expectClosed();
 
-    const auto &t = state_.gaVersionTable;
-    ASSERT_EQ(t.ubound(1) + 1, scalar(state_.gsMainDbPath, QStringLiteral("SELECT count(*) FROM VERSION")).toInt())
+    const auto &t = state_.features.gaVersionTable;
+    ASSERT_EQ(t.ubound(1) + 1, scalar(state_.env.gsMainDbPath, QStringLiteral("SELECT count(*) FROM VERSION")).toInt())
         << "one row per machine type";
     ASSERT_EQ(t.ubound(2), 8) << "one column per column of VERSION";
     EXPECT_EQ(t(0, 0).toInt(), 10) << "rows in stored order";
@@ -52,21 +52,21 @@ TEST_F(StartupTablesTest, versionTableFailuresAreShownAndChangeNothing) {
         QString textStart;
     };
     const std::vector<Case> cases = {
-        {"empty table", [&] { state_.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QString()); },
+        {"empty table", [&] { state_.env.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QString()); },
          QStringLiteral("VERSION table is empty")},
-        {"missing file", [&] { state_.gsMainDbPath = dir_.filePath(QStringLiteral("none.mdb")); },
+        {"missing file", [&] { state_.env.gsMainDbPath = dir_.filePath(QStringLiteral("none.mdb")); },
          QStringLiteral("Could not find file '")},
         {"missing table",
          [&] {
-             state_.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QStringLiteral("DROP TABLE VERSION;"));
+             state_.env.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QStringLiteral("DROP TABLE VERSION;"));
          },
          QStringLiteral("Cannot find table 'VERSION'")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        state_.gaVersionTable.redim(0, 0);
-        state_.gaVersionTable(0, 0) = QStringLiteral("kept");
+        state_.features.gaVersionTable.redim(0, 0);
+        state_.features.gaVersionTable(0, 0) = QStringLiteral("kept");
         ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, c.textStart);
         modTools::LoadVersionTable(state_);
@@ -74,13 +74,13 @@ TEST_F(StartupTablesTest, versionTableFailuresAreShownAndChangeNothing) {
         EXPECT_TRUE(prompter.messages()[0].text.startsWith(c.textStart)) << prompter.messages()[0].text.toStdString();
         EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Critical);
         EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
-        EXPECT_EQ(state_.gaVersionTable(0, 0).toString(), QStringLiteral("kept"));
+        EXPECT_EQ(state_.features.gaVersionTable(0, 0).toString(), QStringLiteral("kept"));
         expectClosed();
     }
 }
 
 TEST_F(StartupTablesTest, wrongPasswordSettingIsShownWithoutThePassword) {
-    state_.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     platform::ScopedSettingsFolder settings(dir_.filePath(QStringLiteral("settings")));
     platform::Settings::save(QStringLiteral("Install"), QStringLiteral("DatabasePassword"), QStringLiteral("zzwrongpwd"));
     ScriptedPrompter prompter;
@@ -93,7 +93,7 @@ TEST_F(StartupTablesTest, wrongPasswordSettingIsShownWithoutThePassword) {
 }
 
 TEST_F(StartupTablesTest, serviceLevelsOfADeliveredRelease) {
-    state_.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     ScriptedPrompter prompter;
     QStringList levels, names;
     modTools::LoadFeatureLevels(state_, QStringLiteral("25.40"), levels, names);
@@ -112,7 +112,7 @@ TEST_F(StartupTablesTest, nullChildrenIsRepairedInTheTableAndReadAsEmpty) {
         INSERT INTO FEAT_LEVEL VALUES ('25.40', 2, 'Basic', NULL);
         INSERT INTO FEAT_LEVEL VALUES ('25.40', 1, 'Standard', '3;');
     )"));
-    state_.gsMainDbPath = path;
+    state_.env.gsMainDbPath = path;
     ScriptedPrompter prompter;
     QStringList levels, names;
     modTools::LoadFeatureLevels(state_, QStringLiteral("25.40"), levels, names);
@@ -144,7 +144,7 @@ TEST_F(StartupTablesTest, featureLevelFailuresKeepWhatWasFilled) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        state_.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), c.rows);
+        state_.env.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), c.rows);
         QStringList levels = before, names = before;
         ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, c.boxStart);
@@ -157,7 +157,7 @@ TEST_F(StartupTablesTest, featureLevelFailuresKeepWhatWasFilled) {
 }
 
 TEST_F(StartupTablesTest, siteOfEveryRegionAndEveryFbpKey) {
-    state_.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     struct Case {
         const char *site;
         const char *region;
@@ -181,7 +181,7 @@ TEST_F(StartupTablesTest, siteOfEveryRegionAndEveryFbpKey) {
 }
 
 TEST_F(StartupTablesTest, unknownSiteAndUnknownKey) {
-    state_.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QStringLiteral(R"(
+    state_.env.gsMainDbPath = schemaWith(QStringLiteral("TLMain61"), QStringLiteral(R"(
         INSERT INTO CTRY_SITE VALUES ('Atlantis', 'EUROPE', 'YES', '27', '00');
         INSERT INTO CTRY_SITE VALUES ('Nowhere', NULL, 'YES', '25', '00');
         INSERT INTO CTRY_SITE VALUES ('Madeira', 'EUROPE', 'YES', NULL, '00');
@@ -211,7 +211,7 @@ TEST_F(StartupTablesTest, unknownSiteAndUnknownKey) {
 }
 
 TEST_F(StartupTablesTest, releaseListFromTheColumnNames) {
-    state_.gsReleaseDbPath = delivered(refdata::ReleaseDbFile());
+    state_.env.gsReleaseDbPath = delivered(refdata::ReleaseDbFile());
     QStringList items{QStringLiteral("stale")};
     modTools::TextItems list(items);
     modTools::FillReleaseList(state_, list);
@@ -223,7 +223,7 @@ TEST_F(StartupTablesTest, releaseListFromTheColumnNames) {
 }
 
 TEST_F(StartupTablesTest, releaseListColumnWithoutUnderscoreFailsAfterTheItemsBeforeIt) {
-    state_.gsReleaseDbPath = schemaWith(
+    state_.env.gsReleaseDbPath = schemaWith(
         QStringLiteral("TlRelease"),
         QStringLiteral("DROP TABLE ALL_RELEASES; CREATE TABLE ALL_RELEASES (RLS19_32 TEXT, RLS20_00 TEXT, RLS2100 TEXT, "
                        "RLS22_00 TEXT);"));
@@ -233,7 +233,7 @@ TEST_F(StartupTablesTest, releaseListColumnWithoutUnderscoreFailsAfterTheItemsBe
     EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("19.32"), QStringLiteral("20.00")}));
     expectClosed();
 
-    state_.gsReleaseDbPath = dir_.filePath(QStringLiteral("none.mdb"));
+    state_.env.gsReleaseDbPath = dir_.filePath(QStringLiteral("none.mdb"));
     EXPECT_EQ(FailureOf([&] { modTools::FillReleaseList(state_, list); }), platform::db::dberr::kFileNotFound);
     EXPECT_EQ(items, QStringList{QString()});
     expectClosed();

@@ -95,7 +95,7 @@ class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        state.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
         testsupport::WriteBytes(path(u"site one.log"), "LOG");
         testsupport::WriteBytes(path(u"my  log.log"), "LOG");
         testsupport::WriteBytes(path(u"site.log"), "LOG");
@@ -191,9 +191,9 @@ TEST_F(CommandLineTest, faultBoxShowsTheFaultAndTheValidForms) {
     EXPECT_EQ(box.icon, platform::Icon::Critical);
     EXPECT_EQ(box.buttons, platform::Buttons::OK);
     // Nothing of a faulty command line is applied.
-    state.gStartupAction = 2;
+    state.control.gStartupAction = 2;
     modTools::ApplyCommandLine(state, words);
-    EXPECT_EQ(state.gStartupAction, 0);
+    EXPECT_EQ(state.control.gStartupAction, 0);
     EXPECT_FALSE(Settings::find(QStringLiteral("Properties"), QStringLiteral("CommPort")));
 }
 
@@ -233,16 +233,16 @@ TEST_F(CommandLineTest, applyingStoresThePortAndSetsTheStartupAction) {
         Settings::removeSection(QStringLiteral("Properties"));
         Settings::save(QStringLiteral("Properties"), QStringLiteral("Handshaking"), QStringLiteral("2"));
         LoadState fresh;
-        fresh.gsAppTitle = state.gsAppTitle;
-        fresh.gStartupAction = 1;   // any earlier action is replaced
+        fresh.env.gsAppTitle = state.env.gsAppTitle;
+        fresh.control.gStartupAction = 1;   // any earlier action is replaced
 
         testsupport::ScriptedPrompter prompter;
         QStringList words = modTools::SplitCommandLine(text);
         ASSERT_TRUE(modTools::ValidateCommandLine(fresh, words));
         modTools::ApplyCommandLine(fresh, words);
 
-        EXPECT_EQ(fresh.gStartupAction, c.action);
-        EXPECT_EQ(fresh.gCmdLineFile, expand(c.cmdLineFile));
+        EXPECT_EQ(fresh.control.gStartupAction, c.action);
+        EXPECT_EQ(fresh.control.gCmdLineFile, expand(c.cmdLineFile));
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const auto stored = Settings::find(QStringLiteral("Properties"), keys[k]);
             if (c.port[k]) {
@@ -261,21 +261,21 @@ TEST_F(CommandLineTest, programArgumentsAreJoinedWithSingleBlanks) {
     const QString folder = dir.path();
     testsupport::ScriptedPrompter prompter;
     shell::ReadCommandLine(state, {QStringLiteral("/l"), folder + QStringLiteral("/site"), QStringLiteral("one.log")});
-    EXPECT_EQ(state.gStartupAction, 1);
-    EXPECT_EQ(state.gCmdLineFile, path(u"site one.log"));
+    EXPECT_EQ(state.control.gStartupAction, 1);
+    EXPECT_EQ(state.control.gCmdLineFile, path(u"site one.log"));
 
     // One argument holding the whole name works the same.
     LoadState again;
     shell::ReadCommandLine(again, {QStringLiteral("/l"), path(u"site one.log")});
-    EXPECT_EQ(again.gCmdLineFile, path(u"site one.log"));
+    EXPECT_EQ(again.control.gCmdLineFile, path(u"site one.log"));
 
     // A faulty command line shows its box and leaves no action.
     LoadState faulty;
-    faulty.gsAppTitle = state.gsAppTitle;
+    faulty.env.gsAppTitle = state.env.gsAppTitle;
     prompter.answer(platform::Answer::OK, QStringLiteral("does not exist"));
     shell::ReadCommandLine(faulty, {QStringLiteral("/l"), path(u"nothing.log")});
-    EXPECT_EQ(faulty.gStartupAction, 0);
-    EXPECT_TRUE(faulty.gCmdLineFile.isEmpty());
+    EXPECT_EQ(faulty.control.gStartupAction, 0);
+    EXPECT_TRUE(faulty.control.gCmdLineFile.isEmpty());
 }
 
 }  // namespace

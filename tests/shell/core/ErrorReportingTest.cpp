@@ -78,8 +78,8 @@ TEST(ProcessError, treatsEachCodeAsTheTableSays) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LoadState state;
-        state.gsAppTitle = QStringLiteral("Trelvane 6.1");
-        state.gcolLoadErrors = QStringList{QStringLiteral("WARNING: earlier")};
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.errors.gcolLoadErrors = QStringList{QStringLiteral("WARNING: earlier")};
         testsupport::ScriptedPrompter prompter;
         if (c.boxText)
             prompter.answer(Answer::OK);
@@ -105,7 +105,7 @@ TEST(ProcessError, treatsEachCodeAsTheTableSays) {
         QStringList expected{QStringLiteral("WARNING: earlier")};
         if (c.recorded)
             expected << *c.recorded;
-        EXPECT_EQ(*state.gcolLoadErrors, expected);
+        EXPECT_EQ(*state.errors.gcolLoadErrors, expected);
         EXPECT_EQ(c.error.Number, before.Number);
         EXPECT_EQ(c.error.Description, before.Description);
     }
@@ -113,11 +113,11 @@ TEST(ProcessError, treatsEachCodeAsTheTableSays) {
 
 TEST(ProcessError, beforeAnyLoadShowsTheBoxAndRecordsNothing) {
     LoadState state;  // the error list does not exist yet
-    state.gsAppTitle = QStringLiteral("Trelvane 6.1");
+    state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::OK, QStringLiteral("Error #283\rline dead"));
     EXPECT_FALSE(modTools::ProcessError(state, ErrObject{Own(283), QStringLiteral("line dead"), {}, 0}));
-    EXPECT_FALSE(state.gcolLoadErrors.has_value());
+    EXPECT_FALSE(state.errors.gcolLoadErrors.has_value());
 }
 
 TEST(ProcessError, takesCaughtExceptionsWithTheirFields) {
@@ -153,9 +153,9 @@ TEST(ProcessError, takesCaughtExceptionsWithTheirFields) {
 
     // The exception overload reports through the same table.
     LoadState state;
-    state.gcolLoadErrors = QStringList();
+    state.errors.gcolLoadErrors = QStringList();
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::OK, QStringLiteral("Error #2147221557\rFile not found"));
     EXPECT_FALSE(modTools::ProcessError(state, platform::VbError(53)));
-    EXPECT_EQ(*state.gcolLoadErrors, QStringList{QStringLiteral("ERROR: File not found")});
+    EXPECT_EQ(*state.errors.gcolLoadErrors, QStringList{QStringLiteral("ERROR: File not found")});
 }

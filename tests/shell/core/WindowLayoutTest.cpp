@@ -25,7 +25,7 @@ namespace {
 class WindowLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
         ASSERT_EQ(WidgetWindow(&widget).screenSize(), QSize(12000, 12000)) << "the offscreen screen is 800 x 800";
         // A window of 400 x 300 pixels at (10, 20).
         widget.setGeometry(10, 20, 400, 300);
@@ -266,5 +266,5 @@ TEST(InputPassword, asksMaskedAndKeepsTheTitle) {
     EXPECT_TRUE(prompter.asked()[0].input.masked);
     EXPECT_EQ(prompter.asked()[0].input.title, QStringLiteral("Password"));
     EXPECT_TRUE(prompter.asked()[0].input.defaultText.isEmpty());
-    EXPECT_EQ(state.gInputBoxTitle, QStringLiteral("Password"));
+    EXPECT_EQ(state.terminal.gInputBoxTitle, QStringLiteral("Password"));
 }

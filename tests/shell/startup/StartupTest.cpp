@@ -39,24 +39,24 @@ protected:
 TEST_F(StartupTest, environmentNamesTheDatabasesAndTheBookmarkFiles) {
     LoadState state;
     shell::InitEnvironment(state);
-    ASSERT_TRUE(state.goUser);
-    EXPECT_TRUE(state.goUser->sName.isEmpty());   // making the user object reads nothing
-    EXPECT_EQ(state.gsVersion, QStringLiteral("6.1"));
-    EXPECT_EQ(state.gsAppTitle, QStringLiteral("Trelvane 6.1"));
-    EXPECT_FALSE(state.gbDatabaseOpen);
+    ASSERT_TRUE(state.env.goUser);
+    EXPECT_TRUE(state.env.goUser->sName.isEmpty());   // making the user object reads nothing
+    EXPECT_EQ(state.env.gsVersion, QStringLiteral("6.1"));
+    EXPECT_EQ(state.env.gsAppTitle, QStringLiteral("Trelvane 6.1"));
+    EXPECT_FALSE(state.env.gbDatabaseOpen);
 
     const QString tlFiles = platform::Paths::installFile(QStringLiteral("TLFiles"));
-    EXPECT_EQ(QFileInfo(state.gsMainDbPath), QFileInfo(tlFiles + QStringLiteral("/TLMain61.mdb")));
-    EXPECT_EQ(QFileInfo(state.gsReleaseDbPath), QFileInfo(tlFiles + QStringLiteral("/TlRelease.mdb")));
-    EXPECT_EQ(QFileInfo(state.gsEngCodeDbPath), QFileInfo(tlFiles + QStringLiteral("/TLKXEngCode.mdb")));
-    EXPECT_EQ(QFileInfo(state.gsScriptsDbPath), QFileInfo(tlFiles + QStringLiteral("/TLScripts61.mdb")));
+    EXPECT_EQ(QFileInfo(state.env.gsMainDbPath), QFileInfo(tlFiles + QStringLiteral("/TLMain61.mdb")));
+    EXPECT_EQ(QFileInfo(state.env.gsReleaseDbPath), QFileInfo(tlFiles + QStringLiteral("/TlRelease.mdb")));
+    EXPECT_EQ(QFileInfo(state.env.gsEngCodeDbPath), QFileInfo(tlFiles + QStringLiteral("/TLKXEngCode.mdb")));
+    EXPECT_EQ(QFileInfo(state.env.gsScriptsDbPath), QFileInfo(tlFiles + QStringLiteral("/TLScripts61.mdb")));
     // The delivered databases are there (built from data/refdb).
-    EXPECT_TRUE(QFileInfo::exists(state.gsMainDbPath)) << state.gsMainDbPath.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(state.env.gsMainDbPath)) << state.env.gsMainDbPath.toStdString();
 
     const QString data = platform::Paths::dataFolder();
-    EXPECT_EQ(state.gsBookmarkFile, data + QStringLiteral("/TLBookmark61.CFG"));
-    EXPECT_EQ(state.gsBookmarkFile60, data + QStringLiteral("/TLBookmark.CFG"));
-    EXPECT_EQ(state.gsBookmarkIniFile, data + QStringLiteral("/TLBookmarkIni.CFG"));
+    EXPECT_EQ(state.env.gsBookmarkFile, data + QStringLiteral("/TLBookmark61.CFG"));
+    EXPECT_EQ(state.env.gsBookmarkFile60, data + QStringLiteral("/TLBookmark.CFG"));
+    EXPECT_EQ(state.env.gsBookmarkIniFile, data + QStringLiteral("/TLBookmarkIni.CFG"));
 }
 
 TEST_F(StartupTest, dateBoxAndSplashTexts) {
@@ -134,9 +134,9 @@ TEST(StartupRegions, printoutAndSiteIdCaptionFollowTheRegion) {
 class StartupLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state.gsAppTitle = QStringLiteral("Trelvane 6.1");
-        state.goUser = std::make_shared<clsUser>();
-        state.goUser->sEmailAddress = shell::defaults::PlaceholderEmailAddress();
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.env.goUser = std::make_shared<clsUser>();
+        state.env.goUser->sEmailAddress = shell::defaults::PlaceholderEmailAddress();
     }
     // Each showing takes the next step of the script.
     std::function<DefaultsOutcome()> window(std::vector<std::function<DefaultsOutcome()>> steps) {
@@ -154,8 +154,8 @@ protected:
     }
     std::function<DefaultsOutcome()> chooseSite(const QString &site, const QString &region) {
         return [this, site, region] {
-            state.gsDfltSiteLocation = site;
-            state.gsDfltRegion = region;
+            state.region.gsDfltSiteLocation = site;
+            state.region.gsDfltRegion = region;
             return DefaultsOutcome::Saved;
         };
     }
@@ -170,9 +170,9 @@ protected:
 };
 
 TEST_F(StartupLoopTest, storedSiteAndDetailsAskNothing) {
-    state.gsDfltSiteLocation = QStringLiteral("France");
-    state.gsDfltRegion = QStringLiteral("EUROPE");
-    state.goUser->sEmailAddress = QStringLiteral("ann@example.org");
+    state.region.gsDfltSiteLocation = QStringLiteral("France");
+    state.region.gsDfltRegion = QStringLiteral("EUROPE");
+    state.env.goUser->sEmailAddress = QStringLiteral("ann@example.org");
     testsupport::ScriptedPrompter prompter;
     EXPECT_EQ(shell::RunSiteLoop(state, window({})), StartupOutcome::Continue);
     EXPECT_EQ(shell::RunUserDetailsLoop(state, window({})), StartupOutcome::Continue);
@@ -235,7 +235,7 @@ TEST_F(StartupLoopTest, detailsLoopRepeatsWhileThePlaceholderAddressIsStored) {
     prompter.answer(Answer::OK, kDetailsReminder);
     auto enter = [this](const char16_t *address) {
         return [this, address] {
-            state.goUser->sEmailAddress = QString::fromUtf16(address);
+            state.env.goUser->sEmailAddress = QString::fromUtf16(address);
             return DefaultsOutcome::Saved;
         };
     };

@@ -26,7 +26,7 @@ class SystemDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        state.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
         program = dir.filePath(QStringLiteral("program"));
         QDir().mkpath(program);
     }
@@ -113,17 +113,17 @@ TEST_F(SystemDefaultsTest, folderCheckWantsTheFoldersOwnPath) {
 TEST_F(SystemDefaultsTest, folderNoLongerAvailableIsReplacedInMemoryAndInTheSettings) {
     const QString logs = folder(QStringLiteral("logs"));
     const QString gone = dir.filePath(QStringLiteral("gone"));
-    state.gaFavouriteFolders = {logs, gone, QString(), logs + u'/'};
+    state.output.gaFavouriteFolders = {logs, gone, QString(), logs + u'/'};
     save(defaults::kEnvironment, QStringLiteral("PathTLI61"), gone);
 
     testsupport::ScriptedPrompter prompter;
     prompter.answer(platform::Answer::OK).answer(platform::Answer::OK);
     shell::CheckFavouriteFolders(state, program);
 
-    EXPECT_EQ(state.gaFavouriteFolders[0], logs);
-    EXPECT_EQ(state.gaFavouriteFolders[1], program);
-    EXPECT_EQ(state.gaFavouriteFolders[2], QString());
-    EXPECT_EQ(state.gaFavouriteFolders[3], program);
+    EXPECT_EQ(state.output.gaFavouriteFolders[0], logs);
+    EXPECT_EQ(state.output.gaFavouriteFolders[1], program);
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], QString());
+    EXPECT_EQ(state.output.gaFavouriteFolders[3], program);
     EXPECT_EQ(Settings::get(defaults::kEnvironment, QStringLiteral("PathTLI61")), program);
     EXPECT_EQ(Settings::get(defaults::kEnvironment, QStringLiteral("PathDetails61")), program);
     EXPECT_FALSE(Settings::find(defaults::kEnvironment, QStringLiteral("PathLOG61")));

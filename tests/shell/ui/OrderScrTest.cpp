@@ -138,11 +138,11 @@ TEST_F(OrderScrTest, freshUserIsLedThroughSiteAndDetailsToTheMainWindow) {
     EXPECT_TRUE(detailsShown);
     EXPECT_TRUE(ends.empty());
 
-    EXPECT_EQ(state.gsAppTitle, QStringLiteral("Trelvane 6.1"));
+    EXPECT_EQ(state.env.gsAppTitle, QStringLiteral("Trelvane 6.1"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Trelvane 6.1"));
-    EXPECT_EQ(state.gsDfltSiteLocation, QStringLiteral("France"));
-    EXPECT_EQ(state.gsDfltRegion, QStringLiteral("EUROPE"));
-    EXPECT_EQ(state.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(state.region.gsDfltSiteLocation, QStringLiteral("France"));
+    EXPECT_EQ(state.region.gsDfltRegion, QStringLiteral("EUROPE"));
+    EXPECT_EQ(state.env.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
     EXPECT_EQ(child<QLineEdit>(w.get(), "customer_name")->text(), QStringLiteral("France"));
     EXPECT_EQ(setting(defaults::kEnvironment, defaults::kUserEmailAddress), QStringLiteral("ann@example.org"));
     EXPECT_EQ(child<QLabel>(w.get(), "Dayte")->text(), shell::DateBoxText(QDate::currentDate()));
@@ -152,7 +152,7 @@ TEST_F(OrderScrTest, freshUserIsLedThroughSiteAndDetailsToTheMainWindow) {
     EXPECT_EQ(releases->itemText(0), QString());
     for (int i = 2; i < releases->count(); ++i)
         EXPECT_LE(releases->itemText(i - 1), releases->itemText(i));
-    EXPECT_FALSE(state.gaVersionTable.isEmpty());
+    EXPECT_FALSE(state.features.gaVersionTable.isEmpty());
     // The splash has gone.
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->objectName() == u"Signon_scr" && top->isVisible());
@@ -163,10 +163,10 @@ TEST_F(OrderScrTest, secondStartComesStraightUp) {
     testsupport::ScriptedPrompter prompter;   // asks nothing
     auto w = makeWindow();
     EXPECT_TRUE(w->Form_Load({}));
-    EXPECT_EQ(state.gsDfltRegion, QStringLiteral("U.K. - BT"));
-    EXPECT_TRUE(state.gbSiteUkBt);
+    EXPECT_EQ(state.region.gsDfltRegion, QStringLiteral("U.K. - BT"));
+    EXPECT_TRUE(state.region.gbSiteUkBt);
     EXPECT_TRUE(upgradeMenuShown(*w));
-    EXPECT_EQ(state.gStartupAction, 0);
+    EXPECT_EQ(state.control.gStartupAction, 0);
 }
 
 TEST_F(OrderScrTest, secondInstanceEndsSilently) {
@@ -180,7 +180,7 @@ TEST_F(OrderScrTest, secondInstanceEndsSilently) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the hourglass is gone on the early way out too
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
-    EXPECT_TRUE(state.gsDfltSiteLocation.isEmpty());   // nothing was read
+    EXPECT_TRUE(state.region.gsDfltSiteLocation.isEmpty());   // nothing was read
 }
 
 TEST_F(OrderScrTest, closingSystemDefaultsWithoutASiteOffersTheWayOut) {
@@ -235,9 +235,9 @@ TEST_F(OrderScrTest, activationAppliesTheRegionToPrintUpgradeAndTheSiteIdCaption
         {u"NA", false, u"Serial No."},    {u"ASIA-PAC.", false, u"Site ID."}, {u"JAPAN", false, u"Site ID."},
     };
     for (const RegionCase &c : cases) {
-        state.gsRegion = QString::fromUtf16(c.region);
+        state.region.gsRegion = QString::fromUtf16(c.region);
         w->Form_Activate();
-        EXPECT_EQ(child<QPushButton>(w.get(), "cmd_print")->isEnabled(), c.printout) << state.gsRegion.toStdString();
+        EXPECT_EQ(child<QPushButton>(w.get(), "cmd_print")->isEnabled(), c.printout) << state.region.gsRegion.toStdString();
         EXPECT_EQ(menuAction(*w, "fil_print")->isEnabled(), c.printout);
         EXPECT_EQ(upgradeMenuShown(*w), c.printout);
         EXPECT_EQ(child<QLabel>(w.get(), "lbSiteId")->text(), QString::fromUtf16(c.siteIdCaption));
@@ -264,7 +264,7 @@ TEST_F(OrderScrTest, changingTheSiteInSystemDefaultsChangesTheWindowAtItsNextAct
     QApplication::processEvents();
     w->Form_Activate();
     EXPECT_EQ(child<QLineEdit>(w.get(), "customer_name")->text(), QStringLiteral("US"));
-    EXPECT_EQ(state.gsRegion, QStringLiteral("NA"));
+    EXPECT_EQ(state.region.gsRegion, QStringLiteral("NA"));
     EXPECT_FALSE(child<QPushButton>(w.get(), "cmd_print")->isEnabled());
     EXPECT_FALSE(upgradeMenuShown(*w));
     EXPECT_EQ(child<QLabel>(w.get(), "lbSiteId")->text(), QStringLiteral("Serial No."));
@@ -279,7 +279,7 @@ TEST_F(OrderScrTest, commandLineFileLoadsOnceAtTheFirstActivation) {
     std::vector<QString> loads;
     Order_scr::Commands commands;
     commands.loadRequest = [&](Order_scr &window) {
-        loads.push_back(window.state().gCmdLineFile);
+        loads.push_back(window.state().control.gCmdLineFile);
         // A dialog of the load closing activates the window again while the load runs.
         window.Form_Activate();
         QApplication::processEvents();
@@ -288,7 +288,7 @@ TEST_F(OrderScrTest, commandLineFileLoadsOnceAtTheFirstActivation) {
     QApplication::processEvents();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0], log);
-    EXPECT_EQ(state.gStartupAction, 0);
+    EXPECT_EQ(state.control.gStartupAction, 0);
     w->Form_Activate();
     QApplication::processEvents();
     EXPECT_EQ(loads.size(), 1u);
@@ -321,12 +321,12 @@ TEST_F(OrderScrTest, reloadRequestOfTheLd22ScreenPressesLoadOnce) {
     commands.loadRequest = [&](Order_scr &) { ++loads; };
     auto w = startedWindow(commands);
     EXPECT_EQ(loads, 0);
-    state.gbReloadLog = true;
+    state.control.gbReloadLog = true;
     w->Form_Activate();
     w->Form_Activate();
     QApplication::processEvents();
     EXPECT_EQ(loads, 1);
-    EXPECT_FALSE(state.gbReloadLog);
+    EXPECT_FALSE(state.control.gbReloadLog);
 }
 
 TEST_F(OrderScrTest, commandsThisBuildLacksSaySoPlainly) {
@@ -371,7 +371,7 @@ TEST_F(OrderScrTest, failureOfTheConnectionWindowIsShownWithItsText) {
     child<QPushButton>(w.get(), "cmd_load22extract")->click();
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Exclamation);
     EXPECT_EQ(prompter.messages().back().title, QStringLiteral("Trelvane 6.1"));
-    EXPECT_EQ(state.gsMsgText, QStringLiteral("Device unavailable: COM3"));
+    EXPECT_EQ(state.errors.gsMsgText, QStringLiteral("Device unavailable: COM3"));
     EXPECT_TRUE(w->isVisible());   // not left hidden with nothing else on the screen
 }
 
@@ -453,7 +453,7 @@ TEST_F(OrderScrTest, escapeCancelsTheLoadWhileTheWaitPanelIsUp) {
     auto w = startedWindow();
     // Without the panel ESC does nothing.
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_FALSE(state.gbCancelLoad);
+    EXPECT_FALSE(state.control.gbCancelLoad);
 
     w->showWaitPanel(true);
     w->setCommandsEnabled(false);
@@ -468,14 +468,14 @@ TEST_F(OrderScrTest, escapeCancelsTheLoadWhileTheWaitPanelIsUp) {
     EXPECT_TRUE(child<QPushButton>(w.get(), "cmdESC")->isEnabled());
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(state.gbCancelLoad);
+    EXPECT_TRUE(state.control.gbCancelLoad);
     EXPECT_TRUE(w->commandsEnabled());
     EXPECT_TRUE(child<QPushButton>(w.get(), "cmd_loadLOG")->isEnabled());
 
-    state.gbCancelLoad = false;
+    state.control.gbCancelLoad = false;
     w->setCommandsEnabled(false);
     child<QPushButton>(w.get(), "cmdESC")->click();
-    EXPECT_TRUE(state.gbCancelLoad);
+    EXPECT_TRUE(state.control.gbCancelLoad);
     EXPECT_TRUE(w->commandsEnabled());
 }
 
@@ -496,7 +496,7 @@ TEST_F(OrderScrTest, saveInformationWarnsOnceWhenNoOrderFileWasSaved) {
     auto *box = child<QTextEdit>(w.get(), "ReportSaveInfo");
     for (const SaveInfoCase &c : cases) {
         SCOPED_TRACE(c.savedKind);
-        state.glSavedOutputKind = c.savedKind;
+        state.output.glSavedOutputKind = c.savedKind;
         orderCommandEnabled = c.orderCommandEnabled;
         w->setReportSaveInfo(QStringLiteral("Summary report saved: /reports/site1.rtf"));
         const QStringList lines = box->toPlainText().split(u'\n');

@@ -32,7 +32,7 @@ protected:
         settings.emplace(dir.filePath(QStringLiteral("settings")));
         user.emplace(dir.filePath(QStringLiteral("user")));
         shell::InitEnvironment(state);
-        ASSERT_TRUE(QFileInfo::exists(state.gsMainDbPath)) << "the delivered databases are built";
+        ASSERT_TRUE(QFileInfo::exists(state.env.gsMainDbPath)) << "the delivered databases are built";
     }
     void TearDown() override {
         for (QWidget *w : QApplication::topLevelWidgets()) {

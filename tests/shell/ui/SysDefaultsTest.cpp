@@ -73,8 +73,8 @@ TEST_F(SysDefaultsTest, siteListComesFromTheDatabaseWithoutTheDsnKeys) {
     EXPECT_FALSE(w->siteListEmpty());
     // No site stored: nothing selected, no region, the main window's box emptied.
     EXPECT_EQ(combo->currentIndex(), -1);
-    EXPECT_TRUE(state.gsDfltSiteLocation.isEmpty());
-    EXPECT_TRUE(state.gsDfltRegion.isEmpty());
+    EXPECT_TRUE(state.region.gsDfltSiteLocation.isEmpty());
+    EXPECT_TRUE(state.region.gsDfltRegion.isEmpty());
     EXPECT_EQ(siteBox, QString());
     EXPECT_TRUE(shell::NeedsSiteLocation(state));
 }
@@ -95,23 +95,23 @@ TEST_F(SysDefaultsTest, loadReadsEverySettingIntoTheStateAndTheControls) {
 
     testsupport::ScriptedPrompter prompter;
     auto w = open();
-    EXPECT_EQ(state.gsDfltSiteLocation, QStringLiteral("Mexico"));
-    EXPECT_EQ(state.gsDfltRegion, QStringLiteral("CALA"));
-    EXPECT_EQ(state.glFbpReleaseRef, 2);   // Mexico: 25 and 30
-    EXPECT_FALSE(state.gbSiteUkBt);
-    EXPECT_EQ(state.gsSiteLocation, QStringLiteral("Mexico"));
-    EXPECT_EQ(state.gsRegion, QStringLiteral("CALA"));
+    EXPECT_EQ(state.region.gsDfltSiteLocation, QStringLiteral("Mexico"));
+    EXPECT_EQ(state.region.gsDfltRegion, QStringLiteral("CALA"));
+    EXPECT_EQ(state.region.glFbpReleaseRef, 2);   // Mexico: 25 and 30
+    EXPECT_FALSE(state.region.gbSiteUkBt);
+    EXPECT_EQ(state.region.gsSiteLocation, QStringLiteral("Mexico"));
+    EXPECT_EQ(state.region.gsRegion, QStringLiteral("CALA"));
     EXPECT_EQ(siteBox, QStringLiteral("Mexico"));
-    ASSERT_TRUE(state.goUser);
-    EXPECT_EQ(state.goUser->sName, QStringLiteral("Ann Example"));
-    EXPECT_EQ(state.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
-    EXPECT_EQ(state.gaFavouriteFolders[0], logs);
-    EXPECT_EQ(state.gaFavouriteFolders[1], logs);
-    EXPECT_EQ(state.gaFavouriteFolders[2], logs);
-    EXPECT_EQ(state.gsDfltExt, QStringLiteral("TXT"));
-    EXPECT_EQ(state.giMaxBuffer, 2048);
-    EXPECT_EQ(state.gPrintFont.Name, QStringLiteral("DejaVu Sans Mono"));
-    EXPECT_EQ(state.gPrintFont.Size, 10);
+    ASSERT_TRUE(state.env.goUser);
+    EXPECT_EQ(state.env.goUser->sName, QStringLiteral("Ann Example"));
+    EXPECT_EQ(state.env.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(state.output.gaFavouriteFolders[0], logs);
+    EXPECT_EQ(state.output.gaFavouriteFolders[1], logs);
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], logs);
+    EXPECT_EQ(state.env.gsDfltExt, QStringLiteral("TXT"));
+    EXPECT_EQ(state.env.giMaxBuffer, 2048);
+    EXPECT_EQ(state.output.gPrintFont.Name, QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(state.output.gPrintFont.Size, 10);
 
     EXPECT_EQ(child<QComboBox>(w.get(), "cbCountry")->currentText(), QStringLiteral("Mexico"));
     EXPECT_EQ(child<QPlainTextEdit>(w.get(), "txtUserDetails")->toPlainText(),
@@ -164,7 +164,7 @@ TEST_F(SysDefaultsTest, everyFieldIsSavedAndReadBack) {
             prompter.answerFolder(path);
             child<QPushButton>(w.get(), "cmdPathModif")->click();
         }
-        EXPECT_EQ(state.gaFavouriteFolders[2], summary);
+        EXPECT_EQ(state.output.gaFavouriteFolders[2], summary);
 
         prompter.answerFont(platform::FontChoice{QStringLiteral("DejaVu Serif"), 11.5, true, false});
         child<QToolButton>(w.get(), "cmd_FontChange")->click();
@@ -194,13 +194,13 @@ TEST_F(SysDefaultsTest, everyFieldIsSavedAndReadBack) {
     EXPECT_FALSE(testsupport::ReadBytes(Settings::filePath()).toLower().contains("kemsilda"));
 
     // The load state took the new values at once.
-    EXPECT_EQ(state.gsDfltSiteLocation, QStringLiteral("Japan"));
-    EXPECT_EQ(state.gsDfltRegion, QStringLiteral("JAPAN"));
-    EXPECT_EQ(state.gsRegion, QStringLiteral("JAPAN"));
+    EXPECT_EQ(state.region.gsDfltSiteLocation, QStringLiteral("Japan"));
+    EXPECT_EQ(state.region.gsDfltRegion, QStringLiteral("JAPAN"));
+    EXPECT_EQ(state.region.gsRegion, QStringLiteral("JAPAN"));
     EXPECT_EQ(siteBox, QStringLiteral("Japan"));
-    EXPECT_EQ(state.gsDfltExt, QStringLiteral("TXT"));
-    EXPECT_EQ(state.giMaxBuffer, 4096);
-    EXPECT_EQ(state.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(state.env.gsDfltExt, QStringLiteral("TXT"));
+    EXPECT_EQ(state.env.giMaxBuffer, 4096);
+    EXPECT_EQ(state.env.goUser->sEmailAddress, QStringLiteral("ann@example.org"));
 
     // A new window reads every field back.
     LoadState fresh;
@@ -211,19 +211,19 @@ TEST_F(SysDefaultsTest, everyFieldIsSavedAndReadBack) {
     EXPECT_EQ(child<QPlainTextEdit>(&again, "txtUserDetails")->toPlainText(),
               QStringLiteral("Ann Example\nExample Ltd\nann@example.org"));
     EXPECT_EQ(child<QLineEdit>(&again, "outputext")->text(), QStringLiteral("TXT"));
-    EXPECT_EQ(fresh.gaFavouriteFolders[0], logs);
-    EXPECT_EQ(fresh.gaFavouriteFolders[1], tli);
-    EXPECT_EQ(fresh.gaFavouriteFolders[2], summary);
-    EXPECT_EQ(fresh.gaFavouriteFolders[3], details);
+    EXPECT_EQ(fresh.output.gaFavouriteFolders[0], logs);
+    EXPECT_EQ(fresh.output.gaFavouriteFolders[1], tli);
+    EXPECT_EQ(fresh.output.gaFavouriteFolders[2], summary);
+    EXPECT_EQ(fresh.output.gaFavouriteFolders[3], details);
     EXPECT_EQ(child<QLineEdit>(&again, "txtPrintFont")->text(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(fresh.gPrintFont.Size, 12);   // 11.5 points, halves to even
-    EXPECT_TRUE(fresh.gPrintFont.Bold);
-    EXPECT_FALSE(fresh.gPrintFont.Italic);
+    EXPECT_EQ(fresh.output.gPrintFont.Size, 12);   // 11.5 points, halves to even
+    EXPECT_TRUE(fresh.output.gPrintFont.Bold);
+    EXPECT_FALSE(fresh.output.gPrintFont.Italic);
     EXPECT_TRUE(child<QCheckBox>(&again, "chkPassiveFTP")->isChecked());
     EXPECT_EQ(child<QLineEdit>(&again, "txtMaxBufferSearch")->text(), QStringLiteral("4096"));
     EXPECT_TRUE(child<QCheckBox>(&again, "chkMaximizedUpgScreen")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(&again, "chkSLTCNTtableInReport")->isChecked());
-    EXPECT_EQ(fresh.gsDfltRegion, QStringLiteral("JAPAN"));
+    EXPECT_EQ(fresh.region.gsDfltRegion, QStringLiteral("JAPAN"));
 }
 
 struct SiteLockCase {
@@ -265,7 +265,7 @@ TEST_F(SysDefaultsTest, choosingUkBtNeedsTheSiteLockPassword) {
         EXPECT_EQ(child<QComboBox>(w.get(), "cbCountry")->currentText(), QString::fromUtf16(c.selectedAfter));
         if (c.saved) {
             EXPECT_EQ(setting(defaults::kEnvironment, defaults::kSite61), TLMAIN::EncodeSiteSetting(c.chosen));
-            EXPECT_EQ(state.gbSiteUkBt, QStringView(c.chosen) == u"U.K. - BT");
+            EXPECT_EQ(state.region.gbSiteUkBt, QStringView(c.chosen) == u"U.K. - BT");
         } else {
             EXPECT_EQ(setting(defaults::kEnvironment, defaults::kSite61), before);
         }
@@ -289,8 +289,8 @@ TEST_F(SysDefaultsTest, wrongSiteLockPasswordAsksAgainAtTheNextOk) {
     prompter.answerInput(QStringLiteral("Q.W."));
     child<QPushButton>(w.get(), "cmd_ok")->click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(state.gbSiteUkBt);
-    EXPECT_EQ(state.gsDfltRegion, QStringLiteral("U.K. - BT"));
+    EXPECT_TRUE(state.region.gbSiteUkBt);
+    EXPECT_EQ(state.region.gsDfltRegion, QStringLiteral("U.K. - BT"));
 }
 
 TEST_F(SysDefaultsTest, maxBufferLockAsksOncePerRunAndPutsTheValueBack) {
@@ -407,20 +407,20 @@ TEST_F(SysDefaultsTest, folderGridChangesTheFoldersAtOnce) {
                              QStringLiteral("Select the directory to save TLI files"),
                              QStringLiteral("Select the directory to save Summary reports"),
                              QStringLiteral("Select the directory to save Detailed Reports")};
-    const auto before = state.gaFavouriteFolders;
+    const auto before = state.output.gaFavouriteFolders;
     for (int row = 0; row < 4; ++row) {
         grid->setCurrentCell(row, 0);
         prompter.answerFolder(QString(), titles.at(row));
         modify->click();
         EXPECT_EQ(prompter.asked().back().folder.directory, before[static_cast<std::size_t>(row)]);
     }
-    EXPECT_EQ(state.gaFavouriteFolders, before);
+    EXPECT_EQ(state.output.gaFavouriteFolders, before);
 
     // A double-click on a row opens the dialog; the choice goes into the state and the grid.
     grid->setCurrentCell(2, 1);
     prompter.answerFolder(chosen, titles.at(2));
     emit grid->cellDoubleClicked(2, 1);
-    EXPECT_EQ(state.gaFavouriteFolders[2], chosen);
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], chosen);
     EXPECT_EQ(grid->item(2, 1)->text(), modTools::ShortenPath(chosen, sys_defaults_scr::kPathWidth));
 
     // The empty last row: the button is disabled by a click, and pressing it refuses.
@@ -436,7 +436,7 @@ TEST_F(SysDefaultsTest, folderGridChangesTheFoldersAtOnce) {
 
     // Cancel keeps the change for this run but does not store it.
     w->reject();
-    EXPECT_EQ(state.gaFavouriteFolders[2], chosen);
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], chosen);
     EXPECT_EQ(setting(defaults::kEnvironment, QStringLiteral("PathSummary61")), QStringLiteral("<absent>"));
     EXPECT_EQ(refreshes, 1);
 }
@@ -449,7 +449,7 @@ TEST_F(SysDefaultsTest, folderThatIsGoneIsReportedAtLoadAndReplaced) {
                                     QStringLiteral(") is no longer available."));
     auto w = open();
     const QString work = platform::Paths::workFolder();
-    EXPECT_EQ(state.gaFavouriteFolders[2], work);
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], work);
     EXPECT_EQ(setting(defaults::kEnvironment, QStringLiteral("PathSummary61")), work);
 }
 
@@ -459,15 +459,15 @@ TEST_F(SysDefaultsTest, resetFontAppliesAtOnceButOnlyOkStoresIt) {
     testsupport::ScriptedPrompter prompter;
     auto w = open();
     child<QPushButton>(w.get(), "cmd_DefaultFont")->click();
-    EXPECT_EQ(state.gPrintFont.Name, QStringLiteral("Courier"));
-    EXPECT_EQ(state.gPrintFont.Size, 8);
+    EXPECT_EQ(state.output.gPrintFont.Name, QStringLiteral("Courier"));
+    EXPECT_EQ(state.output.gPrintFont.Size, 8);
     EXPECT_EQ(child<QLineEdit>(w.get(), "txtPrintFont")->text(), QStringLiteral("Courier"));
     // A cancelled font dialog changes nothing.
     prompter.answerFont(std::nullopt);
     child<QToolButton>(w.get(), "cmd_FontChange")->click();
     EXPECT_EQ(child<QLineEdit>(w.get(), "txtPrintFont")->text(), QStringLiteral("Courier"));
     w->reject();
-    EXPECT_EQ(state.gPrintFont.Name, QStringLiteral("Courier"));
+    EXPECT_EQ(state.output.gPrintFont.Name, QStringLiteral("Courier"));
     EXPECT_EQ(setting(defaults::kPrinter, defaults::kFontName), QStringLiteral("DejaVu Serif"));
 }
 
@@ -489,14 +489,14 @@ TEST_F(SysDefaultsTest, userDetailsWithoutAValidAddressEndTheProgram) {
 }
 
 TEST_F(SysDefaultsTest, unreadableSiteListEndsTheProgram) {
-    state.gsMainDbPath = dir.filePath(QStringLiteral("missing/TLMain61.mdb"));
+    state.env.gsMainDbPath = dir.filePath(QStringLiteral("missing/TLMain61.mdb"));
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::OK, QStringLiteral("Could not find file"));
     auto w = open();
     EXPECT_EQ(ends, std::vector<int>{1});
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Exclamation);
     EXPECT_TRUE(w->siteListEmpty());
-    EXPECT_FALSE(state.gbDatabaseOpen);
+    EXPECT_FALSE(state.env.gbDatabaseOpen);
 }
 
 TEST_F(SysDefaultsTest, cancelAndCloseBoxWriteNothing) {
@@ -513,7 +513,7 @@ TEST_F(SysDefaultsTest, cancelAndCloseBoxWriteNothing) {
     w->close();   // the close box
     EXPECT_EQ(setting(defaults::kEnvironment, defaults::kSite61), TLMAIN::EncodeSiteSetting(u"France"));
     EXPECT_EQ(setting(defaults::kEnvironment, defaults::kDfltExt), QStringLiteral("<absent>"));
-    EXPECT_EQ(state.gsDfltSiteLocation, QStringLiteral("France"));
+    EXPECT_EQ(state.region.gsDfltSiteLocation, QStringLiteral("France"));
     EXPECT_EQ(refreshes, 2);
 }
 

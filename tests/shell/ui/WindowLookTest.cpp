@@ -89,7 +89,7 @@ TEST_F(WindowLookTest, mainWindowShowsEveryCaptionWhole) {
     window.detailsValue(QStringLiteral("Generic"))->setText(QStringLiteral("2121"));
     window.detailsValue(QStringLiteral("System"))->setText(QStringLiteral("Option 81C"));
     window.detailsValue(QStringLiteral("SiteId"))->setText(QStringLiteral("123456"));
-    state.glSavedOutputKind = 2;
+    state.output.glSavedOutputKind = 2;
     window.setReportSaveInfo(QStringLiteral("Summary report saved in /home/ann/reports/site1.rtf"));
     QApplication::processEvents();
     expectNothingClipped(window);

@@ -51,10 +51,10 @@ protected:
             testsupport::WriteBytes(logs_ + u'/' + QString::fromUtf16(name), "x");
         testsupport::WriteBytes(logs_ + QStringLiteral("/sub/e.log"), "x");
 
-        state_.gsAppTitle = QStringLiteral("Trelvane 6.1");
-        state_.gsDfltExt = QStringLiteral("LOG");
-        state_.gsRegion = QStringLiteral("JAPAN");
-        state_.gaFavouriteFolders[0] = logs_;
+        state_.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state_.env.gsDfltExt = QStringLiteral("LOG");
+        state_.region.gsRegion = QStringLiteral("JAPAN");
+        state_.output.gaFavouriteFolders[0] = logs_;
     }
 
     void open() {
@@ -106,8 +106,8 @@ protected:
 };
 
 TEST_F(LoadOptionsTest, loadFillsTheListsAndOpensOnTheExistingTab) {
-    state_.gbReloadLog = true;
-    state_.gsDfltExt = QStringLiteral("TXT");
+    state_.control.gbReloadLog = true;
+    state_.env.gsDfltExt = QStringLiteral("TXT");
     open();
     auto *filter = control<QComboBox>(u"cbFilter");
     ASSERT_EQ(filter->count(), 3);
@@ -120,7 +120,7 @@ TEST_F(LoadOptionsTest, loadFillsTheListsAndOpensOnTheExistingTab) {
                              "will not permit the creation of a firm quote in KVOS, but only allows you to get a "
                              "preliminary quotation (Non Guaranteed quote) for your upgrade."));
     EXPECT_FALSE(control<QCheckBox>(u"chkAgree")->isChecked());
-    EXPECT_FALSE(state_.gbReloadLog);
+    EXPECT_FALSE(state_.control.gbReloadLog);
     EXPECT_EQ(control<QTabWidget>(u"tbsOptions")->currentIndex(), 1);
     EXPECT_EQ(form_->windowTitle(), QStringLiteral("Load File"));
 
@@ -150,15 +150,15 @@ TEST_F(LoadOptionsTest, storedLastFileIsPresetAndOffered) {
         platform::Settings::removeSection(QStringLiteral("LOGFile"));
         if (c.name)
             storeLastFile(QString::fromUtf16(c.name), QString::fromUtf16(c.type));
-        state_.gLoadRequest.Kind = 7;
-        state_.gLoadRequest.FileName = QStringLiteral("before");
+        state_.control.gLoadRequest.Kind = 7;
+        state_.control.gLoadRequest.FileName = QStringLiteral("before");
         open();
         const std::string label = c.name ? QString::fromUtf16(c.name).toStdString() + " / " +
                                                QString::fromUtf16(c.type).toStdString()
                                          : std::string("nothing stored");
         EXPECT_EQ(control<QPushButton>(u"cmdLast")->isEnabled(), c.previous) << label;
-        EXPECT_EQ(state_.gLoadRequest.Kind, c.kind) << label;
-        EXPECT_EQ(state_.gLoadRequest.FileName, QString::fromUtf16(c.fileName)) << label;
+        EXPECT_EQ(state_.control.gLoadRequest.Kind, c.kind) << label;
+        EXPECT_EQ(state_.control.gLoadRequest.FileName, QString::fromUtf16(c.fileName)) << label;
     }
 }
 
@@ -172,9 +172,9 @@ TEST_F(LoadOptionsTest, regionDecidesWhatTheNewTabOffers) {
         {u"", false, false, false},
     };
     for (const auto &c : cases) {
-        state_.gsRegion = QString::fromUtf16(c.region);
+        state_.region.gsRegion = QString::fromUtf16(c.region);
         open();
-        const std::string label = state_.gsRegion.toStdString();
+        const std::string label = state_.region.gsRegion.toStdString();
         EXPECT_EQ(control<QTabWidget>(u"tbsOptions")->isTabEnabled(0), c.newTab) << label;
         for (const char16_t *name : {u"lbRelease", u"lbReleaseSel", u"lbTypeOfSystem", u"lstRelease", u"txtReleaseSel",
                                      u"optsystem(0)", u"optsystem(1)"})
@@ -205,13 +205,13 @@ TEST_F(LoadOptionsTest, existingLogFileIsBrowsedFilteredAndRemembered) {
     EXPECT_TRUE(control<QLineEdit>(u"txtFilename")->text().isEmpty());
     pickFile(QStringLiteral("a.log"));
 
-    state_.gLoadRequest.Release = QStringLiteral("old");
+    state_.control.gLoadRequest.Release = QStringLiteral("old");
     clickOk();
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(state_.gLoadRequest.Kind, 3);
-    EXPECT_EQ(state_.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));
-    EXPECT_TRUE(state_.gLoadRequest.Release.isEmpty());
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 3);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));
+    EXPECT_TRUE(state_.control.gLoadRequest.Release.isEmpty());
     EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileName")), logs_ + QStringLiteral("/a.log"));
     EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileType")), QStringLiteral("3"));
     EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileNewRelease")), QString());
@@ -246,8 +246,8 @@ TEST_F(LoadOptionsTest, folderListNavigatesDownAndUp) {
     // A real double-click: press and release, then the second press that reports the double-click.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(state_.gLoadRequest.Kind, 3);
-    EXPECT_EQ(state_.gLoadRequest.FileName, logs_ + QStringLiteral("/b.LOG"));
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 3);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/b.LOG"));
 }
 
 TEST_F(LoadOptionsTest, unreadableFolderIsReportedAndListsNoFiles) {
@@ -286,11 +286,11 @@ TEST_F(LoadOptionsTest, fileNameAtTheRootHasOneSeparator) {
     const QString name = files().at(0);
     pickFile(name);
     clickOk();
-    EXPECT_EQ(state_.gLoadRequest.FileName, QStringLiteral("/") + name);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, QStringLiteral("/") + name);
 }
 
 TEST_F(LoadOptionsTest, okRefusesIncompleteInput) {
-    state_.gsRegion = QStringLiteral("EUROPE");
+    state_.region.gsRegion = QStringLiteral("EUROPE");
     open();
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::OK, QStringLiteral("Please, select a Filename"));
@@ -333,8 +333,8 @@ TEST_F(LoadOptionsTest, newSystemByReleaseGivesKind2) {
     for (const auto &c : cases) {
         const std::string label =
             QString::fromUtf16(c.region).toStdString() + " " + QString::fromUtf16(c.release).toStdString();
-        state_.gsRegion = QString::fromUtf16(c.region);
-        state_.gbSiteUkBt = c.siteUkBt;
+        state_.region.gsRegion = QString::fromUtf16(c.region);
+        state_.region.gbSiteUkBt = c.siteUkBt;
         open();
         control<QTabWidget>(u"tbsOptions")->setCurrentIndex(0);
         pickRelease(QString::fromUtf16(c.release));
@@ -352,9 +352,9 @@ TEST_F(LoadOptionsTest, newSystemByReleaseGivesKind2) {
         clickOk();
         EXPECT_EQ(form_->isVisible(), c.refusal != nullptr) << label;
         if (!c.refusal) {
-            EXPECT_EQ(state_.gLoadRequest.Kind, 2) << label;
-            EXPECT_EQ(state_.gLoadRequest.FileName, QString::fromUtf16(c.fileName)) << label;
-            EXPECT_EQ(state_.gLoadRequest.Release, QString::fromUtf16(c.release)) << label;
+            EXPECT_EQ(state_.control.gLoadRequest.Kind, 2) << label;
+            EXPECT_EQ(state_.control.gLoadRequest.FileName, QString::fromUtf16(c.fileName)) << label;
+            EXPECT_EQ(state_.control.gLoadRequest.Release, QString::fromUtf16(c.release)) << label;
         }
         // A new system does not replace the remembered LOG file.
         EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileName")), logs_ + QStringLiteral("/a.log"));
@@ -362,7 +362,7 @@ TEST_F(LoadOptionsTest, newSystemByReleaseGivesKind2) {
 }
 
 TEST_F(LoadOptionsTest, emptyReleaseHidesAndClearsTheTypeOfSystem) {
-    state_.gsRegion = QStringLiteral("EUROPE");
+    state_.region.gsRegion = QStringLiteral("EUROPE");
     open();
     control<QTabWidget>(u"tbsOptions")->setCurrentIndex(0);
     pickRelease(QStringLiteral("25.40"));
@@ -380,8 +380,8 @@ TEST_F(LoadOptionsTest, emptyReleaseHidesAndClearsTheTypeOfSystem) {
 
 TEST_F(LoadOptionsTest, orderBuiltByHandNeedsTheAgreementAndGivesKind4) {
     storeLastFile(logs_ + QStringLiteral("/a.log"), QStringLiteral("3"), QStringLiteral("ignored"));
-    state_.gsRegion = QStringLiteral("NA");
-    state_.gLoadRequest.Release = QStringLiteral("kept");
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.control.gLoadRequest.Release = QStringLiteral("kept");
     open();
     auto *ok = control<QPushButton>(u"cmdOK");
     auto *agree = control<QCheckBox>(u"chkAgree");
@@ -404,9 +404,9 @@ TEST_F(LoadOptionsTest, orderBuiltByHandNeedsTheAgreementAndGivesKind4) {
     agree->click();
     clickOk();
     EXPECT_FALSE(form_->isVisible());
-    EXPECT_EQ(state_.gLoadRequest.Kind, 4);
-    EXPECT_EQ(state_.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));  // the pre-set stored file
-    EXPECT_EQ(state_.gLoadRequest.Release, QStringLiteral("kept"));
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 4);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));  // the pre-set stored file
+    EXPECT_EQ(state_.control.gLoadRequest.Release, QStringLiteral("kept"));
 }
 
 TEST_F(LoadOptionsTest, previousLoadsTheStoredFileOrSaysItIsGone) {
@@ -415,9 +415,9 @@ TEST_F(LoadOptionsTest, previousLoadsTheStoredFileOrSaysItIsGone) {
     QTest::mouseClick(control<QPushButton>(u"cmdLast"), Qt::LeftButton);
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(state_.gLoadRequest.Kind, 3);
-    EXPECT_EQ(state_.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));
-    EXPECT_EQ(state_.gLoadRequest.Release, QStringLiteral("24.00"));
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 3);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));
+    EXPECT_EQ(state_.control.gLoadRequest.Release, QStringLiteral("24.00"));
 
     const QString gone = logs_ + QStringLiteral("/gone.log");
     storeLastFile(gone, QStringLiteral("3"));
@@ -430,8 +430,8 @@ TEST_F(LoadOptionsTest, previousLoadsTheStoredFileOrSaysItIsGone) {
     EXPECT_EQ(prompter.messages()[0].text, gone + QStringLiteral(" can not be found\rPlease, select another LOG file"));
     EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Information);
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
-    EXPECT_EQ(state_.gLoadRequest.FileName, gone);
-    EXPECT_EQ(state_.gLoadRequest.Kind, 3);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, gone);
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 3);
 }
 
 TEST_F(LoadOptionsTest, cancelEscapeAndCloseBoxGiveKind0) {
@@ -441,7 +441,7 @@ TEST_F(LoadOptionsTest, cancelEscapeAndCloseBoxGiveKind0) {
         bool keepsFileName;
     } cases[] = {{"cancel", false}, {"escape", false}, {"close box", true}};
     for (const auto &c : cases) {
-        state_.gLoadRequest.Release = QStringLiteral("r");
+        state_.control.gLoadRequest.Release = QStringLiteral("r");
         open();
         const std::string how = c.how;
         if (how == "cancel")
@@ -452,9 +452,9 @@ TEST_F(LoadOptionsTest, cancelEscapeAndCloseBoxGiveKind0) {
             form_->close();
         EXPECT_FALSE(form_->isVisible()) << c.how;
         EXPECT_EQ(form_->result(), QDialog::Rejected) << c.how;
-        EXPECT_EQ(state_.gLoadRequest.Kind, 0) << c.how;
-        EXPECT_EQ(state_.gLoadRequest.FileName, c.keepsFileName ? logs_ + QStringLiteral("/a.log") : QString()) << c.how;
-        EXPECT_EQ(state_.gLoadRequest.Release, c.keepsFileName ? QStringLiteral("r") : QString()) << c.how;
+        EXPECT_EQ(state_.control.gLoadRequest.Kind, 0) << c.how;
+        EXPECT_EQ(state_.control.gLoadRequest.FileName, c.keepsFileName ? logs_ + QStringLiteral("/a.log") : QString()) << c.how;
+        EXPECT_EQ(state_.control.gLoadRequest.Release, c.keepsFileName ? QStringLiteral("r") : QString()) << c.how;
     }
     // None of them touches the remembered file.
     EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileName")), logs_ + QStringLiteral("/a.log"));
@@ -462,7 +462,7 @@ TEST_F(LoadOptionsTest, cancelEscapeAndCloseBoxGiveKind0) {
 
 TEST_F(LoadOptionsTest, removedFavouriteFolderIsReplacedByTheProgramFolder) {
     const QString removed = root_.filePath(QStringLiteral("removed"));
-    state_.gaFavouriteFolders[0] = removed;
+    state_.output.gaFavouriteFolders[0] = removed;
     open();
     const QString before = form_->currentFolder();
     testsupport::ScriptedPrompter prompter;
@@ -474,7 +474,7 @@ TEST_F(LoadOptionsTest, removedFavouriteFolderIsReplacedByTheProgramFolder) {
                                                QStringLiteral(") is no longer available.\r") + program +
                                                QStringLiteral(" will be used instead"));
     EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Information);
-    EXPECT_EQ(state_.gaFavouriteFolders[0], program);
+    EXPECT_EQ(state_.output.gaFavouriteFolders[0], program);
     EXPECT_EQ(setting(QStringLiteral("Environment"), QStringLiteral("PathLOG61")), program);
     EXPECT_EQ(form_->currentFolder(), before);
 
@@ -562,26 +562,26 @@ TEST_F(LoadOptionsTest, unusableDriveFallsBackToTheProgramFolder) {
 }
 
 TEST_F(LoadOptionsTest, releasesComeFromTheReleasePackagingTable) {
-    state_.gsRegion = QStringLiteral("EUROPE");
-    state_.gsReleaseDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/TlRelease.mdb"));
+    state_.region.gsRegion = QStringLiteral("EUROPE");
+    state_.env.gsReleaseDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/TlRelease.mdb"));
     form_ = std::make_unique<frmLoadOptions>(state_);
     form_->show();
     auto *releases = control<QListWidget>(u"lstRelease");
     ASSERT_GT(releases->count(), 2);
     EXPECT_EQ(releases->item(0)->text(), QString());
     EXPECT_EQ(releases->findItems(QStringLiteral("25.40"), Qt::MatchExactly).size(), 1);
-    EXPECT_FALSE(state_.gbDatabaseOpen);
+    EXPECT_FALSE(state_.env.gbDatabaseOpen);
 }
 
 TEST_F(LoadOptionsTest, failureToReadTheReleasesReachesTheCaller) {
-    state_.gsReleaseDbPath = root_.filePath(QStringLiteral("missing/TlRelease.mdb"));
+    state_.env.gsReleaseDbPath = root_.filePath(QStringLiteral("missing/TlRelease.mdb"));
     try {
         frmLoadOptions form(state_);
         FAIL() << "no error raised";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), platform::db::dberr::kFileNotFound);
     }
-    EXPECT_FALSE(state_.gbDatabaseOpen);
+    EXPECT_FALSE(state_.env.gbDatabaseOpen);
 }
 
 }  // namespace
