@@ -168,7 +168,7 @@ void LoadFeatureSets(LoadState &state, const QString &release, const QString &sy
     exceptions.assign(1, 0);
     options.assign(1, 0);
     try {
-        refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadWrite);
+        refdata::RefDbSession session(state.env, state.env.gsMainDbPath, Access::ReadWrite);
         platform::db::Database &db = session.database();
         ReadFeaturesSets(db, release, systemClass, FeatureSetsCountryKey(state), retired, featureSets, pkgNames);
         ReadOptionsAndExceptions(db, release, systemClass, OptionExceptionSiteKey(state), exceptions, options);

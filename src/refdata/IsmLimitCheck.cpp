@@ -6,7 +6,8 @@
 #include "platform/db/Statement.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/RefDatabases.h"
-#include "state/LoadState.h"
+#include "rules/clsISM.h"
+#include "state/Environment.h"
 
 namespace TLMAIN {
 namespace {
@@ -25,19 +26,21 @@ QString IsmDefaultSystemKey(const QString &systemType, bool miniChassis) {
     return miniChassis ? QStringLiteral("VANTA34CMINI") : QStringLiteral("VANTA34C");
 }
 
-bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, const QString &systemType,
-                          const QString &targetRelease, const std::vector<IsmLimitInput> &isms, bool miniChassis) {
+bool GetExceededIsmLimits(Environment &env, state::Array2D<QString> &result, const QString &systemType,
+                          const QString &targetRelease, const std::vector<std::shared_ptr<clsISM>> &isms,
+                          bool miniChassis) {
     int exceeded = 0;
     try {
-        refdata::RefDbSession session(state, state.env.gsScriptsDbPath, platform::db::Access::ReadOnly);
+        refdata::RefDbSession session(env, env.gsScriptsDbPath, platform::db::Access::ReadOnly);
         result.redim(2, 0);
         const QString systemKey = IsmDefaultSystemKey(systemType, miniChassis);
         platform::db::Statement st(session.database(),
                                    u"SELECT MAX_LIMIT FROM ISM_DEFAULT WHERE TARGET_RELEASE = ? "
                                    u"AND TARGET_SYSTEM_TYPE = ? AND ISM_NAME = ? ORDER BY rowid");
-        for (const IsmLimitInput &ism : isms) {
-            if (!ism.bVisibleInSummary)
+        for (const std::shared_ptr<clsISM> &object : isms) {
+            if (!object || !object->bVisibleInSummary)
                 continue;
+            const clsISM &ism = *object;
             st.reset();
             st.bindAll({targetRelease, systemKey, ism.sName});
             if (!st.step())
@@ -65,7 +68,7 @@ bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, con
         }
     } catch (const platform::Error &e) {
         platform::Prompter::instance().message(e.description(), platform::Buttons::OK, platform::Icon::Critical,
-                                               state.env.gsAppTitle);
+                                               env.gsAppTitle);
         throw;
     }
     if (exceeded == 0)

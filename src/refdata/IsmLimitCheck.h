@@ -7,30 +7,28 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
-struct LoadState;
+class clsISM;
+struct Environment;
 
 namespace TLMAIN {
-
-// What the check reads of one ISM object (clsISM): its name, whether the summary shows it, and
-// the value reported in the order, as text. The caller lists the 27 ISMs in their fixed order.
-struct IsmLimitInput {
-    QString sName;
-    bool bVisibleInSummary = false;
-    QString sReported;
-};
 
 // The system class key of ISM_DEFAULT: "VANTA34CMINI" for a type containing "34" on the mini
 // chassis, "VANTA34C" for the other "34" types, "LARGE" otherwise.
 QString IsmDefaultSystemKey(const QString &systemType, bool miniChassis);
 
+// The ISMs are the load's ISM objects (gaISMs) in their fixed order; of each the check reads the
+// name, whether the summary shows it and the value reported in the order. An element that holds
+// no object (the placeholder a reset leaves) is passed over.
 // True when no ISM shown in the summary reports more than its limit; the result list then holds
 // rows 0 to 2 of one empty column. False when some do: the list holds one column per exceeded ISM,
 // in ISM order, with the name (row 0), the limit as MAX_LIMIT holds it (row 1) and the reported
 // value (row 2). A missing limit row or a limit of "N/A" fails with error 2003; any failure is
 // shown in a box (critical icon, title gsAppTitle) and then passed on with its number and text.
-bool GetExceededIsmLimits(LoadState &state, state::Array2D<QString> &result, const QString &systemType,
-                          const QString &targetRelease, const std::vector<IsmLimitInput> &isms, bool miniChassis);
+bool GetExceededIsmLimits(Environment &env, state::Array2D<QString> &result, const QString &systemType,
+                          const QString &targetRelease, const std::vector<std::shared_ptr<clsISM>> &isms,
+                          bool miniChassis);
 
 }  // namespace TLMAIN

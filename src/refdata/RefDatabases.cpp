@@ -3,22 +3,22 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Password.h"
-#include "state/LoadState.h"
+#include "state/Environment.h"
 
 #include <QDir>
 
 namespace refdata {
 
-void SetDatabasePaths(LoadState &state, const QString &tlFilesFolder) {
+void SetDatabasePaths(Environment &env, const QString &tlFilesFolder) {
     const QDir dir(tlFilesFolder);
-    state.env.gsMainDbPath = dir.filePath(MainDbFile());
-    state.env.gsScriptsDbPath = dir.filePath(ScriptsDbFile());
-    state.env.gsEngCodeDbPath = dir.filePath(EngCodeDbFile());
-    state.env.gsReleaseDbPath = dir.filePath(ReleaseDbFile());
+    env.gsMainDbPath = dir.filePath(MainDbFile());
+    env.gsScriptsDbPath = dir.filePath(ScriptsDbFile());
+    env.gsEngCodeDbPath = dir.filePath(EngCodeDbFile());
+    env.gsReleaseDbPath = dir.filePath(ReleaseDbFile());
 }
 
-RefDbSession::RefDbSession(LoadState &state, const QString &path, platform::db::Access access, Password password)
-    : DatabaseSession(state.env.goDatabase, state.env.gbDatabaseOpen, path, access,
+RefDbSession::RefDbSession(Environment &env, const QString &path, platform::db::Access access, Password password)
+    : DatabaseSession(env.goDatabase, env.gbDatabaseOpen, path, access,
                       password == Password::With ? platform::db::DatabasePassword() : QString()) {}
 
 }  // namespace refdata

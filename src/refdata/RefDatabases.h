@@ -9,7 +9,7 @@
 
 #include <QString>
 
-struct LoadState;
+struct Environment;
 
 namespace refdata {
 
@@ -19,17 +19,17 @@ inline QString ScriptsDbFile() { return QStringLiteral("TLScripts61.mdb"); }    
 inline QString EngCodeDbFile() { return QStringLiteral("TLKXEngCode.mdb"); }    // gsEngCodeDbPath
 inline QString ReleaseDbFile() { return QStringLiteral("TlRelease.mdb"); }      // gsReleaseDbPath
 
-// Sets the four path variables of the load state to the files of a TLFiles folder.
-void SetDatabasePaths(LoadState &state, const QString &tlFilesFolder);
+// Sets the four path variables of the environment to the files of a TLFiles folder.
+void SetDatabasePaths(Environment &env, const QString &tlFilesFolder);
 
 // Whether an opener hands the database password to the engine.
 enum class Password { With, Without };
 
-// One reader's session on a reference database, through the load state's shared pair. The
+// One reader's session on a reference database, through the environment's shared pair. The
 // password is the setting in effect (platform::db::DatabasePassword).
 class RefDbSession : public platform::db::DatabaseSession {
 public:
-    RefDbSession(LoadState &state, const QString &path, platform::db::Access access,
+    RefDbSession(Environment &env, const QString &path, platform::db::Access access,
                  Password password = Password::With);
 };
 

@@ -20,8 +20,8 @@ namespace modTools {
 namespace {
 
 // The failure box of the start-up readers: the error's text, critical icon, title gsAppTitle.
-void ShowFailure(const LoadState &state, const QString &text) {
-    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Critical, state.env.gsAppTitle);
+void ShowFailure(const Environment &env, const QString &text) {
+    platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Critical, env.gsAppTitle);
 }
 
 QVariant ToVariant(const Value &v) {
@@ -53,7 +53,7 @@ void LoadVersionTable(LoadState &state) {
     try {
         bool empty = false;
         {
-            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadOnly);
+            refdata::RefDbSession session(state.env, state.env.gsMainDbPath, Access::ReadOnly);
             Statement st(session.database(), u"SELECT * FROM VERSION ORDER BY rowid");
             const Recordset rs(st);
             empty = rs.isEmpty();
@@ -66,17 +66,17 @@ void LoadVersionTable(LoadState &state) {
             }
         }
         if (empty)
-            ShowFailure(state, QStringLiteral("VERSION table is empty"));
+            ShowFailure(state.env, QStringLiteral("VERSION table is empty"));
     } catch (const platform::Error &e) {
-        ShowFailure(state, e.description());
+        ShowFailure(state.env, e.description());
     }
 }
 
-void LoadFeatureLevels(LoadState &state, const QString &release, QStringList &levels, QStringList &names) {
+void LoadFeatureLevels(Environment &env, const QString &release, QStringList &levels, QStringList &names) {
     try {
         bool empty = false;
         {
-            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadWrite);
+            refdata::RefDbSession session(env, env.gsMainDbPath, Access::ReadWrite);
             Statement st(session.database(),
                          u"SELECT rowid, SERVICE, SERVICE_NAME, CHILDREN FROM FEAT_LEVEL WHERE RELEASE = ? ORDER BY rowid");
             st.bind(1, release);
@@ -96,18 +96,18 @@ void LoadFeatureLevels(LoadState &state, const QString &release, QStringList &le
             }
         }
         if (empty)
-            ShowFailure(state, QStringLiteral("FEAT_LEVEL table is empty"));
+            ShowFailure(env, QStringLiteral("FEAT_LEVEL table is empty"));
     } catch (const platform::Error &e) {
-        ShowFailure(state, e.description());
+        ShowFailure(env, e.description());
     }
 }
 
-QString GetSiteRegion(LoadState &state, const QString &siteLocation, int32_t &fbpReleaseRef) {
+QString GetSiteRegion(Environment &env, const QString &siteLocation, int32_t &fbpReleaseRef) {
     QString region;
     try {
         QString key;
         {
-            refdata::RefDbSession session(state, state.env.gsMainDbPath, Access::ReadOnly);
+            refdata::RefDbSession session(env, env.gsMainDbPath, Access::ReadOnly);
             Statement st(session.database(),
                          u"SELECT REGION, LD22, FBP_TYPE, FBP_TYPE_ISSUE FROM CTRY_SITE WHERE SITE = ? ORDER BY rowid");
             st.bind(1, siteLocation);
@@ -126,17 +126,17 @@ QString GetSiteRegion(LoadState &state, const QString &siteLocation, int32_t &fb
                 return region;
             }
         }
-        ShowFailure(state, QStringLiteral("Can not identify FBP Release Reference"));
+        ShowFailure(env, QStringLiteral("Can not identify FBP Release Reference"));
     } catch (const platform::Error &e) {
-        ShowFailure(state, e.description());
+        ShowFailure(env, e.description());
     }
     return region;
 }
 
-void FillReleaseList(LoadState &state, ItemList &list) {
+void FillReleaseList(Environment &env, ItemList &list) {
     list.clear();
     list.addItem(QString());
-    refdata::RefDbSession session(state, state.env.gsReleaseDbPath, Access::ReadOnly, refdata::Password::Without);
+    refdata::RefDbSession session(env, env.gsReleaseDbPath, Access::ReadOnly, refdata::Password::Without);
     const QStringList fields = session.database().columnNames(u"ALL_RELEASES");
     for (const QString &name : fields) {
         // RLS<major>_<minor>: the characters from the fourth up to the "_", ".", the rest.
@@ -145,10 +145,10 @@ void FillReleaseList(LoadState &state, ItemList &list) {
     }
 }
 
-QStringList ReleaseListItems(LoadState &state) {
+QStringList ReleaseListItems(Environment &env) {
     QStringList items;
     TextItems list(items);
-    FillReleaseList(state, list);
+    FillReleaseList(env, list);
     return items;
 }
 

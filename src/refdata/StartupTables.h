@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+struct Environment;
 struct LoadState;
 
 namespace modTools {
@@ -32,13 +33,13 @@ void LoadVersionTable(LoadState &state);
 // (1 to n) is service level k, element 0 the empty text. names gets SERVICE_NAME, levels
 // CHILDREN; a Null CHILDREN is written back into the table as the empty text. A release without
 // rows shows "FEAT_LEVEL table is empty" and changes nothing.
-void LoadFeatureLevels(LoadState &state, const QString &release, QStringList &levels, QStringList &names);
+void LoadFeatureLevels(Environment &env, const QString &release, QStringList &levels, QStringList &names);
 
 // The region of the site location from CTRY_SITE, and its FBP release reference (FBP_TYPE and
 // FBP_TYPE_ISSUE trimmed and joined: "2400" 0, "2500" 1, "2530" 2, "2600" 3). A site without a
 // row gives the empty text and leaves the reference. Another key shows "Can not identify FBP
 // Release Reference", leaves the reference and still returns the region.
-QString GetSiteRegion(LoadState &state, const QString &siteLocation, int32_t &fbpReleaseRef);
+QString GetSiteRegion(Environment &env, const QString &siteLocation, int32_t &fbpReleaseRef);
 
 // The operations FillReleaseList needs of a list or drop-down control.
 class ItemList {
@@ -75,9 +76,9 @@ private:
 // opened read-only without the password), in column order: RLS19_32 gives "19.32". A failure
 // closes the database and is passed on; the items added before it stay. A column name without
 // "_" after its fourth character fails with run-time error 5.
-void FillReleaseList(LoadState &state, ItemList &list);
+void FillReleaseList(Environment &env, ItemList &list);
 
 // The items FillReleaseList gives, as texts; a failure is passed on.
-QStringList ReleaseListItems(LoadState &state);
+QStringList ReleaseListItems(Environment &env);
 
 }  // namespace modTools

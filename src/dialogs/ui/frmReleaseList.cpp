@@ -33,7 +33,7 @@ int frmReleaseList::PreselectedLine(const QStringList &lines, const QString &det
 }
 
 frmReleaseList::frmReleaseList(LoadState &state, QWidget *parent)
-    : frmReleaseList(state, [&state] { return modTools::ReleaseListItems(state); }, parent) {}
+    : frmReleaseList(state, [&state] { return modTools::ReleaseListItems(state.env); }, parent) {}
 
 frmReleaseList::frmReleaseList(LoadState &state, const ReleaseSource &releases, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), state_(state) {

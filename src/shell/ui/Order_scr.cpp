@@ -361,7 +361,7 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     QString pendingFailure;
     try {
         modTools::ControlItems<QComboBox> items(*Release_);
-        modTools::FillReleaseList(state_, items);
+        modTools::FillReleaseList(state_.env, items);
     } catch (const std::exception &e) {
         pendingFailure = DescriptionOf(e);
     }

@@ -88,7 +88,7 @@ QString DriveText(const QStorageInfo &volume) {
 }  // namespace
 
 frmLoadOptions::frmLoadOptions(LoadState &state, QWidget *parent)
-    : frmLoadOptions(state, [&state] { return modTools::ReleaseListItems(state); }, parent) {}
+    : frmLoadOptions(state, [&state] { return modTools::ReleaseListItems(state.env); }, parent) {}
 
 frmLoadOptions::frmLoadOptions(LoadState &state, const ReleaseSource &releases, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

@@ -306,7 +306,7 @@ void sys_defaults_scr::Form_Load() {
 void sys_defaults_scr::Get_SiteList() {
     cbCountry_->clear();
     try {
-        refdata::RefDbSession session(state_, state_.env.gsMainDbPath, platform::db::Access::ReadOnly);
+        refdata::RefDbSession session(state_.env, state_.env.gsMainDbPath, platform::db::Access::ReadOnly);
         // Sorted, as the database engine of the older program returned its distinct values.
         platform::db::Statement st(session.database(),
                                    u"SELECT DISTINCT SITE FROM PKG_OPTION_EXCEPTION ORDER BY SITE");
@@ -375,7 +375,7 @@ void sys_defaults_scr::cbCountry_Click() {
     if (cbCountry_->currentIndex() < 0)
         return;
     int32_t unusedReference = 0;
-    const QString region = modTools::GetSiteRegion(state_, cbCountry_->currentText(), unusedReference);
+    const QString region = modTools::GetSiteRegion(state_.env, cbCountry_->currentText(), unusedReference);
     const bool offered = region != analysis::kRegionEurope && region != analysis::kRegionUkBt;
     chkSLTCNTtableInReport_->setVisible(offered);
     lbSLTCNTtableInReport_->setVisible(offered);
@@ -546,7 +546,7 @@ QString sys_defaults_scr::chosenSite() const {
 
 void sys_defaults_scr::takeDefaultSite() {
     state_.region.gsDfltSiteLocation = vb::Trim(chosenSite());
-    state_.region.gsDfltRegion = modTools::GetSiteRegion(state_, state_.region.gsDfltSiteLocation, state_.region.glFbpReleaseRef);
+    state_.region.gsDfltRegion = modTools::GetSiteRegion(state_.env, state_.region.gsDfltSiteLocation, state_.region.glFbpReleaseRef);
     state_.region.gbSiteUkBt = state_.region.gsDfltSiteLocation == kUkBt;
 }
 

@@ -287,7 +287,7 @@ TEST_F(FeatureSetsTest, packageNumberLookUpInTheCallersDatabase) {
         {"release 08", "08", "CDR", true, "8"},
         {"unknown", "17", "NOPE", false, "untouched"},
     };
-    refdata::RefDbSession session(state_, path, platform::db::Access::ReadWrite);
+    refdata::RefDbSession session(state_.env, path, platform::db::Access::ReadWrite);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QString number = QStringLiteral("untouched");
@@ -305,7 +305,7 @@ TEST_F(FeatureSetsTest, packageNumberLookUpInTheCallersDatabase) {
 
 TEST_F(FeatureSetsTest, packageNumberEngineFailureIsError209) {
     const QString path = schemaWith(QStringLiteral("TLMain61"), QStringLiteral("DROP TABLE MULTI_MNE_PKG;"));
-    refdata::RefDbSession session(state_, path, platform::db::Access::ReadWrite);
+    refdata::RefDbSession session(state_.env, path, platform::db::Access::ReadWrite);
     QString number, text;
     EXPECT_EQ(FailureOf([&] { modTools::GetPackageNumber(state_, QStringLiteral("17"), number, QStringLiteral("X")); },
                         &text),

@@ -2,14 +2,35 @@
 #include "refdata/IsmLimitCheck.h"
 
 #include "platform/db/DbError.h"
+#include "rules/clsISM.h"
 
 #include "ReaderFixture.h"
 
 using namespace readertest;
 using testsupport::ScriptedPrompter;
-using TLMAIN::IsmLimitInput;
 
 namespace {
+
+// What the check reads of one ISM object.
+struct IsmLimitInput {
+    QString sName;
+    bool bVisibleInSummary = false;
+    QString sReported;
+};
+
+// The ISM objects of a load, as gaISMs holds them after a reset and the ISM reader: the
+// placeholder element 0 holds no object.
+std::vector<std::shared_ptr<clsISM>> IsmObjects(const std::vector<IsmLimitInput> &isms) {
+    std::vector<std::shared_ptr<clsISM>> objects(1);
+    for (const IsmLimitInput &in : isms) {
+        auto ism = std::make_shared<clsISM>();
+        ism->sName = in.sName;
+        ism->bVisibleInSummary = in.bVisibleInSummary;
+        ism->sReported = in.sReported;
+        objects.push_back(ism);
+    }
+    return objects;
+}
 
 class IsmLimitCheckTest : public ReaderTest {
 protected:
@@ -27,8 +48,8 @@ protected:
         )"));
     }
     bool check(const std::vector<IsmLimitInput> &isms, const char *systemType = "Vanta 89", bool mini = false) {
-        return TLMAIN::GetExceededIsmLimits(state_, result_, QString::fromLatin1(systemType), QStringLiteral("27.00"),
-                                            isms, mini);
+        return TLMAIN::GetExceededIsmLimits(state_.env, result_, QString::fromLatin1(systemType),
+                                            QStringLiteral("27.00"), IsmObjects(isms), mini);
     }
     // The result list, column by column: name, limit, reported.
     std::vector<QStringList> columns() const {

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         state_.env.gsAppTitle = platform::AppTitle();
         // By default every path names a file that does not exist: a test provides what it reads.
-        refdata::SetDatabasePaths(state_, dir_.filePath(QStringLiteral("missing")));
+        refdata::SetDatabasePaths(state_.env, dir_.filePath(QStringLiteral("missing")));
     }
 
     // A copy of the delivered database, so that a test may change it.

@@ -14,7 +14,7 @@ namespace {
 class RefDatabasesTest : public ReaderTest {};
 
 TEST_F(RefDatabasesTest, pathsOfTheFourFiles) {
-    refdata::SetDatabasePaths(state_, QStringLiteral("/opt/x/TLFiles"));
+    refdata::SetDatabasePaths(state_.env, QStringLiteral("/opt/x/TLFiles"));
     EXPECT_EQ(state_.env.gsMainDbPath, QStringLiteral("/opt/x/TLFiles/TLMain61.mdb"));
     EXPECT_EQ(state_.env.gsScriptsDbPath, QStringLiteral("/opt/x/TLFiles/TLScripts61.mdb"));
     EXPECT_EQ(state_.env.gsEngCodeDbPath, QStringLiteral("/opt/x/TLFiles/TLKXEngCode.mdb"));
@@ -24,14 +24,14 @@ TEST_F(RefDatabasesTest, pathsOfTheFourFiles) {
 TEST_F(RefDatabasesTest, releaseDatabaseOpensWithAndWithoutThePassword) {
     const QString release = delivered(refdata::ReleaseDbFile());
     for (refdata::Password p : {refdata::Password::With, refdata::Password::Without}) {
-        refdata::RefDbSession session(state_, release, platform::db::Access::ReadWrite, p);
+        refdata::RefDbSession session(state_.env, release, platform::db::Access::ReadWrite, p);
         EXPECT_TRUE(state_.env.gbDatabaseOpen);
         EXPECT_TRUE(modTools::TableExists(session.database(), QStringLiteral("ALL_RELEASES")));
     }
     expectClosed();
     const QString main = delivered(refdata::MainDbFile());
     EXPECT_EQ(FailureOf([&] {
-                  refdata::RefDbSession s(state_, main, platform::db::Access::ReadOnly, refdata::Password::Without);
+                  refdata::RefDbSession s(state_.env, main, platform::db::Access::ReadOnly, refdata::Password::Without);
               }),
               platform::db::dberr::kInvalidPassword);
     expectClosed();

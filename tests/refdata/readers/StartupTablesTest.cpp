@@ -96,7 +96,7 @@ TEST_F(StartupTablesTest, serviceLevelsOfADeliveredRelease) {
     state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
     ScriptedPrompter prompter;
     QStringList levels, names;
-    modTools::LoadFeatureLevels(state_, QStringLiteral("25.40"), levels, names);
+    modTools::LoadFeatureLevels(state_.env, QStringLiteral("25.40"), levels, names);
     expectClosed();
     EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("Entry"), QStringLiteral("Basic"), QStringLiteral("Standard"),
                                   QStringLiteral("Enhanced"), QStringLiteral("Advanced"), QStringLiteral("Complete")}));
@@ -115,7 +115,7 @@ TEST_F(StartupTablesTest, nullChildrenIsRepairedInTheTableAndReadAsEmpty) {
     state_.env.gsMainDbPath = path;
     ScriptedPrompter prompter;
     QStringList levels, names;
-    modTools::LoadFeatureLevels(state_, QStringLiteral("25.40"), levels, names);
+    modTools::LoadFeatureLevels(state_.env, QStringLiteral("25.40"), levels, names);
     expectClosed();
     // Levels are numbered in stored order, whatever SERVICE holds.
     EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("Entry"), QStringLiteral("Basic"), QStringLiteral("Standard")}));
@@ -148,7 +148,7 @@ TEST_F(StartupTablesTest, featureLevelFailuresKeepWhatWasFilled) {
         QStringList levels = before, names = before;
         ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, c.boxStart);
-        modTools::LoadFeatureLevels(state_, c.release, levels, names);
+        modTools::LoadFeatureLevels(state_.env, c.release, levels, names);
         EXPECT_EQ(names, c.namesAfter);
         ASSERT_EQ(prompter.messages().size(), 1u);
         EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Critical);
@@ -174,7 +174,7 @@ TEST_F(StartupTablesTest, siteOfEveryRegionAndEveryFbpKey) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.site);
         int32_t reference = -1;
-        EXPECT_EQ(modTools::GetSiteRegion(state_, QString::fromLatin1(c.site), reference), QString::fromLatin1(c.region));
+        EXPECT_EQ(modTools::GetSiteRegion(state_.env, QString::fromLatin1(c.site), reference), QString::fromLatin1(c.region));
         EXPECT_EQ(reference, c.reference);
         expectClosed();
     }
@@ -203,7 +203,7 @@ TEST_F(StartupTablesTest, unknownSiteAndUnknownKey) {
         if (!c.box.isEmpty())
             prompter.answer(platform::Answer::OK, c.box);
         int32_t reference = 2;
-        EXPECT_EQ(modTools::GetSiteRegion(state_, QString::fromLatin1(c.site), reference), c.region);
+        EXPECT_EQ(modTools::GetSiteRegion(state_.env, QString::fromLatin1(c.site), reference), c.region);
         EXPECT_EQ(reference, 2) << "the reference is left as it was";
         EXPECT_EQ(prompter.messages().size(), c.box.isEmpty() ? 0u : 1u);
         expectClosed();
@@ -214,7 +214,7 @@ TEST_F(StartupTablesTest, releaseListFromTheColumnNames) {
     state_.env.gsReleaseDbPath = delivered(refdata::ReleaseDbFile());
     QStringList items{QStringLiteral("stale")};
     modTools::TextItems list(items);
-    modTools::FillReleaseList(state_, list);
+    modTools::FillReleaseList(state_.env, list);
     expectClosed();
     EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("17.00"), QStringLiteral("18.00"), QStringLiteral("19.32"),
                                   QStringLiteral("20.00"), QStringLiteral("21.00"), QStringLiteral("22.46"),
@@ -229,12 +229,12 @@ TEST_F(StartupTablesTest, releaseListColumnWithoutUnderscoreFailsAfterTheItemsBe
                        "RLS22_00 TEXT);"));
     QStringList items;
     modTools::TextItems list(items);
-    EXPECT_EQ(FailureOf([&] { modTools::FillReleaseList(state_, list); }), platform::vberr::kInvalidProcedureCall);
+    EXPECT_EQ(FailureOf([&] { modTools::FillReleaseList(state_.env, list); }), platform::vberr::kInvalidProcedureCall);
     EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("19.32"), QStringLiteral("20.00")}));
     expectClosed();
 
     state_.env.gsReleaseDbPath = dir_.filePath(QStringLiteral("none.mdb"));
-    EXPECT_EQ(FailureOf([&] { modTools::FillReleaseList(state_, list); }), platform::db::dberr::kFileNotFound);
+    EXPECT_EQ(FailureOf([&] { modTools::FillReleaseList(state_.env, list); }), platform::db::dberr::kFileNotFound);
     EXPECT_EQ(items, QStringList{QString()});
     expectClosed();
 }
