@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins
-  libsqlcipher-dev libvterm-dev libtelnet-dev libcurl4-openssl-dev
+  libsqlcipher-dev libssl-dev libvterm-dev libtelnet-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   socat python3 python3-pyftpdlib poppler-utils xvfb xauth
   fonts-dejavu-core fonts-liberation2

@@ -2,6 +2,8 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
@@ -43,7 +45,18 @@ QString ValueText(const QVariant &value) {
     return value.toString();
 }
 
+// The file can hold the administrator passwords, so only its owner may read it. A new file is
+// made owner-only before the store writes into it, so it is never readable by others even for a
+// moment; the mode is set again after every write, since the store replaces the file through a
+// temporary one.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 void Commit(QSettings &store) {
+    const QString path = store.fileName();
+    if (!QFileInfo::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+    }
     store.sync();
     if (store.status() != QSettings::NoError) {
         throw VbError(vberr::kPathFileAccessError,
@@ -52,6 +65,7 @@ void Commit(QSettings &store) {
                                store.status() == QSettings::AccessError ? QStringLiteral("the file cannot be written")
                                                                         : QStringLiteral("the file is damaged")));
     }
+    QFile::setPermissions(path, kOwnerOnly);
 }
 
 }  // namespace

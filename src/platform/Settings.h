@@ -6,7 +6,8 @@
 //  - sections and keys match without regard to letter case ("environment"/"DfltExt" finds the
 //    key written as "Environment"/"DFLTEXT"); a save keeps the spelling already stored;
 //  - every value is text; Booleans are stored as "True"/"False", numbers as decimal text;
-//  - keys of the current release end in "61" and fall back to the older key when absent (get61).
+//  - keys of the current release end in "61" and fall back to the older key when absent (get61);
+//  - the file can hold the administrator passwords: it is readable and writable by its owner only.
 //
 // Tests redirect the store to a folder of their own with ScopedSettingsFolder, so no test ever
 // touches the user's real settings.

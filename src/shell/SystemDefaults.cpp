@@ -84,7 +84,8 @@ bool IsSiteLockPassword(const QString &entry) {
 }
 
 bool IsBufferLockPassword(const QString &entry) {
-    return vb::LCase(entry) == Settings::get(kInstall, kBufferLockPassword, DefaultBufferLockPassword());
+    // The password is lower-case letters; a stored value written with capitals means the same one.
+    return vb::LCase(entry) == vb::LCase(Settings::get(kInstall, kBufferLockPassword, DefaultBufferLockPassword()));
 }
 
 int16_t LeadingInteger(QStringView text) { return vb::CInt(vb::Val(text)); }

@@ -78,7 +78,8 @@ namespace shell {
 
 // The administrator locks of the window. The site lock guards choosing "U.K. - BT": the entry must
 // equal the password exactly. The buffer lock guards editing Max. Buffer: the entry, lower-cased,
-// must equal the password. Both passwords are settings whose defaults are the delivered values.
+// must equal the password, lower-cased. Both passwords are settings whose defaults are the
+// delivered values.
 bool IsSiteLockPassword(const QString &entry);
 bool IsBufferLockPassword(const QString &entry);
 

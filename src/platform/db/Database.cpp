@@ -10,8 +10,116 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+
 namespace platform::db {
 namespace {
+
+// The engine derives a file's key from the password and the salt in the file's first 16 bytes:
+// PBKDF2 with HMAC-SHA1, 64000 rounds, 32 bytes for AES-256.
+constexpr int kSaltSize = 16;
+constexpr int kKeySize = 32;
+constexpr int kKdfRounds = 64000;
+
+// A derived key with what it was derived from. The password itself is not kept, only its digest,
+// which tells whether a later open asks for the same password.
+struct KeyMaterial {
+    std::array<unsigned char, kSaltSize> salt{};
+    std::array<unsigned char, EVP_MAX_MD_SIZE> passwordDigest{};
+    std::array<unsigned char, kKeySize> key{};
+
+    KeyMaterial() = default;
+    KeyMaterial(const KeyMaterial &) = default;
+    KeyMaterial &operator=(const KeyMaterial &) = default;
+    ~KeyMaterial() {
+        OPENSSL_cleanse(key.data(), key.size());
+        OPENSSL_cleanse(passwordDigest.data(), passwordDigest.size());
+    }
+};
+
+// The keys derived in this process, one per file: a rebuilt file (new salt) or another password
+// replaces the file's entry.
+class DerivedKeys {
+public:
+    // Fills in the key when one was derived for the same file, salt and password.
+    bool find(const QString &file, KeyMaterial &m) {
+        const std::lock_guard lock(mutex_);
+        const auto it = keys_.find(file);
+        if (it == keys_.end() || it->second.salt != m.salt || it->second.passwordDigest != m.passwordDigest)
+            return false;
+        m.key = it->second.key;
+        return true;
+    }
+    void store(const QString &file, const KeyMaterial &m) {
+        const std::lock_guard lock(mutex_);
+        keys_[file] = m;   // overwrites an older key in place
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, KeyMaterial> keys_;
+};
+
+DerivedKeys &Keys() {
+    static DerivedKeys keys;
+    return keys;
+}
+
+// The salt of a protected file. False for a file too short to have one and for an unprotected
+// database, whose first bytes are the plain file header.
+bool ReadSalt(const QString &path, KeyMaterial &m) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(kSaltSize);
+    if (head.size() != kSaltSize || head == QByteArrayView("SQLite format 3\0", kSaltSize))
+        return false;
+    std::copy(head.cbegin(), head.cend(), m.salt.begin());
+    return true;
+}
+
+enum class KeySource { Known, Derived, Failed };
+
+// The key for the password and the salt in m: the one derived before for this file, or a new one.
+// The password's bytes are wiped after use.
+KeySource FindOrDeriveKey(const QString &file, const QString &password, KeyMaterial &m) {
+    QByteArray utf8 = password.toUtf8();
+    KeySource source = KeySource::Failed;
+    if (EVP_Digest(utf8.constData(), static_cast<size_t>(utf8.size()), m.passwordDigest.data(), nullptr,
+                   EVP_sha256(), nullptr) == 1) {
+        if (Keys().find(file, m))
+            source = KeySource::Known;
+        else if (PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()), m.salt.data(), kSaltSize,
+                                   kKdfRounds, EVP_sha1(), kKeySize, m.key.data()) == 1)
+            source = KeySource::Derived;
+    }
+    OPENSSL_cleanse(utf8.data(), static_cast<size_t>(utf8.size()));
+    return source;
+}
+
+// The engine's raw key text: x'<key in hex><salt in hex>'.
+QByteArray RawKeyText(const KeyMaterial &m) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    QByteArray text(3 + 2 * (kKeySize + kSaltSize), '\0');
+    char *out = text.data();
+    *out++ = 'x';
+    *out++ = '\'';
+    for (const unsigned char b : m.key) {
+        *out++ = kHex[b >> 4];
+        *out++ = kHex[b & 0xf];
+    }
+    for (const unsigned char b : m.salt) {
+        *out++ = kHex[b >> 4];
+        *out++ = kHex[b & 0xf];
+    }
+    *out = '\'';
+    return text;
+}
 
 QString FromUtf16(const void *text) {
     return text ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
@@ -36,7 +144,11 @@ void Database::Closer::operator()(sqlite3 *db) const noexcept {
 Database::Database(const QString &path, Access access, const QString &password) : path_(path) {
     if (access != Access::Create && !QFileInfo(path).isFile())
         throw DbError(dberr::kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
-    openFile(access, password);
+    if (access != Access::Create && !password.isEmpty() && openWithDerivedKey(access, password)) {
+        protected_ = true;
+        return;
+    }
+    openFile(access, password.toUtf8());
     if (probe() == SQLITE_OK) {
         protected_ = !password.isEmpty();
         return;
@@ -46,7 +158,7 @@ Database::Database(const QString &path, Access access, const QString &password) 
         fail(rc);
     // An unprotected file accepts any password: open it again without one.
     if (!password.isEmpty() && access != Access::Create) {
-        openFile(access, QString());
+        openFile(access, QByteArray());
         if (probe() == SQLITE_OK)
             return;
     }
@@ -56,7 +168,35 @@ Database::Database(const QString &path, Access access, const QString &password) 
 
 Database::~Database() = default;
 
-void Database::openFile(Access access, const QString &password) {
+bool Database::openWithDerivedKey(Access access, const QString &password) {
+    KeyMaterial m;
+    if (!ReadSalt(path_, m))
+        return false;
+    const QString file = QFileInfo(path_).absoluteFilePath();
+    const KeySource source = FindOrDeriveKey(file, password, m);
+    if (source == KeySource::Failed)
+        return false;
+    openFile(access, RawKeyText(m));
+    const int rc = probe();
+    if (rc == SQLITE_OK) {
+        if (source == KeySource::Derived)
+            Keys().store(file, m);
+        return true;
+    }
+    if ((rc & 0xff) != SQLITE_NOTADB)
+        fail(rc);
+    return false;
+}
+
+void Database::openFile(Access access, QByteArray keyText) {
+    // The key text is wiped on every way out, also when the open fails.
+    struct Wipe {
+        QByteArray &text;
+        ~Wipe() {
+            if (!text.isEmpty())
+                OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()));
+        }
+    } wipe{keyText};
     int flags = SQLITE_OPEN_READONLY;
     if (access == Access::ReadWrite)
         flags = SQLITE_OPEN_READWRITE;
@@ -72,10 +212,8 @@ void Database::openFile(Access access, const QString &password) {
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 2000);
-    if (!password.isEmpty()) {
-        QByteArray key = password.toUtf8();
-        const int keyed = sqlite3_key_v2(raw, "main", key.constData(), static_cast<int>(key.size()));
-        key.fill('\0');
+    if (!keyText.isEmpty()) {
+        const int keyed = sqlite3_key_v2(raw, "main", keyText.constData(), static_cast<int>(keyText.size()));
         if (keyed != SQLITE_OK)
             fail(keyed);
     }

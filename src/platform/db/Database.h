@@ -6,10 +6,16 @@
 // The three protected databases are encrypted with the database password; opening one without it,
 // or with a wrong one, fails with "Not a valid password". An unprotected file (TlRelease.mdb)
 // opens with or without a password, as the delivered release database did.
+//
+// The key of a protected file is derived from the password and the file's salt, which is slow on
+// purpose (tens of milliseconds), and the readers open the same file again for every read. The key
+// is therefore derived once per file, salt and password in a process and kept in memory only;
+// later opens hand it to the engine as a raw key. A rebuilt file has a new salt and gets a new key.
 #pragma once
 
 #include "platform/db/Value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -66,7 +72,12 @@ private:
     struct Closer {
         void operator()(sqlite3 *db) const noexcept;
     };
-    void openFile(Access access, const QString &password);
+    // Opens the file and, when keyText is not empty, keys the connection with it; the text is wiped.
+    void openFile(Access access, QByteArray keyText);
+    // Opens an existing protected file with the key derived from the password, derived before or
+    // now. False when the file has no salt to derive with or the key does not open it; the ordinary
+    // open then runs and reports a wrong password as such.
+    bool openWithDerivedKey(Access access, const QString &password);
     // A read of the schema: SQLITE_OK when the file is a database the connection can read.
     int probe() const;
 

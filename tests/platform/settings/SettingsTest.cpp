@@ -7,12 +7,36 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/Errors.h"
 #include "support/Fixtures.h"
 
 using platform::Settings;
 
 namespace {
+
+// The permission bits of a file as the system holds them; -1 when it does not exist.
+int ModeOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+// The process's file-creation mask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t previous_;
+};
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -187,4 +211,43 @@ TEST_F(SettingsTest, unwritableStoreReportsTheFileAndKeepsWhatWasStored) {
             << e.description().toStdString();
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.filePath(QStringLiteral("blocker"))), QByteArray("x"));
+}
+
+TEST_F(SettingsTest, fileIsReadableByItsOwnerOnlyAfterEveryWrite) {
+    // With no mask a new file would be readable and writable by everyone.
+    const ScopedUmask noMask(0);
+    const QString path = Settings::filePath();
+    struct Write {
+        const char *name;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"first save makes the file",
+         [] { Settings::save(QStringLiteral("Install"), QStringLiteral("SiteLockPassword"), QStringLiteral("Q.W.")); }},
+        {"second save replaces it",
+         [] { Settings::save(QStringLiteral("Install"), QStringLiteral("BufferLockPassword"), QStringLiteral("kemsilda")); }},
+        {"a number", [] { Settings::saveNumber(QStringLiteral("Properties"), QStringLiteral("Bauds"), int64_t{9600}); }},
+        {"a Boolean", [] { Settings::saveBool(QStringLiteral("Properties"), QStringLiteral("Echo"), true); }},
+        {"a key deleted", [] { Settings::remove(QStringLiteral("Properties"), QStringLiteral("Echo")); }},
+        {"a section deleted", [] { Settings::removeSection(QStringLiteral("Properties")); }},
+        {"a save after the deletes",
+         [] { Settings::save(QStringLiteral("Install"), QStringLiteral("SiteLockPassword"), QStringLiteral("R.T.")); }},
+    };
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.name);
+        w.run();
+        EXPECT_EQ(ModeOf(path), 0600);
+    }
+
+    // A file made before, readable by others, is owner-only again after the next write.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    ASSERT_EQ(ModeOf(path), 0644);
+    Settings::save(QStringLiteral("Environment"), QStringLiteral("DfltExt"), QStringLiteral("LOG"));
+    EXPECT_EQ(ModeOf(path), 0600);
+
+    EXPECT_EQ(Settings::get(QStringLiteral("Install"), QStringLiteral("SiteLockPassword")), QStringLiteral("R.T."));
+    EXPECT_EQ(Settings::get(QStringLiteral("Install"), QStringLiteral("BufferLockPassword")), QStringLiteral("kemsilda"));
+    EXPECT_EQ(Settings::get(QStringLiteral("Environment"), QStringLiteral("DfltExt")), QStringLiteral("LOG"));
+    EXPECT_TRUE(Settings::getAll(QStringLiteral("Properties")).isEmpty());
 }

@@ -290,4 +290,18 @@ TEST_F(SystemDefaultsTest, lockPasswordsAreSettingsWithTheDeliveredDefaults) {
     EXPECT_TRUE(shell::IsBufferLockPassword(QStringLiteral("OtherPwd")));
 }
 
+TEST_F(SystemDefaultsTest, bufferLockPasswordStoredWithCapitalsMatchesAnyCaseOfIt) {
+    save(defaults::kInstall, defaults::kBufferLockPassword, QStringLiteral("KemSilda"));
+    const std::vector<std::pair<QString, bool>> entries = {
+        {QStringLiteral("kemsilda"), true},
+        {QStringLiteral("KEMSILDA"), true},
+        {QStringLiteral("KemSilda"), true},
+        {QStringLiteral("kemsildo"), false},
+        {QStringLiteral("kemsilda "), false},
+        {QString(), false},
+    };
+    for (const auto &[entry, matches] : entries)
+        EXPECT_EQ(shell::IsBufferLockPassword(entry), matches) << entry.toStdString();
+}
+
 }  // namespace
