@@ -87,7 +87,7 @@ TEST_F(WindowLookTest, mainWindowShowsEveryCaptionWhole) {
     window.detailsPanel()->show();
     window.detailsValue(QStringLiteral("Release"))->setText(QStringLiteral("25.40"));
     window.detailsValue(QStringLiteral("Generic"))->setText(QStringLiteral("2121"));
-    window.detailsValue(QStringLiteral("System"))->setText(QStringLiteral("Option 81C"));
+    window.detailsValue(QStringLiteral("System"))->setText(QStringLiteral("Vanta 89C"));
     window.detailsValue(QStringLiteral("SiteId"))->setText(QStringLiteral("123456"));
     state.output.glSavedOutputKind = 2;
     window.setReportSaveInfo(QStringLiteral("Summary report saved in /home/ann/reports/site1.rtf"));
