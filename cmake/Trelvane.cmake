@@ -17,6 +17,7 @@ function(trelvane_library name)
   add_library(trelvane_${name} STATIC ${sources})
   target_include_directories(trelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(trelvane_${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TRELVANE_LIBRARIES trelvane_${name})
 endfunction()
 
 # trelvane_test(<name> [LIBS target...])
