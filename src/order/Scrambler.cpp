@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
@@ -25,8 +26,8 @@ namespace {
 using platform::VbError;
 namespace vberr = platform::vberr;
 
-const QString kKeySection = QStringLiteral("Environment");
-const QString kKeyName = QStringLiteral("XorKey");
+const QString &kKeySection = settingskeys::kEnvironment;
+const QString &kKeyName = settingskeys::environment::kXorKey;
 const QString kKeyDefault = QStringLiteral("219");
 
 // The empty-key check common to the three XOR operations: true when there is nothing to do.

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -22,7 +23,7 @@ const QString kExtractSwitch = QStringLiteral("/x");
 const QString kDevelopmentSwitch = QStringLiteral("/dvpt");
 
 // Section and keys of the serial settings that /x stores; the connection window reads them.
-const QString kProperties = QStringLiteral("Properties");
+using settingskeys::kProperties;
 
 // The error every check failure raises; only its text is shown.
 constexpr int kCommandLineError = 296;
@@ -219,13 +220,13 @@ void ApplyCommandLine(LoadState &state, const QStringList &words) {
         const QString &word = words.at(i);
         if (word == kExtractSwitch) {
             const int count = CountParameters(words, i);
-            platform::Settings::save(kProperties, QStringLiteral("CommPort"), words.at(i + 1));
+            platform::Settings::save(kProperties, settingskeys::properties::kCommPort, words.at(i + 1));
             if (count >= 2)
-                platform::Settings::save(kProperties, QStringLiteral("Bauds"), words.at(i + 2));
+                platform::Settings::save(kProperties, settingskeys::properties::kBauds, words.at(i + 2));
             if (count == 5) {
-                platform::Settings::save(kProperties, QStringLiteral("Parity"), words.at(i + 4));
-                platform::Settings::save(kProperties, QStringLiteral("Databits"), words.at(i + 3));
-                platform::Settings::save(kProperties, QStringLiteral("Stopbit"), words.at(i + 5));
+                platform::Settings::save(kProperties, settingskeys::properties::kParity, words.at(i + 4));
+                platform::Settings::save(kProperties, settingskeys::properties::kDatabits, words.at(i + 3));
+                platform::Settings::save(kProperties, settingskeys::properties::kStopbit, words.at(i + 5));
             }
             state.control.gStartupAction = 2;
         } else if (word == kLoadSwitch) {

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "shell/CommandLine.h"
 #include "state/LoadState.h"
 #include "shell/ShellFolders.h"
@@ -117,7 +118,7 @@ QString SignonVersionText(const LoadState &state) {
 }
 
 QString SignonPatchText() {
-    const QString key = QStringLiteral("Patch%1%2%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionRevision);
+    const QString key = settingskeys::install::kPatchPrefix + QStringLiteral("%1%2%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionRevision);
     return platform::Settings::get(defaults::kInstall, key, QString());
 }
 

@@ -17,10 +17,12 @@ namespace shell::defaults {
 
 const std::array<FolderKey, 4> &FolderKeys() {
     static const std::array<FolderKey, 4> kKeys{{
-        {QStringLiteral("PathLOG61"), QStringLiteral("PathLOG"), QStringLiteral("LOG files")},
-        {QStringLiteral("PathTLI61"), QStringLiteral("PathTLI"), QStringLiteral("TLI files")},
-        {QStringLiteral("PathSummary61"), QStringLiteral("PathSummary"), QStringLiteral("Summary Reports")},
-        {QStringLiteral("PathDetails61"), QStringLiteral("PathDetails"), QStringLiteral("Detailed Reports")},
+        {settingskeys::environment::kPathLOG61, settingskeys::environment::kPathLOG, QStringLiteral("LOG files")},
+        {settingskeys::environment::kPathTLI61, settingskeys::environment::kPathTLI, QStringLiteral("TLI files")},
+        {settingskeys::environment::kPathSummary61, settingskeys::environment::kPathSummary,
+         QStringLiteral("Summary Reports")},
+        {settingskeys::environment::kPathDetails61, settingskeys::environment::kPathDetails,
+         QStringLiteral("Detailed Reports")},
     }};
     return kKeys;
 }

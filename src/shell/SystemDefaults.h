@@ -23,34 +23,35 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/SettingsKeys.h"
 #include "state/LoadState.h"
 
 class clsUser;
 
 namespace shell::defaults {
 
-inline const QString kEnvironment = QStringLiteral("Environment");
-inline const QString kPrinter = QStringLiteral("Printer");
-inline const QString kUpgScreen = QStringLiteral("UpgScreen");
-inline const QString kInstall = QStringLiteral("Install");
-
-inline const QString kUserName = QStringLiteral("UserName");
-inline const QString kUserCompany = QStringLiteral("UserCompany");
-inline const QString kUserEmailAddress = QStringLiteral("UserEmailAddress");
-inline const QString kDfltDir = QStringLiteral("DfltDir");
-inline const QString kDfltExt = QStringLiteral("DfltExt");
-inline const QString kMaxBuffer = QStringLiteral("MaxBuffer");
-inline const QString kSite61 = QStringLiteral("Site61");
-inline const QString kSite = QStringLiteral("Site");
-inline const QString kPassiveFTP = QStringLiteral("PassiveFTP");
-inline const QString kFontName = QStringLiteral("FontName");
-inline const QString kFontSize = QStringLiteral("FontSize");
-inline const QString kFontBold = QStringLiteral("FontBold");
-inline const QString kFontItalic = QStringLiteral("FontItalic");
-inline const QString kMaximized = QStringLiteral("Maximized");
-inline const QString kPrintSLTCNT = QStringLiteral("PrintSLTCNT");
-inline const QString kSiteLockPassword = QStringLiteral("SiteLockPassword");
-inline const QString kBufferLockPassword = QStringLiteral("BufferLockPassword");
+// The sections and keys this window owns (declared with every other key in platform/SettingsKeys.h).
+using settingskeys::kEnvironment;
+using settingskeys::kInstall;
+using settingskeys::kPrinter;
+using settingskeys::kUpgScreen;
+using settingskeys::environment::kDfltDir;
+using settingskeys::environment::kDfltExt;
+using settingskeys::environment::kMaxBuffer;
+using settingskeys::environment::kPassiveFTP;
+using settingskeys::environment::kSite;
+using settingskeys::environment::kSite61;
+using settingskeys::environment::kUserCompany;
+using settingskeys::environment::kUserEmailAddress;
+using settingskeys::environment::kUserName;
+using settingskeys::install::kBufferLockPassword;
+using settingskeys::install::kSiteLockPassword;
+using settingskeys::printer::kFontBold;
+using settingskeys::printer::kFontItalic;
+using settingskeys::printer::kFontName;
+using settingskeys::printer::kFontSize;
+using settingskeys::upgscreen::kMaximized;
+using settingskeys::upgscreen::kPrintSLTCNT;
 
 // The four favourite folders: key of the current release, older key, and the file kind's name in
 // the messages of the folder check.

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "state/LoadState.h"
 
 namespace modTools {
@@ -20,12 +21,12 @@ namespace {
 using platform::Settings;
 using platform::WindowState;
 
-const QString kInitialized = QStringLiteral("Initialized");
-const QString kFormat = QStringLiteral("Format");
-const QString kLeft = QStringLiteral("Left");
-const QString kTop = QStringLiteral("Top");
-const QString kWidth = QStringLiteral("Width");
-const QString kHeigth = QStringLiteral("Heigth");
+using settingskeys::windowlayout::kFormat;
+using settingskeys::windowlayout::kHeigth;
+using settingskeys::windowlayout::kInitialized;
+using settingskeys::windowlayout::kLeft;
+using settingskeys::windowlayout::kTop;
+using settingskeys::windowlayout::kWidth;
 
 // A stored number, or nullopt when the key is absent or does not hold a number (the layout then
 // keeps what it would use for an absent key).

@@ -2,6 +2,7 @@
 #include "platform/db/Password.h"
 
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 
 namespace platform::db {
 
@@ -10,7 +11,7 @@ QString DefaultDatabasePassword() {
 }
 
 QString DatabasePassword() {
-    return Settings::get(QStringLiteral("Install"), QStringLiteral("DatabasePassword"), DefaultDatabasePassword());
+    return Settings::get(settingskeys::kInstall, settingskeys::install::kDatabasePassword, DefaultDatabasePassword());
 }
 
 }  // namespace platform::db

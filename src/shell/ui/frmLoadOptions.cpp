@@ -30,6 +30,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "refdata/StartupTables.h"
@@ -41,15 +42,15 @@
 namespace {
 
 // The last LOG file, kept in the settings section LOGFile.
-const QString kSection = QStringLiteral("LOGFile");
-const QString kLastFileName = QStringLiteral("LastFileName");
-const QString kLastFileType = QStringLiteral("LastFileType");
-const QString kLastFileNewRelease = QStringLiteral("LastFileNewRelease");
+const QString &kSection = settingskeys::kLogFile;
+using settingskeys::logfile::kLastFileName;
+using settingskeys::logfile::kLastFileNewRelease;
+using settingskeys::logfile::kLastFileType;
 const QString kNotAvailable = QStringLiteral("NOT AVAILABLE");
 const QString kDefaultFileType = QStringLiteral("4");
 // The favourite LOG folder's key in section Environment.
-const QString kEnvironment = QStringLiteral("Environment");
-const QString kPathLog61 = QStringLiteral("PathLOG61");
+using settingskeys::kEnvironment;
+const QString &kPathLog61 = settingskeys::environment::kPathLOG61;
 
 const QString kCurrentPathSelected = QStringLiteral("The Current Path will be selected!");
 
