@@ -6,6 +6,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 using script::Args;
@@ -48,6 +50,18 @@ bool isNumericValue(const Value &v) {
     default:
         return false;
     }
+}
+
+// A script may read the paths of the files the program named but not change them.
+[[noreturn]] void refusePath() { throw platform::VbError(platform::vberr::kPermissionDenied); }
+
+// Whether a path a script gives names the load's LOG working copy: the same text, or the same
+// existing file however it is spelled (a relative path, "..", a link).
+bool isLogWorkingCopy(const QString &path, const QString &logFilename) {
+    if (path == logFilename)
+        return true;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(logFilename).canonicalFilePath();
 }
 
 // A finite sum or product, or overflow (6) as the runtime reports a result beyond its range.
@@ -159,13 +173,17 @@ const script::MemberTable *clsSharedData::memberTable() const {
                     throw script::DispatchError(script::err::kTypeMismatch);
                 self.colSystemISMs = std::move(collection);
             })
-        .field(QStringLiteral("LOGFilename"), &S::LOGFilename)
+        .property(
+            QStringLiteral("LOGFilename"), [](S &self) { return Value::String(self.LOGFilename); },
+            [](S &, const Value &) { refusePath(); })
         .field(QStringLiteral("Sys_Type"), &S::Sys_Type)
         .property(
             QStringLiteral("sDatabasePass"),
             [](S &) -> Value { throw platform::VbError(platform::vberr::kPermissionDenied); },
             [](S &self, const Value &v) { self.sDatabasePass = AsString(v); })
-        .field(QStringLiteral("sDatabaseName"), &S::sDatabaseName)
+        .property(
+            QStringLiteral("sDatabaseName"), [](S &self) { return Value::String(self.sDatabaseName); },
+            [](S &, const Value &) { refusePath(); })
         .field(QStringLiteral("bProceedWithLD22"), &S::bProceedWithLD22)
         .field(QStringLiteral("sSiteLocation"), &S::sSiteLocation)
         .field(QStringLiteral("i_ACDAgentCalculatedTemp"), &S::i_ACDAgentCalculatedTemp)
@@ -178,6 +196,9 @@ const script::MemberTable *clsSharedData::memberTable() const {
                 [](S &self, Args a) {
                     const QString name = AsString(a[0]);
                     const QString file = AsString(a[1]);
+                    // A script queries the load's working copy and no other file.
+                    if (!isLogWorkingCopy(file, self.LOGFilename))
+                        throw platform::VbError(platform::vberr::kPermissionDenied);
                     return Value::Integer(self.ism_extractSLTEnabledNC(name, file));
                 })
         .field(QStringLiteral("s_operationDescription"), &S::s_operationDescription)

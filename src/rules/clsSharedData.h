@@ -15,6 +15,11 @@
 // "Type mismatch". The password of the rules database can be set by a script but never read back
 // by one: rule expressions have no use for it, and a script must not be able to show it.
 //
+// A script reaches no file but those of the current load: it reads the paths of the rules
+// database and of the LOG working copy but cannot change them, and ism_extractSLTEnabledNC called
+// from a script reads the working copy only (the same file, however its path is written). Each
+// refusal is "Permission denied" (70). The program itself sets both paths and queries any file.
+//
 // The helpers (Str2Int ... IIFzero) are the small arithmetic of the rule expressions. They trap
 // nothing: a run-time error inside one reaches the calling script. Numbers written as text always
 // use "." as the decimal point.

@@ -45,6 +45,14 @@ vb::Compare compareArg(Args a, std::size_t i) {
 
 Value text(QString s) { return Value::String(std::move(s)); }
 
+// A count of characters to make: more than a script may hold raises "Out of string space".
+int32_t lengthArg(Args a, std::size_t i) {
+    const int32_t n = intArg(a, i);
+    if (n > kMaxStringLength)
+        throw Fault(err::kOutOfStringSpace);
+    return n;
+}
+
 // ---- conversions ----
 
 Value fnCBool(const BuiltinContext &, Args a) { return Value::Boolean(ToBoolean(required(a, 0))); }
@@ -117,14 +125,14 @@ Value fnReplace(const BuiltinContext &, Args a) {
     const int32_t start = given(a, 3) ? intArg(a, 3) : 1;
     const int32_t count = given(a, 4) ? intArg(a, 4) : -1;
     const vb::Compare compare = compareArg(a, 5);
-    return text(vb::Replace(textArg(a, 0), textArg(a, 1), textArg(a, 2), start, count, compare));
+    return text(vb::Replace(textArg(a, 0), textArg(a, 1), textArg(a, 2), start, count, compare, kMaxStringLength));
 }
 
-Value fnSpace(const BuiltinContext &, Args a) { return text(vb::Space(intArg(a, 0))); }
+Value fnSpace(const BuiltinContext &, Args a) { return text(vb::Space(lengthArg(a, 0))); }
 
 // String(n, character): the character as a code or as the first character of a text.
 Value fnString(const BuiltinContext &, Args a) {
-    const int32_t n = intArg(a, 0);
+    const int32_t n = lengthArg(a, 0);
     const Value c = Resolve(required(a, 1));
     if (c.isNull())
         return Value::Null();

@@ -38,6 +38,7 @@ public:
     explicit RunScope(Evaluator &e) : e_(e) {
         if (e_.runDepth_++ == 0) {
             e_.steps_ = 0;
+            e_.characters_ = 0;
             e_.stackBase_ = static_cast<const char *>(__builtin_frame_address(0));
         }
     }
@@ -143,6 +144,21 @@ void Evaluator::step() {
         raise(err::kCantPerformOperation);
 }
 
+void Evaluator::charge(qsizetype characters) {
+    characters_ += characters;
+    steps_ += characters_ / kCharactersPerStep;
+    characters_ %= kCharactersPerStep;
+    if (steps_ > kMaxSteps)
+        raise(err::kCantPerformOperation);
+}
+
+void Evaluator::chargeTexts(const std::vector<Value> &values, const Value &result) {
+    qsizetype characters = TextLength(result);
+    for (const Value &v : values)
+        characters += TextLength(v);
+    charge(characters);
+}
+
 void Evaluator::checkStack() const {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     const auto base = reinterpret_cast<std::uintptr_t>(stackBase_);
@@ -220,6 +236,8 @@ void Evaluator::assign(const Expr &target, Value value, bool isSet, Frame &f) {
     } else if (value.isObject()) {
         value = Resolve(value);  // without Set, an object assigns its default value
     }
+    if (target.kind != ExprKind::Name)
+        charge(TextLength(value));  // a host member takes the text
     switch (target.kind) {
     case ExprKind::Name:
         assignName(target, std::move(value), f);
@@ -401,27 +419,10 @@ Value Evaluator::evalObject(const Expr &e, Frame &f) {
     return v;
 }
 
-Value Evaluator::evalBinary(const Expr &e, Frame &f) {
-    auto comparison = [&](Comparison op) {
-        bool leftLiteral = false;
-        bool rightLiteral = false;
-        const Value a = evalOperand(*e.left, f, leftLiteral);
-        const Value b = evalOperand(*e.right, f, rightLiteral);
-        return Compare(op, a, leftLiteral, b, rightLiteral);
-    };
-    switch (e.binary) {
-    case BinaryOp::Equal: return comparison(Comparison::Equal);
-    case BinaryOp::NotEqual: return comparison(Comparison::NotEqual);
-    case BinaryOp::Less: return comparison(Comparison::Less);
-    case BinaryOp::Greater: return comparison(Comparison::Greater);
-    case BinaryOp::LessEqual: return comparison(Comparison::LessEqual);
-    case BinaryOp::GreaterEqual: return comparison(Comparison::GreaterEqual);
-    default: break;
-    }
-    // Both sides are always evaluated, left first (And and Or included).
-    const Value a = eval(*e.left, f);
-    const Value b = eval(*e.right, f);
-    switch (e.binary) {
+namespace {
+
+Value binary(BinaryOp op, const Value &a, const Value &b) {
+    switch (op) {
     case BinaryOp::Imp: return Imp(a, b);
     case BinaryOp::Eqv: return Eqv(a, b);
     case BinaryOp::Xor: return Xor(a, b);
@@ -438,6 +439,35 @@ Value Evaluator::evalBinary(const Expr &e, Frame &f) {
     case BinaryOp::Power: return Power(a, b);
     default: return {};
     }
+}
+
+}  // namespace
+
+Value Evaluator::evalBinary(const Expr &e, Frame &f) {
+    auto comparison = [&](Comparison op) {
+        bool leftLiteral = false;
+        bool rightLiteral = false;
+        const Value a = evalOperand(*e.left, f, leftLiteral);
+        const Value b = evalOperand(*e.right, f, rightLiteral);
+        Value r = Compare(op, a, leftLiteral, b, rightLiteral);
+        charge(TextLength(a) + TextLength(b));
+        return r;
+    };
+    switch (e.binary) {
+    case BinaryOp::Equal: return comparison(Comparison::Equal);
+    case BinaryOp::NotEqual: return comparison(Comparison::NotEqual);
+    case BinaryOp::Less: return comparison(Comparison::Less);
+    case BinaryOp::Greater: return comparison(Comparison::Greater);
+    case BinaryOp::LessEqual: return comparison(Comparison::LessEqual);
+    case BinaryOp::GreaterEqual: return comparison(Comparison::GreaterEqual);
+    default: break;
+    }
+    // Both sides are always evaluated, left first (And and Or included).
+    const Value a = eval(*e.left, f);
+    const Value b = eval(*e.right, f);
+    Value r = binary(e.binary, a, b);
+    charge(TextLength(a) + TextLength(b) + TextLength(r));
+    return r;
 }
 
 // ---- calls ----
@@ -461,25 +491,31 @@ void Evaluator::writeBack(const std::vector<ExprPtr> &argExprs, const std::vecto
 }
 
 Value Evaluator::memberGet(const ObjectRef &object, const Expr &member, std::vector<Value> &args) {
+    Value r;
     try {
-        return object->get(member.name, args);
+        r = object->get(member.name, args);
     } catch (const DispatchError &e) {
         raise(e.number(), ExprText(member));
     }
+    chargeTexts(args, r);
+    return r;
 }
 
 Value Evaluator::callBuiltin(const Builtin &b, const QString &name, std::vector<Value> &args) {
     const int n = static_cast<int>(args.size());
     if (n < b.minArgs || n > b.maxArgs)
         raise(err::kWrongArguments, name);
+    Value r;
     try {
-        return b.function(context_, args);
+        r = b.function(context_, args);
     } catch (const platform::Error &e) {
         // VBScript names the built-in in the text of an error it raised: "Type mismatch: 'CInt'".
         if (ErrorText(e.number()).isEmpty())
             throw;
         raise(e.number(), name);
     }
+    chargeTexts(args, r);
+    return r;
 }
 
 Value Evaluator::invoke(const Expr &callee, const std::vector<ExprPtr> &argExprs, Frame &f) {
@@ -491,6 +527,7 @@ Value Evaluator::invoke(const Expr &callee, const std::vector<ExprPtr> &argExprs
         } catch (const DispatchError &e) {
             raise(e.number(), ExprText(callee));
         }
+        chargeTexts(args, r);
         writeBack(argExprs, args, f);
         return r;
     };

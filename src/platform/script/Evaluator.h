@@ -6,7 +6,9 @@
 // A run is bounded: the language subset has no loops, a call chain deeper than the stack budget
 // raises "Out of stack space" (28), and a run that executes more than a million statements and
 // calls (only possible through recursion that branches) raises "Can't perform requested
-// operation" (17).
+// operation" (17). The characters of text that operators, built-ins and host members take and
+// give count against the same budget, so that a run of few statements over long texts ends too;
+// no text grows past kMaxStringLength ("Out of string space", 14).
 #pragma once
 
 #include "platform/script/Ast.h"
@@ -45,6 +47,8 @@ public:
 
     // Statements and calls counted in one run before it is stopped.
     static constexpr int64_t kMaxSteps = 1000000;
+    // Characters of text handled that count as one step.
+    static constexpr int64_t kCharactersPerStep = 256;
     // Machine stack a run may use for nested calls before "Out of stack space".
     static constexpr std::ptrdiff_t kStackBudget = 1 << 20;
 
@@ -89,6 +93,9 @@ private:
     [[noreturn]] void raise(int number, const QString &name = QString()) const;
     [[noreturn]] void raiseAt(const platform::Error &e, const Frame &f) const;
     void step();
+    // Counts characters of text handled against the run's steps.
+    void charge(qsizetype characters);
+    void chargeTexts(const std::vector<Value> &values, const Value &result);
     void checkStack() const;
 
     BuiltinContext context_;
@@ -97,6 +104,7 @@ private:
     std::unique_ptr<std::unordered_map<QString, Slot>> globals_;
     bool globalsExplicit_ = false;
     int64_t steps_ = 0;
+    int64_t characters_ = 0;  // handled since the last whole step
     int runDepth_ = 0;
     const char *stackBase_ = nullptr;
 };

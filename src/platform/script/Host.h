@@ -19,7 +19,8 @@
 // CreateObject, no run-time code. MsgBox asks through platform::Prompter, and only when the UI is
 // allowed (else "Permission denied", 70). Every run ends: the language has no loops, deep
 // recursion stops with "Out of stack space" (28) and a run of more than a million statements with
-// "Can't perform requested operation" (17).
+// "Can't perform requested operation" (17), the characters of text it handles counting too. No
+// text grows past 16 Mi characters ("Out of string space", 14).
 #pragma once
 
 #include "platform/script/HostObject.h"

@@ -4,6 +4,8 @@
 
 #include "platform/script/ScriptError.h"
 
+#include <unordered_set>
+
 namespace script {
 namespace {
 
@@ -170,7 +172,44 @@ ObjectRef AsObject(const Value &v) {
 
 QString Collection::typeName() const { return QStringLiteral("Collection"); }
 
-void Collection::append(Value item) { items_.push_back(std::move(item)); }
+namespace {
+
+// The collection a value holds, or nullptr.
+const Collection *collectionIn(const Value &v) {
+    return v.isObject() ? dynamic_cast<const Collection *>(v.object().get()) : nullptr;
+}
+
+}  // namespace
+
+void Collection::append(Value item) {
+    const Collection *nested = collectionIn(item);
+    if (nested && reachedFrom(*nested))
+        throw platform::VbError(err::kInvalidProcedureCall, ErrorText(err::kInvalidProcedureCall));
+    items_.push_back(std::move(item));
+    if (nested)
+        ++nested_[nested];
+}
+
+bool Collection::reachedFrom(const Collection &other) const {
+    // Over the nested collections only, each visited once, without recursion.
+    std::vector<const Collection *> pending{&other};
+    std::unordered_set<const Collection *> seen{&other};
+    while (!pending.empty()) {
+        const Collection *c = pending.back();
+        pending.pop_back();
+        if (c == this)
+            return true;
+        for (const auto &entry : c->nested_)
+            if (seen.insert(entry.first).second)
+                pending.push_back(entry.first);
+    }
+    return false;
+}
+
+void Collection::clear() {
+    items_.clear();
+    nested_.clear();
+}
 
 const Value &Collection::at(int position) const {
     if (position < 1 || position > count())
@@ -179,7 +218,11 @@ const Value &Collection::at(int position) const {
 }
 
 void Collection::removeAt(int position) {
-    at(position);
+    if (const Collection *nested = collectionIn(at(position))) {
+        const auto it = nested_.find(nested);
+        if (--it->second == 0)
+            nested_.erase(it);
+    }
     items_.erase(items_.begin() + (position - 1));
 }
 

@@ -32,6 +32,7 @@
 #include <functional>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,10 @@ private:
 // Item (the default member: coll(3) is the third item) and Remove. The program fills it through
 // append() and reads it through at(); items are held by reference when they are objects, so a
 // script that sets coll(3).sReported changes the program's own object.
+//
+// A collection never holds itself, directly or through other collections: adding one that is, or
+// holds, this collection raises "Invalid procedure call or argument" (5), so no chain of
+// references keeps collections alive for ever and walking items always ends.
 class Collection : public HostObject {
 public:
     QString typeName() const override;
@@ -184,14 +189,18 @@ public:
     // The item at a 1-based position; "Subscript out of range" (9) outside 1..count().
     const Value &at(int position) const;
     void removeAt(int position);
-    void clear() { items_.clear(); }
+    void clear();
 
 protected:
     const MemberTable *memberTable() const override;
 
 private:
     int positionOf(const Value &index) const;
+    // Whether this collection is other or is reached from other's items.
+    bool reachedFrom(const Collection &other) const;
     std::vector<Value> items_;
+    // The collections among the items, with how many times each is there.
+    std::unordered_map<const Collection *, int> nested_;
 };
 
 // ---- field conversions ----

@@ -8,7 +8,7 @@ namespace script {
 namespace {
 
 // ORDER SCRIPTERR: one row per constant of script::err, in the same order.
-constexpr std::array<std::pair<int, const char *>, 42> kTexts{{
+constexpr std::array<std::pair<int, const char *>, 43> kTexts{{
     {err::kSyntaxError, "Syntax error"},
     {err::kExpectedLParen, "Expected '('"},
     {err::kExpectedRParen, "Expected ')'"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<int, const char *>, 42> kTexts{{
     {err::kSubscriptOutOfRange, "Subscript out of range"},
     {err::kDivisionByZero, "Division by zero"},
     {err::kTypeMismatch, "Type mismatch"},
+    {err::kOutOfStringSpace, "Out of string space"},
     {err::kCantPerformOperation, "Can't perform requested operation"},
     {err::kOutOfStackSpace, "Out of stack space"},
     {err::kSubNotDefined, "Sub or Function not defined"},

@@ -44,6 +44,7 @@ constexpr int kOutOfMemory = 7;
 constexpr int kSubscriptOutOfRange = 9;
 constexpr int kDivisionByZero = 11;
 constexpr int kTypeMismatch = 13;
+constexpr int kOutOfStringSpace = 14;
 constexpr int kCantPerformOperation = 17;
 constexpr int kOutOfStackSpace = 28;
 constexpr int kSubNotDefined = 35;

@@ -455,6 +455,13 @@ Value nullPropagating(const Value &a, const Value &b, Operation operation) {
     return operation(ra, rb);
 }
 
+// Two texts joined, refused before allocating when the result would pass the longest text.
+QString joined(const QString &x, const QString &y) {
+    if (y.size() > kMaxStringLength - x.size())
+        throw Fault(err::kOutOfStringSpace);
+    return x + y;
+}
+
 }  // namespace
 
 // ---- arithmetic ----
@@ -463,7 +470,7 @@ Value Add(const Value &a, const Value &b) {
     return nullPropagating(a, b, [](const Value &ra, const Value &rb) {
         // Two texts are joined; Empty beside a text counts as the empty text.
         if (ra.isString() && (rb.isString() || rb.isEmpty()))
-            return Value::String(ra.string() + rb.string());
+            return Value::String(joined(ra.string(), rb.string()));
         if (rb.isString() && ra.isEmpty())
             return rb;
         return arithmetic(ArithOp::Add, ra, rb);
@@ -544,7 +551,7 @@ Value Concat(const Value &a, const Value &b) {
         return Value::Null();
     const QString x = ra.isNull() ? QString() : ToString(ra);
     const QString y = rb.isNull() ? QString() : ToString(rb);
-    return Value::String(x + y);
+    return Value::String(joined(x, y));
 }
 
 // ---- logical ----

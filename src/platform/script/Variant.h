@@ -17,6 +17,11 @@ namespace script {
 class HostObject;
 using ObjectRef = std::shared_ptr<HostObject>;
 
+// The longest text a script may make: an operation whose result would be longer raises
+// "Out of string space" (14) before it allocates, so no script makes the program allocate
+// without bound.
+constexpr qsizetype kMaxStringLength = qsizetype{16} * 1024 * 1024;
+
 class Value {
 public:
     // The VarType numbers of the subtypes.
@@ -73,6 +78,9 @@ private:
     ObjectRef object_;
 };
 
+// The length of the text a value holds, 0 for any other value.
+inline qsizetype TextLength(const Value &v) { return v.isString() ? v.string().size() : 0; }
+
 // The value that stands for v in an expression: an object's default member value (repeatedly),
 // anything else itself. Nothing raises "Object variable not set" (91).
 Value Resolve(const Value &v);
@@ -94,7 +102,8 @@ QString TypeName(const Value &v);
 // A short description for messages and tests: Integer 5, String "abc", Null.
 QString DebugText(const Value &v);
 
-// Arithmetic. Null in, Null out. + joins two texts; otherwise a text operand is read as a Double.
+// Arithmetic. Null in, Null out. + joins two texts (14 past kMaxStringLength); otherwise a text
+// operand is read as a Double.
 // Integer results that leave the Integer range become Long, Long results Double.
 Value Add(const Value &a, const Value &b);
 Value Subtract(const Value &a, const Value &b);
@@ -106,7 +115,8 @@ Value IntDivide(const Value &a, const Value &b);
 Value Modulo(const Value &a, const Value &b);
 Value Power(const Value &a, const Value &b);
 Value Negate(const Value &a);
-// &: Null only when both are Null; Empty and Null are the empty text.
+// &: Null only when both are Null; Empty and Null are the empty text. A result longer than
+// kMaxStringLength raises "Out of string space" (14).
 Value Concat(const Value &a, const Value &b);
 
 // Logical and bitwise operators; both sides are always evaluated by the caller.

@@ -270,6 +270,9 @@ double ToSerial(const QDateTime &value) {
 }
 
 QDateTime FromSerial(double serial) {
+    // Checked before any conversion, so that no huge value or NaN reaches the integer arithmetic.
+    if (!(serial > kFirstSerial - 1 && serial < kLastSerial + 1))
+        throw VbError(vberr::kInvalidProcedureCall);
     const double whole = std::trunc(serial);
     long long seconds = std::llround(std::fabs(serial - whole) * kSecondsPerDay);
     long long days = static_cast<long long>(whole);
@@ -277,6 +280,8 @@ QDateTime FromSerial(double serial) {
         seconds -= kSecondsPerDay;
         days += serial >= 0 ? 1 : -1;
     }
+    if (days < kFirstSerial || days > kLastSerial)
+        throw VbError(vberr::kInvalidProcedureCall);
     return DateTime(ZeroDate().addDays(days), QTime(0, 0).addSecs(static_cast<int>(seconds)));
 }
 

@@ -41,7 +41,12 @@ QDate DateSerial(int year, int month, int day);
 QTime TimeSerial(int hour, int minute, int second);
 
 // Serial number: days since 30/12/1899, the time of day as the fraction (a negative serial
-// counts the days backward and the fraction forward, as the runtime does).
+// counts the days backward and the fraction forward, as the runtime does). The runtime's dates
+// run from 1 January 100 (kFirstSerial) to 31 December 9999 (kLastSerial); FromSerial of a
+// serial outside them (NaN included) raises "Invalid procedure call or argument" (5), as the
+// other date functions do for results outside those years.
+constexpr long long kFirstSerial = -657434;
+constexpr long long kLastSerial = 2958465;
 double ToSerial(const QDateTime &value);
 QDateTime FromSerial(double serial);
 

@@ -1,6 +1,7 @@
 // Format: number patterns, date patterns and text patterns, locale-independent.
 #include "platform/vb/Format.h"
 
+#include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
 
@@ -637,6 +638,9 @@ QString Format(double value, QStringView pattern) {
 }
 
 QString Format(const QDateTime &value, QStringView pattern) {
+    // Only dates of the runtime's years have names and numbers to print.
+    if (!value.isValid() || value.date().year() < 100 || value.date().year() > 9999)
+        throw platform::VbError(platform::vberr::kInvalidProcedureCall);
     if (pattern.isEmpty() || pattern.compare(u"General Date", Qt::CaseInsensitive) == 0)
         return CStr(value);
     if (const std::optional<QString> named = namedDatePattern(pattern))

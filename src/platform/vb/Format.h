@@ -14,7 +14,9 @@
 // minutes right after an hour or right before seconds: "hh:mm", "DDMMYYYY_HHMM"), q, y yy yyyy,
 // h hh, n nn, s ss, ttttt, AM/PM am/pm A/P a/p AMPM (12-hour clock), c. Named: "General Date",
 // "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time", "Short Time".
-// A number formatted with a date pattern (no "0"/"#" in it) is read as a date serial.
+// A number formatted with a date pattern (no "0"/"#" in it) is read as a date serial. A date
+// outside the years 100 to 9999 (a serial outside -657434 to 2958465) raises "Invalid procedure
+// call or argument" (5).
 #pragma once
 
 #include <QDateTime>

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/vb/CodePage.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vb {
@@ -22,22 +23,82 @@ QChar fold(QChar c, Compare compare) {
     return compare == Compare::Text ? LCaseChar(c) : c;
 }
 
-bool sameAt(QStringView text, qsizetype at, QStringView find, Compare compare) {
-    for (qsizetype k = 0; k < find.size(); ++k)
-        if (fold(text[at + k], compare) != fold(find[k], compare))
-            return false;
-    return true;
-}
+// Finds one text inside others in time linear in their lengths whatever they hold (a long find
+// in a long text of repeated characters included): Knuth-Morris-Pratt over folded characters, so
+// no position is compared over and over. A short find in binary compare goes to Qt's own search,
+// whose cost per position is bounded by the find's length.
+class Finder {
+public:
+    Finder(QStringView find, Compare compare, bool backward = false)
+        : find_(find), compare_(compare), useQt_(compare == Compare::Binary && find.size() <= kShortFind) {
+        if (useQt_)
+            return;
+        const qsizetype m = find.size();
+        pattern_.resize(static_cast<std::size_t>(m));
+        for (qsizetype k = 0; k < m; ++k)
+            pattern_[static_cast<std::size_t>(k)] = fold(find[backward ? m - 1 - k : k], compare).unicode();
+        // border_[k]: the length of the longest proper border of pattern_[0..k].
+        border_.assign(pattern_.size(), 0);
+        std::size_t b = 0;
+        for (std::size_t k = 1; k < pattern_.size(); ++k) {
+            while (b > 0 && pattern_[k] != pattern_[b])
+                b = border_[b - 1];
+            if (pattern_[k] == pattern_[b])
+                ++b;
+            border_[k] = b;
+        }
+    }
 
-// 0-based index of find in text from 0-based from, or -1.
-qsizetype indexOf(QStringView text, QStringView find, qsizetype from, Compare compare) {
-    if (compare == Compare::Binary)
-        return text.indexOf(find, from);
-    for (qsizetype at = from; at + find.size() <= text.size(); ++at)
-        if (sameAt(text, at, find, compare))
-            return at;
-    return -1;
-}
+    // 0-based index of the first match that starts at or after from, or -1. The find is not empty.
+    qsizetype first(QStringView text, qsizetype from) const {
+        if (useQt_)
+            return text.indexOf(find_, from);
+        std::size_t k = 0;
+        for (qsizetype i = from; i < text.size(); ++i) {
+            if (advance(k, text[i]))
+                return i - static_cast<qsizetype>(pattern_.size()) + 1;
+        }
+        return -1;
+    }
+
+    // 0-based index of the last match that ends at or before end (exclusive), or -1. Needs a
+    // finder made backward.
+    qsizetype last(QStringView text, qsizetype end) const {
+        const qsizetype latestStart = end - find_.size();
+        if (latestStart < 0)
+            return -1;
+        if (useQt_)
+            return text.lastIndexOf(find_, latestStart);
+        std::size_t k = 0;
+        for (qsizetype i = end - 1; i >= 0; --i) {
+            if (advance(k, text[i]))
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr qsizetype kShortFind = 16;
+
+    // One more text character: the matched length k grows or falls back; true on a whole match.
+    bool advance(std::size_t &k, QChar c) const {
+        const char16_t u = fold(c, compare_).unicode();
+        while (k > 0 && u != pattern_[k])
+            k = border_[k - 1];
+        if (u == pattern_[k])
+            ++k;
+        if (k < pattern_.size())
+            return false;
+        k = border_[k - 1];
+        return true;
+    }
+
+    QStringView find_;
+    Compare compare_;
+    bool useQt_;
+    std::vector<char16_t> pattern_;
+    std::vector<std::size_t> border_;
+};
 
 }  // namespace
 
@@ -102,7 +163,7 @@ int InStr(int start, QStringView text, QStringView find, Compare compare) {
         return 0;
     if (find.isEmpty())
         return start;
-    const qsizetype at = indexOf(text, find, start - 1, compare);
+    const qsizetype at = Finder(find, compare).first(text, start - 1);
     return at < 0 ? 0 : static_cast<int>(at + 1);
 }
 
@@ -117,35 +178,43 @@ int InStrRev(QStringView text, QStringView find, int start, Compare compare) {
     if (find.isEmpty())
         return start;
     // The match must end at or before position start.
-    for (qsizetype at = start - find.size(); at >= 0; --at)
-        if (sameAt(text, at, find, compare))
-            return static_cast<int>(at + 1);
-    return 0;
+    const qsizetype at = Finder(find, compare, true).last(text, start);
+    return at < 0 ? 0 : static_cast<int>(at + 1);
 }
 
 QString Replace(QStringView text, QStringView find, QStringView replacement, int start, int count,
-                Compare compare) {
+                Compare compare, qsizetype maxLength) {
     if (start < 1 || count < -1)
         invalidArgument();
     if (start > text.size())
         return QString();
     const QStringView rest = text.mid(start - 1);
-    if (find.isEmpty() || count == 0)
+    if (find.isEmpty() || count == 0) {
+        if (rest.size() > maxLength)
+            throw VbError(vberr::kOutOfStringSpace);
         return rest.toString();
+    }
+    // The result grows piece by piece and is refused as soon as it would pass maxLength.
     QString out;
-    out.reserve(rest.size());
+    auto add = [&](QStringView piece) {
+        if (piece.size() > maxLength - out.size())
+            throw VbError(vberr::kOutOfStringSpace);
+        out += piece;
+    };
+    out.reserve(std::min(rest.size(), maxLength));
+    const Finder finder(find, compare);
     qsizetype from = 0;
     int done = 0;
     while (count == -1 || done < count) {
-        const qsizetype at = indexOf(rest, find, from, compare);
+        const qsizetype at = finder.first(rest, from);
         if (at < 0)
             break;
-        out += rest.mid(from, at - from);
-        out += replacement;
+        add(rest.mid(from, at - from));
+        add(replacement);
         from = at + find.size();
         ++done;
     }
-    out += rest.mid(from);
+    add(rest.mid(from));
     return out;
 }
 
@@ -213,9 +282,10 @@ QStringList Split(QStringView text, QStringView delimiter, int limit, Compare co
         parts.append(text.toString());
         return parts;
     }
+    const Finder finder(delimiter, compare);
     qsizetype from = 0;
     while (limit == -1 || parts.size() < limit - 1) {
-        const qsizetype at = indexOf(text, delimiter, from, compare);
+        const qsizetype at = finder.first(text, from);
         if (at < 0)
             break;
         parts.append(text.mid(from, at - from).toString());

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
+
 namespace vb {
 
 // Binary compares code units exactly; Text compares without regard to letter case
@@ -27,6 +29,9 @@ QString Right(QStringView text, int length);
 QString Mid(QStringView text, int start);
 QString Mid(QStringView text, int start, int length);
 
+// The searches below (InStr, InStrRev, Replace, Split) take time linear in the lengths of the
+// text and of the find, whatever characters they hold.
+
 // 1-based position of find in text from start, 0 when absent. An empty find returns start
 // (0 when start is past the end of text + 1). Start < 1 raises 5.
 int InStr(QStringView text, QStringView find, Compare compare = Compare::Binary);
@@ -37,9 +42,11 @@ int InStrRev(QStringView text, QStringView find, int start = -1, Compare compare
 
 // Every occurrence of find replaced, from start on (the text before start is dropped, as the
 // runtime does), at most count times (-1: all). An empty find replaces nothing. Start < 1 or
-// count < -1 raises 5; a start past the end gives "".
+// count < -1 raises 5; a start past the end gives "". A result longer than maxLength raises
+// "Out of string space" (14) before it is made.
 QString Replace(QStringView text, QStringView find, QStringView replacement, int start = 1, int count = -1,
-                Compare compare = Compare::Binary);
+                Compare compare = Compare::Binary,
+                qsizetype maxLength = std::numeric_limits<qsizetype>::max());
 
 // n blanks / n copies of c; n < 0 raises 5.
 QString Space(int n);

@@ -6,7 +6,11 @@
 #include "platform/Prompter.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace script;
 using scripttest::ExpectResults;
@@ -114,6 +118,56 @@ TEST(Builtins, textFunctions) {
         {"", "Len()", {}, 450, "Wrong number of arguments or invalid property assignment: 'Len'"},
         {"", "Mid(\"a\")", {}, 450},
     });
+}
+
+namespace {
+
+// Statements that set s to a text of 2^doublings copies of letter, by doubling it.
+std::string doubled(char letter, int doublings) {
+    std::string setup = std::string("s = \"") + letter + "\"";
+    for (int i = 0; i < doublings; ++i)
+        setup += " : s = s & s";
+    return setup;
+}
+
+}  // namespace
+
+TEST(Builtins, textsPastTheLongestTextAreRefusedWithOutOfStringSpace) {
+    const std::string eightMi = doubled('x', 23);
+    ExpectResults({
+        {eightMi.c_str(), "Len(s & s)", L(16777216)},  // exactly the longest text
+        {eightMi.c_str(), "Len(s & s & \"x\")", {}, 14, "Out of string space"},
+        {eightMi.c_str(), "Len(s + s + \"x\")", {}, 14, "Out of string space"},
+        {"", "Len(Space(16777216))", L(16777216)},
+        {"", "Len(Space(16777217))", {}, 14, "Out of string space: 'Space'"},
+        {"", "Len(String(16777217, \"x\"))", {}, 14, "Out of string space: 'String'"},
+        {"", "Len(String(2147483647, 65))", {}, 14, "Out of string space: 'String'"},
+        {eightMi.c_str(), "Len(Replace(s, \"x\", \"yz\"))", L(16777216)},
+        {eightMi.c_str(), "Len(Replace(s, \"x\", \"xyz\"))", {}, 14, "Out of string space: 'Replace'"},
+    });
+}
+
+TEST(Builtins, searchesInLongTextsEndQuickly) {
+    // s holds 4 Mi letters "a", n 1 Mi of them and a "b": the worst case of a search that compares
+    // position by position, since almost all of n matches at every position of s.
+    const std::string setup = doubled('a', 22) + " : n = Left(s, 1048576) & \"b\"";
+    const scripttest::ExprCase cases[] = {
+        {setup.c_str(), "InStr(s, n)", L(0)},
+        {setup.c_str(), "InStr(1, s, n, vbTextCompare)", L(0)},
+        {setup.c_str(), "InStr(1, s, UCase(n), vbTextCompare)", L(0)},
+        {setup.c_str(), "InStr(s & \"b\", n)", L(3145729)},
+        {setup.c_str(), "InStrRev(s, \"b\" & Left(s, 1048576))", L(0)},
+        {setup.c_str(), "InStrRev(s, n, -1, vbTextCompare)", L(0)},
+        {setup.c_str(), "Len(Replace(s, n, \"x\"))", L(4194304)},
+        {setup.c_str(), "Len(Replace(s, \"b\" & Left(s, 1048576), \"x\", 1, -1, vbTextCompare))", L(4194304)},
+        {setup.c_str(), "Replace(s, Left(s, 1048576), \"x\", 1, -1, vbTextCompare)", S("xxxx")},
+    };
+    for (const scripttest::ExprCase &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        ExpectResults({c});
+        EXPECT_LT(timer.elapsed(), 5000) << c.expression;
+    }
 }
 
 TEST(Builtins, numberFunctions) {

@@ -262,3 +262,68 @@ TEST(HostObject, errorsOfAMembersOwnCodeKeepTheirNumberAndText) {
     EXPECT_EQ(bare->number(), 438);
     EXPECT_EQ(bare->description(), QStringLiteral("Object doesn't support this property or method: 'bare.anything'"));
 }
+
+TEST(HostObject, aCollectionNeverHoldsItself) {
+    std::weak_ptr<Collection> watched[3];
+    {
+        auto a = std::make_shared<Collection>();
+        auto b = std::make_shared<Collection>();
+        auto c = std::make_shared<Collection>();
+        watched[0] = a;
+        watched[1] = b;
+        watched[2] = c;
+        Host host;
+        host.addObject(QStringLiteral("a"), a);
+        host.addObject(QStringLiteral("b"), b);
+        host.addObject(QStringLiteral("c"), c);
+
+        // In order: each statement runs on what the ones before it left.
+        struct Step {
+            const char *statement;
+            int error;
+        };
+        const Step steps[] = {
+            {"a.Add a", 5},          // itself
+            {"a.Add b", 0},
+            {"b.Add a", 5},          // through b
+            {"b.Add c", 0},
+            {"c.Add a", 5},          // through b and c
+            {"c.Add b", 5},
+            {"a.Add c", 0},          // a reaches c twice, which is no cycle
+            {"a.Add b", 0},          // b twice in a: [b, c, b]
+            {"a.Remove 1", 0},       // [c, b]
+            {"b.Add a", 5},          // a still holds b once
+            {"a.Remove 2", 0},       // [c]
+            {"b.Add a", 0},          // a holds no b any more
+            {"a.Add b", 5},
+            {"c.Add 1 : c.Add Nothing", 0},
+        };
+        for (const Step &s : steps) {
+            const auto e = ErrorOf([&] {
+                host.addCode(Lines({QStringLiteral("Sub S()"), QString::fromLatin1(s.statement), QStringLiteral("End Sub")}));
+                host.run(QStringLiteral("S"));
+            });
+            if (s.error == 0) {
+                EXPECT_FALSE(e) << s.statement << ": " << e->description().toStdString();
+            } else {
+                ASSERT_TRUE(e) << s.statement;
+                EXPECT_EQ(e->number(), s.error) << s.statement;
+                EXPECT_EQ(e->description(), QStringLiteral("Invalid procedure call or argument")) << s.statement;
+                EXPECT_EQ(e->line(), 2) << s.statement;
+            }
+        }
+        EXPECT_EQ(a->count(), 1);
+        EXPECT_EQ(b->count(), 2);
+        EXPECT_EQ(c->count(), 2);
+
+        // The program's own appends are refused alike.
+        EXPECT_THROW(c->append(b), platform::VbError);
+        EXPECT_THROW(c->append(c), platform::VbError);
+        EXPECT_EQ(c->count(), 2);
+        c->clear();
+        c->append(Value::Integer(1));
+    }
+    // Nothing holds itself, so nothing outlives its last outside reference.
+    for (const auto &w : watched)
+        EXPECT_TRUE(w.expired());
+}

@@ -5,6 +5,8 @@
 
 #include "ScriptTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace script;
@@ -247,6 +249,57 @@ TEST(Host, aRunThatBranchesWithoutEndIsStopped) {
     EXPECT_EQ(e->line(), 2);
     // A small tree completes.
     host.run(QStringLiteral("Tree"), {Value::Integer(5)});
+    EXPECT_EQ(host.error().number, 0);
+}
+
+TEST(Host, aTextThatWouldPassTheLongestTextStopsTheRunWithOutOfStringSpace) {
+    // Doubling a text, in a chain of statements and through recursion: the doubling that would
+    // pass 16 Mi characters (the 24th, from 2 characters) fails at once instead of allocating on.
+    QStringList chain{QStringLiteral("Sub S()"), QStringLiteral("  t = \"ab\"")};
+    for (int i = 0; i < 40; ++i)
+        chain << QStringLiteral("  t = t & t");
+    chain << QStringLiteral("End Sub");
+    const QStringList recursion{QStringLiteral("Sub S()"), QStringLiteral("  x = Grow(\"ab\")"),
+                                QStringLiteral("End Sub"), QStringLiteral("Function Grow(t)"),
+                                QStringLiteral("  Grow = Grow(t + t)"), QStringLiteral("End Function")};
+    struct Case {
+        const char *what;
+        QStringList code;
+        int line;
+    };
+    const Case cases[] = {{"chain of statements", chain, 2 + 24}, {"recursion", recursion, 5}};
+    for (const Case &c : cases) {
+        Host host;
+        host.addCode(Lines(c.code));
+        QElapsedTimer timer;
+        timer.start();
+        const auto e = ErrorOf([&] { host.run(QStringLiteral("S")); });
+        EXPECT_LT(timer.elapsed(), 5000) << c.what;
+        ASSERT_TRUE(e) << c.what;
+        EXPECT_EQ(e->number(), 14) << c.what;
+        EXPECT_EQ(e->description(), QStringLiteral("Out of string space")) << c.what;
+        EXPECT_EQ(e->line(), c.line) << c.what;
+    }
+}
+
+TEST(Host, theCharactersARunHandlesCountAgainstItsSteps) {
+    // Few statements, each searching a long text: without counting the characters the tree of
+    // calls would search for hours before its statement count ran out.
+    Host host;
+    host.addCode(Lines({QStringLiteral("Sub Tree(n, s)"),
+                        QStringLiteral("  If n > 0 Then x = InStr(s, \"ab\") : Tree n - 1, s : Tree n - 1, s"),
+                        QStringLiteral("End Sub")}));
+    const Value text = Value::String(QString(4 * 1024 * 1024, u'a'));
+    QElapsedTimer timer;
+    timer.start();
+    const auto e = ErrorOf([&] { host.run(QStringLiteral("Tree"), {Value::Integer(30), text}); });
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), 17);
+    EXPECT_EQ(e->description(), QStringLiteral("Can't perform requested operation"));
+    EXPECT_EQ(e->line(), 2);
+    // The same over short texts completes.
+    host.run(QStringLiteral("Tree"), {Value::Integer(6), Value::String(QStringLiteral("xxab"))});
     EXPECT_EQ(host.error().number, 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vb;
 using testsupport::ErrorOf;
 using testsupport::S;
@@ -112,6 +114,15 @@ TEST(Serial, runtimeDayNumbers) {
         EXPECT_EQ(FromSerial(c.serial), c.value) << c.serial;
         EXPECT_DOUBLE_EQ(ToSerial(c.value), c.serial) << c.serial;
     }
+}
+
+TEST(Serial, outsideTheRuntimesYearsIsAnInvalidArgument) {
+    EXPECT_EQ(FromSerial(kFirstSerial), DateTime(QDate(100, 1, 1)));
+    EXPECT_EQ(FromSerial(kLastSerial + 0.5), DateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    EXPECT_DOUBLE_EQ(ToSerial(DateTime(QDate(100, 1, 1))), -657434);
+    EXPECT_DOUBLE_EQ(ToSerial(DateTime(QDate(9999, 12, 31))), 2958465);
+    for (const double serial : {-657435.0, 2958466.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(ErrorOf([&] { FromSerial(serial); }), platform::vberr::kInvalidProcedureCall) << serial;
 }
 
 TEST(DateText, generalForm) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vb;
+using testsupport::ErrorOf;
 using testsupport::S;
 
 namespace {
@@ -123,6 +126,44 @@ TEST(FormatDate, patterns) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(Format(c.value, c.pattern), S(c.expected)) << S(c.pattern).toStdString();
+}
+
+TEST(FormatDate, onlyTheRuntimesYearsAreFormatted) {
+    // The runtime's dates run from 1 January 100 (serial -657434) to 31 December 9999 (2958465).
+    constexpr int kInvalid = platform::vberr::kInvalidProcedureCall;
+    struct Case {
+        double serial;
+        const char16_t *expected;  // nullptr: the serial is refused
+    };
+    const Case cases[] = {
+        {-657434, u"Friday 01 January 0100 00:00"},
+        {-657434.5, u"Friday 01 January 0100 12:00"},  // days backward, the time forward
+        {2958465, u"Friday 31 December 9999 00:00"},
+        {2958465.999, u"Friday 31 December 9999 23:58"},
+        {-657435, nullptr},
+        {-657434.9999999, nullptr},  // rounds to the next midnight backward, 31 December 99
+        {2958466, nullptr},
+        {2958465.9999999, nullptr},  // rounds to the next midnight, 1 January 10000
+        {1e300, nullptr},
+        {-1e300, nullptr},
+        {std::numeric_limits<double>::infinity(), nullptr},
+        {-std::numeric_limits<double>::infinity(), nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const Case &c : cases) {
+        QString got;
+        const int error = ErrorOf([&] { got = Format(c.serial, u"dddd dd mmmm yyyy hh:nn"); });
+        EXPECT_EQ(error, c.expected ? 0 : kInvalid) << c.serial;
+        if (c.expected) {
+            EXPECT_EQ(got, S(c.expected)) << c.serial;
+        }
+        EXPECT_EQ(ErrorOf([&] { Format(c.serial, u"Long Date"); }), c.expected ? 0 : kInvalid) << c.serial;
+    }
+    // A serial written as text, and date values outside the years.
+    EXPECT_EQ(ErrorOf([] { Format(QStringView(u"1E+300"), u"dd/mm/yyyy"); }), kInvalid);
+    EXPECT_EQ(ErrorOf([] { Format(QDateTime(), u"dd mmmm yyyy"); }), kInvalid);
+    EXPECT_EQ(ErrorOf([] { Format(DateTime(QDate(10000, 1, 1)), u"dd mmmm yyyy"); }), kInvalid);
+    EXPECT_EQ(ErrorOf([] { Format(DateTime(QDate(99, 12, 31)), u"dd mmmm yyyy"); }), kInvalid);
 }
 
 TEST(FormatText, numbersDatesAndPlaceholders) {

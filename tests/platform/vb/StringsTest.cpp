@@ -3,7 +3,11 @@
 
 #include "support/VbTestHelpers.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace vb;
 using testsupport::ErrorOf;
@@ -160,6 +164,106 @@ TEST(Replace, occurrencesStartAndCount) {
         EXPECT_EQ(ErrorOf([&] { got = Replace(c.text, c.find, c.with, c.start, c.count, c.compare); }), c.error)
             << S(c.text).toStdString();
         EXPECT_EQ(got, S(c.expected)) << S(c.text).toStdString() << " / " << S(c.find).toStdString();
+    }
+}
+
+// The searches against a plain position-by-position search, on many small texts of few letters
+// (so that matches overlap and repeat) and finds both shorter and longer than 16 characters.
+TEST(Searches, agreeWithAPlainSearch) {
+    auto plainFirst = [](const QString &text, const QString &find, qsizetype from) -> qsizetype {
+        for (qsizetype at = from; at + find.size() <= text.size(); ++at)
+            if (QStringView(text).mid(at, find.size()) == find)
+                return at;
+        return -1;
+    };
+    auto plainLast = [](const QString &text, const QString &find, qsizetype end) -> qsizetype {
+        for (qsizetype at = end - find.size(); at >= 0; --at)
+            if (QStringView(text).mid(at, find.size()) == find)
+                return at;
+        return -1;
+    };
+    std::mt19937 random(20240305);
+    auto word = [&](int length) {
+        static const char16_t kLetters[] = u"aabA";
+        QString w;
+        for (int i = 0; i < length; ++i)
+            w += QChar(kLetters[random() % 4]);
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = word(static_cast<int>(random() % 48));
+        QString find = word(1 + static_cast<int>(random() % 22));
+        if (round % 2 == 0 && !text.isEmpty()) {  // a piece of the text, so that it is found
+            const qsizetype at = static_cast<qsizetype>(random() % text.size());
+            find = text.mid(at, 1 + static_cast<qsizetype>(random() % 22));
+        }
+        for (const Compare compare : {Compare::Binary, Compare::Text}) {
+            // Text compare folds letter case: the plain search runs on lower-cased texts.
+            const QString t = compare == Compare::Text ? text.toLower() : text;
+            const QString f = compare == Compare::Text ? find.toLower() : find;
+            const std::string label = text.toStdString() + " / " + find.toStdString() +
+                                      (compare == Compare::Text ? " (text)" : " (binary)");
+            for (int start = 1; start <= text.size() + 1; start += 5)
+                EXPECT_EQ(InStr(start, text, find, compare), static_cast<int>(plainFirst(t, f, start - 1) + 1))
+                    << label << " from " << start;
+            for (int start = 1; start <= text.size(); start += 5)
+                EXPECT_EQ(InStrRev(text, find, start, compare), static_cast<int>(plainLast(t, f, start) + 1))
+                    << label << " to " << start;
+            EXPECT_EQ(InStrRev(text, find, -1, compare), static_cast<int>(plainLast(t, f, text.size()) + 1)) << label;
+            int expected = 0;
+            for (qsizetype at = plainFirst(t, f, 0); at >= 0; at = plainFirst(t, f, at + f.size()))
+                ++expected;
+            EXPECT_EQ(Replace(text, find, u"", 1, -1, compare).size(), text.size() - expected * find.size()) << label;
+            EXPECT_EQ(Split(text, find, -1, compare).size(), text.isEmpty() ? 0 : expected + 1) << label;
+        }
+    }
+}
+
+// A long find in a long text of one repeated letter is the worst case of a position-by-position
+// search (every position matches almost all of the find); these take a moment, not hours.
+TEST(Searches, takeLinearTimeOnLongRepetitiveTexts) {
+    const QString text(4 * 1024 * 1024, u'a');
+    const QString run(1024 * 1024, u'a');
+    const QString endsInB = run + u'b';
+    const QString startsWithB = u'b' + run;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(InStr(text, endsInB), 0);
+    EXPECT_EQ(InStr(1, text, endsInB, Compare::Text), 0);
+    EXPECT_EQ(InStr(1, text, QString(run).toUpper() + u'B', Compare::Text), 0);
+    EXPECT_EQ(InStr(text + u'b', endsInB), 3 * 1024 * 1024 + 1);
+    EXPECT_EQ(InStrRev(text, startsWithB), 0);
+    EXPECT_EQ(InStrRev(text, endsInB, -1, Compare::Text), 0);
+    EXPECT_EQ(InStrRev(u'b' + text, startsWithB), 1);
+    EXPECT_EQ(Replace(text, endsInB, u"x"), text);
+    EXPECT_EQ(Replace(text, startsWithB, u"x", 1, -1, Compare::Text), text);
+    EXPECT_EQ(Replace(text, run, u"x", 1, -1, Compare::Text), QStringLiteral("xxxx"));
+    EXPECT_EQ(Split(text, endsInB).size(), 1);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(Replace, aResultLongerThanTheLimitIsRefusedBeforeItIsMade) {
+    constexpr int kOutOfStringSpace = platform::vberr::kOutOfStringSpace;
+    struct Case {
+        const char16_t *text, *find, *with;
+        qsizetype maxLength;
+        const char16_t *expected;
+        int error;
+    };
+    const Case cases[] = {
+        {u"aaaa", u"a", u"bb", 8, u"bbbbbbbb", 0},
+        {u"aaaa", u"a", u"bb", 7, u"", kOutOfStringSpace},
+        {u"aaaa", u"a", u"", 0, u"", 0},
+        {u"abcd", u"x", u"y", 4, u"abcd", 0},
+        {u"abcd", u"x", u"y", 3, u"", kOutOfStringSpace},
+        {u"abcd", u"", u"y", 3, u"", kOutOfStringSpace},  // nothing replaced, still too long
+    };
+    for (const Case &c : cases) {
+        QString got;
+        EXPECT_EQ(ErrorOf([&] { got = Replace(c.text, c.find, c.with, 1, -1, Compare::Binary, c.maxLength); }),
+                  c.error)
+            << S(c.text).toStdString() << " max " << c.maxLength;
+        EXPECT_EQ(got, S(c.expected)) << S(c.text).toStdString() << " max " << c.maxLength;
     }
 }
 

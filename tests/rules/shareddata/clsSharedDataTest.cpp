@@ -6,6 +6,9 @@
 #include "rules/RulesTestSupport.h"
 #include "rules/clsISM.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using rulestest::Describe;
@@ -91,8 +94,8 @@ TEST(clsSharedData, everyPropertyIsReachedByNameInAnyLetterCase) {
         {"sISMalloc_AST", "\"e\"", S("e")},          {"sTNalloc_Analog", "\"f\"", S("f")},
         {"sCurrentReport", "\"tli\"", S("tli")},     {"sMsgDialogTitle", "\"Trelvane 6.1\"", S("Trelvane 6.1")},
         {"rtfTabChar", "vbTab", S("\t")},            {"rtfEOL", "\"\\par\"", S("\\par")},
-        {"sRegion", "\"EUROPE\"", S("EUROPE")},      {"LOGFilename", "\"/tmp/a.tmp\"", S("/tmp/a.tmp")},
-        {"Sys_Type", "\"Vanta 34C\"", S("Vanta 34C")}, {"sDatabaseName", "\"x.mdb\"", S("x.mdb")},
+        {"sRegion", "\"EUROPE\"", S("EUROPE")},      // LOGFilename and sDatabaseName: read only, below
+        {"Sys_Type", "\"Vanta 34C\"", S("Vanta 34C")},
         {"bProceedWithLD22", "-1", B(true)},         {"sSiteLocation", "\"France\"", S("France")},
         {"i_ACDAgentCalculatedTemp", "\"41.5\"", I(42)}, {"s_operationDescription", "\"Up\"", S("Up")},
         {"b_GotoFbp", "\"True\"", B(true)},          {"s_TargetRelease", "25.4", S("25.4")},
@@ -145,6 +148,85 @@ TEST(clsSharedData, theDatabasePasswordCanBeSetButNeverReadByAScript) {
     ASSERT_TRUE(std::holds_alternative<script::ScriptError>(read)) << Describe(read);
     EXPECT_EQ(std::get<script::ScriptError>(read).number(), 70);
     EXPECT_FALSE(std::get<script::ScriptError>(read).description().contains(QStringLiteral("secret")));
+}
+
+TEST(clsSharedData, aScriptReachesOnlyTheFilesOfTheCurrentLoad) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString workFile = dir.filePath(QStringLiteral("site.tmp"));
+    const QString otherFile = dir.filePath(QStringLiteral("other.log"));
+    for (const QString &path : {workFile, otherFile}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(">LD 22\rREQ SLT\rCLASS TELEPHONES     32767 LEFT 32767 USED 0 \rREQ END\r");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.tmp"));
+    ASSERT_TRUE(QFile::link(workFile, link));
+    const QString database = dir.filePath(QStringLiteral("TLScripts61.mdb"));
+
+    // The program sets the paths; a script reads them in any letter case.
+    auto shared = std::make_shared<clsSharedData>();
+    shared->LOGFilename = workFile;
+    shared->sDatabaseName = database;
+    const Outcome read = Eval(shared, "", "FROMPRJ.logfilename & \"|\" & fromprj.SDATABASENAME");
+    ASSERT_TRUE(std::holds_alternative<Value>(read)) << Describe(read);
+    EXPECT_EQ(std::get<Value>(read), Value::String(workFile + u'|' + database));
+
+    // Writing either path, and querying any file but the working copy, is "Permission denied".
+    auto quoted = [](const QString &path) { return QStringLiteral("\"") + path + QStringLiteral("\""); };
+    const QString query = QStringLiteral("fromPrj.ism_extractSLTEnabledNC(\"CLASS TELEPHONES\", %1)");
+    const QString refused[] = {
+        QStringLiteral("fromPrj.sDatabaseName = ") + quoted(otherFile),
+        QStringLiteral("fromPrj.sDatabaseName = fromPrj.sDatabaseName"),
+        QStringLiteral("fromPrj.LOGFilename = ") + quoted(otherFile),
+        QStringLiteral("x = ") + query.arg(quoted(otherFile)),
+        QStringLiteral("x = ") + query.arg(quoted(dir.filePath(QStringLiteral("sub/../other.log")))),
+        QStringLiteral("x = ") + query.arg(quoted(dir.filePath(QStringLiteral("missing.tmp")))),
+        QStringLiteral("x = ") + query.arg(QStringLiteral("\"\"")),
+        QStringLiteral("x = ") + query.arg(quoted(database)),
+    };
+    for (const QString &statement : refused) {
+        const Outcome o = rulestest::Evaluate({{QStringLiteral("fromPrj"), shared}}, statement, QStringLiteral("0"));
+        ASSERT_TRUE(std::holds_alternative<script::ScriptError>(o)) << statement.toStdString() << ": " << Describe(o);
+        EXPECT_EQ(std::get<script::ScriptError>(o).number(), 70) << statement.toStdString();
+        EXPECT_EQ(std::get<script::ScriptError>(o).description(), QStringLiteral("Permission denied"))
+            << statement.toStdString();
+        EXPECT_EQ(std::get<script::ScriptError>(o).line(), 2) << statement.toStdString();
+    }
+    EXPECT_EQ(shared->LOGFilename, workFile);
+    EXPECT_EQ(shared->sDatabaseName, database);
+
+    // The working copy however its path is written: the script gets what the program's own call
+    // gives (the value, or the query's own error). The program's call is not limited: it reads
+    // another file as well.
+    auto programCall = [&](const QString &path) -> Outcome {
+        try {
+            return Value::Integer(shared->ism_extractSLTEnabledNC(QStringLiteral("CLASS TELEPHONES"), path));
+        } catch (const platform::Error &e) {
+            return script::ScriptError(script::ScriptError::Kind::Runtime, e.number(), e.description(), e.source(),
+                                       0, 0, QString());
+        }
+    };
+    auto sameOutcome = [](const Outcome &a, const Outcome &b) {
+        if (a.index() != b.index())
+            return false;
+        if (const auto *v = std::get_if<Value>(&a))
+            return *v == std::get<Value>(b);
+        return std::get<script::ScriptError>(a).number() == std::get<script::ScriptError>(b).number();
+    };
+    const Outcome direct = programCall(workFile);
+    EXPECT_TRUE(sameOutcome(programCall(otherFile), direct)) << Describe(programCall(otherFile));
+    for (const QString &path : {workFile, dir.filePath(QStringLiteral("./site.tmp")), link}) {
+        const Outcome o = rulestest::Evaluate({{QStringLiteral("fromPrj"), shared}}, QString(), query.arg(quoted(path)));
+        EXPECT_TRUE(sameOutcome(o, direct)) << path.toStdString() << ": " << Describe(o) << " / " << Describe(direct);
+    }
+
+    // Once the program names other files, scripts see those.
+    shared->LOGFilename = otherFile;
+    shared->sDatabaseName = otherFile;
+    const Outcome moved = Eval(shared, "", "fromPrj.LOGFilename = fromPrj.sDatabaseName");
+    ASSERT_TRUE(std::holds_alternative<Value>(moved)) << Describe(moved);
+    EXPECT_EQ(std::get<Value>(moved), Value::Boolean(true));
 }
 
 TEST(clsSharedData, str2IntAndOverwriteKeepTheirArgumentsValues) {
