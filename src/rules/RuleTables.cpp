@@ -7,8 +7,6 @@
 #include "platform/db/Statement.h"
 #include "rules/clsSharedData.h"
 
-#include <exception>
-
 namespace rules {
 
 RulesDatabase::RulesDatabase(const clsSharedData &shared)

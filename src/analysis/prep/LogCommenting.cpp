@@ -13,7 +13,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <vector>
 

@@ -14,12 +14,10 @@
 
 #include <QHash>
 
-#include <exception>
 #include <optional>
 
 namespace modLOGManip {
 namespace {
-
 
 QString Stop() {
     return QStringLiteral("***ISMEXTRACT");

@@ -7,7 +7,6 @@
 #include "platform/script/ScriptError.h"
 
 #include <cstdint>
-#include <new>
 
 namespace script {
 

@@ -29,7 +29,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <new>
 
 namespace modTools {
 namespace {
