@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/vb/CodePage.h"
@@ -160,8 +162,8 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
         }
         texts.clear();
         return result;
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(211, e.description());
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kErrorsSummary);
     }
 }
 
@@ -190,8 +192,8 @@ void WriteErrorsFile(LoadState &state, const QString &logPath, const QStringList
         analysis::AppendToErrorsFile(state.errors.gsErrFileName,
                                   analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.control.gsOperationDescription),
                                   texts);
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(273, e.description());
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kWriteErrorsFile);
     }
 }
 

@@ -1,6 +1,8 @@
 // FEATURES_SETS, PKG_OPTION_EXCEPTION, SYSTEM_FEATURES and the package-number look-up.
 #include "refdata/FeatureSets.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -22,16 +24,9 @@ using platform::db::Value;
 namespace modTools {
 namespace {
 
-constexpr int kLoadFeatureSetsError = 253;
-constexpr int kGetPackageNumberError = 209;
-
-QString DataErrorText() {
-    return QStringLiteral("Reading data in D\\B");
-}
-
 [[noreturn]] void DataError(const QString &detail = QString()) {
-    throw platform::ComponentError(kLoadFeatureSetsError,
-                                   detail.isEmpty() ? DataErrorText() : DataErrorText() + u'\r' + detail,
+    const QString text = platform::comperr::kFeatureSetsDataText;
+    throw platform::ComponentError(platform::comperr::kLoadFeatureSets, detail.isEmpty() ? text : text + u'\r' + detail,
                                    QStringLiteral("LoadFeatureSets"));
 }
 
@@ -174,12 +169,8 @@ void LoadFeatureSets(LoadState &state, const QString &release, const QString &sy
         ReadOptionsAndExceptions(db, release, systemClass, OptionExceptionSiteKey(state), exceptions, options);
         systemPkgs.assign(1, 0);
         ReadSystemFeatures(db, machineType, state.control.gsTargetRelease, systemPkgs);
-    } catch (const platform::ComponentError &e) {
-        if (e.code() == kLoadFeatureSetsError)
-            throw;
-        throw platform::ComponentError(kLoadFeatureSetsError, e.description(), QStringLiteral("LoadFeatureSets"));
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(kLoadFeatureSetsError, e.description(), QStringLiteral("LoadFeatureSets"));
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kLoadFeatureSets, {.source = QStringLiteral("LoadFeatureSets")});
     }
 }
 
@@ -210,8 +201,8 @@ bool GetPackageNumber(LoadState &state, const QString &release, QString &number,
             return false;
         number = *found;
         return true;
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(kGetPackageNumberError, e.description(), QStringLiteral("GetPackageNumber"));
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kFeatureList, {.source = QStringLiteral("GetPackageNumber")});
     }
 }
 

@@ -1,6 +1,7 @@
 // Limits of ISM_DEFAULT against the reported ISM values.
 #include "refdata/IsmLimitCheck.h"
 
+#include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/db/Statement.h"
@@ -11,8 +12,6 @@
 
 namespace TLMAIN {
 namespace {
-
-constexpr int kIsmLimitsError = 2003;
 
 QString SupportText() {
     return QStringLiteral("Please contact your local Trelvane support for assistance");
@@ -45,7 +44,8 @@ bool GetExceededIsmLimits(Environment &env, state::Array2D<QString> &result, con
             st.bindAll({targetRelease, systemKey, ism.sName});
             if (!st.step())
                 throw platform::ComponentError(
-                    kIsmLimitsError, QStringLiteral("Reading ISM Limits from the database") + u'\r' + SupportText(),
+                    platform::comperr::kExceededIsmLimits,
+                    platform::comperr::kIsmLimitsReadText + QStringLiteral("\r") + SupportText(),
                     QStringLiteral("GetExceededIsmLimits"));
             const platform::db::Value limit = st.column(0);
             if (limit.isNull())
@@ -55,7 +55,7 @@ bool GetExceededIsmLimits(Environment &env, state::Array2D<QString> &result, con
             const QString limitText = limit.toText();
             if (limitText == u"N/A")
                 throw platform::ComponentError(
-                    kIsmLimitsError,
+                    platform::comperr::kExceededIsmLimits,
                     QStringLiteral("ISM Limit for %1 is not set in the database").arg(ism.sName) + u'\r' + SupportText(),
                     QStringLiteral("GetExceededIsmLimits"));
             if (vb::Val(limitText) < vb::Val(ism.sReported)) {

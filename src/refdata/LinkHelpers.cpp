@@ -1,6 +1,8 @@
 // ELAN links and the voice-mail processor question.
 #include "refdata/LinkHelpers.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
@@ -85,8 +87,8 @@ void AskVoiceMailProcessor(LoadState &state, std::vector<tSmallSlot> &slotTable,
             slot9.SlotsUsed = 1;
             state.control.gaAnswers << QStringLiteral("=> NO");
         }
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(248, e.description(), QStringLiteral("AskVoiceMailProcessor"));
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kVoiceMailProcessor, {.source = QStringLiteral("AskVoiceMailProcessor")});
     }
 }
 

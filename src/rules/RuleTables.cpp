@@ -1,11 +1,11 @@
 // The rule-table reading shared by the rule readers of the engine.
 #include "rules/RuleTables.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/db/Statement.h"
 #include "rules/clsSharedData.h"
-
-#include <exception>
 
 namespace rules {
 
@@ -20,21 +20,15 @@ platform::db::Recordset RulesDatabase::query(QStringView sql, const std::vector<
 }
 
 bool Trapped(const std::function<void()> &operation, QString *failure) {
-    QString reason;
     try {
         operation();
         if (failure)
             failure->clear();
         return true;
-    } catch (const platform::Error &e) {
-        reason = e.description();
-    } catch (const std::exception &e) {
-        reason = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        reason = QStringLiteral("Unknown failure");
+        if (failure)
+            *failure = platform::Caught().description;
     }
-    if (failure)
-        *failure = reason;
     return false;
 }
 
@@ -45,7 +39,7 @@ bool ReadRuleTable(const clsSharedData &shared, QStringView sql, const std::vect
             RulesDatabase db(shared);
             const platform::db::Recordset rows = db.query(sql, values);
             if (rows.isEmpty())
-                throw platform::ComponentError(0, QStringLiteral("No Records found"));
+                throw platform::ComponentError(platform::comperr::kGeneral, platform::comperr::kNoRecordsText);
             for (int row = 0; row < rows.count(); ++row)
                 takeRow(rows, row);
         },

@@ -1,6 +1,8 @@
 // The upgrade-route run and the boxes of a failed load.
 #include "rules/UpgradeRoute.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
@@ -9,12 +11,7 @@
 
 namespace rules {
 
-namespace {
-
-constexpr int kRouteError = 271;
-constexpr int kCancel = 1;
-
-}  // namespace
+namespace comperr = platform::comperr;
 
 RouteResults RunUpgradeRoute(script::Host &host, const RouteInputs &inputs) {
     // A failure reported before the script runs must not be taken for an error of this script.
@@ -25,16 +22,15 @@ RouteResults RunUpgradeRoute(script::Host &host, const RouteInputs &inputs) {
     shared.sDatabaseName = inputs.scriptsDbPath;
     shared.sDatabasePass = inputs.databasePassword;
     if (!route.getRoutes())
-        throw platform::ComponentError(kRouteError,
-                                       QStringLiteral("Error while retrieving Upgrade Routes from the database"));
+        throw platform::ComponentError(comperr::kUpgradeRoutes, comperr::kRouteRetrievalText);
     if (!route.replaceAlias())
-        throw platform::ComponentError(kRouteError,
-                                       QStringLiteral("Error while formatting Upgrade Routes (ReplaceAlias() function)"));
+        throw platform::ComponentError(comperr::kUpgradeRoutes, comperr::kRouteAliasText);
     QString why;
     const QString script = route.CreateScript(&why);
     if (script.isEmpty())
-        throw platform::ComponentError(0, why.isEmpty() ? QStringLiteral("Error in CreateScript()")
-                                                        : QStringLiteral("Error in CreateScript(): ") + why);
+        throw platform::ComponentError(comperr::kGeneral,
+                                       why.isEmpty() ? QString(comperr::kCreateScriptText)
+                                                     : comperr::kCreateScriptText + QStringLiteral(": ") + why);
 
     shared.FBPRelease_Ref = vb::CStr(inputs.fbpReleaseRef);
     shared.Sys_Release = vb::Val(vb::Left(inputs.release, 5));
@@ -57,7 +53,7 @@ RouteResults RunUpgradeRoute(script::Host &host, const RouteInputs &inputs) {
     // Without a route the load would go on with no target release at all.
     if (!results.proceedWithLD22 && results.targetRelease.isEmpty())
         throw platform::ComponentError(
-            kRouteError,
+            comperr::kUpgradeRoutes,
             QStringLiteral("Upgrade route not supported: no upgrade route applies to release %1 of system type %2")
                 .arg(inputs.release, inputs.systemType));
     return results;
@@ -81,15 +77,11 @@ QString LoadFailureText(int32_t number, const QString &description) {
 }
 
 void ShowLoadFailure(const script::Host &host, const std::exception &error, const QString &appTitle) {
-    int32_t number = platform::vberr::kInternalError;
-    QString description;
-    if (const auto *e = dynamic_cast<const platform::Error *>(&error)) {
-        number = e->number();
-        description = e->description();
-    } else {
-        description = QString::fromLocal8Bit(error.what());
-    }
-    if (number == platform::ComponentError::numberOf(kCancel))
+    // A failure from outside the program shows as run-time error 51.
+    const platform::CaughtError caught = platform::Caught(error);
+    const int32_t number = caught.numberOr(platform::vberr::kInternalError);
+    const QString &description = caught.description;
+    if (number == platform::ComponentError::numberOf(comperr::kCancel))
         return;
     platform::MessageRequest box;
     box.text = host.error().number != 0 ? RouteScriptErrorText(host.error()) : LoadFailureText(number, description);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
@@ -24,9 +25,6 @@ const QString kDevelopmentSwitch = QStringLiteral("/dvpt");
 
 // Section and keys of the serial settings that /x stores; the connection window reads them.
 using settingskeys::kProperties;
-
-// The error every check failure raises; only its text is shown.
-constexpr int kCommandLineError = 296;
 
 bool IsSeparator(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -201,7 +199,7 @@ bool ValidateCommandLine(const LoadState &state, QStringList &words) {
         return true;
     try {
         if (auto fault = FirstFault(words))
-            throw platform::ComponentError(kCommandLineError, *fault, QStringLiteral("ValidateCommandLine"));
+            throw platform::ComponentError(platform::comperr::kCommandLine, *fault, QStringLiteral("ValidateCommandLine"));
         return true;
     } catch (const platform::ComponentError &e) {
         platform::Prompter::instance().message(ErrorBoxText(e.description()), platform::Buttons::OK,

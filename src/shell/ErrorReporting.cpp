@@ -1,9 +1,10 @@
 // modTools::ProcessError: the error reporter of the load drivers.
 #include "shell/ErrorReporting.h"
 
-#include <new>
 #include <utility>
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Prompter.h"
 #include "state/LoadState.h"
 
@@ -13,21 +14,30 @@ HelpError::HelpError(int code, QString description, QString helpFile, int32_t he
     : ComponentError(code, std::move(description), std::move(source)), helpFile_(std::move(helpFile)),
       helpContext_(helpContext) {}
 
-ErrObject ErrFrom(const std::exception &error) {
+namespace {
+
+// The four fields of what was caught; a failure from outside the program is run-time error 51.
+ErrObject ErrFrom(const platform::CaughtError &caught) {
     ErrObject err;
-    if (const auto *own = dynamic_cast<const platform::Error *>(&error)) {
-        err.Number = own->number();
-        err.Description = own->description();
-        if (const auto *helped = dynamic_cast<const HelpError *>(&error)) {
-            err.HelpFile = helped->helpFile();
-            err.HelpContext = helped->helpContext();
-        }
-    } else if (dynamic_cast<const std::bad_alloc *>(&error)) {
-        err.Number = platform::vberr::kOutOfMemory;
-        err.Description = platform::VbError::standardText(platform::vberr::kOutOfMemory);
-    } else {
+    err.Number = caught.number;
+    err.Description = caught.description;
+    if (caught.kind == platform::CaughtError::Kind::Foreign) {
         err.Number = platform::vberr::kInternalError;
-        err.Description = QStringLiteral("Internal error: ") + QString::fromLocal8Bit(error.what());
+        err.Description = QStringLiteral("Internal error: ") + caught.description;
+    } else if (caught.kind == platform::CaughtError::Kind::Unknown) {
+        err.Number = platform::vberr::kInternalError;
+        err.Description = platform::VbError::standardText(platform::vberr::kInternalError);
+    }
+    return err;
+}
+
+}  // namespace
+
+ErrObject ErrFrom(const std::exception &error) {
+    ErrObject err = ErrFrom(platform::Caught(error));
+    if (const auto *helped = dynamic_cast<const HelpError *>(&error)) {
+        err.HelpFile = helped->helpFile();
+        err.HelpContext = helped->helpContext();
     }
     return err;
 }
@@ -40,19 +50,12 @@ ErrObject ErrFrom(std::exception_ptr error) {
         return ErrFrom(e);
     } catch (...) {
     }
-    ErrObject err;
-    err.Number = platform::vberr::kInternalError;
-    err.Description = platform::VbError::standardText(platform::vberr::kInternalError);
-    return err;
+    return ErrFrom(platform::CaughtError{});  // not a std::exception
 }
 
 int64_t CodeOfNumber(int32_t number) {
     return static_cast<int64_t>(number) - static_cast<int64_t>(static_cast<int32_t>(platform::ComponentError::kBase));
 }
-
-QString LogShapeText() { return QStringLiteral("Process stoped - Please, ensure the shape of the LOG file is correct"); }
-
-QString DatabaseAccessText() { return QStringLiteral("Unable to access the database."); }
 
 QString FatalErrorText() { return QStringLiteral("Fatal Error - Process will stop"); }
 
@@ -61,11 +64,12 @@ QString FatalErrorText() { return QStringLiteral("Fatal Error - Process will sto
 namespace modTools {
 
 bool ProcessError(LoadState &state, const shell::ErrObject &error) {
+    namespace comperr = platform::comperr;
     bool resume = false;
     const QString message = error.Description.isEmpty() ? shell::FatalErrorText() : error.Description;
     const int64_t n = shell::CodeOfNumber(error.Number);
 
-    if (n == 1)
+    if (n == comperr::kCancel)
         return false;  // the user cancelled: never shown, never recorded
 
     platform::MessageRequest box;
@@ -75,14 +79,14 @@ bool ProcessError(LoadState &state, const shell::ErrObject &error) {
     box.text = QStringLiteral("Error #") + QString::number(n) + u'\r' + message;
 
     bool withHelp = false;
-    if (n == 223 && error.HelpContext == 36) {
+    if (n == comperr::kSetList && error.HelpContext == comperr::kSetListHelpContext) {
         withHelp = true;
-    } else if (n == 261 || n == 265 || n == 266) {
+    } else if (n == comperr::kSiteIdRaw || n == comperr::kSltMatrixPlain || n == comperr::kSltMatrix) {
         resume = true;  // the LD22 load goes on without the site id or the limits
-    } else if ((n >= 270 && n <= 275) || n == 300) {
-        box.text = shell::LogShapeText();
-    } else if (n == 276) {
-        box.text = shell::DatabaseAccessText();
+    } else if ((n >= comperr::kNonFbpLoad && n <= comperr::kResetLogData) || n == comperr::kFbpLoad) {
+        box.text = comperr::kLogShapeText;
+    } else if (n == comperr::kSiteList) {
+        box.text = comperr::kDatabaseAccessText;
     }
 
     platform::Prompter &prompter = platform::Prompter::instance();

@@ -1,7 +1,7 @@
 // The one road of every load failure: the driver at the top of a load hands the error it caught
 // to modTools::ProcessError, which shows it (at most one modal box, through platform::Prompter),
 // records "ERROR: <description>" in the load's error list, and says whether the driver may go on
-// with its next step.
+// with its next step. The codes have their names in platform/ComponentErrors.h.
 //
 //   code n (number - 0x80040000)   box                                         resume
 //   1 (the user cancelled)         none, and nothing recorded                  no
@@ -46,9 +46,10 @@ private:
     int32_t helpContext_;
 };
 
-// The four fields of a caught error. A platform::Error gives its number and description (and a
-// HelpError its help topic); std::bad_alloc becomes run-time error 7 "Out of memory"; any other
-// exception run-time error 51 "Internal error" with its text.
+// The four fields of a caught error, read by platform::Caught: a platform::Error gives its number
+// and description (and a HelpError its help topic); std::bad_alloc becomes run-time error 7
+// "Out of memory"; any other exception run-time error 51, "Internal error: " and its text, or
+// "Internal error" alone when it has none.
 ErrObject ErrFrom(const std::exception &error);
 ErrObject ErrFrom(std::exception_ptr error);
 
@@ -57,10 +58,9 @@ ErrObject ErrFrom(std::exception_ptr error);
 // -245755) and never wraps onto one of them.
 int64_t CodeOfNumber(int32_t number);
 
-// The fixed texts of the reporter.
-QString LogShapeText();       // "Process stoped - Please, ensure the shape of the LOG file is correct"
-QString DatabaseAccessText(); // "Unable to access the database."
-QString FatalErrorText();     // "Fatal Error - Process will stop"
+// The reporter's text for an error without a description (the boxes of codes 270 to 275, 300 and
+// 276 are comperr::kLogShapeText and comperr::kDatabaseAccessText).
+QString FatalErrorText();  // "Fatal Error - Process will stop"
 
 }  // namespace shell
 

@@ -2,6 +2,8 @@
 // memory; the result replaces the file through a temporary file only when every pass is done.
 #include "analysis/prep/LogCleaning.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
@@ -16,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -28,6 +29,7 @@
 using platform::ComponentError;
 using platform::VbError;
 namespace vberr = platform::vberr;
+namespace comperr = platform::comperr;
 
 namespace logclean {
 namespace {
@@ -923,30 +925,11 @@ void replaceFile(const QString &path, const Lines &text) {
     out.close();
 }
 
-// Runs a cleaning step and turns its failure into the component error `code` with the failure's
-// description; the cancel goes through unchanged.
-template <typename Step>
-void raisingAs(int code, const QString &prefix, Step step) {
-    try {
-        step();
-    } catch (const ComponentError &e) {
-        if (e.code() == 1)
-            throw;
-        throw ComponentError(code, prefix + e.description());
-    } catch (const platform::Error &e) {
-        throw ComponentError(code, prefix + e.description());
-    } catch (const std::bad_alloc &) {
-        throw ComponentError(code, prefix + VbError::standardText(vberr::kOutOfMemory));
-    } catch (const std::exception &e) {
-        throw ComponentError(code, prefix + vb::FromAnsi(e.what()));
-    }
-}
-
 }  // namespace
 
 void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const LoadState &state,
                   const CleanFeedback &feedback) {
-    raisingAs(200, QString(), [&] {
+    platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         QFile file(path);
         openForReading(file);
         const qint64 size = file.size();
@@ -972,7 +955,7 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
             if (n == 0)
                 break;
             if (state.control.gbCancelLoad)
-                throw ComponentError(1, QString());
+                throw ComponentError(comperr::kCancel, QString());
             bytePass.feed(QByteArrayView(block.constData(), n), &turner);
             done += n;
             if (feedback.progress && (done - reported >= kProgressStep || done >= size)) {
@@ -994,7 +977,9 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
 
 bool RemovePatchInfo(const QString &path) {
     bool found = false;
-    raisingAs(295, QStringLiteral("An error occured while removing Patch information from the LOG file\r"), [&] {
+    const platform::RaiseRules rules{.ownCodePasses = false,
+                                     .prefix = QString(comperr::kRemovePatchInfoText) + u'\r'};
+    platform::RaisingAs(comperr::kRemovePatchInfo, rules, [&] {
         Lines text = Lines::split(readAll(path));
         found = logclean::RemovePatchOnce(text);
         if (found)
@@ -1004,7 +989,7 @@ bool RemovePatchInfo(const QString &path) {
 }
 
 void CleanPreExtractionFile(const QString &path) {
-    raisingAs(200, QString(), [&] {
+    platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         platform::MessageLoopTurner turner;
         Lines text = Lines::split(readAll(path));
         logclean::pageHeaders(text, turner);

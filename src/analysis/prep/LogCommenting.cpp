@@ -1,6 +1,8 @@
 // Commenting of a cleaned LOG file: finding the command lines and writing the marker lines.
 #include "analysis/prep/LogCommenting.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/vb/TextFile.h"
@@ -11,14 +13,12 @@
 #include <QHash>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <vector>
 
 namespace modLOGManip {
 namespace {
 
-constexpr int kCommentError = 201;
 constexpr qint64 kProgressMaximum = 26;
 
 enum class Systems { All, Small, Large };
@@ -89,7 +89,7 @@ const std::vector<Entry> &Entries() {
 }
 
 [[noreturn]] void Fail(const QString &text) {
-    throw platform::ComponentError(kCommentError, text);
+    throw platform::ComponentError(platform::comperr::kCommentLog, text);
 }
 
 bool IsSmallLetter(char c) {
@@ -359,14 +359,9 @@ void CommentLogFile(const QString &path, const QString &systemType, LoadState &s
         }
         WriteMarkers(path, data, std::move(insertions), order);
         advance();
-    } catch (const platform::ComponentError &e) {
-        if (e.code() == kCommentError)
-            throw;
-        throw platform::ComponentError(kCommentError, e.description());
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(kCommentError, e.description());
-    } catch (const std::exception &e) {
-        throw platform::ComponentError(kCommentError, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        // The commenting does not watch the cancel: whatever reached it leaves as its own error.
+        platform::RaiseAs(platform::comperr::kCommentLog, {.cancelPasses = false});
     }
 }
 

@@ -1,6 +1,8 @@
 // Validation and checksum test of a prepared LOG file.
 #include "analysis/prep/LogValidation.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
@@ -12,14 +14,10 @@
 
 #include <QHash>
 
-#include <exception>
 #include <optional>
 
 namespace modLOGManip {
 namespace {
-
-constexpr int kValidationError = 202;
-constexpr int kChecksumError = 205;
 
 QString Stop() {
     return QStringLiteral("***ISMEXTRACT");
@@ -123,7 +121,7 @@ private:
     }
 
     [[noreturn]] static void Fail(const QString &text) {
-        throw platform::ComponentError(kValidationError, text);
+        throw platform::ComponentError(platform::comperr::kValidateLog, text);
     }
 
     // The section after the marker, or the hard miss "Validation: ***ISMEXTRACT##<tag>*** not found".
@@ -269,8 +267,7 @@ private:
 void CheckSltMatrix(const MarkerIndex &index, LoadState &state) {
     std::optional<vb::TextReader> found = index.open(Marker("SLT"));
     if (!found)
-        throw platform::ComponentError(kChecksumError,
-                                       QStringLiteral("***ISMEXTRACT##SLT*** not found - unable to validate checksum"));
+        throw platform::ComponentError(platform::comperr::kLogChecksums, platform::comperr::kSltMarkerMissingText);
     vb::TextReader &file = *found;
     while (!file.atEnd()) {
         const QString upper = vb::UCase(file.readLine());
@@ -306,8 +303,7 @@ void CheckSltMatrix(const MarkerIndex &index, LoadState &state) {
 void CheckCntMatrix(const MarkerIndex &index, LoadState &state) {
     std::optional<vb::TextReader> found = index.open(Marker("CNT"));
     if (!found)
-        throw platform::ComponentError(kChecksumError,
-                                       QStringLiteral("***ISMEXTRACT##CNT*** not found - unable to validate checksum"));
+        throw platform::ComponentError(platform::comperr::kLogChecksums, platform::comperr::kCntMarkerMissingText);
     vb::TextReader &file = *found;
     while (!file.atEnd()) {
         const QString upper = vb::UCase(file.readLine());
@@ -349,32 +345,17 @@ void CheckCntMatrix(const MarkerIndex &index, LoadState &state) {
     }
 }
 
-// Runs a check and turns every failure other than its own error into its own error number with
-// the failure's description.
-template <typename Check>
-void Guarded(int code, Check check) {
-    try {
-        check();
-    } catch (const platform::ComponentError &e) {
-        if (e.code() == code)
-            throw;
-        throw platform::ComponentError(code, e.description());
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(code, e.description());
-    } catch (const std::exception &e) {
-        throw platform::ComponentError(code, QString::fromLocal8Bit(e.what()));
-    }
-}
-
 }  // namespace
 
 void ValidateLogFile(const QString &path, const QString &systemType, const QString & /*machineType*/,
                      LoadState &state, const QString &genericSuffix) {
-    Guarded(kValidationError, [&] { Validation(path, systemType, genericSuffix, state).run(); });
+    // The checks do not watch the cancel: whatever reached them leaves as the step's own error.
+    platform::RaisingAs(platform::comperr::kValidateLog, {.cancelPasses = false},
+                        [&] { Validation(path, systemType, genericSuffix, state).run(); });
 }
 
 void CheckLogChecksums(const QString &path, LoadState &state) {
-    Guarded(kChecksumError, [&] {
+    platform::RaisingAs(platform::comperr::kLogChecksums, {.cancelPasses = false}, [&] {
         const MarkerIndex index(path, {Marker("SLT"), Marker("CNT")});
         CheckSltMatrix(index, state);
         CheckCntMatrix(index, state);

@@ -1,16 +1,19 @@
 // Evaluator: runs procedures, statements and expressions over the syntax tree.
 #include "platform/script/Evaluator.h"
 
+#include "platform/ErrorText.h"
 #include "platform/script/HostObject.h"
 #include "platform/script/Lexer.h"
 #include "platform/script/ScriptError.h"
 
 #include <cstdint>
-#include <new>
 
 namespace script {
 
 using namespace ast;
+
+// A caught out-of-memory failure carries the runtime's number, which is VBScript's too.
+static_assert(err::kOutOfMemory == platform::vberr::kOutOfMemory);
 
 // A variable: its own value, or a reference to the caller's variable for a by-reference parameter.
 struct Evaluator::Slot {
@@ -132,10 +135,9 @@ void Evaluator::execBody(const Block &block, Frame &f) {
         throw;
     } catch (const platform::Error &e) {
         raiseAt(e, f);
-    } catch (const std::bad_alloc &) {
-        raiseAt(Fault(err::kOutOfMemory), f);
     } catch (const std::exception &) {
-        raiseAt(Fault(err::kAutomationError), f);
+        // Out of memory keeps its number (7); any other failure is VBScript's "Automation error".
+        raiseAt(Fault(platform::Caught().numberOr(err::kAutomationError)), f);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
@@ -46,12 +47,6 @@ const QString kExitHelp = QStringLiteral("Exit from Application");
 const QString kExtractHelp = QStringLiteral("Click to electronically extract a LOG file from a Quorvel 1");
 const QString kLoadHelp = QStringLiteral("Click to load any LOG file");
 const QString kPrintHelp = QStringLiteral("Click to Print LD22 file");
-
-QString DescriptionOf(const std::exception &e) {
-    if (const auto *error = dynamic_cast<const platform::Error *>(&e))
-        return error->description();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // A panel of the details: a sunken box holding one value.
 QLabel *ValuePanel(QWidget *parent, const QString &name) {
@@ -363,7 +358,7 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
         modTools::ControlItems<QComboBox> items(*Release_);
         modTools::FillReleaseList(state_.env, items);
     } catch (const std::exception &e) {
-        pendingFailure = DescriptionOf(e);
+        pendingFailure = platform::Caught(e).description;
     }
     Release_->model()->sort(0);
 
@@ -388,7 +383,7 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     try {
         shell::ReadCommandLine(state_, arguments);
     } catch (const std::exception &e) {
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+        prompter.message(platform::Caught(e).description, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
     return !shell::ProgramEnding();
 }
@@ -467,7 +462,7 @@ void Order_scr::cmd_load22extract_Click() {
         hide();
         commands_.openConnection(*this);
     } catch (const std::exception &e) {
-        state_.errors.gsMsgText = DescriptionOf(e);
+        state_.errors.gsMsgText = platform::Caught(e).description;
         // The connection window did not open: the main window comes back, or nothing would be left
         // on the screen to go on with.
         show();

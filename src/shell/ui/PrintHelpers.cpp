@@ -1,6 +1,8 @@
 // Printing the reports and choosing the report font.
 #include "shell/ui/PrintHelpers.h"
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfReader.h"
@@ -27,21 +29,18 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <new>
 
 namespace modTools {
 namespace {
 
-constexpr int kPrintRtfError = 2008;
 constexpr int kBottomReserveTwips = 500;   // kept free below the bottom margin
-constexpr int kPrinterError = 482;         // the runtime's "Printer error"
 
 const QString &printRtfSource() {
     static const QString source = QStringLiteral("PrintRTF");
     return source;
 }
 
-platform::VbError printerError() { return platform::VbError(kPrinterError, QStringLiteral("Printer error")); }
+platform::VbError printerError() { return platform::VbError(platform::vberr::kPrinterError); }
 
 double twipsToDevice(double twips, int dpi) { return twips * dpi / rtf::kTwipsPerInch; }
 int deviceToTwips(double pixels, int dpi) { return qRound(pixels * rtf::kTwipsPerInch / dpi); }
@@ -227,16 +226,12 @@ bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont,
             throw printerError();   // a PDF job without a file, or no printer at all
         else
             printPlan(printer, printerFont, plan);
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(kPrintRtfError, QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                                       printRtfSource());
-    } catch (const std::bad_alloc &) {
-        const platform::VbError e(platform::vberr::kOutOfMemory);
-        throw platform::ComponentError(kPrintRtfError, QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                                       printRtfSource());
-    } catch (const std::exception &e) {
-        throw platform::ComponentError(kPrintRtfError, QStringLiteral("0: ") + QString::fromLocal8Bit(e.what()),
-                                       printRtfSource());
+    } catch (...) {
+        // Every failure, whatever its code, leaves as "<number>: <description>" under PrintRTF's own.
+        platform::RaiseAs(platform::comperr::kPrintRtf, {.cancelPasses = false,
+                                                         .ownCodePasses = false,
+                                                         .withNumber = true,
+                                                         .source = printRtfSource()});
     }
     return true;
 }
@@ -302,12 +297,11 @@ bool ChoosePrinterFont(tPrintFont &font) {
         prompter.message(QStringLiteral("To select a font, you must configured a printer first.\r"
                                         "Meanwhile, Trelvane will use the default font to save reports"),
                          platform::Buttons::OK, platform::Icon::Exclamation, platform::AppTitle());
-    } catch (const platform::Error &e) {
-        prompter.message(QString::number(e.number()) + QStringLiteral(": ") + e.description(), platform::Buttons::OK,
+    } catch (const std::exception &) {
+        // "<number>: <description>", or the description alone for a failure without a number.
+        const platform::CaughtError caught = platform::Caught();
+        prompter.message(caught.numbered() ? caught.numberedText() : caught.description, platform::Buttons::OK,
                          platform::Icon::Critical, platform::AppTitle());
-    } catch (const std::exception &e) {
-        prompter.message(QString::fromLocal8Bit(e.what()), platform::Buttons::OK, platform::Icon::Critical,
-                         platform::AppTitle());
     }
     return false;
 }

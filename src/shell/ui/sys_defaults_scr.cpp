@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -40,9 +42,6 @@ namespace {
 using platform::Buttons;
 using platform::Icon;
 
-// The error of a site list that cannot be read.
-constexpr int kSiteListError = 276;
-
 const QString kUkBt = QStringLiteral("U.K. - BT");
 
 // The file kinds of the folders grid, row by row, and the titles of their folder dialogs.
@@ -61,12 +60,6 @@ const QStringList &FolderDialogTitles() {
 
 // "Program folder" of the messages and the fallback of the folders: the per-user work folder.
 QString ProgramFolder() { return platform::Paths::workFolder(); }
-
-QString DescriptionOf(const std::exception &e) {
-    if (const auto *error = dynamic_cast<const platform::Error *>(&e))
-        return error->description();
-    return QString::fromLocal8Bit(e.what());
-}
 
 }  // namespace
 
@@ -299,7 +292,7 @@ void sys_defaults_scr::Form_Load() {
         chkMaximizedUpgScreen_->setChecked(shell::ReadUpgScreenMaximized(state_));
     } catch (const std::exception &e) {
         // The load stops at the failing step: later settings are not read.
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+        prompter.message(platform::Caught(e).description, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
 }
 
@@ -324,8 +317,8 @@ void sys_defaults_scr::Get_SiteList() {
         const QSignalBlocker quiet(cbCountry_);
         cbCountry_->addItems(sites);
         cbCountry_->setCurrentIndex(-1);
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(kSiteListError, e.description(), QStringLiteral("Get_SiteList"));
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kSiteList, {.source = QStringLiteral("Get_SiteList")});
     }
 }
 
@@ -491,7 +484,7 @@ bool sys_defaults_scr::eventFilter(QObject *watched, QEvent *event) {
 void sys_defaults_scr::cmd_ok_Click() {
     auto &prompter = platform::Prompter::instance();
     auto warn = [&](const std::exception &e) {
-        prompter.message(DescriptionOf(e), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+        prompter.message(platform::Caught(e).description, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     };
 
     // Site lock: choosing U.K. - BT anew needs the administrator's password.

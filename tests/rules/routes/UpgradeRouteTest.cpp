@@ -12,6 +12,11 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using platform::Answer;
@@ -281,6 +286,34 @@ TEST(UpgradeRoute, anEarlierScriptErrorIsNotTakenForTheRoutesAndACancelShowsNoth
     silent.answer(Answer::OK);
     rules::ShowLoadFailure(host, platform::VbError(53), kTitle);
     EXPECT_EQ(silent.messages().back().text, LoadBox(2147221557, QStringLiteral("File not found")));
+}
+
+// A failure that is not the program's own: out of memory is run-time error 7 with its text, any
+// other is run-time error 51 with its own text (read as UTF-8).
+TEST(UpgradeRoute, aFailureFromOutsideTheProgramShowsARuntimeNumber) {
+    script::Host host;
+    struct Case {
+        const char *name;
+        std::function<void()> raise;
+        QString box;
+    };
+    const std::vector<Case> cases = {
+        {"out of memory", [] { throw std::bad_alloc(); }, LoadBox(2147221511, QStringLiteral("Out of memory"))},
+        {"library failure", [] { throw std::runtime_error("caf\xc3\xa9 closed"); },
+         LoadBox(2147221555, QStringLiteral("caf\u00e9 closed"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompter boxes;
+        boxes.answer(Answer::OK);
+        try {
+            c.raise();
+        } catch (const std::exception &e) {
+            rules::ShowLoadFailure(host, e, kTitle);
+        }
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages().front().text, c.box);
+    }
 }
 
 TEST(UpgradeRoute, eachSampleSystemTakesADefinedRouteWithTheDeliveredRules) {

@@ -1,0 +1,99 @@
+// The registry of the program's own error codes: the code n of every ComponentError the program
+// raises or tells apart (its number is 0x80040000 + n), and the fixed texts that go with them.
+// Code raises through these names, never through a bare number:
+//
+//   throw platform::ComponentError(platform::comperr::kValidateLog, text);
+//
+// ORDER COMPERR: every `constexpr int` in this file is a code, each with a number of its own.
+// The registry test reads this file and every source under src/, and fails on a duplicate number
+// or on a raise whose code is a bare number or a name that is not here.
+#pragma once
+
+#include <QLatin1String>
+
+#include <cstdint>
+
+namespace platform::comperr {
+
+// ---- codes, by the procedure (or the procedures) that own them ----
+
+// Shared by several steps that have no code of their own: a rule table with no rows, an upgrade
+// route script that could not be written.
+inline constexpr int kGeneral = 0;
+// The user cancelled a load (the ESC button, the cancel box). Never shown, never recorded; the
+// steps that watch the cancel pass it on unchanged.
+inline constexpr int kCancel = 1;
+// CleanLogFile and CleanPreExtractionFile.
+inline constexpr int kCleanLog = 200;
+// CommentLogFile.
+inline constexpr int kCommentLog = 201;
+// ValidateLogFile.
+inline constexpr int kValidateLog = 202;
+// CheckLogChecksums.
+inline constexpr int kLogChecksums = 205;
+// GetFeatureList and GetPackageNumber.
+inline constexpr int kFeatureList = 209;
+// ErrorsSummary.
+inline constexpr int kErrorsSummary = 211;
+// GetSetList; raised with the help topic kSetListHelpContext, its box offers the Help button.
+inline constexpr int kSetList = 223;
+// AskVoiceMailProcessor.
+inline constexpr int kVoiceMailProcessor = 248;
+// LoadFeatureSets.
+inline constexpr int kLoadFeatureSets = 253;
+// The LD22 route's readers of the site id and of the SLT matrix: the load reports them and goes on.
+inline constexpr int kSiteIdRaw = 261;
+inline constexpr int kSltMatrixPlain = 265;
+inline constexpr int kSltMatrix = 266;
+// The LD22 load driver's follow-up error.
+inline constexpr int kNonFbpLoad = 270;
+// The upgrade routes of a LOG load.
+inline constexpr int kUpgradeRoutes = 271;
+// WriteErrorsFile.
+inline constexpr int kWriteErrorsFile = 273;
+// ResetLogData.
+inline constexpr int kResetLogData = 275;
+// The site list of the System Defaults window.
+inline constexpr int kSiteList = 276;
+// RemovePatchInfo.
+inline constexpr int kRemovePatchInfo = 295;
+// ValidateCommandLine.
+inline constexpr int kCommandLine = 296;
+// The FBP load driver's follow-up error.
+inline constexpr int kFbpLoad = 300;
+// GetExceededIsmLimits (an output command's error, handled by the command itself).
+inline constexpr int kExceededIsmLimits = 2003;
+// PrintRTF (an output command's error, handled by the command itself).
+inline constexpr int kPrintRtf = 2008;
+
+// ---- help topics raised with a code ----
+
+// The help context of kSetList's topic.
+inline constexpr int32_t kSetListHelpContext = 36;
+
+// ---- fixed texts ----
+
+// kGeneral: a rule table without rows; an upgrade route script that could not be written (the
+// reason, when known, follows after ": ").
+inline constexpr QLatin1String kNoRecordsText("No Records found");
+inline constexpr QLatin1String kCreateScriptText("Error in CreateScript()");
+// kLogChecksums: a marker of the checked matrices is missing.
+inline constexpr QLatin1String kSltMarkerMissingText("***ISMEXTRACT##SLT*** not found - unable to validate checksum");
+inline constexpr QLatin1String kCntMarkerMissingText("***ISMEXTRACT##CNT*** not found - unable to validate checksum");
+// kLoadFeatureSets: a value of the database that cannot be read (the detail, when known, follows
+// after a carriage return).
+inline constexpr QLatin1String kFeatureSetsDataText("Reading data in D\\B");
+// kUpgradeRoutes: the route rules could not be read, or their aliases not replaced.
+inline constexpr QLatin1String kRouteRetrievalText("Error while retrieving Upgrade Routes from the database");
+inline constexpr QLatin1String kRouteAliasText("Error while formatting Upgrade Routes (ReplaceAlias() function)");
+// kRemovePatchInfo: put before a carriage return and the description of the failure.
+inline constexpr QLatin1String kRemovePatchInfoText("An error occured while removing Patch information from the LOG file");
+// kExceededIsmLimits: a limit row is missing (the support text follows after a carriage return).
+inline constexpr QLatin1String kIsmLimitsReadText("Reading ISM Limits from the database");
+// The reporter's box for the codes kNonFbpLoad to kResetLogData (the load drivers' follow-up errors
+// and the steps that reset the load's data) and kFbpLoad, in place of the description.
+inline constexpr QLatin1String kLogShapeText("Process stoped - Please, ensure the shape of the LOG file is correct");
+// The reporter's box for kSiteList, in place of the description.
+inline constexpr QLatin1String kDatabaseAccessText("Unable to access the database.");
+
+}  // namespace platform::comperr
