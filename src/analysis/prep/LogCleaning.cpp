@@ -8,7 +8,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -944,20 +944,16 @@ void raisingAs(int code, const QString &prefix, Step step) {
 
 }  // namespace
 
-void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const LoadState &state,
-                  const CleanFeedback &feedback) {
+void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadContext &context) {
     raisingAs(200, QString(), [&] {
         QFile file(path);
         openForReading(file);
         const qint64 size = file.size();
         platform::MessageLoopTurner turner;
 
-        if (feedback.status)
-            feedback.status(QStringLiteral("Cleaning LOG file"));
-        if (feedback.progress)
-            feedback.progress(0, size + 1);
-        if (feedback.escHint)
-            feedback.escHint(true);
+        context.showStatus(QStringLiteral("Cleaning LOG file"));
+        context.showProgress(0, size + 1);
+        context.showEscHint(true);
 
         // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
         // looks at it before every block it cleans, so a cancel stops it at once and nothing is
@@ -971,18 +967,16 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
                 raiseUnreadable(path, false);
             if (n == 0)
                 break;
-            if (state.gbCancelLoad)
-                throw ComponentError(1, QString());
+            context.raiseIfCancelled();
             bytePass.feed(QByteArrayView(block.constData(), n), &turner);
             done += n;
-            if (feedback.progress && (done - reported >= kProgressStep || done >= size)) {
-                feedback.progress(done, size + 1);
+            if (done - reported >= kProgressStep || done >= size) {
+                context.showProgress(done, size + 1);
                 reported = done;
             }
         }
         file.close();
-        if (feedback.escHint)
-            feedback.escHint(false);
+        context.showEscHint(false);
 
         Lines text = bytePass.finish();
         logclean::pageHeaders(text, turner);

@@ -6,6 +6,7 @@
 #include "loggen/SystemDescription.h"
 #include "platform/Errors.h"
 #include "analysis/prep/LogCommenting.h"
+#include "state/LoadContext.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -24,12 +25,12 @@ TEST(LogCommenting, markersStandBeforeTheirCommandLines) {
         const Capture capture = Build(small);
         Scratch scratch;
         const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
-        LoadState state = FreshState();
+        LoadContext context;
         std::vector<std::pair<qint64, qint64>> progress;
-        modLOGManip::CommentLogFile(path, capture.typeName, state,
-                                    {[&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }});
+        context.setFeedback({{}, [&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }, {}});
+        const modLOGManip::CommentResult result = modLOGManip::CommentLogFile(path, capture.typeName, context);
         EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
-        EXPECT_FALSE(state.gbMped);
+        EXPECT_FALSE(result.mpedFound);
         // One step per marker, the end marker included: 25 of 26 for a small system, 22 for a large one.
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(26)));
@@ -132,14 +133,16 @@ TEST(LogCommenting, fallbacksPlaceTheMarkersWhereReadersExpectThem) {
     }
 }
 
-// gbMped is only ever set by the commenting; the load's reset clears it.
+// The load keeps the MPED finding in gbMped, which only ever becomes true that way: a commenting
+// that finds no MPED line leaves it as it was; the load's reset clears it.
 TEST(LogCommenting, mpedFlagIsNeverCleared) {
     const Capture capture = Build(false);
     Scratch scratch;
     const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
     LoadState state = FreshState();
     state.gbMped = true;
-    modLOGManip::CommentLogFile(path, capture.typeName, state);
+    const Outcome outcome = Prepare(path, capture, Steps::Comment, state);
+    EXPECT_FALSE(outcome.errorCode) << outcome.describe().toStdString();
     EXPECT_TRUE(state.gbMped);
 }
 
@@ -200,8 +203,8 @@ TEST(LogCommenting, endMarkerBeforeTheLastLine) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = scratch.write(QStringLiteral("work.log"), cleaned + c.tail);
-        LoadState state = FreshState();
-        modLOGManip::CommentLogFile(path, capture.typeName, state);
+        LoadContext context;
+        modLOGManip::CommentLogFile(path, capture.typeName, context);
         const QByteArray result = testsupport::ReadBytes(path);
         EXPECT_TRUE(result.endsWith(c.expected)) << result.right(200).toStdString();
         EXPECT_EQ(result.count("***ISMEXTRACT##\r\n"), 1);
@@ -249,9 +252,9 @@ TEST(LogCommenting, everyLineEndsWithCrLf) {
 
 TEST(LogCommenting, unreadableFileIsError201) {
     Scratch scratch;
-    LoadState state = FreshState();
+    LoadContext context;
     try {
-        modLOGManip::CommentLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), state);
+        modLOGManip::CommentLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), context);
         FAIL() << "no error";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 201);

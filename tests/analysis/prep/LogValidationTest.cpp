@@ -6,6 +6,7 @@
 #include "loggen/Capture.h"
 #include "platform/Errors.h"
 #include "analysis/prep/LogValidation.h"
+#include "state/LoadContext.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -307,10 +308,11 @@ TEST(LogValidation, sectionSizeLimits) {
 
 TEST(LogValidation, unreadableFileIsError202) {
     Scratch scratch;
-    LoadState state = FreshState();
+    LoadContext context;
+    modLOGManip::ValidationFlags flags;
     try {
-        modLOGManip::ValidateLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), QString(), state,
-                                     QStringLiteral("11"));
+        modLOGManip::ValidateLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), QString(),
+                                     QStringLiteral("11"), false, context, flags);
         FAIL() << "no error";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 202);
