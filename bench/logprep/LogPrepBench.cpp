@@ -15,9 +15,10 @@
 // to the plain read and write stays the same for 10, 20 and 40 MB.
 #include "analysis/prep/LogCleaning.h"
 #include "analysis/logfile/LogSections.h"
+#include "analysis/logfile/SectionTags.h"
 
 #include "platform/vb/TextFile.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -134,7 +135,7 @@ void cleanLogFile(benchmark::State &state, bool distinctPatches) {
     const QString source = Files::instance().source(state.range(0), distinctPatches);
     const QString target = Files::instance().target();
     const qint64 size = QFile(source).size();
-    LoadState load;
+    LoadContext load;
     for (auto _ : state) {
         state.PauseTiming();
         copyFile(source, target);
@@ -183,7 +184,7 @@ void BM_InsertLineAt(benchmark::State &state) {
     const qint64 size = QFile(source).size();
     copyFile(source, target);
     for (auto _ : state)
-        modTools::InsertLineAt(target, 100, QStringLiteral("***ISMEXTRACT##DATE***"));
+        modTools::InsertLineAt(target, 100, analysis::MarkerLine(analysis::SectionTag::Date));
     state.SetBytesProcessed(state.iterations() * size);
 }
 

@@ -1,4 +1,5 @@
-// The FBP route's preparation of a LOG working copy, step by step and as a whole, on a generated
+// The FBP route's preparation of a LOG working copy, step by step and as a whole (the section
+// index, built once, serves the validation and the checksum test), on a generated
 // capture of a large system grown to about 10 MB (its set list) and carrying every kind of noise
 // the cleaning removes. The plain read and write of the same file, measured in the same run, is
 // the yardstick: the preparation must stay a small multiple of it.
@@ -8,8 +9,9 @@
 #include "loggen/SystemDescription.h"
 #include "analysis/prep/LogCleaning.h"
 #include "analysis/prep/LogCommenting.h"
+#include "analysis/logfile/SectionIndex.h"
 #include "analysis/prep/LogValidation.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -97,7 +99,7 @@ void BM_PlainReadWrite(benchmark::State &state) {
 
 void BM_Clean(benchmark::State &state) {
     Files &files = TheFiles();
-    LoadState load;
+    LoadContext load;
     for (auto _ : state) {
         files.fresh(state, files.raw);
         modLOGManip::CleanLogFile(files.work, 25, load);
@@ -107,7 +109,7 @@ void BM_Clean(benchmark::State &state) {
 
 void BM_Comment(benchmark::State &state) {
     Files &files = TheFiles();
-    LoadState load;
+    LoadContext load;
     for (auto _ : state) {
         files.fresh(state, files.cleaned);
         modLOGManip::CommentLogFile(files.work, files.typeName, load);
@@ -115,14 +117,25 @@ void BM_Comment(benchmark::State &state) {
     Report(state, QFile(files.cleaned).size());
 }
 
+// The one pass over the prepared file that every later step opens its sections from.
+void BM_SectionIndex(benchmark::State &state) {
+    Files &files = TheFiles();
+    for (auto _ : state) {
+        const analysis::SectionIndex index(files.prepared);
+        benchmark::DoNotOptimize(index.fileSize());
+    }
+    Report(state, QFile(files.prepared).size());
+}
+
 void BM_ValidateAndChecksums(benchmark::State &state) {
     Files &files = TheFiles();
     for (auto _ : state) {
-        LoadState load;
-        load.resetLogData();
-        modLOGManip::ValidateLogFile(files.prepared, files.typeName, QString(), load, files.suffix);
-        modLOGManip::CheckLogChecksums(files.prepared, load);
-        if (!load.errors.gcolLoadErrors->isEmpty())
+        LoadContext load;
+        modLOGManip::ValidationFlags flags;
+        const analysis::SectionIndex index(files.prepared);
+        modLOGManip::ValidateLogFile(index, files.typeName, QString(), files.suffix, false, load, flags);
+        modLOGManip::CheckLogChecksums(index, load);
+        if (!load.errors().isEmpty())
             state.SkipWithError("the capture has findings");
     }
     Report(state, QFile(files.prepared).size());
@@ -133,13 +146,14 @@ void BM_Prepare(benchmark::State &state) {
     Files &files = TheFiles();
     for (auto _ : state) {
         files.fresh(state, files.raw);
-        LoadState load;
-        load.resetLogData();
+        LoadContext load;
+        modLOGManip::ValidationFlags flags;
         modLOGManip::CleanLogFile(files.work, 25, load);
-        modLOGManip::CommentLogFile(files.work, files.typeName, load);
-        modLOGManip::ValidateLogFile(files.work, files.typeName, QString(), load, files.suffix);
-        modLOGManip::CheckLogChecksums(files.work, load);
-        if (!load.errors.gcolLoadErrors->isEmpty())
+        const bool mped = modLOGManip::CommentLogFile(files.work, files.typeName, load).mpedFound;
+        const analysis::SectionIndex index(files.work);
+        modLOGManip::ValidateLogFile(index, files.typeName, QString(), files.suffix, mped, load, flags);
+        modLOGManip::CheckLogChecksums(index, load);
+        if (!load.errors().isEmpty())
             state.SkipWithError("the capture has findings");
     }
     Report(state, files.size);
@@ -148,6 +162,7 @@ void BM_Prepare(benchmark::State &state) {
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Comment)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ValidateAndChecksums)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->UseRealTime();
 

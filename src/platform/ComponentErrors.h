@@ -77,9 +77,6 @@ inline constexpr int32_t kSetListHelpContext = 36;
 // reason, when known, follows after ": ").
 inline constexpr QLatin1String kNoRecordsText("No Records found");
 inline constexpr QLatin1String kCreateScriptText("Error in CreateScript()");
-// kLogChecksums: a marker of the checked matrices is missing.
-inline constexpr QLatin1String kSltMarkerMissingText("***ISMEXTRACT##SLT*** not found - unable to validate checksum");
-inline constexpr QLatin1String kCntMarkerMissingText("***ISMEXTRACT##CNT*** not found - unable to validate checksum");
 // kLoadFeatureSets: a value of the database that cannot be read (the detail, when known, follows
 // after a carriage return).
 inline constexpr QLatin1String kFeatureSetsDataText("Reading data in D\\B");

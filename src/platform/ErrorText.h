@@ -15,7 +15,7 @@
 //   try {
 //       ...                                   // RAII closes what it opened
 //   } catch (...) {
-//       platform::RaiseAs(platform::comperr::kCommentLog, {.cancelPasses = false});
+//       platform::RaiseAs(platform::comperr::kCommentLog);
 //   }
 //
 // or, around a whole step, platform::RaisingAs(code, rules, step).

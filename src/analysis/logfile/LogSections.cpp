@@ -159,23 +159,33 @@ bool GotoSectionUntil(vb::TextReader &file, const QString &stopText, const QStri
 bool FileHasSections(const QString &path, const QString &sectionMarker, const QString &stopText,
                      const QStringList &entries) {
     try {
-        const Text stop = toText(stopText);
-        std::string upper;
         for (const QString &entry : entries) {
             vb::TextReader file(path);
             if (!GotoSection(file, {sectionMarker}))
                 return false;
-            const Pattern p = parsePattern(entry);
-            while (!file.atEnd()) {
-                const View line = nextUpper(file, upper);
-                if (holds(line, stop))
-                    break;
-                if (holdsPattern(line, p))
-                    return true;
-            }
+            if (SectionHasEntry(file, stopText, entry))
+                return true;
         }
     } catch (const std::exception &) {
         // unreadable file: the entries count as absent
+    }
+    return false;
+}
+
+bool SectionHasEntry(vb::TextReader &file, const QString &stopText, const QString &entry) {
+    try {
+        const Text stop = toText(stopText);
+        const Pattern p = parsePattern(entry);
+        std::string upper;
+        while (!file.atEnd()) {
+            const View line = nextUpper(file, upper);
+            if (holds(line, stop))
+                return false;
+            if (holdsPattern(line, p))
+                return true;
+        }
+    } catch (const std::exception &) {
+        // a failed read: the entry counts as absent
     }
     return false;
 }
@@ -208,6 +218,14 @@ bool InsertLineAt(const QString &path, qint64 position, const QString &newLine) 
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QByteArray UpperCaseBytes(QByteArrayView line) {
+    const auto &table = upperBytes();
+    QByteArray upper(line.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        upper[i] = table[static_cast<unsigned char>(line[i])];
+    return upper;
 }
 
 bool IsAlphaNum(QChar c) {

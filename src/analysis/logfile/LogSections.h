@@ -3,8 +3,10 @@
 // section marker line "***ISMEXTRACT##<tag>***") and then reads the lines that follow.
 //
 //   vb::TextReader file(workFile);
-//   if (modTools::GotoSection(file, {QStringLiteral("***ISMEXTRACT##CNT***")}))
+//   if (modTools::GotoSection(file, {analysis::MarkerLine(analysis::SectionTag::Cnt)}))
 //       ... file.readLine() is the first line of the CNT section ...
+//
+// (A reader of a prepared file that has its analysis::SectionIndex opens the section from it.)
 //
 // Patterns: a plain text, or a pair "A|B" (A is the text before the first "|", B the rest) that
 // matches a line holding both parts. Every line read is upper-cased before it is compared; the
@@ -16,6 +18,8 @@
 // commenting), and three one-character classifiers for the parsers.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -45,6 +49,11 @@ bool GotoSectionUntil(vb::TextReader &file, const QString &stopText, const QStri
 bool FileHasSections(const QString &path, const QString &sectionMarker, const QString &stopText,
                      const QStringList &entries);
 
+// FileHasSections' search for one entry on a file positioned on a section's first line: true
+// when a line matches the entry before any line holds the stop text and before the end of the
+// file (a match on the file's last line counts). Never raises: a failure is false.
+bool SectionHasEntry(vb::TextReader &file, const QString &stopText, const QString &entry);
+
 // As GotoSection with the stricter match of command lines: plain P: the trimmed upper-cased line
 // has P's length and holds P (the trimmed line is P); A|B: the line holds A and B, and the text
 // from the first A to the line's end, trimmed and without any blank or ":", is Len(A) + Len(B)
@@ -58,6 +67,10 @@ bool SkipToMarkers(vb::TextReader &file, const QStringList &patterns);
 // the result ends with CR LF. An empty file stays empty (and the result is true). Position 0 of
 // a non-empty file, or any failure, gives false and leaves the file as it was.
 bool InsertLineAt(const QString &path, qint64 position, const QString &newLine);
+
+// The line's bytes upper-cased through the code page, as the positioning operations compare them
+// (a section index matches marker lines with this rule too).
+QByteArray UpperCaseBytes(QByteArrayView line);
 
 // A decimal digit or a letter A to Z in either case.
 bool IsAlphaNum(QChar c);

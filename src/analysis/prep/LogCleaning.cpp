@@ -10,7 +10,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -927,20 +927,16 @@ void replaceFile(const QString &path, const Lines &text) {
 
 }  // namespace
 
-void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const LoadState &state,
-                  const CleanFeedback &feedback) {
+void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadContext &context) {
     platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         QFile file(path);
         openForReading(file);
         const qint64 size = file.size();
         platform::MessageLoopTurner turner;
 
-        if (feedback.status)
-            feedback.status(QStringLiteral("Cleaning LOG file"));
-        if (feedback.progress)
-            feedback.progress(0, size + 1);
-        if (feedback.escHint)
-            feedback.escHint(true);
+        context.showStatus(QStringLiteral("Cleaning LOG file"));
+        context.showProgress(0, size + 1);
+        context.showEscHint(true);
 
         // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
         // looks at it before every block it cleans, so a cancel stops it at once and nothing is
@@ -954,18 +950,16 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
                 raiseUnreadable(path, false);
             if (n == 0)
                 break;
-            if (state.control.gbCancelLoad)
-                throw ComponentError(comperr::kCancel, QString());
+            context.raiseIfCancelled();
             bytePass.feed(QByteArrayView(block.constData(), n), &turner);
             done += n;
-            if (feedback.progress && (done - reported >= kProgressStep || done >= size)) {
-                feedback.progress(done, size + 1);
+            if (done - reported >= kProgressStep || done >= size) {
+                context.showProgress(done, size + 1);
                 reported = done;
             }
         }
         file.close();
-        if (feedback.escHint)
-            feedback.escHint(false);
+        context.showEscHint(false);
 
         Lines text = bytePass.finish();
         logclean::pageHeaders(text, turner);

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-struct LoadState;
+class LoadContext;
 
 namespace platform {
 class MessageLoopTurner;
@@ -40,21 +40,13 @@ class TextWriter;
 
 namespace modLOGManip {
 
-// What the main window's wait panel shows while a LOG file is cleaned; any of them may be empty.
-struct CleanFeedback {
-    std::function<void(const QString &text)> status;             // the status label
-    std::function<void(qint64 value, qint64 maximum)> progress;  // the progress bar
-    std::function<void(bool visible)> escHint;                   // the label "Press ESC to cancel"
-};
-
 // Cleans the LOG file at the path in place (the FBP route's working copy). The release major is
-// not used. While the byte pass runs the status reads "Cleaning LOG file", the progress bar goes
-// from 0 to the file's size (maximum: size + 1) and the ESC hint is shown; the message loop gets
-// turns, and when state.control.gbCancelLoad has become true the clean stops with ComponentError 1 (no
-// text). Any other failure is ComponentError 200 with the failure's description (for example
-// "Input past end of file" for a file that has no line left to clean, or "File not found: ...").
-void CleanLogFile(const QString &path, int releaseMajor, const LoadState &state,
-                  const CleanFeedback &feedback = {});
+// not used. While the byte pass runs the context's status reads "Cleaning LOG file", its progress
+// goes from 0 to the file's size (maximum: size + 1) and its ESC hint is shown; the message loop
+// gets turns, and when the context's cancel has been requested the clean stops with the silent
+// ComponentError 1. Any other failure is ComponentError 200 with the failure's description (for
+// example "Input past end of file" for a file that has no line left to clean, or "File not found: ...").
+void CleanLogFile(const QString &path, int releaseMajor, LoadContext &context);
 
 // One pass of patch-message removal. Finds the last text of each kind, from "PAT" to the end of
 // "INSERTED" or of "REMOVED", removes every occurrence of it and joins what is left of such a

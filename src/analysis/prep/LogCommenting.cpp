@@ -7,7 +7,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 
 #include <QFile>
 #include <QHash>
@@ -31,8 +31,10 @@ enum class OnMiss {
     LstFallback,     // LD 83 REQ END instead of REQ LST
 };
 
+using analysis::SectionTag;
+
 struct Entry {
-    QString tag;
+    SectionTag tag;
     Systems systems;
     QStringList patterns;
     OnMiss onMiss;
@@ -49,40 +51,40 @@ QString Missing(const char *what) {
 const std::vector<Entry> &Entries() {
     const QString ld22 = QStringLiteral("LD|22"), ld32 = QStringLiteral("LD|32"), ld20 = QStringLiteral("LD|20");
     static const std::vector<Entry> table{
-        {QStringLiteral("DATE"), Systems::All, {QStringLiteral("LD|2")}, OnMiss::Error, Missing("LD 2")},
-        {QStringLiteral("ISS"), Systems::All, {ld22, QStringLiteral("REQ|ISS")}, OnMiss::Error, Missing("LD 22 ; REQ ISS")},
-        {QStringLiteral("TID"), Systems::All, {ld22, QStringLiteral("REQ|TID")}, OnMiss::Error, Missing("LD 22 ; REQ TID")},
-        {QStringLiteral("SLT"), Systems::All, {ld22, QStringLiteral("REQ|SLT")}, OnMiss::Error, Missing("LD 22 ; REQ SLT")},
-        {QStringLiteral("PKG"), Systems::All, {ld22, QStringLiteral("TYPE|PKG")}, OnMiss::Error, Missing("LD 22 ; TYPE PKG")},
-        {QStringLiteral("CFN"), Systems::All, {ld22, QStringLiteral("TYPE|CFN")}, OnMiss::Error, Missing("LD 22 ; TYPE CFN")},
-        {QStringLiteral("CEQU"), Systems::All, {ld22, QStringLiteral("TYPE|CFN"), QStringLiteral("CEQU")},
+        {SectionTag::Date, Systems::All, {QStringLiteral("LD|2")}, OnMiss::Error, Missing("LD 2")},
+        {SectionTag::Iss, Systems::All, {ld22, QStringLiteral("REQ|ISS")}, OnMiss::Error, Missing("LD 22 ; REQ ISS")},
+        {SectionTag::Tid, Systems::All, {ld22, QStringLiteral("REQ|TID")}, OnMiss::Error, Missing("LD 22 ; REQ TID")},
+        {SectionTag::Slt, Systems::All, {ld22, QStringLiteral("REQ|SLT")}, OnMiss::Error, Missing("LD 22 ; REQ SLT")},
+        {SectionTag::Pkg, Systems::All, {ld22, QStringLiteral("TYPE|PKG")}, OnMiss::Error, Missing("LD 22 ; TYPE PKG")},
+        {SectionTag::Cfn, Systems::All, {ld22, QStringLiteral("TYPE|CFN")}, OnMiss::Error, Missing("LD 22 ; TYPE CFN")},
+        {SectionTag::Cequ, Systems::All, {ld22, QStringLiteral("TYPE|CFN"), QStringLiteral("CEQU")},
          OnMiss::CequFallback, {}},
-        {QStringLiteral("CINV"), Systems::Small, {ld22, QStringLiteral("TYPE|CINV")}, OnMiss::Error,
+        {SectionTag::Cinv, Systems::Small, {ld22, QStringLiteral("TYPE|CINV")}, OnMiss::Error,
          Missing("LD 22 ; TYPE CINV")},
-        {QStringLiteral("SUP"), Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|SUPL")}, OnMiss::BeforeLastLine, {}},
-        {QStringLiteral("XPE"), Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|XPE")}, OnMiss::BeforeLastLine, {}},
-        {QStringLiteral("IDC1"), Systems::All, {ld32}, OnMiss::Error, Missing("LD 32")},
-        {QStringLiteral("IDC2"), Systems::Small, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
-        {QStringLiteral("IDC3"), Systems::Small, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
-        {QStringLiteral("CAB"), Systems::Small, {ld32, ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x4)")},
-        {QStringLiteral("IDCS"), Systems::Large, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
-        {QStringLiteral("PERS"), Systems::Large, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
-        {QStringLiteral("CNT"), Systems::All, {QStringLiteral("LD|81"), QStringLiteral("REQ|CNT")}, OnMiss::Error,
+        {SectionTag::Sup, Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|SUPL")}, OnMiss::BeforeLastLine, {}},
+        {SectionTag::Xpe, Systems::All, {QStringLiteral("LD|97"), QStringLiteral("TYPE|XPE")}, OnMiss::BeforeLastLine, {}},
+        {SectionTag::Idc1, Systems::All, {ld32}, OnMiss::Error, Missing("LD 32")},
+        {SectionTag::Idc2, Systems::Small, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
+        {SectionTag::Idc3, Systems::Small, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
+        {SectionTag::Cab, Systems::Small, {ld32, ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x4)")},
+        {SectionTag::Idcs, Systems::Large, {ld32, ld32}, OnMiss::Error, Missing("LD 32 (x2)")},
+        {SectionTag::Pers, Systems::Large, {ld32, ld32, ld32}, OnMiss::Error, Missing("LD 32 (x3)")},
+        {SectionTag::Cnt, Systems::All, {QStringLiteral("LD|81"), QStringLiteral("REQ|CNT")}, OnMiss::Error,
          Missing("LD 81 ; REQ CNT")},
-        {QStringLiteral("LUC"), Systems::Small, {ld20, QStringLiteral("REQ|LUC")}, OnMiss::Error, Missing("LD 20 ; REQ LUC")},
-        {QStringLiteral("LUVU500"), Systems::All, {ld20, QStringLiteral("TYPE|500")}, OnMiss::Error,
+        {SectionTag::Luc, Systems::Small, {ld20, QStringLiteral("REQ|LUC")}, OnMiss::Error, Missing("LD 20 ; REQ LUC")},
+        {SectionTag::Luvu500, Systems::All, {ld20, QStringLiteral("TYPE|500")}, OnMiss::Error,
          Missing("LD 20 ; TYPE 500")},
-        {QStringLiteral("LUVU2000"), Systems::All, {ld20, QStringLiteral("TYPE|2000")}, OnMiss::Error,
+        {SectionTag::Luvu2000, Systems::All, {ld20, QStringLiteral("TYPE|2000")}, OnMiss::Error,
          Missing("LD 20 ; TYPE 2000")},
-        {QStringLiteral("ATT"), Systems::All, {ld20, QStringLiteral("TYPE|ATT")}, OnMiss::Error, Missing("LD 20 ; TYPE ATT")},
-        {QStringLiteral("6730"), Systems::All, {ld20, QStringLiteral("TYPE|6730")}, OnMiss::Error,
+        {SectionTag::Att, Systems::All, {ld20, QStringLiteral("TYPE|ATT")}, OnMiss::Error, Missing("LD 20 ; TYPE ATT")},
+        {SectionTag::R6730, Systems::All, {ld20, QStringLiteral("TYPE|6730")}, OnMiss::Error,
          Missing("LD 20 ; TYPE 6730")},
-        {QStringLiteral("7730"), Systems::All, {ld20, QStringLiteral("TYPE|7730")}, OnMiss::Error,
+        {SectionTag::R7730, Systems::All, {ld20, QStringLiteral("TYPE|7730")}, OnMiss::Error,
          Missing("LD 20 ; TYPE 7730")},
-        {QStringLiteral("PWR"), Systems::All, {ld20, QStringLiteral("TYPE|PWR")}, OnMiss::Error, Missing("LD 20 ; TYPE PWR")},
-        {QStringLiteral("LST"), Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|LST")}, OnMiss::LstFallback,
+        {SectionTag::Pwr, Systems::All, {ld20, QStringLiteral("TYPE|PWR")}, OnMiss::Error, Missing("LD 20 ; TYPE PWR")},
+        {SectionTag::Lst, Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|LST")}, OnMiss::LstFallback,
          Missing("LD 83 ; REQ LST or REQ END")},
-        {QStringLiteral("END"), Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|END")}, OnMiss::Error,
+        {SectionTag::End, Systems::All, {QStringLiteral("LD|83"), QStringLiteral("REQ|END")}, OnMiss::Error,
          Missing("LD 83 ; REQ LST ; REQ END")},
     };
     return table;
@@ -196,7 +198,7 @@ std::optional<Line> FindMpedLine(CommandFinder &finder, const Line &cfnLine) {
     vb::TextReader &file = finder.file();
     qint64 from = cfnLine.start;
     file.seek(0);
-    if (modTools::SkipToMarkers(file, {QStringLiteral("***ISMEXTRACT##CFN***")}) && file.tell() <= cfnLine.start)
+    if (modTools::SkipToMarkers(file, {analysis::MarkerLine(SectionTag::Cfn)}) && file.tell() <= cfnLine.start)
         from = file.tell();
     file.seek(from);
     while (!file.atEnd()) {
@@ -276,7 +278,7 @@ void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Inser
                     group.push_back(m);
             const bool followingIsOneByteLast = !heldIsLast && tail.atEnd() && followingEnd - heldEnd == 1;
             if (!endWritten && (heldIsLast || followingIsOneByteLast)) {
-                group.push_back({{}, endOrder, QStringLiteral("***ISMEXTRACT##")});
+                group.push_back({{}, endOrder, analysis::EndMarkerLine()});
                 endWritten = true;
             }
             std::stable_sort(group.begin(), group.end(),
@@ -308,18 +310,18 @@ QByteArray ReadAll(const QString &path) {
     return data;
 }
 
+bool IsCommented(const Entry &entry, bool small) {
+    return entry.systems == Systems::All || (entry.systems == Systems::Small) == small;
+}
+
 }  // namespace
 
-void CommentLogFile(const QString &path, const QString &systemType, LoadState &state,
-                    const CommentFeedback &feedback) {
+CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context) {
     const bool small = systemType.contains(QLatin1String("34"));
+    CommentResult result;
     qint64 progress = 0;
-    auto advance = [&] {
-        if (feedback.progress)
-            feedback.progress(++progress, kProgressMaximum);
-    };
-    if (feedback.progress)
-        feedback.progress(0, kProgressMaximum);
+    auto advance = [&] { context.showProgress(++progress, kProgressMaximum); };
+    context.showProgress(0, kProgressMaximum);
     try {
         // Opened as a text file first, for the runtime's errors of a missing or unreadable file.
         vb::TextReader(path).close();
@@ -328,8 +330,9 @@ void CommentLogFile(const QString &path, const QString &systemType, LoadState &s
         std::vector<Insertion> insertions;
         int order = 0;
         for (const Entry &entry : Entries()) {
-            if ((entry.systems == Systems::Small && !small) || (entry.systems == Systems::Large && small))
+            if (!IsCommented(entry, small))
                 continue;
+            context.checkCancel();
             std::optional<Line> line = finder.find(entry.patterns);
             if (!line) {
                 switch (entry.onMiss) {
@@ -344,7 +347,7 @@ void CommentLogFile(const QString &path, const QString &systemType, LoadState &s
                     // The TYPE CFN line was found: its entry comes first and fails otherwise.
                     line = FindMpedLine(finder, *finder.find(entry.patterns.mid(0, 2)));
                     if (line)
-                        state.census.gbMped = true;
+                        result.mpedFound = true;
                     else
                         line = Line{};
                     break;
@@ -354,15 +357,25 @@ void CommentLogFile(const QString &path, const QString &systemType, LoadState &s
                     break;
                 }
             }
-            insertions.push_back({*line, order++, QStringLiteral("***ISMEXTRACT##%1***").arg(entry.tag)});
+            insertions.push_back({*line, order++, analysis::MarkerLine(entry.tag)});
             advance();
         }
+        context.checkCancel();
         WriteMarkers(path, data, std::move(insertions), order);
         advance();
     } catch (...) {
-        // The commenting does not watch the cancel: whatever reached it leaves as its own error.
-        platform::RaiseAs(platform::comperr::kCommentLog, {.cancelPasses = false});
+        // A cancel passes unchanged; whatever else reached the commenting leaves as its own error.
+        platform::RaiseAs(platform::comperr::kCommentLog);
     }
+    return result;
+}
+
+std::vector<analysis::SectionTag> CommentedTags(bool smallSystem) {
+    std::vector<analysis::SectionTag> tags;
+    for (const Entry &entry : Entries())
+        if (IsCommented(entry, smallSystem))
+            tags.push_back(entry.tag);
+    return tags;
 }
 
 }  // namespace modLOGManip

@@ -14,29 +14,39 @@
 // working copy as it was.
 #pragma once
 
+#include "analysis/logfile/SectionTags.h"
+
 #include <QString>
 
-#include <functional>
+#include <vector>
 
-struct LoadState;
+class LoadContext;
 
 namespace modLOGManip {
 
-// What the main window's wait panel shows while a LOG file is commented; may be empty.
-struct CommentFeedback {
-    std::function<void(qint64 value, qint64 maximum)> progress;  // the progress bar
+// What the commenting found besides the markers.
+struct CommentResult {
+    // No line is exactly CEQU but the CFN printout holds MPED: the CEQU marker stands before the
+    // MPED line. The validation and the census readers read the CEQU section accordingly; the
+    // load driver keeps it for them (it only ever sets its flag, the load's reset clears it).
+    bool mpedFound = false;
 };
 
 // Inserts the section markers into the cleaned LOG file at the path (the FBP route's working
 // copy). systemType is the system type name: one that holds "34" (a small system) gets the
 // markers CINV, IDC2, IDC3, CAB and LUC, any other IDCS and PERS. When no line is exactly CEQU
-// but the CFN printout holds MPED, the CEQU marker goes before the MPED line and state.census.gbMped
-// becomes true (it is never cleared here). The progress bar goes from 0 towards 26, one step per
-// marker. A command line that is missing is ComponentError 201 with its text, for instance
-// "LD 22 ; REQ ISS missing: unable to comment LOG file"; any other failure is ComponentError 201
-// with the failure's description. The markers SUP and XPE (and CEQU without an MPED line) never
-// fail: their marker goes before the file's last line, where the validation finds an empty section.
-void CommentLogFile(const QString &path, const QString &systemType, LoadState &state,
-                    const CommentFeedback &feedback = {});
+// but the CFN printout holds MPED, the CEQU marker goes before the MPED line and the result says
+// so. The context's progress goes from 0 towards 26, one step per marker. The cancel is checked
+// before each marker and before the file is written: a requested cancel ends the commenting with
+// the silent ComponentError 1 and the file as it was. A command line that is missing is
+// ComponentError 201 with its text, for instance "LD 22 ; REQ ISS missing: unable to comment LOG
+// file"; any other failure is ComponentError 201 with the failure's description. The markers SUP
+// and XPE (and CEQU without an MPED line) never fail: their marker goes before the file's last
+// line, where the validation finds an empty section.
+CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context);
+
+// The tags of the markers the commenting writes for a small or another system, in the order it
+// inserts them (the end marker, which has no tag, is not listed).
+std::vector<analysis::SectionTag> CommentedTags(bool smallSystem);
 
 }  // namespace modLOGManip

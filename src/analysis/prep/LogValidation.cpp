@@ -10,114 +10,70 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
-#include "state/LoadState.h"
+#include "analysis/logfile/SectionIndex.h"
+#include "analysis/logfile/SectionTags.h"
+#include "state/LoadContext.h"
 
-#include <QHash>
-
+#include <algorithm>
+#include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace modLOGManip {
 namespace {
 
-QString Stop() {
-    return QStringLiteral("***ISMEXTRACT");
-}
+using analysis::MarkerLine;
+using analysis::MarkerMatch;
+using analysis::OpenMarker;
+using analysis::SectionIndex;
+using analysis::SectionTag;
 
-QString Marker(const char *tag) {
-    return QStringLiteral("***ISMEXTRACT##") + QString::fromLatin1(tag) + QStringLiteral("***");
-}
-
-void Warn(LoadState &state, const QString &text) {
-    if (!state.errors.gcolLoadErrors)
-        state.errors.gcolLoadErrors.emplace();
-    state.errors.gcolLoadErrors->append(text);
-}
 
 bool StartsWithDigit(const QString &text) {
     return !text.isEmpty() && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
 }
 
-// Where the first line holding each marker text starts, found in one pass from the top of the
-// file (upper-cased, as GotoSection compares). A marker line holds "***", so only such lines are
-// decoded and compared; the pass ends as soon as every marker has been seen.
-class MarkerIndex {
-public:
-    MarkerIndex(const QString &path, const QStringList &markers) : path_(path) {
-        vb::TextReader file(path);
-        qsizetype missing = markers.size();
-        while (missing > 0 && !file.atEnd()) {
-            const qint64 start = file.tell();
-            const QByteArray line = file.readLineBytes();
-            if (!line.contains("***"))
-                continue;
-            const QString upper = vb::UCase(vb::FromAnsi(line));
-            for (const QString &marker : markers) {
-                if (!starts_.contains(marker) && upper.contains(marker)) {
-                    starts_.insert(marker, start);
-                    --missing;
-                }
-            }
-        }
-    }
-
-    // The file positioned after the marker line, where GotoSection from the top leaves it; none
-    // when the marker is missing or stands on the file's last line.
-    std::optional<vb::TextReader> open(const QString &marker) const {
-        const auto start = starts_.constFind(marker);
-        if (start == starts_.cend())
-            return std::nullopt;
-        vb::TextReader file(path_);
-        file.seek(*start);
-        if (!modTools::GotoSection(file, {marker}))
-            return std::nullopt;
-        return file;
-    }
-
-private:
-    QString path_;
-    QHash<QString, qint64> starts_;
-};
-
 class Validation {
 public:
-    Validation(const QString &path, const QString &systemType, const QString &genericSuffix, LoadState &state)
-        : path_(path),
+    Validation(const SectionIndex &index, const QString &systemType, const QString &genericSuffix, bool mped,
+               LoadContext &context, ValidationFlags &flags)
+        : index_(index),
           small_(systemType.contains(QLatin1String("34"))),
           withAuxId_(small_ && !systemType.contains(QLatin1String("34E"))),
           genericSuffix_(genericSuffix),
-          state_(state),
-          index_(path, neededMarkers()) {}
+          mped_(mped),
+          context_(context),
+          flags_(flags) {}
 
     void run() {
-        date();
-        issue();
-        siteId();
-        commonEquipment();
+        step(&Validation::date);
+        step(&Validation::issue);
+        step(&Validation::siteId);
+        step(&Validation::commonEquipment);
         if (small_) {
-            cardInventory();
-            section("IDC3", "IDC|4", "IDC 4");
+            step(&Validation::cardInventory);
+            step([this] { section(SectionTag::Idc3, "IDC|4", "IDC 4"); });
         } else {
-            ld97Section("SUP", state_.census.gbNoSup);
-            ld97Section("XPE", state_.census.gbNoXpe);
-            section("IDCS", "IDCS ", "IDCS ");
-            networkShelves();
+            step([this] { ld97Section(SectionTag::Sup, flags_.noSup); });
+            step([this] { ld97Section(SectionTag::Xpe, flags_.noXpe); });
+            step([this] { section(SectionTag::Idcs, "IDCS ", "IDCS "); });
+            step(&Validation::networkShelves);
         }
-        counts();
-        section("LUVU500", "TN", "TN");
-        section("LUVU2000", "TN", "TN");
-        open(Marker("LST"), QStringLiteral("LST"));
+        step(&Validation::counts);
+        step([this] { section(SectionTag::Luvu500, "TN", "TN"); });
+        step([this] { section(SectionTag::Luvu2000, "TN", "TN"); });
+        step([this] { open(SectionTag::Lst); });
     }
 
 private:
-    QStringList neededMarkers() const {
-        QStringList markers{QStringLiteral("***ISMEXTRACT##DATE"), QStringLiteral("***ISMEXTRACT##ISS"),
-                            Marker("TID"), Marker("CEQU"), Marker("CNT"), Marker("LUVU500"), Marker("LUVU2000"),
-                            Marker("LST")};
-        if (small_)
-            markers << Marker("CINV") << Marker("IDC3");
+    // Each section's check runs after a look at the cancel.
+    template <typename Check>
+    void step(Check check) {
+        context_.checkCancel();
+        if constexpr (std::is_member_function_pointer_v<Check>)
+            (this->*check)();
         else
-            markers << Marker("SUP") << Marker("XPE") << Marker("IDCS") << Marker("PERS");
-        return markers;
+            check();
     }
 
     [[noreturn]] static void Fail(const QString &text) {
@@ -125,16 +81,16 @@ private:
     }
 
     // The section after the marker, or the hard miss "Validation: ***ISMEXTRACT##<tag>*** not found".
-    vb::TextReader open(const QString &marker, const QString &tag) {
-        std::optional<vb::TextReader> file = index_.open(marker);
+    vb::TextReader open(SectionTag tag, MarkerMatch match = MarkerMatch::Line) {
+        std::optional<vb::TextReader> file = index_.open(tag, match);
         if (!file)
-            Fail(QStringLiteral("Validation: ***ISMEXTRACT##%1*** not found").arg(tag));
+            Fail(QStringLiteral("Validation: %1 not found").arg(MarkerLine(tag)));
         return std::move(*file);
     }
 
     // Moves on to the next line holding the key word, within the section.
     static bool Find(vb::TextReader &file, const QString &keyword) {
-        return modTools::GotoSectionUntil(file, Stop(), {keyword});
+        return modTools::GotoSectionUntil(file, analysis::SectionStopText(), {keyword});
     }
 
     static void Require(vb::TextReader &file, const QString &keyword, const QString &missText) {
@@ -142,95 +98,109 @@ private:
             Fail(missText);
     }
 
-    static QString Miss(const QString &what, const char *tag) {
-        return QStringLiteral("Validation: %1 in ***ISMEXTRACT##%2*** section not found").arg(what, QString::fromLatin1(tag));
+    static QString Miss(const QString &what, SectionTag tag) {
+        return QStringLiteral("Validation: %1 in %2 section not found").arg(what, MarkerLine(tag));
     }
 
+    // Bytes from the section's first line to the end of the file.
+    qint64 bytesAfter(SectionTag tag) const { return index_.find(tag)->bytesToEndOfFile(); }
+
     // A section with one key word.
-    void section(const char *tag, const char *keyword, const char *shown) {
-        vb::TextReader file = open(Marker(tag), QString::fromLatin1(tag));
+    void section(SectionTag tag, const char *keyword, const char *shown) {
+        vb::TextReader file = open(tag);
         Require(file, QString::fromLatin1(keyword), Miss(QString::fromLatin1(shown), tag));
     }
 
-    // Bytes from the start of the line after the marker line to the end of the file.
-    static qint64 BytesAfter(const vb::TextReader &file) { return file.size() - file.readPosition() + 1; }
-
     void date() {
-        vb::TextReader file = open(QStringLiteral("***ISMEXTRACT##DATE"), QStringLiteral("DATE"));
-        Require(file, QStringLiteral("TTAD"), Miss(QStringLiteral("TTAD"), "DATE"));
-        Require(file, QStringLiteral(".|****"), Miss(QStringLiteral(".****"), "DATE"));
+        // Looked for without the marker's closing stars.
+        vb::TextReader file = open(SectionTag::Date, MarkerMatch::Open);
+        Require(file, QStringLiteral("TTAD"), Miss(QStringLiteral("TTAD"), SectionTag::Date));
+        Require(file, QStringLiteral(".|****"), Miss(QStringLiteral(".****"), SectionTag::Date));
     }
 
     void issue() {
-        vb::TextReader file = open(QStringLiteral("***ISMEXTRACT##ISS"), QStringLiteral("ISS"));
-        Require(file, QStringLiteral("VERSION"), Miss(QStringLiteral("VERSION"), "ISS"));
+        vb::TextReader file = open(SectionTag::Iss, MarkerMatch::Open);
+        Require(file, QStringLiteral("VERSION"), Miss(QStringLiteral("VERSION"), SectionTag::Iss));
         // Software X08 prints no RELEASE line.
         if (genericSuffix_ != QLatin1String("08"))
-            Require(file, QStringLiteral("RELEASE"), Miss(QStringLiteral("RELEASE"), "ISS"));
-        Require(file, QStringLiteral("ISSUE"), Miss(QStringLiteral("ISSUE"), "ISS"));
+            Require(file, QStringLiteral("RELEASE"), Miss(QStringLiteral("RELEASE"), SectionTag::Iss));
+        Require(file, QStringLiteral("ISSUE"), Miss(QStringLiteral("ISSUE"), SectionTag::Iss));
+    }
+
+    // At least one of the ID lines in the TID section, each looked for from the marker on.
+    bool tidHolds(const QString &entry) const {
+        try {
+            std::optional<vb::TextReader> file = index_.open(SectionTag::Tid);
+            return file && modTools::SectionHasEntry(*file, analysis::SectionStopText(), entry);
+        } catch (const std::exception &) {
+            return false;  // an unreadable file: the entry counts as absent
+        }
     }
 
     void siteId() {
         const QStringList ids{QStringLiteral("SITE|ID"), QStringLiteral("SYS|ID"),  QStringLiteral("SECURITY|ID"),
                               QStringLiteral("CART|ID"), QStringLiteral("LOADED"), QStringLiteral("DISK/TAPE")};
-        if (!modTools::FileHasSections(path_, Marker("TID"), Stop(), ids))
-            Fail(Miss(QStringLiteral("Site ID"), "TID"));
+        if (std::none_of(ids.begin(), ids.end(), [this](const QString &id) { return tidHolds(id); }))
+            Fail(Miss(QStringLiteral("Site ID"), SectionTag::Tid));
         if (!withAuxId_)
             return;
         for (const QString &keyword : {QStringLiteral("AUX|ID"), QStringLiteral("S/W|ID")}) {
-            std::optional<vb::TextReader> file = index_.open(Marker("TID"));
+            std::optional<vb::TextReader> file = index_.open(SectionTag::Tid);
             if (file && Find(*file, keyword))
                 return;
         }
-        Fail(Miss(QStringLiteral("AuxID"), "TID"));
+        Fail(Miss(QStringLiteral("AuxID"), SectionTag::Tid));
     }
 
     void commonEquipment() {
-        vb::TextReader file = open(Marker("CEQU"), QStringLiteral("CEQU"));
+        vb::TextReader file = open(SectionTag::Cequ);
         // A commented LOG without the CEQU line has its marker before the last line.
-        if (BytesAfter(file) <= 2000) {
-            state_.census.gbNoCequ = true;
-            Warn(state_, QStringLiteral("WARNING: ***ISMEXTRACT##CEQU*** section not found"));
+        if (bytesAfter(SectionTag::Cequ) <= 2000) {
+            flags_.noCequ = true;
+            context_.addError(QStringLiteral("WARNING: %1 section not found").arg(MarkerLine(SectionTag::Cequ)));
             return;
         }
-        if (!state_.census.gbMped) {
-            Require(file, QStringLiteral("OVLY"), Miss(QStringLiteral("OVLY"), "CEQU"));
+        if (!mped_) {
+            Require(file, QStringLiteral("OVLY"), Miss(QStringLiteral("OVLY"), SectionTag::Cequ));
             return;
         }
         if (Find(file, QStringLiteral("MTYP")))
             return;
-        vb::TextReader again = open(Marker("CEQU"), QStringLiteral("CEQU"));
-        Require(again, QStringLiteral("MCFN"), Miss(QStringLiteral("MTYP"), "CEQU"));
+        vb::TextReader again = open(SectionTag::Cequ);
+        Require(again, QStringLiteral("MCFN"), Miss(QStringLiteral("MTYP"), SectionTag::Cequ));
     }
 
     void cardInventory() {
-        vb::TextReader file = open(Marker("CINV"), QStringLiteral("CINV"));
+        vb::TextReader file = open(SectionTag::Cinv);
         if (!Find(file, QStringLiteral("CPU"))) {
             // The memory configuration reader reports this one itself.
-            state_.census.gbCinvNoCpu = true;
+            flags_.cinvNoCpu = true;
             return;
         }
-        Require(file, QStringLiteral("Program"), Miss(QStringLiteral("Program"), "CINV"));
-        Require(file, QStringLiteral("Primary"), QStringLiteral("Validation: Primary in ***ISMEXTRACT##CINV** section not found"));
+        Require(file, QStringLiteral("Program"), Miss(QStringLiteral("Program"), SectionTag::Cinv));
+        // This message closes the marker with two stars.
+        Require(file, QStringLiteral("Primary"),
+                QStringLiteral("Validation: Primary in %1** section not found").arg(OpenMarker(SectionTag::Cinv)));
     }
 
-    void ld97Section(const char *tag, bool &flag) {
-        vb::TextReader file = open(Marker(tag), QString::fromLatin1(tag));
-        if (BytesAfter(file) <= 400) {
-            Warn(state_, QStringLiteral("WARNING: ***ISMEXTRACT##%1** section not found (LD97)").arg(QString::fromLatin1(tag)));
-            state_.census.gbNoLd97 = true;
+    void ld97Section(SectionTag tag, bool &flag) {
+        vb::TextReader file = open(tag);
+        if (bytesAfter(tag) <= 400) {
+            // This warning closes the marker with two stars.
+            context_.addError(QStringLiteral("WARNING: %1** section not found (LD97)").arg(OpenMarker(tag)));
+            flags_.noLd97 = true;
             flag = true;
         }
     }
 
     void networkShelves() {
-        vb::TextReader file = open(Marker("PERS"), QStringLiteral("PERS"));
+        vb::TextReader file = open(SectionTag::Pers);
         QStringList shelves;
         for (int s = 0; s < 16; ++s)
             shelves.append(QStringLiteral("STAT PER %1").arg(s));
         // One search over the sixteen commands: only how the last one ended counts.
-        if (!modTools::GotoSectionUntil(file, Stop(), shelves))
-            Fail(Miss(QStringLiteral("STAT PER "), "PERS"));
+        if (!modTools::GotoSectionUntil(file, analysis::SectionStopText(), shelves))
+            Fail(Miss(QStringLiteral("STAT PER "), SectionTag::Pers));
     }
 
     void counts() {
@@ -245,30 +215,37 @@ private:
             {"VMA", "VMA command", true}, {"CNUA", "CNUA command"}, {"CNUS", "CNUS command"}, {"FEAT|CUST", "FEAT CUST"},
             {"SETS", "SETS count"},   {"VCE", "VCE count"},      {"NACT", "NACT"},
         };
-        vb::TextReader file = open(Marker("CNT"), QStringLiteral("CNT"));
+        vb::TextReader file = open(SectionTag::Cnt);
         for (const KeyWord &k : keywords) {
-            Require(file, QString::fromLatin1(k.keyword), Miss(QString::fromLatin1(k.shown), "CNT"));
+            Require(file, QString::fromLatin1(k.keyword), Miss(QString::fromLatin1(k.shown), SectionTag::Cnt));
             if (k.turnAfter)
                 platform::TurnMessageLoop();
         }
     }
 
-    QString path_;
+    const SectionIndex &index_;
     bool small_;
     bool withAuxId_;
     QString genericSuffix_;
-    LoadState &state_;
-    MarkerIndex index_;
+    bool mped_;
+    LoadContext &context_;
+    ValidationFlags &flags_;
 };
+
+// The section of a checksum test, or error 205 "<marker> not found - unable to validate checksum".
+vb::TextReader OpenForChecksum(const SectionIndex &index, SectionTag tag) {
+    std::optional<vb::TextReader> file = index.open(tag);
+    if (!file)
+        throw platform::ComponentError(platform::comperr::kLogChecksums,
+                                       QStringLiteral("%1 not found - unable to validate checksum").arg(MarkerLine(tag)));
+    return std::move(*file);
+}
 
 // The SLT test: every row after the REQ SLT line, up to the first row shorter than 30 characters
 // or whose TOTAL field is not a number, must have LEFT + USED = TOTAL (MUS CON excepted). Each
 // row reads as "NAME[ WORD] TOTAL LEFT left USED used".
-void CheckSltMatrix(const MarkerIndex &index, LoadState &state) {
-    std::optional<vb::TextReader> found = index.open(Marker("SLT"));
-    if (!found)
-        throw platform::ComponentError(platform::comperr::kLogChecksums, platform::comperr::kSltMarkerMissingText);
-    vb::TextReader &file = *found;
+void CheckSltMatrix(const SectionIndex &index, LoadContext &context) {
+    vb::TextReader file = OpenForChecksum(index, SectionTag::Slt);
     while (!file.atEnd()) {
         const QString upper = vb::UCase(file.readLine());
         if (upper.contains(QLatin1String("REQ")) && upper.contains(QLatin1String("SLT")))
@@ -292,7 +269,7 @@ void CheckSltMatrix(const MarkerIndex &index, LoadState &state) {
         if (!vb::IsNumeric(limit))
             break;
         if (vb::Val(left) + vb::Val(used) != vb::Val(limit) && !name.contains(QLatin1String("MUS CON")))
-            Warn(state, QStringLiteral("WARNING: Invalid Checksum : %1 Checksum").arg(name));
+            context.addError(QStringLiteral("WARNING: Invalid Checksum : %1 Checksum").arg(name));
         row = file.readLine();
     }
 }
@@ -300,11 +277,8 @@ void CheckSltMatrix(const MarkerIndex &index, LoadState &state) {
 // The CNT test: after the FEAT CUST header, the first row whose TOTAL (the first figure after the
 // customer number) is followed by figures must have TOTAL = the sum of those figures; rows that
 // hold only a TOTAL of 0 before it are passed.
-void CheckCntMatrix(const MarkerIndex &index, LoadState &state) {
-    std::optional<vb::TextReader> found = index.open(Marker("CNT"));
-    if (!found)
-        throw platform::ComponentError(platform::comperr::kLogChecksums, platform::comperr::kCntMarkerMissingText);
-    vb::TextReader &file = *found;
+void CheckCntMatrix(const SectionIndex &index, LoadContext &context) {
+    vb::TextReader file = OpenForChecksum(index, SectionTag::Cnt);
     while (!file.atEnd()) {
         const QString upper = vb::UCase(file.readLine());
         if (upper.contains(QLatin1String("FEAT")) && upper.contains(QLatin1String("CUST")))
@@ -337,7 +311,7 @@ void CheckCntMatrix(const MarkerIndex &index, LoadState &state) {
         }
         total = vb::CInt(total - vb::Val(number));
         if (total != 0) {
-            Warn(state, QStringLiteral("WARNING: Invalid Checksum : CNT Checksum"));
+            context.addError(QStringLiteral("WARNING: Invalid Checksum : CNT Checksum"));
             return;
         }
         if (!vb::Trim(s).isEmpty())
@@ -348,17 +322,30 @@ void CheckCntMatrix(const MarkerIndex &index, LoadState &state) {
 }  // namespace
 
 void ValidateLogFile(const QString &path, const QString &systemType, const QString & /*machineType*/,
-                     LoadState &state, const QString &genericSuffix) {
-    // The checks do not watch the cancel: whatever reached them leaves as the step's own error.
-    platform::RaisingAs(platform::comperr::kValidateLog, {.cancelPasses = false},
-                        [&] { Validation(path, systemType, genericSuffix, state).run(); });
+                     const QString &genericSuffix, bool mped, LoadContext &context, ValidationFlags &flags) {
+    platform::RaisingAs(platform::comperr::kValidateLog, {}, [&] {
+        const SectionIndex index(path);
+        Validation(index, systemType, genericSuffix, mped, context, flags).run();
+    });
 }
 
-void CheckLogChecksums(const QString &path, LoadState &state) {
-    platform::RaisingAs(platform::comperr::kLogChecksums, {.cancelPasses = false}, [&] {
-        const MarkerIndex index(path, {Marker("SLT"), Marker("CNT")});
-        CheckSltMatrix(index, state);
-        CheckCntMatrix(index, state);
+void ValidateLogFile(const SectionIndex &index, const QString &systemType, const QString & /*machineType*/,
+                     const QString &genericSuffix, bool mped, LoadContext &context, ValidationFlags &flags) {
+    platform::RaisingAs(platform::comperr::kValidateLog, {}, [&] { Validation(index, systemType, genericSuffix, mped, context, flags).run(); });
+}
+
+void CheckLogChecksums(const QString &path, LoadContext &context) {
+    platform::RaisingAs(platform::comperr::kLogChecksums, {}, [&] {
+        const SectionIndex index(path);
+        CheckSltMatrix(index, context);
+        CheckCntMatrix(index, context);
+    });
+}
+
+void CheckLogChecksums(const SectionIndex &index, LoadContext &context) {
+    platform::RaisingAs(platform::comperr::kLogChecksums, {}, [&] {
+        CheckSltMatrix(index, context);
+        CheckCntMatrix(index, context);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "loggen/SystemDescription.h"
 #include "platform/Errors.h"
 #include "analysis/prep/LogValidation.h"
+#include "state/LoadContext.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,15 @@ void InsertSltLine(loggen::Capture &capture, const char *beforeRow, const QStrin
 Outcome Check(const loggen::Capture &capture, const QStringList &omitMarkers = {}) {
     Scratch scratch;
     const QString path = scratch.write(QStringLiteral("work.log"), loggen::PreparedBytes(capture, omitMarkers));
-    LoadState state = FreshState();
+    LoadContext context;
     Outcome outcome;
     try {
-        modLOGManip::CheckLogChecksums(path, state);
+        modLOGManip::CheckLogChecksums(path, context);
     } catch (const platform::ComponentError &e) {
         outcome.errorCode = e.code();
         outcome.errorText = e.description();
     }
-    outcome.warnings = state.errors.gcolLoadErrors.value_or(QStringList());
+    outcome.warnings = context.errors();
     return outcome;
 }
 

@@ -4,7 +4,7 @@
 #include "analysis/prep/LogCleaning.h"
 
 #include "platform/Errors.h"
-#include "state/LoadState.h"
+#include "state/LoadContext.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ protected:
     // Cleans the bytes in a real file and returns the file's new content.
     QByteArray clean(const QByteArray &bytes) {
         const QString p = file(bytes);
-        modLOGManip::CleanLogFile(p, 25, state_);
+        modLOGManip::CleanLogFile(p, 25, context_);
         return testsupport::ReadBytes(p);
     }
 
@@ -57,7 +57,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    LoadState state_;
+    LoadContext context_;
 };
 
 }  // namespace
@@ -157,17 +157,17 @@ TEST_F(LogCleaning, failuresLeaveTheFileAsItWas) {
     };
     for (const auto &c : cases) {
         const QString p = file(c.bytes);
-        const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_); });
+        const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, context_); });
         EXPECT_EQ(e.code(), 200) << c.name;
         EXPECT_EQ(e.description(), c.description) << c.name;
         EXPECT_EQ(testsupport::ReadBytes(p), c.bytes) << c.name;
     }
     const QString missing = path(QStringLiteral("missing.log"));
-    const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(missing, 25, state_); });
+    const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(missing, 25, context_); });
     EXPECT_EQ(e.code(), 200);
     EXPECT_EQ(e.description(), QStringLiteral("File not found: ") + missing);
     EXPECT_FALSE(QFile::exists(missing));
-    EXPECT_EQ(errorOf([&] { modLOGManip::CleanLogFile(dir_.path(), 25, state_); }).code(), 200);
+    EXPECT_EQ(errorOf([&] { modLOGManip::CleanLogFile(dir_.path(), 25, context_); }).code(), 200);
     EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
 }
 
@@ -179,21 +179,23 @@ TEST_F(LogCleaning, cancelLeavesTheFileByteForByte) {
         bytes += "ROW " + QByteArray::number(i) + "\tPAGE\x80\n" + (i % 50 == 0 ? "PAGE 012\r\n" : "");
     const QString p = file(bytes);
 
-    state_.control.gbCancelLoad = true;
-    ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_); });
+    bool cancel = true;
+    context_.setCancelFlag(cancel);
+    ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, context_); });
     EXPECT_EQ(e.code(), 1);
     EXPECT_TRUE(e.description().isEmpty());
     EXPECT_EQ(testsupport::ReadBytes(p), bytes);
 
-    state_.control.gbCancelLoad = false;
+    cancel = false;
     qint64 last = 0;
-    modLOGManip::CleanFeedback feedback;
+    LoadContext::Feedback feedback;
     feedback.progress = [&](qint64 value, qint64) {
         last = value;
         if (value > 0)
-            state_.control.gbCancelLoad = true;
+            context_.requestCancel();
     };
-    e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_, feedback); });
+    context_.setFeedback(feedback);
+    e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, context_); });
     EXPECT_EQ(e.code(), 1);
     EXPECT_GT(last, 0);
     EXPECT_LT(last, bytes.size());
@@ -207,11 +209,12 @@ TEST_F(LogCleaning, waitPanelFollowsTheBytePass) {
     QStringList statuses;
     std::vector<std::pair<qint64, qint64>> progress;
     std::vector<bool> hints;
-    modLOGManip::CleanFeedback feedback;
+    LoadContext::Feedback feedback;
     feedback.status = [&](const QString &s) { statuses << s; };
     feedback.progress = [&](qint64 v, qint64 m) { progress.emplace_back(v, m); };
     feedback.escHint = [&](bool visible) { hints.push_back(visible); };
-    modLOGManip::CleanLogFile(p, 25, state_, feedback);
+    context_.setFeedback(feedback);
+    modLOGManip::CleanLogFile(p, 25, context_);
 
     EXPECT_EQ(statuses, QStringList{QStringLiteral("Cleaning LOG file")});
     EXPECT_EQ(hints, (std::vector<bool>{true, false}));

@@ -5,11 +5,18 @@
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 #include "platform/Errors.h"
+#include "analysis/logfile/SectionTags.h"
 #include "analysis/prep/LogCommenting.h"
+#include "state/LoadContext.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 
 namespace logprep2 {
@@ -24,12 +31,12 @@ TEST(LogCommenting, markersStandBeforeTheirCommandLines) {
         const Capture capture = Build(small);
         Scratch scratch;
         const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
-        LoadState state = FreshState();
+        LoadContext context;
         std::vector<std::pair<qint64, qint64>> progress;
-        modLOGManip::CommentLogFile(path, capture.typeName, state,
-                                    {[&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }});
+        context.setFeedback({{}, [&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }, {}});
+        const modLOGManip::CommentResult result = modLOGManip::CommentLogFile(path, capture.typeName, context);
         EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
-        EXPECT_FALSE(state.census.gbMped);
+        EXPECT_FALSE(result.mpedFound);
         // One step per marker, the end marker included: 25 of 26 for a small system, 22 for a large one.
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(26)));
@@ -132,14 +139,16 @@ TEST(LogCommenting, fallbacksPlaceTheMarkersWhereReadersExpectThem) {
     }
 }
 
-// gbMped is only ever set by the commenting; the load's reset clears it.
+// The load keeps the MPED finding in gbMped, which only ever becomes true that way: a commenting
+// that finds no MPED line leaves it as it was; the load's reset clears it.
 TEST(LogCommenting, mpedFlagIsNeverCleared) {
     const Capture capture = Build(false);
     Scratch scratch;
     const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
     LoadState state = FreshState();
     state.census.gbMped = true;
-    modLOGManip::CommentLogFile(path, capture.typeName, state);
+    const Outcome outcome = Prepare(path, capture, Steps::Comment, state);
+    EXPECT_FALSE(outcome.errorCode) << outcome.describe().toStdString();
     EXPECT_TRUE(state.census.gbMped);
 }
 
@@ -200,8 +209,8 @@ TEST(LogCommenting, endMarkerBeforeTheLastLine) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = scratch.write(QStringLiteral("work.log"), cleaned + c.tail);
-        LoadState state = FreshState();
-        modLOGManip::CommentLogFile(path, capture.typeName, state);
+        LoadContext context;
+        modLOGManip::CommentLogFile(path, capture.typeName, context);
         const QByteArray result = testsupport::ReadBytes(path);
         EXPECT_TRUE(result.endsWith(c.expected)) << result.right(200).toStdString();
         EXPECT_EQ(result.count("***ISMEXTRACT##\r\n"), 1);
@@ -247,11 +256,78 @@ TEST(LogCommenting, everyLineEndsWithCrLf) {
     EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
 }
 
+// The commenting writes the markers of the tag table, each tag for one kind of system or both,
+// and for each kind exactly those the generator's prepared captures carry, in the same order.
+TEST(LogCommenting, writesEveryTagOfTheTableAndNoOther) {
+    const std::vector<analysis::SectionTag> small = modLOGManip::CommentedTags(true);
+    const std::vector<analysis::SectionTag> large = modLOGManip::CommentedTags(false);
+    std::set<analysis::SectionTag> both(small.begin(), small.end());
+    both.insert(large.begin(), large.end());
+    const auto &all = analysis::AllSectionTags();
+    EXPECT_EQ(both, std::set<analysis::SectionTag>(all.begin(), all.end()));
+    for (const bool isSmall : {true, false}) {
+        QStringList texts;
+        for (analysis::SectionTag tag : isSmall ? small : large)
+            texts << analysis::TagText(tag);
+        EXPECT_EQ(texts, loggen::MarkerTags(isSmall)) << (isSmall ? "small" : "large");
+    }
+}
+
+// A cancel requested before the commenting, while it searches (the wait panel's progress plays
+// the ESC button here), or through a message-loop turn ends it with the silent error 1 and
+// leaves the cleaned file byte for byte as it was.
+TEST(LogCommenting, cancelLeavesTheFileAsItWas) {
+    const Capture capture = Build(false);
+    Scratch scratch;
+    const QByteArray cleaned = loggen::CleanedBytes(capture);
+    struct Case {
+        const char *name;
+        qint64 cancelAtProgress;  // -1: before the start; 0: at the first step's report
+        bool throughTheMessageLoop;
+    };
+    const Case cases[] = {
+        {"before the start", -1, false},
+        {"at the first marker", 0, false},
+        {"after the tenth marker", 10, false},
+        {"after the last marker, before the file is written", 21, false},
+        {"pressed during a message-loop turn", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratch.write(QStringLiteral("work.log"), cleaned);
+        LoadContext context;
+        qint64 last = -1;
+        if (c.cancelAtProgress < 0)
+            context.requestCancel();
+        context.setFeedback({{},
+                             [&](qint64 value, qint64) {
+                                 last = value;
+                                 if (value != c.cancelAtProgress)
+                                     return;
+                                 if (c.throughTheMessageLoop)
+                                     QTimer::singleShot(0, [&] { context.requestCancel(); });
+                                 else
+                                     context.requestCancel();
+                             },
+                             {}});
+        try {
+            modLOGManip::CommentLogFile(path, capture.typeName, context);
+            ADD_FAILURE() << "no cancel";
+        } catch (const platform::ComponentError &e) {
+            EXPECT_EQ(e.code(), 1);
+            EXPECT_TRUE(e.description().isEmpty()) << e.description().toStdString();
+        }
+        EXPECT_EQ(last, std::max<qint64>(c.cancelAtProgress, 0)) << "stopped at the next marker";
+        EXPECT_EQ(testsupport::ReadBytes(path), cleaned);
+        EXPECT_EQ(QDir(scratch.path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("work.log")});
+    }
+}
+
 TEST(LogCommenting, unreadableFileIsError201) {
     Scratch scratch;
-    LoadState state = FreshState();
+    LoadContext context;
     try {
-        modLOGManip::CommentLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), state);
+        modLOGManip::CommentLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), context);
         FAIL() << "no error";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 201);

@@ -5,9 +5,14 @@
 
 #include "loggen/Capture.h"
 #include "platform/Errors.h"
+#include "analysis/logfile/SectionIndex.h"
+#include "analysis/prep/LogCommenting.h"
 #include "analysis/prep/LogValidation.h"
+#include "state/LoadContext.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -305,12 +310,88 @@ TEST(LogValidation, sectionSizeLimits) {
     }
 }
 
+// The commenting's MPED finding is what the validation is given: with it, a CEQU section that
+// starts at the MPED line needs MTYP or MCFN and no OVLY; without it, OVLY is required.
+TEST(LogValidation, commentingsMpedFindingFeedsTheValidation) {
+    struct Case {
+        const char *name;
+        Edit edit;
+        bool mped;
+    };
+    const Case cases[] = {
+        {"MPED line, no OVLY", Then(Replace("CEQU", "CEQU", "MPED"), OmitLines("CEQU", "OVLY")), true},
+        {"CEQU line", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const loggen::Capture capture = Build(false, c.edit);
+        Scratch scratch;
+        const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
+        LoadContext context;
+        const modLOGManip::CommentResult commented = modLOGManip::CommentLogFile(path, capture.typeName, context);
+        EXPECT_EQ(commented.mpedFound, c.mped);
+
+        // The load's one index serves the validation and the checksum test.
+        const analysis::SectionIndex index(path);
+        modLOGManip::ValidationFlags flags;
+        EXPECT_NO_THROW(modLOGManip::ValidateLogFile(index, capture.typeName, QString(), capture.genericSuffix,
+                                                     commented.mpedFound, context, flags));
+        EXPECT_NO_THROW(modLOGManip::CheckLogChecksums(index, context));
+        EXPECT_TRUE(context.errors().isEmpty()) << context.errors().join(QLatin1Char('|')).toStdString();
+        if (!c.mped)
+            continue;
+        try {
+            modLOGManip::ValidateLogFile(index, capture.typeName, QString(), capture.genericSuffix, false, context, flags);
+            ADD_FAILURE() << "no error without the MPED finding";
+        } catch (const platform::ComponentError &e) {
+            EXPECT_EQ(e.code(), 202);
+            EXPECT_EQ(e.description(), Miss("OVLY", "CEQU"));
+        }
+    }
+}
+
+// A cancel requested before the validation, or pressed during its message-loop turn, ends it with
+// the silent error 1: no warning, no flag, the file as it was.
+TEST(LogValidation, cancelStopsTheValidation) {
+    // Without LD 97 printouts the validation would warn twice and set three flags.
+    const loggen::Capture capture = Build(false, OmitBlocks({"LD97", "SUP", "XPE"}));
+    Scratch scratch;
+    const QByteArray prepared = loggen::PreparedBytes(capture);
+    const QString path = scratch.write(QStringLiteral("work.log"), prepared);
+    for (const bool throughTheMessageLoop : {false, true}) {
+        SCOPED_TRACE(throughTheMessageLoop ? "pressed during a message-loop turn" : "requested before");
+        LoadContext context;
+        if (throughTheMessageLoop)
+            QTimer::singleShot(0, [&] { context.requestCancel(); });
+        else
+            context.requestCancel();
+        modLOGManip::ValidationFlags flags;
+        try {
+            modLOGManip::ValidateLogFile(path, capture.typeName, QString(), capture.genericSuffix, false, context, flags);
+            ADD_FAILURE() << "no cancel";
+        } catch (const platform::ComponentError &e) {
+            EXPECT_EQ(e.code(), 1);
+            EXPECT_TRUE(e.description().isEmpty()) << e.description().toStdString();
+        }
+        EXPECT_TRUE(context.errors().isEmpty());
+        EXPECT_FALSE(flags.noLd97 || flags.noSup || flags.noXpe || flags.noCequ || flags.cinvNoCpu);
+        EXPECT_EQ(testsupport::ReadBytes(path), prepared);
+    }
+    // Without the cancel the same file has its findings.
+    LoadContext context;
+    modLOGManip::ValidationFlags flags;
+    modLOGManip::ValidateLogFile(path, capture.typeName, QString(), capture.genericSuffix, false, context, flags);
+    EXPECT_EQ(context.errors().size(), 2);
+    EXPECT_TRUE(flags.noLd97 && flags.noSup && flags.noXpe);
+}
+
 TEST(LogValidation, unreadableFileIsError202) {
     Scratch scratch;
-    LoadState state = FreshState();
+    LoadContext context;
+    modLOGManip::ValidationFlags flags;
     try {
-        modLOGManip::ValidateLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), QString(), state,
-                                     QStringLiteral("11"));
+        modLOGManip::ValidateLogFile(scratch.path(QStringLiteral("missing.log")), QStringLiteral("Vanta 89"), QString(),
+                                     QStringLiteral("11"), false, context, flags);
         FAIL() << "no error";
     } catch (const platform::ComponentError &e) {
         EXPECT_EQ(e.code(), 202);

@@ -5,6 +5,7 @@
 #include "analysis/prep/LogCleaning.h"
 #include "analysis/prep/LogCommenting.h"
 #include "analysis/prep/LogValidation.h"
+#include "state/LoadContext.h"
 #include "loggen/SystemDescription.h"
 #include "support/Fixtures.h"
 
@@ -46,22 +47,36 @@ LoadState FreshState() {
 }
 
 Outcome Prepare(const QString &path, const loggen::Capture &capture, Steps steps, LoadState &state) {
+    // As the load driver does: one context on the load's error list, the commenting's MPED
+    // finding kept in the state and given to the validation, the validation's flags ORed into
+    // the state (those found before a raised error too).
+    if (!state.errors.gcolLoadErrors)
+        state.errors.gcolLoadErrors.emplace();
+    LoadContext context;
+    context.setErrorList(*state.errors.gcolLoadErrors);
+    context.setCancelFlag(state.control.gbCancelLoad);
+    modLOGManip::ValidationFlags found;
     Outcome outcome;
     try {
         if (steps == Steps::All)
-            modLOGManip::CleanLogFile(path, 25, state);
+            modLOGManip::CleanLogFile(path, 25, context);
         if (steps != Steps::Validate)
-            modLOGManip::CommentLogFile(path, capture.typeName, state);
+            state.census.gbMped = modLOGManip::CommentLogFile(path, capture.typeName, context).mpedFound || state.census.gbMped;
         if (steps != Steps::Comment) {
-            modLOGManip::ValidateLogFile(path, capture.typeName, QString(), state, capture.genericSuffix);
-            modLOGManip::CheckLogChecksums(path, state);
+            modLOGManip::ValidateLogFile(path, capture.typeName, QString(), capture.genericSuffix, state.census.gbMped, context,
+                                         found);
+            modLOGManip::CheckLogChecksums(path, context);
         }
     } catch (const platform::ComponentError &e) {
         outcome.errorCode = e.code();
         outcome.errorText = e.description();
     }
-    if (state.errors.gcolLoadErrors)
-        outcome.warnings = *state.errors.gcolLoadErrors;
+    state.census.gbCinvNoCpu = state.census.gbCinvNoCpu || found.cinvNoCpu;
+    state.census.gbNoCequ = state.census.gbNoCequ || found.noCequ;
+    state.census.gbNoXpe = state.census.gbNoXpe || found.noXpe;
+    state.census.gbNoSup = state.census.gbNoSup || found.noSup;
+    state.census.gbNoLd97 = state.census.gbNoLd97 || found.noLd97;
+    outcome.warnings = *state.errors.gcolLoadErrors;
     outcome.cinvNoCpu = state.census.gbCinvNoCpu;
     outcome.noCequ = state.census.gbNoCequ;
     outcome.noXpe = state.census.gbNoXpe;

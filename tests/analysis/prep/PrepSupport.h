@@ -62,7 +62,9 @@ struct Outcome {
 LoadState FreshState();
 
 // Runs steps on the working copy with the capture's system type and generic suffix, in the FBP
-// load driver's order, stopping at the first raised error.
+// load driver's order, stopping at the first raised error. The state plays the load driver's:
+// its error list collects the warnings, its cancel flag is the steps' cancel, and the steps'
+// findings (MPED, the validation flags) are ORed into it.
 enum class Steps {
     All,          // clean, comment, validate, checksums: a raw capture
     FromComment,  // comment, validate, checksums: a cleaned file
