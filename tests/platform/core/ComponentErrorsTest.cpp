@@ -145,9 +145,10 @@ TEST(ComponentErrors, registryHasOneNameForEachCode) {
 
 TEST(ComponentErrors, everyRaiseUnderSrcUsesARegistryName) {
     const QHash<QString, int> registry = RegistryCodes();
-    // The error layer's own files pass a `code` parameter on.
+    // The error layer's own files, and the LOG readers' section reader, pass a `code` parameter on.
     const QStringList forwarders{QStringLiteral("platform/ErrorText.h"), QStringLiteral("platform/ErrorText.cpp"),
-                                 QStringLiteral("shell/ErrorReporting.cpp")};
+                                 QStringLiteral("shell/ErrorReporting.cpp"), QStringLiteral("analysis/SectionReader.h"),
+                                 QStringLiteral("analysis/SectionReader.cpp")};
     QStringList stray;
     QString everything;
     for (const QString &file : Sources()) {
