@@ -66,6 +66,19 @@ inline constexpr int kExceededIsmLimits = 2003;
 // PrintRTF (an output command's error, handled by the command itself).
 inline constexpr int kPrintRtf = 2008;
 
+// ---- LOG readers: packages and raw LD 22 ----
+// (GetFeatureList raises kFeatureList, ReadSiteIdRaw kSiteIdRaw, both above.)
+// ReadSoftwareRelease.
+inline constexpr int kSoftwareRelease = 258;
+// ReadSystemVersion.
+inline constexpr int kSystemVersion = 262;
+// IsPackageUnrestricted.
+inline constexpr int kPackageUnrestricted = 288;
+// SetSystemType2.
+inline constexpr int kSystemType2 = 301;
+// IsPackageInLog.
+inline constexpr int kPackageInLog = 303;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

@@ -27,6 +27,7 @@ void LoadContext::showStatus(const QString &text) const {
 }
 
 void LoadContext::showProgress(qint64 value, qint64 maximum) const {
+    progress_ = {value, maximum};
     if (feedback_.progress)
         feedback_.progress(value, maximum);
 }

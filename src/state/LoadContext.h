@@ -57,6 +57,13 @@ public:
     void setFeedback(Feedback feedback) { feedback_ = std::move(feedback); }
     void showStatus(const QString &text) const;
     void showProgress(qint64 value, qint64 maximum) const;
+    // The progress bar as last set through showProgress (0 of 0 before that): a step that counts
+    // on the bar in a window of its own puts it back as it found it.
+    struct Progress {
+        qint64 value = 0;
+        qint64 maximum = 0;
+    };
+    Progress progressShown() const { return progress_; }
     void showEscHint(bool visible) const;
 
     // --- Errors ---
@@ -73,6 +80,7 @@ private:
     bool ownCancel_ = false;
     bool *cancel_ = &ownCancel_;
     Feedback feedback_;
+    mutable Progress progress_;
     QStringList ownErrors_;
     QStringList *errors_ = &ownErrors_;
     QElapsedTimer sinceTurn_;  // invalid until the first turn

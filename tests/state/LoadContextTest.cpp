@@ -101,6 +101,22 @@ TEST(LoadContext, feedbackGoesWhereItIsSet) {
     EXPECT_EQ(progress.back(), std::make_pair(qint64(4), qint64(26)));
 }
 
+// The bar as last set, with or without a progress callback, so a step can put it back.
+TEST(LoadContext, progressShownIsTheLastSetting) {
+    LoadContext context;
+    EXPECT_EQ(context.progressShown().value, 0);
+    EXPECT_EQ(context.progressShown().maximum, 0);
+    context.showProgress(7, 26);
+    EXPECT_EQ(context.progressShown().value, 7);
+    EXPECT_EQ(context.progressShown().maximum, 26);
+    std::vector<std::pair<qint64, qint64>> progress;
+    context.setFeedback({{}, [&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); }, {}});
+    context.showProgress(0, 200);
+    EXPECT_EQ(context.progressShown().value, 0);
+    EXPECT_EQ(context.progressShown().maximum, 200);
+    EXPECT_EQ(progress.size(), 1u);
+}
+
 // Texts go to the load's list after what it holds already; without one, the context keeps them.
 TEST(LoadContext, errorsGoToTheLoadsList) {
     LoadContext own;
