@@ -66,6 +66,18 @@ inline constexpr int kExceededIsmLimits = 2003;
 // PrintRTF (an output command's error, handled by the command itself).
 inline constexpr int kPrintRtf = 2008;
 
+// ---- LOG readers: identity ----
+// GetSystemDate.
+inline constexpr int kSystemDate = 206;
+// GetSWRelease.
+inline constexpr int kSwRelease = 207;
+// GetGenericNumber.
+inline constexpr int kGenericNumber = 208;
+// GetSiteID.
+inline constexpr int kSiteId = 213;
+// GetAuxID.
+inline constexpr int kAuxId = 238;
+
 // ---- LOG readers: packages and raw LD 22 ----
 // (GetFeatureList raises kFeatureList, ReadSiteIdRaw kSiteIdRaw, both above.)
 // ReadSoftwareRelease.

@@ -94,17 +94,35 @@ private:
     void date() {
         static const char *const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
         const QDateTime &t = d_.systemDate;
+        QString answer = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                             .arg(Pad2(t.date().day()))
+                             .arg(Pad2(t.date().month()))
+                             .arg(t.date().year())
+                             .arg(Pad2(t.time().hour()))
+                             .arg(Pad2(t.time().minute()))
+                             .arg(Pad2(t.time().second()));
+        if (d_.ttadWeekday)
+            answer = QString::fromLatin1(days[t.date().dayOfWeek() - 1]) + QLatin1Char(' ') + answer;
         add(QStringLiteral("DATE"), QStringLiteral("LD 2"), QStringLiteral("DATE"));
-        add(QStringLiteral("DATE"), QStringLiteral(".TTAD"));
-        add(QStringLiteral("DATE"), QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                                        .arg(QString::fromLatin1(days[t.date().dayOfWeek() - 1]))
-                                        .arg(Pad2(t.date().day()))
-                                        .arg(Pad2(t.date().month()))
-                                        .arg(t.date().year())
-                                        .arg(Pad2(t.time().hour()))
-                                        .arg(Pad2(t.time().minute()))
-                                        .arg(Pad2(t.time().second())));
+        if (d_.ttadOnOneLine) {
+            add(QStringLiteral("DATE"), QStringLiteral(".TTAD ") + answer);
+        } else {
+            add(QStringLiteral("DATE"), QStringLiteral(".TTAD"));
+            add(QStringLiteral("DATE"), answer);
+        }
         add(QStringLiteral("DATE"), QStringLiteral(".****"));
+    }
+
+    // "ISSUE     40 +": the issue, its letter, the patch marks and any notes after them.
+    QString IssueLine() const {
+        QString text = QStringLiteral("ISSUE     ") + d_.issue;
+        if (!d_.issueLetter.isEmpty())
+            text += QLatin1Char(' ') + d_.issueLetter;
+        if (d_.patchMarks > 0)
+            text += QLatin1Char(' ') + QString(d_.patchMarks, QLatin1Char('+'));
+        if (!d_.issueNotes.isEmpty())
+            text += QLatin1Char(' ') + d_.issueNotes;
+        return text;
     }
 
     void ld22() {
@@ -114,7 +132,7 @@ private:
         add(QStringLiteral("ISS"), QStringLiteral("REQ  ISS"), QStringLiteral("ISS"));
         add(QStringLiteral("ISS"), QStringLiteral("VERSION   ") + d_.machineType + d_.genericSuffix);
         add(QStringLiteral("ISS"), QStringLiteral("RELEASE   ") + d_.release);
-        add(QStringLiteral("ISS"), QStringLiteral("ISSUE     ") + d_.issue + QStringLiteral(" +"));
+        add(QStringLiteral("ISS"), IssueLine());
         if (d_.small) {
             for (int c : d_.ipCabinets) {
                 add(QStringLiteral("ISS"), QStringLiteral("IP EXP CAB %1").arg(c));
@@ -125,7 +143,11 @@ private:
         add(QStringLiteral("TID"), QStringLiteral("REQ  TID"), QStringLiteral("TID"));
         if (d_.small) {
             add(QStringLiteral("TID"), QStringLiteral("SYS ID: ") + d_.sysId);
+            if (!d_.cartId.isEmpty())
+                add(QStringLiteral("TID"), QStringLiteral("CART ID: ") + d_.cartId);
             add(QStringLiteral("TID"), QStringLiteral("AUX ID: ") + d_.auxId);
+            if (!d_.swId.isEmpty())
+                add(QStringLiteral("TID"), QStringLiteral("S/W ID: ") + d_.swId);
         } else {
             add(QStringLiteral("TID"), QStringLiteral("SITE ID: ") + d_.siteId);
         }

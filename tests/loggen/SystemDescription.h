@@ -131,6 +131,16 @@ struct SystemDescription {
     int extractionSeconds = 0;  // trailer duration
     int bauds = 9600;           // trailer line
 
+    // How the identity printouts are written; the defaults give ".TTAD" with the answer
+    // "TUE 05 12 2006 14 30 22" on the next line, "ISSUE     40 +", "SYS ID: 4711" and "AUX ID: 4712".
+    bool ttadOnOneLine = false;  // the answer on the command's line: ".TTAD TUE 05 12 2006 14 30 22"
+    bool ttadWeekday = true;     // the weekday before the date
+    QString issueLetter;         // a capital letter after the issue: "ISSUE     3 B +"
+    int patchMarks = 1;          // "+" marks after the issue; 0 ends the line with the issue
+    QString issueNotes;          // text at the end of the ISSUE line, such as "ISR-62"
+    QString cartId;              // small systems: a CART ID line after the SYS ID line
+    QString swId;                // small systems: an S/W ID line after the AUX ID line
+
     // LD 22.
     QVector<SltLimit> limits;
     QVector<Package> packages;

@@ -110,10 +110,28 @@ int main(int argc, char **argv) {
                                   QStringLiteral("bytes"));
     const QCommandLineOption truncate(QStringLiteral("truncate"), QStringLiteral("Cut the raw capture after this many bytes."),
                                       QStringLiteral("bytes"));
+    const QCommandLineOption ttadOneLine(QStringLiteral("ttad-one-line"),
+                                         QStringLiteral("Print the TTAD answer on the command's line."));
+    const QCommandLineOption noWeekday(QStringLiteral("no-weekday"), QStringLiteral("Print the TTAD answer without the weekday."));
+    const QCommandLineOption issue(QStringLiteral("issue"), QStringLiteral("The issue number (e.g. 3)."), QStringLiteral("digits"));
+    const QCommandLineOption issueLetter(QStringLiteral("issue-letter"), QStringLiteral("A letter after the issue (e.g. B)."),
+                                         QStringLiteral("letter"));
+    const QCommandLineOption patchMarks(QStringLiteral("patch-marks"),
+                                        QStringLiteral("The number of + marks after the issue (default 1; 0 for none)."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption issueNotes(QStringLiteral("issue-notes"), QStringLiteral("Text at the end of the ISSUE line."),
+                                        QStringLiteral("text"));
+    const QCommandLineOption siteId(QStringLiteral("site-id"), QStringLiteral("The SITE ID (large) or SYS ID (small)."),
+                                    QStringLiteral("id"));
+    const QCommandLineOption cartId(QStringLiteral("cart-id"), QStringLiteral("Small systems: add a CART ID line."),
+                                    QStringLiteral("id"));
+    const QCommandLineOption swId(QStringLiteral("sw-id"), QStringLiteral("Small systems: add an S/W ID line."),
+                                  QStringLiteral("id"));
     const QCommandLineOption info(QStringLiteral("info"),
                                   QStringLiteral("Print the system type name and the generic suffix to prepare it with."));
     parser.addOptions({system, raw, prepared, omitBlock, omitLine, replaceLine, omitMarker, sltFault, sltCorrupt, cntFault,
-                       noise, every, size, truncate, info});
+                       noise, every, size, truncate, ttadOneLine, noWeekday, issue, issueLetter, patchMarks, issueNotes, siteId,
+                       cartId, swId, info});
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -123,6 +141,19 @@ int main(int argc, char **argv) {
         d = loggen::LargeSystem();
     else
         return Fail(QStringLiteral("--system must be small or large"));
+
+    d.ttadOnOneLine = parser.isSet(ttadOneLine);
+    d.ttadWeekday = !parser.isSet(noWeekday);
+    if (parser.isSet(issue))
+        d.issue = parser.value(issue);
+    d.issueLetter = parser.value(issueLetter);
+    if (parser.isSet(patchMarks))
+        d.patchMarks = parser.value(patchMarks).toInt();
+    d.issueNotes = parser.value(issueNotes);
+    if (parser.isSet(siteId))
+        (d.small ? d.sysId : d.siteId) = parser.value(siteId);
+    d.cartId = parser.value(cartId);
+    d.swId = parser.value(swId);
 
     if (parser.isSet(size))
         loggen::PadSetList(d, parser.value(size).toLongLong());

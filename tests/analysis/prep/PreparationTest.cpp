@@ -73,6 +73,24 @@ TEST(Preparation, largeSystemCapturePreparesWithoutFindings) {
     ExpectPreparesCleanly(loggen::LargeSystem());
 }
 
+// The other forms of the identity printouts prepare just as cleanly.
+TEST(Preparation, identityPrintoutVariantsPrepareWithoutFindings) {
+    loggen::SystemDescription small = loggen::SmallSystem();
+    small.ttadOnOneLine = true;
+    small.ttadWeekday = false;
+    small.issue = QStringLiteral("3");
+    small.issueLetter = QStringLiteral("B");
+    small.patchMarks = 3;
+    small.issueNotes = QStringLiteral("ISR-62");
+    small.cartId = QStringLiteral("C2");
+    small.swId = QStringLiteral("77");
+    ExpectPreparesCleanly(small);
+    loggen::SystemDescription large = loggen::LargeSystem();
+    large.patchMarks = 0;
+    large.siteId = QStringLiteral("12-34");
+    ExpectPreparesCleanly(large);
+}
+
 // The captures shipped in samples/ are generated ones and prepare without findings too.
 TEST(Preparation, sampleCapturesPrepareWithoutFindings) {
     const struct {

@@ -17,7 +17,7 @@ using analysis::SectionIndex;
 using analysis::SectionReader;
 using analysis::SectionTag;
 // The code of the site-ID reader, which raises through the section reader here.
-constexpr int kGetSiteId = 213;
+constexpr int kGetSiteId = platform::comperr::kSiteId;
 
 // The open file descriptors of this process.
 int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
