@@ -6,6 +6,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
 #include "state/LoadState.h"
@@ -60,7 +61,9 @@ View mid(View s, size_t start1, size_t length) {
     return s.substr(start1 - 1, length);
 }
 
-bool isNumeric(View s) { return vb::IsNumeric(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
+// "Reads as a number": the general number syntax with blanks around it, so "  7" is one, while
+// "1D2", "1,2", "&H1" or a TAB (which the runtime's IsNumeric takes) are not.
+bool isNumeric(View s) { return vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 double val(View s) { return vb::Val(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 
 // Every occurrence of `find` (not empty) removed, left to right without overlap.

@@ -94,6 +94,14 @@ TEST_F(LogCleaning, linePassRules) {
         {"blanks around PAGE 7 dropped", "X\r\n   PAGE   7   \r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE 0123 stays", "X\r\nPAGE 0123\r\nY\r\n", "X\r\nPAGE 0123\r\nY\r\n"},
         {"PAGE TWO stays", "X\r\nPAGE TWO\r\nPAGE\r\n", "X\r\nPAGE TWO\r\nPAGE\r\n"},
+        // The page number reads as a number in the general syntax (blanks, sign, point, exponent).
+        {"PAGE 007 dropped", "X\r\nPAGE 007\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE  +1 dropped", "X\r\nPAGE  +1\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE  -1 dropped", "X\r\nPAGE  -1\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE 1E2 dropped", "X\r\nPAGE 1E2\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE &H1 stays", "X\r\nPAGE &H1\r\nY\r\n", "X\r\nPAGE &H1\r\nY\r\n"},
+        {"PAGE 1,2 stays", "X\r\nPAGE 1,2\r\nY\r\n", "X\r\nPAGE 1,2\r\nY\r\n"},
+        {"PAGE 1D2 stays", "X\r\nPAGE 1D2\r\nY\r\n", "X\r\nPAGE 1D2\r\nY\r\n"},
         // timer and diagnostic messages
         {"TIM above 100 joins the split row", "ROW ONE PART\r\nTIM101 08:15\r\n TWO\r\nLAST LINE OF THE FILE\r\n",
          "ROW ONE PART TWO\r\nLAST LINE OF THE FILE\r\n"},
@@ -109,6 +117,7 @@ TEST_F(LogCleaning, linePassRules) {
         {"BUG keeps its last hex word", "A\r\nBUG1234 0000ABCD 0000EF01\r\n", "A\r\n0000EF01\r\n"},
         {"BUG ending in a colon vanishes", "A\r\nBUG5678 ERROR:\r\nB\r\n", "A\r\nB\r\n"},
         {"BUGS is no BUG message", "A\r\nBUGS 12 0000ABCD X\r\n", "A\r\nBUGS 12 0000ABCD X\r\n"},
+        {"BUG1D2 is no BUG message", "A\r\nBUG1D2 0000ABCD X\r\n", "A\r\nBUG1D2 0000ABCD X\r\n"},
         // blank and idle-display lines
         {"blank lines dropped", "A\r\n\r\n   \r\nB\r\n", "A\r\nB\r\n"},
         {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
@@ -313,6 +322,11 @@ TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
     const QString p = file("A\tB\r\nPAGE 012\r\n\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST");
     modLOGManip::CleanPreExtractionFile(p);
     EXPECT_EQ(testsupport::ReadBytes(p), QByteArray("A\tB\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST\r\n"));
+
+    // Without the byte pass a TAB stays: it is no blank around a page number.
+    const QString tabbed = file("X\r\nPAGE 12\t\r\nPAGE  12\r\n", QStringLiteral("tabbed.log"));
+    modLOGManip::CleanPreExtractionFile(tabbed);
+    EXPECT_EQ(testsupport::ReadBytes(tabbed), QByteArray("X\r\nPAGE 12\t\r\n"));
 
     const QString empty = file("", QStringLiteral("empty.log"));
     const ComponentError e = errorOf([&] { modLOGManip::CleanPreExtractionFile(empty); });
