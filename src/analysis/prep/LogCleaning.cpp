@@ -389,27 +389,28 @@ constexpr View kRemoved = "REMOVED";
 
 enum class PatchKind { None, Inserted, Removed };
 
-// A line holds an inserted-patch message when it holds PAT and INSERTED, else a removed-patch
-// message when it holds PAT and REMOVED.
+// A line holds an inserted-patch message when INSERTED follows its first PAT, else a
+// removed-patch message when REMOVED follows it. The message runs from PAT to the end of the
+// word, so the word must come after PAT: "DISK INSERTED IN PATH 12" holds no message, and its
+// "PATH 12" is not cut from the lines that hold it.
 PatchKind patchKind(View line) {
-    if (line.find(kPat) == View::npos)
+    const size_t s = line.find(kPat);
+    if (s == View::npos)
         return PatchKind::None;
-    if (line.find(kInserted) != View::npos)
+    if (line.find(kInserted, s) != View::npos)
         return PatchKind::Inserted;
-    if (line.find(kRemoved) != View::npos)
+    if (line.find(kRemoved, s) != View::npos)
         return PatchKind::Removed;
     return PatchKind::None;
 }
 
 // The message text of a line of that kind: from its first PAT to the end of the first INSERTED
-// (REMOVED). Where the word stands before PAT, the text is PAT and what follows it, as long as
-// the word's end position (shorter where the line ends first).
+// (REMOVED) after it.
 View patchText(View line, PatchKind kind) {
     const View word = kind == PatchKind::Inserted ? kInserted : kRemoved;
     const size_t s = line.find(kPat);
-    const size_t w = line.find(word);
-    const size_t length = w > s ? w - s + word.size() : w + word.size();
-    return line.substr(s, length);
+    const size_t w = line.find(word, s);
+    return line.substr(s, w + word.size() - s);
 }
 
 }  // namespace

@@ -132,6 +132,13 @@ TEST_F(LogCleaning, linePassRules) {
         {"text removed from every line holding it", "A PATCH 9 INSERTED\r\nB\r\nPATCH 9 INSERTED\r\n", "A \r\nB\r\n"},
         // Only the message goes, not the text after it, when it does not start its line.
         {"message inside a line", "A\r\nROW PATCH 5 INSERTED MORE\r\nB\r\n", "AROW  MORE\r\nB\r\n"},
+        // A message runs from PAT to the end of INSERTED or REMOVED: the word before PAT makes none.
+        {"INSERTED before PAT is no message", "A PATH 12\r\nDISK INSERTED IN PATH 12\r\nPATH 12 B\r\n",
+         "A PATH 12\r\nDISK INSERTED IN PATH 12\r\nPATH 12 B\r\n"},
+        {"REMOVED before PAT is no message", "CARD REMOVED FROM PATH 3\r\nX PATH 3\r\n",
+         "CARD REMOVED FROM PATH 3\r\nX PATH 3\r\n"},
+        {"the word after PAT counts", "DISK INSERTED PATCH 4 REMOVED\r\nX PATCH 4 REMOVED\r\nY\r\n",
+         "DISK INSERTED X \r\nY\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(clean(c.in), c.out) << c.name;
