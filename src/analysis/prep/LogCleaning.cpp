@@ -891,7 +891,8 @@ namespace {
 
 using logclean::Lines;
 
-// The byte pass reads the file in blocks of this size, and looks at the cancel flag after each.
+// The byte pass reads the file in blocks of this size; it looks at the cancel flag before each
+// block and after the last.
 constexpr qint64 kBlock = 64 * 1024;
 // The progress bar moves every this many bytes of the byte pass.
 constexpr qint64 kProgressStep = 64 * 1024;
@@ -964,8 +965,8 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
             feedback.escHint(true);
 
         // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
-        // looks at it before every block it cleans, so a cancel stops it at once and nothing is
-        // written.
+        // looks at it before every block it cleans, and once more after the last, so a cancel
+        // stops it at once and nothing is written.
         logclean::BytePass bytePass(size);
         QByteArray block(kBlock, Qt::Uninitialized);
         qint64 done = 0, reported = 0;
@@ -984,6 +985,9 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, const 
                 reported = done;
             }
         }
+        // A cancel pressed while the last block was cleaned (the only one of a small file).
+        if (state.gbCancelLoad)
+            throw ComponentError(1, QString());
         file.close();
         if (feedback.escHint)
             feedback.escHint(false);

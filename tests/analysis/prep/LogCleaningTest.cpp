@@ -217,6 +217,34 @@ TEST_F(LogCleaning, cancelLeavesTheFileByteForByte) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
 }
 
+// A cancel pressed while the byte pass cleans the last block, the only one of a small file, still
+// stops the clean before anything is written; so does one pressed before the clean of an empty file.
+TEST_F(LogCleaning, cancelDuringTheLastBlock) {
+    constexpr int kBlock = 64 * 1024;
+    const std::vector<QByteArray> contents = {
+        "ROW 1\r\nPAGE 012\r\nROW 2\n",
+        QByteArray(2 * kBlock + 100, 'x') + "\r\nEND\r\n",
+        QByteArray(3 * kBlock, 'y'),
+    };
+    for (const QByteArray &bytes : contents) {
+        const QString p = file(bytes);
+        state_.gbCancelLoad = false;
+        modLOGManip::CleanFeedback feedback;
+        feedback.progress = [&](qint64 value, qint64) {
+            if (value == bytes.size())
+                state_.gbCancelLoad = true;  // the report after the last block
+        };
+        const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, state_, feedback); });
+        EXPECT_EQ(e.code(), 1) << bytes.size() << " bytes: " << e.description().toStdString();
+        EXPECT_TRUE(e.description().isEmpty());
+        EXPECT_EQ(testsupport::ReadBytes(p), bytes);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+    }
+    const QString empty = file({});
+    state_.gbCancelLoad = true;
+    EXPECT_EQ(errorOf([&] { modLOGManip::CleanLogFile(empty, 25, state_); }).code(), 1);
+}
+
 TEST_F(LogCleaning, waitPanelFollowsTheBytePass) {
     const QByteArray bytes = QByteArray(200 * 1024, 'x') + "\r\nEND\r\n";
     const QString p = file(bytes);
