@@ -160,9 +160,10 @@ private:
             const qint64 found = FindIgnoringCase(data_, word, at);
             if (found < 0)
                 return std::nullopt;
-            // A line starts after every CR LF; read from the last one before the find to its line.
+            // A line starts after every CR LF, and the file's first line at its first byte; read
+            // from the last line start before the find to its line.
             const qint64 crLf = found >= 2 ? QByteArrayView(data_).lastIndexOf("\r\n", found - 2) : -1;
-            file_.seek(std::max(at, crLf + 2));
+            file_.seek(std::max(at, crLf < 0 ? 0 : crLf + 2));
             qint64 start = file_.tell();
             QByteArray line = file_.readLineBytes();
             while (file_.tell() <= found) {
