@@ -2,6 +2,7 @@
 #include "analysis/RegionRules.h"
 
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
 
@@ -37,10 +38,12 @@ bool IsValidSiteId(QStringView id, QStringView sysType, QStringView region) {
     const bool small = IsSmallSystem(sysType);
     // The first matching row decides.
     if (region == kRegionEurope || region == kRegionUkBt) {
+        // A number in the general syntax, blanks around it allowed: "&H10", "1,234567" or a TAB
+        // make no site id, though the runtime's IsNumeric takes them.
         if (sysType.contains(u"34C"))
-            return length == 8 && vb::IsNumeric(vb::Trim(id));
+            return length == 8 && vb::IsDecimalNumber(id);
         if (small)
-            return length == 6 && vb::IsNumeric(vb::Trim(id));
+            return length == 6 && vb::IsDecimalNumber(id);
         return length >= 6 && length <= 9;
     }
     if (region == kRegionJapan || region == kRegionAsiaPac)

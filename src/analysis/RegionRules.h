@@ -41,7 +41,8 @@ namespace TLMAIN {
 
 // True when the id has a valid form for the region and system type. The length counts the
 // characters as passed, blanks included; only EUROPE and U.K. - BT small systems test that the
-// id (trimmed) is a number, every other row tests the length alone.
+// id is a number (vb::IsDecimalNumber: digits with a sign, point or exponent, blanks around), every
+// other row tests the length alone.
 bool IsValidSiteId(QStringView id, QStringView sysType, QStringView region);
 
 }  // namespace TLMAIN

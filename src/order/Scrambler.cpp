@@ -11,13 +11,14 @@
 #include "platform/SettingsKeys.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
+#include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <limits>
 
 namespace modTools {
@@ -82,12 +83,9 @@ struct RemoveOnExit {
 }  // namespace
 
 QString XorKeySetting() {
-    const QString stored = platform::Settings::get(kKeySection, kKeyName, kKeyDefault).trimmed();
-    bool ok = false;
-    const int value = stored.toInt(&ok);
-    const bool digitsOnly = !stored.isEmpty() && stored.size() <= 3 &&
-                            std::all_of(stored.begin(), stored.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!ok || !digitsOnly || value > 255)
+    // Up to three decimal digits, blanks (not TABs) around them allowed: no sign, point or exponent.
+    const QString stored = vb::Trim(platform::Settings::get(kKeySection, kKeyName, kKeyDefault));
+    if (stored.size() > 3 || !vb::IsDigits(stored) || stored.toInt() > 255)
         throw VbError(vberr::kInvalidPropertyValue,
                       QStringLiteral("The setting %1/%2 holds \"%3\"; the scrambling key must be a whole number "
                                      "from 0 to 255.")

@@ -15,7 +15,8 @@ namespace modTools {
 
 // The program's scrambling key: settings section "Environment", key "XorKey", default "219".
 // Every receiver of an order file and every bookmark file depends on its value. A stored value
-// that is not a whole number from 0 to 255 raises "Invalid property value" (380) naming the
+// that is not a whole number from 0 to 255 written with up to three decimal digits (blanks around
+// them allowed; no sign, point, exponent or TAB) raises "Invalid property value" (380) naming the
 // setting, rather than scrambling with a key nobody can read back.
 QString XorKeySetting();
 

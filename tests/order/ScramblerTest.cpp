@@ -182,6 +182,31 @@ TEST(XorKeySetting, readFromTheSettings) {
     }
 }
 
+// The key is up to three decimal digits, blanks around them allowed; the runtime's wider number
+// forms (hexadecimal, grouping, exponents, a sign, TABs) are no key.
+TEST(XorKeySetting, onlyDecimalDigits) {
+    QTemporaryDir dir;
+    platform::ScopedSettingsFolder settings(dir.path());
+    struct Case {
+        const char16_t *stored;
+        const char16_t *expected;  // nullptr: rejected
+    };
+    const Case cases[] = {
+        {u"&H10", nullptr}, {u"1,234567", nullptr}, {u"1D2", nullptr}, {u"1E2", nullptr},
+        {u" 12", u"12"},    {u"12\t", nullptr},     {u"\t12", nullptr}, {u"", nullptr},
+        {u"+1", nullptr},   {u"-1", nullptr},       {u"007", u"007"},  {u"219", u"219"},
+        {u"0", u"0"},       {u"0255", nullptr},
+    };
+    for (const Case &c : cases) {
+        platform::Settings::save(QStringLiteral("Environment"), QStringLiteral("XorKey"), S(c.stored));
+        if (c.expected)
+            EXPECT_EQ(modTools::XorKeySetting(), S(c.expected)) << S(c.stored).toStdString();
+        else
+            EXPECT_EQ(ErrorOf([] { modTools::XorKeySetting(); }), platform::vberr::kInvalidPropertyValue)
+                << S(c.stored).toStdString();
+    }
+}
+
 TEST(SumFileBytes, lastByteCountsTwice) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("order.tli"));

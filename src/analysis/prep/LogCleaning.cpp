@@ -8,6 +8,8 @@
 #include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/LineEnds.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
 #include "state/LoadContext.h"
@@ -62,7 +64,9 @@ View mid(View s, size_t start1, size_t length) {
     return s.substr(start1 - 1, length);
 }
 
-bool isNumeric(View s) { return vb::IsNumeric(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
+// "Reads as a number": the general number syntax with blanks around it, so "  7" is one, while
+// "1D2", "1,2", "&H1" or a TAB (which the runtime's IsNumeric takes) are not.
+bool isNumeric(View s) { return vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 double val(View s) { return vb::Val(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 
 // Every occurrence of `find` (not empty) removed, left to right without overlap.
@@ -388,27 +392,28 @@ constexpr View kRemoved = "REMOVED";
 
 enum class PatchKind { None, Inserted, Removed };
 
-// A line holds an inserted-patch message when it holds PAT and INSERTED, else a removed-patch
-// message when it holds PAT and REMOVED.
+// A line holds an inserted-patch message when INSERTED follows its first PAT, else a
+// removed-patch message when REMOVED follows it. The message runs from PAT to the end of the
+// word, so the word must come after PAT: "DISK INSERTED IN PATH 12" holds no message, and its
+// "PATH 12" is not cut from the lines that hold it.
 PatchKind patchKind(View line) {
-    if (line.find(kPat) == View::npos)
+    const size_t s = line.find(kPat);
+    if (s == View::npos)
         return PatchKind::None;
-    if (line.find(kInserted) != View::npos)
+    if (line.find(kInserted, s) != View::npos)
         return PatchKind::Inserted;
-    if (line.find(kRemoved) != View::npos)
+    if (line.find(kRemoved, s) != View::npos)
         return PatchKind::Removed;
     return PatchKind::None;
 }
 
 // The message text of a line of that kind: from its first PAT to the end of the first INSERTED
-// (REMOVED). Where the word stands before PAT, the text is PAT and what follows it, as long as
-// the word's end position (shorter where the line ends first).
+// (REMOVED) after it.
 View patchText(View line, PatchKind kind) {
     const View word = kind == PatchKind::Inserted ? kInserted : kRemoved;
     const size_t s = line.find(kPat);
-    const size_t w = line.find(word);
-    const size_t length = w > s ? w - s + word.size() : w + word.size();
-    return line.substr(s, length);
+    const size_t w = line.find(word, s);
+    return line.substr(s, w + word.size() - s);
 }
 
 }  // namespace
@@ -418,19 +423,12 @@ View patchText(View line, PatchKind kind) {
 Lines Lines::split(QByteArray text) {
     Lines out;
     out.source_ = std::move(text);
-    const char *p = out.source_.constData();
-    const char *end = p + out.source_.size();
-    out.lines.reserve(size_t(out.source_.size() / 16 + 1));
-    while (p < end) {
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr) {
-            out.lines.emplace_back(p, size_t(end - p));
-            break;
-        }
-        out.lines.emplace_back(p, size_t(cr - p));
-        p = cr + 1;
-        if (p < end && *p == '\n')
-            ++p;  // the LF after a CR belongs to the line end; a lone LF stays in its line
+    const QByteArrayView bytes(out.source_);
+    out.lines.reserve(size_t(bytes.size() / 16 + 1));
+    for (qsizetype at = 0; at < bytes.size();) {
+        const vb::LineEnd e = vb::NextLineEnd(bytes, at);
+        out.lines.emplace_back(bytes.data() + at, size_t(e.end - at));
+        at = e.next;
     }
     return out;
 }
@@ -526,7 +524,8 @@ void BytePass::grow(qint64 needed) {
 }
 
 // A CR is written at `cr`: the line before it ends there. The byte written after a CR is always
-// an LF (the repair adds one when the next byte is not), and it belongs to this line end.
+// an LF (the repair adds one when the next byte is not), and it belongs to this line end, as
+// vb::NextLineEnd has it; a CR that ends the input has no byte after it, and no line follows.
 inline void BytePass::endLine(const char *cr) {
     if (!moved_)
         lines_.emplace_back(base_ + lineStart_, size_t(cr - base_ - lineStart_));
@@ -889,7 +888,8 @@ namespace {
 
 using logclean::Lines;
 
-// The byte pass reads the file in blocks of this size, and looks at the cancel flag after each.
+// The byte pass reads the file in blocks of this size; it looks at the cancel flag before each
+// block and after the last.
 constexpr qint64 kBlock = 64 * 1024;
 // The progress bar moves every this many bytes of the byte pass.
 constexpr qint64 kProgressStep = 64 * 1024;
@@ -939,8 +939,8 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadCo
         context.showEscHint(true);
 
         // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
-        // looks at it before every block it cleans, so a cancel stops it at once and nothing is
-        // written.
+        // looks at it before every block it cleans, and once more after the last, so a cancel
+        // stops it at once and nothing is written.
         logclean::BytePass bytePass(size);
         QByteArray block(kBlock, Qt::Uninitialized);
         qint64 done = 0, reported = 0;
@@ -958,6 +958,8 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadCo
                 reported = done;
             }
         }
+        // A cancel pressed while the last block was cleaned (the only one of a small file).
+        context.raiseIfCancelled();
         file.close();
         context.showEscHint(false);
 

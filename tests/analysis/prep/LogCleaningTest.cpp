@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,14 @@ TEST_F(LogCleaning, linePassRules) {
         {"blanks around PAGE 7 dropped", "X\r\n   PAGE   7   \r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE 0123 stays", "X\r\nPAGE 0123\r\nY\r\n", "X\r\nPAGE 0123\r\nY\r\n"},
         {"PAGE TWO stays", "X\r\nPAGE TWO\r\nPAGE\r\n", "X\r\nPAGE TWO\r\nPAGE\r\n"},
+        // The page number reads as a number in the general syntax (blanks, sign, point, exponent).
+        {"PAGE 007 dropped", "X\r\nPAGE 007\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE  +1 dropped", "X\r\nPAGE  +1\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE  -1 dropped", "X\r\nPAGE  -1\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE 1E2 dropped", "X\r\nPAGE 1E2\r\nY\r\n", "X\r\nY\r\n"},
+        {"PAGE &H1 stays", "X\r\nPAGE &H1\r\nY\r\n", "X\r\nPAGE &H1\r\nY\r\n"},
+        {"PAGE 1,2 stays", "X\r\nPAGE 1,2\r\nY\r\n", "X\r\nPAGE 1,2\r\nY\r\n"},
+        {"PAGE 1D2 stays", "X\r\nPAGE 1D2\r\nY\r\n", "X\r\nPAGE 1D2\r\nY\r\n"},
         // timer and diagnostic messages
         {"TIM above 100 joins the split row", "ROW ONE PART\r\nTIM101 08:15\r\n TWO\r\nLAST LINE OF THE FILE\r\n",
          "ROW ONE PART TWO\r\nLAST LINE OF THE FILE\r\n"},
@@ -109,6 +118,7 @@ TEST_F(LogCleaning, linePassRules) {
         {"BUG keeps its last hex word", "A\r\nBUG1234 0000ABCD 0000EF01\r\n", "A\r\n0000EF01\r\n"},
         {"BUG ending in a colon vanishes", "A\r\nBUG5678 ERROR:\r\nB\r\n", "A\r\nB\r\n"},
         {"BUGS is no BUG message", "A\r\nBUGS 12 0000ABCD X\r\n", "A\r\nBUGS 12 0000ABCD X\r\n"},
+        {"BUG1D2 is no BUG message", "A\r\nBUG1D2 0000ABCD X\r\n", "A\r\nBUG1D2 0000ABCD X\r\n"},
         // blank and idle-display lines
         {"blank lines dropped", "A\r\n\r\n   \r\nB\r\n", "A\r\nB\r\n"},
         {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
@@ -123,6 +133,13 @@ TEST_F(LogCleaning, linePassRules) {
         {"text removed from every line holding it", "A PATCH 9 INSERTED\r\nB\r\nPATCH 9 INSERTED\r\n", "A \r\nB\r\n"},
         // Only the message goes, not the text after it, when it does not start its line.
         {"message inside a line", "A\r\nROW PATCH 5 INSERTED MORE\r\nB\r\n", "AROW  MORE\r\nB\r\n"},
+        // A message runs from PAT to the end of INSERTED or REMOVED: the word before PAT makes none.
+        {"INSERTED before PAT is no message", "A PATH 12\r\nDISK INSERTED IN PATH 12\r\nPATH 12 B\r\n",
+         "A PATH 12\r\nDISK INSERTED IN PATH 12\r\nPATH 12 B\r\n"},
+        {"REMOVED before PAT is no message", "CARD REMOVED FROM PATH 3\r\nX PATH 3\r\n",
+         "CARD REMOVED FROM PATH 3\r\nX PATH 3\r\n"},
+        {"the word after PAT counts", "DISK INSERTED PATCH 4 REMOVED\r\nX PATCH 4 REMOVED\r\nY\r\n",
+         "DISK INSERTED X \r\nY\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(clean(c.in), c.out) << c.name;
@@ -201,6 +218,38 @@ TEST_F(LogCleaning, cancelLeavesTheFileByteForByte) {
     EXPECT_LT(last, bytes.size());
     EXPECT_EQ(testsupport::ReadBytes(p), bytes);
     EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+}
+
+// A cancel pressed while the byte pass cleans the last block, the only one of a small file, still
+// stops the clean before anything is written; so does one pressed before the clean of an empty file.
+TEST_F(LogCleaning, cancelDuringTheLastBlock) {
+    constexpr int kBlock = 64 * 1024;
+    const std::vector<QByteArray> contents = {
+        "ROW 1\r\nPAGE 012\r\nROW 2\n",
+        QByteArray(2 * kBlock + 100, 'x') + "\r\nEND\r\n",
+        QByteArray(3 * kBlock, 'y'),
+    };
+    bool cancel = false;
+    context_.setCancelFlag(cancel);
+    for (const QByteArray &bytes : contents) {
+        const QString p = file(bytes);
+        cancel = false;
+        LoadContext::Feedback feedback;
+        feedback.progress = [&](qint64 value, qint64) {
+            if (value == bytes.size())
+                cancel = true;  // the report after the last block
+        };
+        context_.setFeedback(feedback);
+        const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, context_); });
+        EXPECT_EQ(e.code(), 1) << bytes.size() << " bytes: " << e.description().toStdString();
+        EXPECT_TRUE(e.description().isEmpty());
+        EXPECT_EQ(testsupport::ReadBytes(p), bytes);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+    }
+    context_.setFeedback({});
+    const QString empty = file({});
+    cancel = true;
+    EXPECT_EQ(errorOf([&] { modLOGManip::CleanLogFile(empty, 25, context_); }).code(), 1);
 }
 
 TEST_F(LogCleaning, waitPanelFollowsTheBytePass) {
@@ -312,10 +361,40 @@ TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
     EXPECT_EQ(clean(rows), rowsCleaned);
 }
 
+// The byte pass notes its output's lines as it writes them; they must be the lines the text
+// file's line rule finds in that output. Random bytes rich in line-end material (CR, LF, the
+// bytes 141 and 138 that fold to them, dropped bytes between them) are fed in random pieces, from
+// a small size guess so that the output also outgrows its first buffer.
+TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
+    const std::vector<char> alphabet = {'\r', '\n', 'A', ' ', '\t', char(0x8D), char(0x8A), char(0), char(0xC1)};
+    std::mt19937 rng(20061206);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray input;
+        const int size = int(rng() % (round % 10 == 0 ? 200000 : 64));
+        for (int i = 0; i < size; ++i)
+            input += alphabet[rng() % alphabet.size()];
+        logclean::BytePass pass(round % 2 ? input.size() : 0);
+        for (qsizetype at = 0; at < input.size();) {
+            const qsizetype piece = std::min<qsizetype>(input.size() - at, 1 + qsizetype(rng() % 5000));
+            pass.feed(QByteArrayView(input).sliced(at, piece));
+            at += piece;
+        }
+        const logclean::Lines noted = pass.finish();
+        const std::string_view output = noted.source();
+        const logclean::Lines split = logclean::Lines::split(QByteArray(output.data(), qsizetype(output.size())));
+        ASSERT_EQ(noted.lines, split.lines) << "round " << round << ", input " << input.toHex().left(200).toStdString();
+    }
+}
+
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
     const QString p = file("A\tB\r\nPAGE 012\r\n\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST");
     modLOGManip::CleanPreExtractionFile(p);
     EXPECT_EQ(testsupport::ReadBytes(p), QByteArray("A\tB\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST\r\n"));
+
+    // Without the byte pass a TAB stays: it is no blank around a page number.
+    const QString tabbed = file("X\r\nPAGE 12\t\r\nPAGE  12\r\n", QStringLiteral("tabbed.log"));
+    modLOGManip::CleanPreExtractionFile(tabbed);
+    EXPECT_EQ(testsupport::ReadBytes(tabbed), QByteArray("X\r\nPAGE 12\t\r\n"));
 
     const QString empty = file("", QStringLiteral("empty.log"));
     const ComponentError e = errorOf([&] { modLOGManip::CleanPreExtractionFile(empty); });

@@ -139,6 +139,26 @@ TEST(LogCommenting, fallbacksPlaceTheMarkersWhereReadersExpectThem) {
     }
 }
 
+// A capture that starts with its LD 2 command, with or without the prompt before it: the command
+// on the file's first line is found, and the DATE marker becomes the new first line.
+TEST(LogCommenting, commandOnTheFirstLine) {
+    for (const char *first : {"LD 2", ">LD 2"}) {
+        SCOPED_TRACE(first);
+        Capture capture = Build(false, OmitBlocks({"HEADER"}));
+        ASSERT_EQ(capture.lines.front().marker, QStringLiteral("DATE"));
+        capture.lines.front().text = QString::fromLatin1(first);
+        Scratch scratch;
+        const QString path = scratch.write(QStringLiteral("work.log"), loggen::CleanedBytes(capture));
+        ASSERT_TRUE(testsupport::ReadBytes(path).startsWith(QByteArray(first) + "\r\n"));
+        const Outcome outcome = Prepare(path, capture, Steps::Comment);
+        EXPECT_FALSE(outcome.errorCode) << outcome.describe().toStdString();
+        const QByteArray commented = testsupport::ReadBytes(path);
+        EXPECT_TRUE(commented.startsWith("***ISMEXTRACT##DATE***\r\n" + QByteArray(first) + "\r\n"))
+            << commented.left(60).toStdString();
+        EXPECT_SAME_LINES(commented, loggen::PreparedBytes(capture));
+    }
+}
+
 // The load keeps the MPED finding in gbMped, which only ever becomes true that way: a commenting
 // that finds no MPED line leaves it as it was; the load's reset clears it.
 TEST(LogCommenting, mpedFlagIsNeverCleared) {

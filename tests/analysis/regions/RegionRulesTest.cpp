@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct SiteIdCase {
@@ -70,6 +72,33 @@ TEST(IsValidSiteId, firstMatchingRowDecides) {
         EXPECT_EQ(TLMAIN::IsValidSiteId(id, sysType, region), c.valid)
             << "region '" << region.toStdString() << "' type '" << sysType.toStdString() << "' id '"
             << id.toStdString() << "'";
+    }
+}
+
+// The id of a small EUROPE or U.K. - BT system is a number in the general syntax (digits with a
+// sign, decimal point or exponent, blanks around): not in the runtime's wider one. Each id is
+// padded with blanks to the row's length (8 for "34C", 6 for other small types).
+TEST(IsValidSiteId, idIsANumberInTheGeneralSyntax) {
+    struct Case {
+        const char16_t *id;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"&H10", false},     {u"&O17", false}, {u"1,234567", false}, {u"1D2", false}, {u"1E2", true},
+        {u" 12", true},       {u"12\t", false}, {u"", false},         {u"+1", true},   {u"-1", true},
+        {u"007", true},       {u"12345", true}, {u"1.5", true},       {u"12A", false},
+    };
+    for (const auto &c : cases) {
+        for (const auto &[sysType, length] : {std::pair{u"Vanta 34C", 8}, std::pair{u"Vanta 34", 6}}) {
+            const QString id = QString::fromUtf16(c.id);
+            if (id.size() > length)
+                continue;
+            const QString padded = id.leftJustified(length, u' ');
+            for (const char16_t *region : {u"EUROPE", u"U.K. - BT"})
+                EXPECT_EQ(TLMAIN::IsValidSiteId(padded, QString::fromUtf16(sysType), QString::fromUtf16(region)),
+                          c.valid)
+                    << "type '" << QString::fromUtf16(sysType).toStdString() << "' id '" << padded.toStdString() << "'";
+        }
     }
 }
 
