@@ -3,27 +3,39 @@
 
 #include "analysis/logfile/LogSections.h"
 #include "platform/vb/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/vb/TextFile.h"
+
+#include <QFile>
+
+#include <cstring>
 
 #include <vector>
 
 namespace analysis {
 
 SectionIndex::SectionIndex(const QString &path) : path_(path) {
+    // The text reader raises the file's errors (missing, a folder, unreadable); the scan itself
+    // runs on the whole file in memory.
     vb::TextReader file(path);
-    build(file);
+    QFile whole(path);
+    if (!whole.open(QIODevice::ReadOnly))
+        throw platform::VbError(platform::vberr::kDeviceIoError, whole.errorString());
+    const QByteArray bytes = whole.readAll();
+    if (bytes.size() != file.size())
+        throw platform::VbError(platform::vberr::kDeviceIoError, whole.errorString());
+    build(bytes);
 }
 
 SectionIndex SectionIndex::fromBytes(const QByteArray &bytes) {
     SectionIndex index;
     index.bytes_ = bytes;
-    vb::TextReader file = vb::TextReader::fromBytes(bytes);
-    index.build(file);
+    index.build(bytes);
     return index;
 }
 
-void SectionIndex::build(vb::TextReader &file) {
-    size_ = file.size();
+void SectionIndex::build(QByteArrayView data) {
+    size_ = data.size();
     const QByteArray stop = vb::ToAnsi(SectionStopText());
     // The texts to look for, by tag and by MarkerMatch (all ASCII, so their bytes are exact).
     std::array<std::array<QByteArray, 2>, kSectionTagCount> texts;
@@ -33,14 +45,36 @@ void SectionIndex::build(vb::TextReader &file) {
     }
     int missing = kSectionTagCount * 2;
     std::vector<Section *> open;  // sections whose end is the next stop line
-    while (!file.atEnd()) {
-        const qint64 lineStart = file.tell();
-        const QByteArrayView line = file.readLineView();
-        // Every marker text holds "***", and no byte upper-cases to "*": the other lines can be
-        // passed over without upper-casing them.
-        if (line.indexOf("***") < 0)
-            continue;
-        const QByteArray upper = modTools::UpperCaseBytes(line);
+    // Every marker text holds "***", and no byte upper-cases to "*": only the lines that hold
+    // "***" are looked at, found by a search over the whole text. Lines follow the text file's
+    // rule: a CR ends a line, an LF right after it belongs to the line end.
+    const char *const begin = data.data();
+    // The next "***" at or after an offset, -1 when none is left.
+    auto findStars = [&](qint64 at) -> qint64 {
+        while (at + 3 <= size_) {
+            const void *star = memchr(begin + at, '*', size_t(size_ - at - 2));
+            if (!star)
+                return -1;
+            at = static_cast<const char *>(star) - begin;
+            if (begin[at + 1] == '*' && begin[at + 2] == '*')
+                return at;
+            ++at;
+        }
+        return -1;
+    };
+    qint64 from = 0;
+    for (qint64 hit; (hit = findStars(from)) >= 0;) {
+        const void *cr = hit > 0 ? memrchr(begin, '\r', size_t(hit)) : nullptr;
+        qint64 lineStart = cr ? static_cast<const char *>(cr) - begin + 1 : 0;
+        if (cr && lineStart < hit && begin[lineStart] == '\n')
+            ++lineStart;
+        const void *endCr = memchr(begin + hit, '\r', size_t(size_ - hit));
+        const qint64 lineEnd = endCr ? static_cast<const char *>(endCr) - begin : size_;
+        qint64 next = lineEnd < size_ ? lineEnd + 1 : size_;
+        if (next < size_ && begin[next] == '\n')
+            ++next;
+        from = next;
+        const QByteArray upper = modTools::UpperCaseBytes(data.sliced(lineStart, lineEnd - lineStart));
         if (!upper.contains(stop))
             continue;
         for (Section *s : open)
@@ -48,7 +82,6 @@ void SectionIndex::build(vb::TextReader &file) {
         open.clear();
         if (missing == 0)
             break;
-        const qint64 next = file.tell();
         for (size_t t = 0; t < texts.size(); ++t) {
             for (size_t m = 0; m < 2; ++m) {
                 std::optional<Section> &section = sections_[t][m];
@@ -59,6 +92,8 @@ void SectionIndex::build(vb::TextReader &file) {
                 --missing;
             }
         }
+        if (from >= size_)
+            break;
     }
 }
 

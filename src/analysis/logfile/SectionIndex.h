@@ -16,6 +16,7 @@
 #include "analysis/logfile/SectionTags.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -71,7 +72,7 @@ public:
 
 private:
     SectionIndex() = default;
-    void build(vb::TextReader &file);
+    void build(QByteArrayView data);
     vb::TextReader openAt(qint64 offset) const;
 
     QString path_;
