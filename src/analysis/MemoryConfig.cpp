@@ -38,16 +38,18 @@ int16_t Checked(int value) {
 // Appends a digit to a size: v becomes v * 10 + d.
 void AppendDigit(int16_t &field, QChar digit) { field = Checked(field * 10 + (digit.unicode() - u'0')); }
 
+const QString kNoVersionRow = QStringLiteral("No information found in the database for VERSION = ");
+
 // CPU and part code of the machine type's VERSION row (its first two characters, a number when
-// they are one), and CpuKnown.
-void LookUpCpu(Environment &env, const QString &machineType, tMemCfg &memCfg, int code) {
+// they are one), and CpuKnown; false when there is no row.
+bool LookUpCpu(Environment &env, const QString &machineType, tMemCfg &memCfg) {
     refdata::RefDbSession session(env, env.gsMainDbPath, platform::db::Access::ReadOnly);
     platform::db::Statement st(session.database(), u"SELECT CPU, PART_NUM FROM VERSION WHERE VERSION = ? ORDER BY rowid");
     const QString key = vb::Left(machineType, 2);
     const std::optional<double> number = vb::ParseNumber(key);
     st.bindAll({number ? platform::db::Value(*number) : platform::db::Value(key)});
     if (!st.step())
-        throw ComponentError(code, QStringLiteral("No information found in the database for VERSION = ") + machineType);
+        return false;
     const platform::db::Value cpu = st.column(0);
     const platform::db::Value partNumber = st.column(1);
     if (cpu.isNull() || partNumber.isNull())
@@ -55,6 +57,7 @@ void LookUpCpu(Environment &env, const QString &machineType, tMemCfg &memCfg, in
     memCfg.CpuType = cpu.toText();
     memCfg.CpuCode = partNumber.toText();
     memCfg.CpuKnown = true;
+    return true;
 }
 
 // ---- the CPU inventory ("34C" types) ----
@@ -229,7 +232,8 @@ void GetMemoryConfigSmall(const analysis::SectionIndex &index, const QString &re
                           LoadContext &context) {
     constexpr int code = comperr::kMemoryConfigSmall;
     analysis::Reading(code, [&] {
-        LookUpCpu(env, machineType, memCfg, code);
+        if (!LookUpCpu(env, machineType, memCfg))
+            throw ComponentError(comperr::kMemoryConfigSmall, kNoVersionRow + machineType);
         if (vb::Val(machineType) == 14) {
             const double r = vb::Val(release);
             if (r <= 18)
@@ -264,7 +268,8 @@ void GetMemoryConfigLarge(const analysis::SectionIndex &index, tMemCfg &memCfg, 
                           bool noCequ, Environment &env, LoadContext &context) {
     constexpr int code = comperr::kMemoryConfigLarge;
     analysis::Reading(code, [&] {
-        LookUpCpu(env, machineType, memCfg, code);
+        if (!LookUpCpu(env, machineType, memCfg))
+            throw ComponentError(comperr::kMemoryConfigLarge, kNoVersionRow + machineType);
         if (memCfg.CpuType != u"N/A") {
             memCfg.MemUnit = QStringLiteral("M-Bytes");
             if (noCequ) {

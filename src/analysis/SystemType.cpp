@@ -84,12 +84,12 @@ void TestLine(const QString &upper, Marks &found) {
 // line that ends the list or the line that holds package 365.
 Marks ScanPackages(const QString &path, LogForm form, int32_t logFileKind) {
     vb::TextReader file(path);
-    QStringView listEnd;
+    QString listEnd;
     if (form == LogForm::WorkingCopy) {
         const QString marker = analysis::MarkerLine(analysis::SectionTag::Pkg);
         if (!modTools::GotoSection(file, {marker}))
             throw ComponentError(comperr::kSystemType, marker + QStringLiteral(" not found - unable to get the list of Features"));
-        listEnd = u"***ISMEXTRACT##";
+        listEnd = analysis::EndMarkerLine();
     } else {
         if (logFileKind != 0) {
             while (!file.atEnd()) {
@@ -100,7 +100,7 @@ Marks ScanPackages(const QString &path, LogForm form, int32_t logFileKind) {
         }
         if (file.atEnd())
             throw ComponentError(comperr::kSystemType, QStringLiteral("Package 0 (BASIC) not found"));
-        listEnd = u"REQ";
+        listEnd = QStringLiteral("REQ");
     }
     Marks found{};
     do {

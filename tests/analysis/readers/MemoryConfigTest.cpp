@@ -392,3 +392,46 @@ TEST_F(MemoryConfigTest, readsTheGeneratedMemoryPrintouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Generated captures whose memory printout is missing: the reader's own number and text.
+TEST_F(MemoryConfigTest, generatedCapturesWithoutTheirMemorySection) {
+    struct Case {
+        const char *name;
+        bool isSmall;
+        const char *machine, *type;
+        const char *omitted;
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"small without CINV", true, "21", "Vanta 34C", "CINV", comperr::kMemoryConfigSmall,
+         "***ISMEXTRACT##CINV*** not found - unable to read Memory data"},
+        {"small 34E without CFN", true, "22", "Vanta 34E", "CFN", comperr::kMemoryConfigSmall,
+         "***ISMEXTRACT##CFN*** not found - unable to read Memory data"},
+        {"large without CEQU", false, "19", "Vanta 89", "CEQU", comperr::kMemoryConfigLarge,
+         "***ISMEXTRACT##CEQU*** not found - unable to read Memory data"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loggen::SystemDescription d = c.isSmall ? loggen::SmallSystem() : loggen::LargeSystem();
+        d.machineType = QString::fromLatin1(c.machine);
+        d.typeName = QString::fromLatin1(c.type);
+        const QByteArray prepared = loggen::PreparedBytes(loggen::BuildCapture(d), {QString::fromLatin1(c.omitted)});
+        QString text;
+        const int number = testsupport::FailureOf(
+            [&] {
+                if (c.isSmall)
+                    small(prepared, d.machineType, d.typeName, false, d.release);
+                else
+                    large(prepared, d.machineType);
+            },
+            &text);
+        EXPECT_EQ(number, Own(c.code));
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        expectClosed();
+    }
+}
+
+}  // namespace
