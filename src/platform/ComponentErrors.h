@@ -91,6 +91,22 @@ inline constexpr int kSystemType2 = 301;
 // IsPackageInLog.
 inline constexpr int kPackageInLog = 303;
 
+// ---- LOG readers: system type and memory ----
+// IdentifySystemType.
+inline constexpr int kSystemType = 212;
+// GetMaxLoops.
+inline constexpr int kMaxLoops = 228;
+// GetMemoryConfigLarge.
+inline constexpr int kMemoryConfigLarge = 237;
+// GetMemoryConfigSmall.
+inline constexpr int kMemoryConfigSmall = 239;
+// GetDaughterBoard.
+inline constexpr int kDaughterBoard = 240;
+// CheckCPUCode.
+inline constexpr int kCpuCode = 241;
+// clsSharedData::ism_extractSLTEnabledNC: the SLT matrix of a LOG file could not be read.
+inline constexpr int kSltEnabled = 286;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

@@ -2,7 +2,8 @@
 // scripts the engine generates.
 //
 // Every worker of the engine (clsRoute, and the ISM output and formula workers) creates its own
-// object and exposes it as its SharedData; the program never makes one itself. The program fills
+// object and exposes it as its SharedData; the program makes one of its own only to query a LOG
+// file (the system identification reads the TNS limit through it). The program fills
 // the members its script needs (database path and password, release, system type, region, site,
 // set counts, allocation figures, the ISM objects), hands the object to the script host under a
 // name ("fromPrj" for the upgrade-route script, "fromPrjData" for the ISM scripts), runs the

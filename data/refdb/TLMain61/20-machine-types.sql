@@ -1,6 +1,7 @@
 -- Machine types. Small systems have "34" in their name and extraction class '34'; large systems
 -- class '22' or '33'. Types 10, 15 and 20 are the generics whose LOG files hold no hardware;
 -- 11 to 14 are the types whose name the identification settles by release or by a question.
+-- The types whose CPU is 'N/A' carry the engineering code of their CPU card (KXPM94, KXPM50).
 INSERT INTO VERSION (VERSION, SYSTEM, OPTION, CPU, EXTRACT_TYPE, PART_NUM, MAXLOOPS, SW3, SW4) VALUES
     (10, 'ZT-4 ST', 'Vanta 43/43A', '68020', '22', 'KXCP10AA', 16, NULL, NULL),
     (11, 'Vanta 67', 'ZT-4 NT', '68030', '33', 'KXCP11AA', 32, NULL, NULL),
@@ -13,7 +14,7 @@ INSERT INTO VERSION (VERSION, SYSTEM, OPTION, CPU, EXTRACT_TYPE, PART_NUM, MAXLO
     (18, 'Vanta 67', NULL, 'CP3', '33', 'KXCP18AA', 32, NULL, NULL),
     (19, 'Vanta 89', NULL, 'CP PII', '22', 'KXCP19AA', 'X', 'QX 8500 Rls 3', 'QX 8500 Rls 4'),
     (20, 'Vanta 89', NULL, 'CP PIV', '22', 'KXCP20AA', 'X', NULL, NULL),
-    (21, 'Vanta 34C', 'Vanta 34C Mini', 'N/A', '34', 'KXPM94AA', 'X', 'QX 8500 Rls 3', 'QX 8500 Rls 4'),
-    (22, 'Vanta 34E', NULL, 'N/A', '34', 'KXPM50AA', 'X', NULL, NULL),
+    (21, 'Vanta 34C', 'Vanta 34C Mini', 'N/A', '34', 'KXPM94', 'X', 'QX 8500 Rls 3', 'QX 8500 Rls 4'),
+    (22, 'Vanta 34E', NULL, 'N/A', '34', 'KXPM50', 'X', NULL, NULL),
     (23, 'Vanta 89C', NULL, 'CP PIV', '22', 'KXCP23AA', 'X', 'QX 8500 Rls 3', 'QX 8500 Rls 4'),
     (25, 'Vanta 67C', NULL, 'CP PII', '33', 'KXCP25AA', 32, NULL, NULL);

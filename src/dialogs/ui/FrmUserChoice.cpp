@@ -63,6 +63,11 @@ FrmUserChoice::Question FrmUserChoice::QuestionOf(int mode) {
     }
 }
 
+void FrmUserChoice::Ask(LoadState &state) {
+    FrmUserChoice form(state);
+    form.exec();
+}
+
 FrmUserChoice::FrmUserChoice(LoadState &state, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state) {

@@ -31,6 +31,9 @@ public:
         QString line1;
     };
     static Question QuestionOf(int mode);
+    // Shows the window modally with the question of state.control.glUserChoiceMode; the answer is
+    // then in state.control.giUserChoice. The load passes it to the readers that ask for a choice.
+    static void Ask(LoadState &state);
 
     // Closing restores the caller's mouse pointer, however the window closes.
     void done(int result) override;
