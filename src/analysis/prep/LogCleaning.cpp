@@ -6,6 +6,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/LineEnds.h"
 #include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
@@ -420,19 +421,12 @@ View patchText(View line, PatchKind kind) {
 Lines Lines::split(QByteArray text) {
     Lines out;
     out.source_ = std::move(text);
-    const char *p = out.source_.constData();
-    const char *end = p + out.source_.size();
-    out.lines.reserve(size_t(out.source_.size() / 16 + 1));
-    while (p < end) {
-        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
-        if (!cr) {
-            out.lines.emplace_back(p, size_t(end - p));
-            break;
-        }
-        out.lines.emplace_back(p, size_t(cr - p));
-        p = cr + 1;
-        if (p < end && *p == '\n')
-            ++p;  // the LF after a CR belongs to the line end; a lone LF stays in its line
+    const QByteArrayView bytes(out.source_);
+    out.lines.reserve(size_t(bytes.size() / 16 + 1));
+    for (qsizetype at = 0; at < bytes.size();) {
+        const vb::LineEnd e = vb::NextLineEnd(bytes, at);
+        out.lines.emplace_back(bytes.data() + at, size_t(e.end - at));
+        at = e.next;
     }
     return out;
 }
@@ -528,7 +522,8 @@ void BytePass::grow(qint64 needed) {
 }
 
 // A CR is written at `cr`: the line before it ends there. The byte written after a CR is always
-// an LF (the repair adds one when the next byte is not), and it belongs to this line end.
+// an LF (the repair adds one when the next byte is not), and it belongs to this line end, as
+// vb::NextLineEnd has it; a CR that ends the input has no byte after it, and no line follows.
 inline void BytePass::endLine(const char *cr) {
     if (!moved_)
         lines_.emplace_back(base_ + lineStart_, size_t(cr - base_ - lineStart_));

@@ -109,7 +109,9 @@ private:
 // The byte pass, fed with the file block by block: line ends repaired to CR LF, a TAB written as
 // three blanks, bytes 129 and above folded down by 128 where that gives a kept byte, everything
 // outside the kept set (8, 9, 10, 13, 32 to 127) dropped. It notes where each line of its output
-// ends as it writes it, so the line passes need no split of their own.
+// ends as it writes the line end, so the line passes need no split of their own: the lines are
+// those vb::NextLineEnd finds in the output (splitting the output again would cost a third of the
+// clean).
 class BytePass {
 public:
     explicit BytePass(qint64 expectedSize = 0);

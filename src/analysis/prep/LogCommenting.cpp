@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
+#include "platform/vb/LineEnds.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
 #include "state/LoadState.h"
@@ -156,32 +157,27 @@ private:
     // that word, and each line holding it is matched by SkipToMarkers' own rule.
     std::optional<Line> findOne(qint64 from, const QString &pattern) {
         const QByteArray word = pattern.section(QLatin1Char('|'), 0, 0).toLatin1();
+        const QByteArrayView data(data_);
         for (qint64 at = from;;) {
-            const qint64 found = FindIgnoringCase(data_, word, at);
+            const qint64 found = FindIgnoringCase(data, word, at);
             if (found < 0)
                 return std::nullopt;
-            // A line starts after every CR LF, and the file's first line at its first byte; read
-            // from the last line start before the find to its line.
-            const qint64 crLf = found >= 2 ? QByteArrayView(data_).lastIndexOf("\r\n", found - 2) : -1;
-            file_.seek(std::max(at, crLf < 0 ? 0 : crLf + 2));
-            qint64 start = file_.tell();
-            QByteArray line = file_.readLineBytes();
-            while (file_.tell() <= found) {
-                start = file_.tell();
-                line = file_.readLineBytes();
-            }
-            if (IsCommandLine(line, pattern))
-                return file_.atEnd() ? std::nullopt : std::optional<Line>(Line{start, file_.tell()});
-            if (file_.atEnd())
+            // The line that holds the find; the file's first line starts at its first byte.
+            const qint64 start = vb::LineStart(data, found);
+            const vb::LineEnd end = vb::NextLineEnd(data, start);
+            const bool last = end.next >= data.size();
+            if (IsCommandLine(data.sliced(start, end.end - start), pattern))
+                return last ? std::nullopt : std::optional<Line>(Line{start, end.next});
+            if (last)
                 return std::nullopt;
-            at = file_.tell();
+            at = end.next;
         }
     }
 
     // Whether one line is a command line of the pattern: SkipToMarkers on the line with an empty
     // line after it (an empty line matches no pattern, and the match is then not on the last line).
-    static bool IsCommandLine(const QByteArray &line, const QString &pattern) {
-        vb::TextReader one = vb::TextReader::fromBytes(line + QByteArrayLiteral("\r\n\r\n"));
+    static bool IsCommandLine(QByteArrayView line, const QString &pattern) {
+        vb::TextReader one = vb::TextReader::fromBytes(line.toByteArray() + QByteArrayLiteral("\r\n\r\n"));
         return modTools::SkipToMarkers(one, {pattern});
     }
 
@@ -214,19 +210,21 @@ struct Insertion {
     QString line;
 };
 
-// Copies whole lines unchanged. Every line of the result ends with CR LF: a run whose line ends
-// all are CR LF already (the cleaned file's) is copied as it is, any other is rewritten line by line.
+// Copies whole lines unchanged. Every line of the result ends with CR LF: runs of lines that end
+// with CR LF already (all of the cleaned file's) are copied as they are, any other line is
+// written with CR LF after it.
 void CopyLines(vb::TextWriter &out, QByteArrayView lines) {
-    bool crLf = true;
-    for (qsizetype cr = lines.indexOf('\r'); cr >= 0 && crLf; cr = lines.indexOf('\r', cr + 1))
-        crLf = cr + 1 < lines.size() && lines[cr + 1] == '\n';
-    if (crLf && (lines.isEmpty() || lines.endsWith("\r\n"))) {
-        out.writeBytes(lines);
-        return;
+    qsizetype run = 0;
+    for (qsizetype at = 0; at < lines.size();) {
+        const vb::LineEnd e = vb::NextLineEnd(lines, at);
+        if (e.next - e.end != 2) {
+            out.writeBytes(lines.sliced(run, at - run));
+            out.writeLineBytes(lines.sliced(at, e.end - at));
+            run = e.next;
+        }
+        at = e.next;
     }
-    vb::TextReader in = vb::TextReader::fromBytes(lines.toByteArray());
-    while (!in.atEnd())
-        out.writeLineBytes(in.readLineBytes());
+    out.writeBytes(lines.sliced(run));
 }
 
 // Writes the file once with every marker line in place: a marker goes directly before the line

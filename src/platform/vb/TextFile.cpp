@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "platform/vb/CodePage.h"
+#include "platform/vb/LineEnds.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vb {
 namespace {
@@ -102,23 +102,15 @@ QByteArray TextReader::readLineBytes() {
     for (;;) {
         if (bufferPos_ >= bufferLen_ && !refill())
             return line;  // the last line of a file that does not end with a line end
-        const char *start = buffer_.constData() + bufferPos_;
-        const qint64 avail = bufferLen_ - bufferPos_;
-        const void *cr = std::memchr(start, '\r', static_cast<size_t>(avail));
-        if (!cr) {
-            line.append(start, avail);
-            bufferPos_ = bufferLen_;
-            continue;
-        }
-        const qint64 len = static_cast<const char *>(cr) - start;
-        line.append(start, len);
-        bufferPos_ += len + 1;
-        // Only the CR ends the line; one LF right after it is part of that line end, even when
-        // it arrives in the next block.
-        if (bufferPos_ >= bufferLen_)
-            refill();
-        if (bufferPos_ < bufferLen_ && buffer_.at(bufferPos_) == '\n')
-            ++bufferPos_;
+        const QByteArrayView window(buffer_.constData() + bufferPos_, bufferLen_ - bufferPos_);
+        const LineEnd e = NextLineEnd(window, 0);
+        line.append(window.first(e.end));
+        bufferPos_ += e.next;
+        if (e.end == window.size())
+            continue;  // no line end in this block: the line goes on in the next one
+        // A CR last in its block: an LF first in the next block still belongs to this line end.
+        if (e.end + 1 == window.size() && refill())
+            bufferPos_ += LineEndRest(QByteArrayView(buffer_.constData(), bufferLen_));
         return line;
     }
 }
@@ -127,16 +119,11 @@ QByteArrayView TextReader::readLineView() {
     if (atEnd())
         throw VbError(vberr::kInputPastEndOfFile);
     // The usual case: the whole line and the byte after its CR are in the buffer.
-    const char *start = buffer_.constData() + bufferPos_;
-    const qint64 avail = bufferLen_ - bufferPos_;
-    if (const void *cr = std::memchr(start, '\r', static_cast<size_t>(avail))) {
-        const qint64 len = static_cast<const char *>(cr) - start;
-        if (len + 1 < avail) {
-            bufferPos_ += len + 1;
-            if (buffer_.at(bufferPos_) == '\n')
-                ++bufferPos_;
-            return QByteArrayView(start, len);
-        }
+    const QByteArrayView window(buffer_.constData() + bufferPos_, bufferLen_ - bufferPos_);
+    const LineEnd e = NextLineEnd(window, 0);
+    if (e.end + 1 < window.size()) {
+        bufferPos_ += e.next;
+        return window.first(e.end);
     }
     spill_ = readLineBytes();
     return spill_;

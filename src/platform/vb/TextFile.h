@@ -1,7 +1,7 @@
 // Single-byte text files with the runtime's line rules: the reader every LOG reader and LOG pass
 // uses, and the matching writer of ANSI text lines.
 //
-// Line rules (the runtime's Line Input):
+// Line rules (the runtime's Line Input), those of vb::NextLineEnd in LineEnds.h:
 //   - a line ends at a CR; an LF directly after that CR belongs to the line end;
 //   - a lone LF is an ordinary character of the line (captures hold them, and the readers of the
 //     original program saw them as part of the text, so we must too);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -351,6 +352,31 @@ TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
         rowsCleaned += "   ROW " + QByteArray::number(i) + "      \r\n";
     }
     EXPECT_EQ(clean(rows), rowsCleaned);
+}
+
+// The byte pass notes its output's lines as it writes them; they must be the lines the text
+// file's line rule finds in that output. Random bytes rich in line-end material (CR, LF, the
+// bytes 141 and 138 that fold to them, dropped bytes between them) are fed in random chunks, from
+// a small size guess so that the output also outgrows its first buffer.
+TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
+    const std::vector<char> alphabet = {'\r', '\n', 'A', ' ', '\t', char(0x8D), char(0x8A), char(0), char(0xC1)};
+    std::mt19937 rng(20061206);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray input;
+        const int size = int(rng() % (round % 10 == 0 ? 200000 : 64));
+        for (int i = 0; i < size; ++i)
+            input += alphabet[rng() % alphabet.size()];
+        logclean::BytePass pass(round % 2 ? input.size() : 0);
+        for (qsizetype at = 0; at < input.size();) {
+            const qsizetype chunk = std::min<qsizetype>(input.size() - at, 1 + qsizetype(rng() % 5000));
+            pass.feed(QByteArrayView(input).sliced(at, chunk));
+            at += chunk;
+        }
+        const logclean::Lines noted = pass.finish();
+        const std::string_view output = noted.source();
+        const logclean::Lines split = logclean::Lines::split(QByteArray(output.data(), qsizetype(output.size())));
+        ASSERT_EQ(noted.lines, split.lines) << "round " << round << ", input " << input.toHex().left(200).toStdString();
+    }
 }
 
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {

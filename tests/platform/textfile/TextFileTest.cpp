@@ -1,8 +1,10 @@
-// The text file reader and writer on real files: line rules, end of file, byte positions across
-// block boundaries, the code page, and the failures a caller sees.
+// The text file reader and writer on real files: line rules (and the line rule they share with
+// every LOG pass), end of file, byte positions across block boundaries, the code page, and the
+// failures a caller sees.
 #include "platform/vb/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/vb/LineEnds.h"
 #include "support/Fixtures.h"
 
 #include <QBuffer>
@@ -82,6 +84,36 @@ TEST(TextReader, sameRulesFromBytesAndFromADevice) {
         TextReader fromDevice(&buffer);
         expectLines(fromDevice, c);
     }
+}
+
+// The reader's lines are those of the one line rule: NextLineEnd walks the same cases to the same
+// lines and positions, and LineStart finds, for every byte, the start of the line that holds it.
+TEST(LineEnds, theReadersRule) {
+    for (const auto &c : lineCases()) {
+        const QByteArrayView bytes(c.bytes);
+        std::vector<QByteArray> lines;
+        std::vector<qint64> positions;
+        for (qsizetype at = 0; at < bytes.size();) {
+            const vb::LineEnd e = vb::NextLineEnd(bytes, at);
+            ASSERT_LE(e.end, e.next) << c.name;
+            ASSERT_GT(e.next, at) << c.name;
+            lines.push_back(bytes.sliced(at, e.end - at).toByteArray());
+            for (qsizetype b = at; b < e.next; ++b)
+                EXPECT_EQ(vb::LineStart(bytes, b), at) << c.name << ": byte " << b;
+            at = e.next;
+            positions.push_back(at + 1);
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(positions, c.positions) << c.name;
+    }
+    // A CR last in the bytes searched: the LF that may come first in the bytes read next still
+    // belongs to its line end.
+    const vb::LineEnd e = vb::NextLineEnd("AB\r", 0);
+    EXPECT_EQ(e.end, 2);
+    EXPECT_EQ(e.next, 3);
+    EXPECT_EQ(vb::LineEndRest("\nC"), 1);
+    EXPECT_EQ(vb::LineEndRest("C\n"), 0);
+    EXPECT_EQ(vb::LineEndRest(""), 0);
 }
 
 TEST(TextReader, readingPastTheEndIsError62) {
