@@ -363,7 +363,7 @@ TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
 
 // The byte pass notes its output's lines as it writes them; they must be the lines the text
 // file's line rule finds in that output. Random bytes rich in line-end material (CR, LF, the
-// bytes 141 and 138 that fold to them, dropped bytes between them) are fed in random pieces, from
+// bytes 141 and 138 that fold to them, dropped bytes between them) are fed in random chunks, from
 // a small size guess so that the output also outgrows its first buffer.
 TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
     const std::vector<char> alphabet = {'\r', '\n', 'A', ' ', '\t', char(0x8D), char(0x8A), char(0), char(0xC1)};
@@ -375,9 +375,9 @@ TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
             input += alphabet[rng() % alphabet.size()];
         logclean::BytePass pass(round % 2 ? input.size() : 0);
         for (qsizetype at = 0; at < input.size();) {
-            const qsizetype piece = std::min<qsizetype>(input.size() - at, 1 + qsizetype(rng() % 5000));
-            pass.feed(QByteArrayView(input).sliced(at, piece));
-            at += piece;
+            const qsizetype chunk = std::min<qsizetype>(input.size() - at, 1 + qsizetype(rng() % 5000));
+            pass.feed(QByteArrayView(input).sliced(at, chunk));
+            at += chunk;
         }
         const logclean::Lines noted = pass.finish();
         const std::string_view output = noted.source();
