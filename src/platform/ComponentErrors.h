@@ -91,6 +91,20 @@ inline constexpr int kSystemType2 = 301;
 // IsPackageInLog.
 inline constexpr int kPackageInLog = 303;
 
+// ---- LOG readers: ISM limits and set counts ----
+// CheckCNTMatrix.
+inline constexpr int kCheckCntMatrix = 204;
+// GetISMLimits.
+inline constexpr int kIsmLimits = 214;
+// GetCNTFormat.
+inline constexpr int kCntFormat = 216;
+// GetSetCounts.
+inline constexpr int kSetCounts = 217;
+// ComputeSetTotals.
+inline constexpr int kSetTotals = 218;
+// CheckMultipleCustomers.
+inline constexpr int kMultipleCustomers = 290;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.
