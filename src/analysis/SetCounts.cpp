@@ -24,13 +24,13 @@ namespace comperr = platform::comperr;
 
 constexpr int kRows = static_cast<int>(kSetCountRows.size());
 
-// The working copy opened after the CNT marker; the searches of these readers may run past the
-// section's end, as the matrix is found by its header and ends at its "NACT" line.
-vb::TextReader OpenCnt(const analysis::SectionIndex &index, int code, const QString &purpose) {
+// The matrix test's own text for a missing marker.
+vb::TextReader OpenForMatrixTest(const analysis::SectionIndex &index) {
     std::optional<vb::TextReader> file = index.open(analysis::SectionTag::Cnt);
     if (!file)
-        throw platform::ComponentError(code, analysis::MarkerLine(analysis::SectionTag::Cnt) +
-                                                 QStringLiteral(" not found - ") + purpose);
+        throw platform::ComponentError(comperr::kCheckCntMatrix,
+                                       analysis::MarkerLine(analysis::SectionTag::Cnt) +
+                                           QStringLiteral(" not found - unable repair CNT Matrix"));
     return std::move(*file);
 }
 
@@ -84,10 +84,9 @@ void AddCounts(const QString &text, std::vector<qint64> &cells) {
 
 void CheckCNTMatrix(const analysis::SectionIndex &index) {
     analysis::Reading(comperr::kCheckCntMatrix, [&] {
-        const QString purpose = QStringLiteral("unable repair CNT Matrix");
         int reference = 0;
         {
-            vb::TextReader file = OpenCnt(index, comperr::kCheckCntMatrix, purpose);
+            vb::TextReader file = OpenForMatrixTest(index);
             QString line;
             do
                 line = file.readLine();
@@ -97,7 +96,7 @@ void CheckCNTMatrix(const analysis::SectionIndex &index) {
             for (int i = 0; i < 4; ++i)
                 reference = std::max(reference, vb::Len(file.readLine()));
         }
-        vb::TextReader file = OpenCnt(index, comperr::kCheckCntMatrix, purpose);
+        vb::TextReader file = OpenForMatrixTest(index);
         QString line = ReadToHeader(file);
         // The line read when the file reaches its end is not tested.
         while (!line.contains(u"NACT") && !file.atEnd()) {
@@ -113,8 +112,11 @@ void CheckCNTMatrix(const analysis::SectionIndex &index) {
 void GetCNTFormat(const analysis::SectionIndex &index, int16_t &customers, std::vector<tSetCount> &setCounts) {
     analysis::Reading(comperr::kCntFormat, [&] {
         QList<int16_t> numbers;
-        vb::TextReader file =
-            OpenCnt(index, comperr::kCntFormat, QStringLiteral("unable to determine CFN Matrix format / Number of users"));
+        // The matrix is found by its header and ends at its "NACT" line: the reading may run past
+        // the section's end.
+        analysis::SectionReader section(index, analysis::SectionTag::Cnt, comperr::kCntFormat,
+                                        QStringLiteral("determine CFN Matrix format / Number of users"));
+        vb::TextReader &file = section.file();
         const int headerLength = vb::Len(ReadToHeader(file));
         while (!file.atEnd()) {
             QString line = file.readLine();
@@ -140,8 +142,9 @@ void GetCNTFormat(const analysis::SectionIndex &index, int16_t &customers, std::
 void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vector<tSetCount> &setCounts,
                   bool &cnaaFound) {
     analysis::Reading(comperr::kSetCounts, [&] {
-        vb::TextReader file =
-            OpenCnt(index, comperr::kSetCounts, QStringLiteral("unable to determine count of telephones equipped"));
+        analysis::SectionReader section(index, analysis::SectionTag::Cnt, comperr::kSetCounts,
+                                        QStringLiteral("determine count of telephones equipped"));
+        vb::TextReader &file = section.file();
         std::optional<QString> header;
         while (!file.atEnd()) {
             const QString line = file.readLine();
