@@ -107,6 +107,20 @@ inline constexpr int kCpuCode = 241;
 // clsSharedData::ism_extractSLTEnabledNC: the SLT matrix of a LOG file could not be read.
 inline constexpr int kSltEnabled = 286;
 
+// ---- LOG readers: ISM limits and set counts ----
+// CheckCNTMatrix.
+inline constexpr int kCheckCntMatrix = 204;
+// GetISMLimits.
+inline constexpr int kIsmLimits = 214;
+// GetCNTFormat.
+inline constexpr int kCntFormat = 216;
+// GetSetCounts.
+inline constexpr int kSetCounts = 217;
+// ComputeSetTotals.
+inline constexpr int kSetTotals = 218;
+// CheckMultipleCustomers.
+inline constexpr int kMultipleCustomers = 290;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

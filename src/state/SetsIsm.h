@@ -47,19 +47,21 @@ struct SetsIsm {
     int16_t giUnconfigUnits2000 = 0;
     int16_t giDigitalPhantomPorts = 0;
     int16_t giAnalogPhantomPorts = 0;
-    int16_t giDigitalVoiceSets = 0;
-    int16_t giAnalogueSets = 0;
-    int16_t giAnalogueWirelessSets = 0;
-    int16_t giAcdAnalogueSets = 0;
-    int16_t giAcdDigitalSets = 0;
+    // The telephone totals of the set counts (ComputeSetTotals): 32-bit, as a large system's
+    // counts pass 32767.
+    int32_t giDigitalVoiceSets = 0;
+    int32_t giAnalogueSets = 0;
+    int32_t giAnalogueWirelessSets = 0;
+    int32_t giAcdAnalogueSets = 0;
+    int32_t giAcdDigitalSets = 0;
     int16_t giSetTotal7 = 0;
-    int16_t giMailAgents = 0;
-    int16_t giPilotAgents = 0;
-    int16_t giClassSets = 0;                      // kept by the LOG-data reset
-    int16_t giWirelessVisitors = 0;
-    int16_t giDcsWirelessSets = 0;
-    int16_t giIpSets = 0;
-    int16_t giAcdIpSets = 0;
+    int32_t giMailAgents = 0;
+    int32_t giPilotAgents = 0;
+    int32_t giClassSets = 0;                      // kept by the LOG-data reset
+    int32_t giWirelessVisitors = 0;
+    int32_t giDcsWirelessSets = 0;
+    int32_t giIpSets = 0;
+    int32_t giAcdIpSets = 0;
     int16_t giSlot10UnusedUnits = 0;
     QString gsIsmDigital;                         // results of the rules engine's formulas
     QString gsIsmAnalog;

@@ -153,8 +153,11 @@ private:
         }
 
         add(QStringLiteral("SLT"), QStringLiteral("REQ  SLT"), QStringLiteral("SLT"));
-        for (const SltLimit &l : d_.limits)
-            add(QStringLiteral("SLT"), SltRow(l));
+        for (qsizetype i = 0; i < d_.limits.size(); ++i) {
+            for (const QString &line : d_.sltInterruptions.value(static_cast<int>(i)))
+                add(QStringLiteral("SLT"), line);
+            add(QStringLiteral("SLT"), SltRow(d_.limits[i]));
+        }
         add(o, QStringLiteral("REQ  PRT"));
 
         add(QStringLiteral("PKG"), QStringLiteral("TYPE PKG"), QStringLiteral("PKG"));
@@ -187,7 +190,8 @@ private:
     static QString SltRow(const SltLimit &l) {
         const QString total = l.totalOverride.value_or(QString::number(l.total));
         const int left = l.leftOverride.value_or(l.total - l.used);
-        return l.name + total.rightJustified(std::max<qsizetype>(28 - l.name.size(), total.size() + 1)) +
+        const QString name = l.printedName.isEmpty() ? l.name : l.printedName;
+        return name + total.rightJustified(std::max<qsizetype>(28 - name.size(), total.size() + 1)) +
                QStringLiteral("    LEFT") + QString::number(left).rightJustified(6) + QStringLiteral("    USED") +
                QString::number(l.used).rightJustified(6) + QLatin1Char(' ');
     }
@@ -304,9 +308,12 @@ private:
             QString text = row.key.leftJustified(5) + QString::number(row.customer).rightJustified(5) +
                            QString(14, QLatin1Char(' ')) + QStringLiteral("CNT") +
                            QString::number(row.totalOverride.value_or(sum)).rightJustified(6);
-            for (int c : row.counts)
-                text += QString::number(c).rightJustified(6);
+            QString rest;
+            for (int i = 0; i < kCntTypeColumns; ++i)
+                (d_.cntWrapAfter > 0 && i >= d_.cntWrapAfter ? rest : text) += QString::number(row.counts[i]).rightJustified(6);
             add(t, text);
+            if (!rest.isEmpty())
+                add(t, rest);  // the row wrapped onto a second line
         }
         add(t, QStringLiteral("NACT"));
         add(QStringLiteral("LD81"), QStringLiteral("REQ  ****"));

@@ -10,7 +10,7 @@ namespace {
 QVector<SltLimit> Limits(const QVector<std::pair<const char *, std::array<int, 2>>> &rows) {
     QVector<SltLimit> limits;
     for (const auto &[name, figures] : rows)
-        limits.append(SltLimit{QString::fromLatin1(name), figures[0], figures[1], {}, {}});
+        limits.append(SltLimit{QString::fromLatin1(name), figures[0], figures[1], {}, {}, {}});
     return limits;
 }
 
@@ -292,6 +292,48 @@ SystemDescription LargeSystem() {
                QStringLiteral("2616")},
               {QStringLiteral("DES00009"), jan05, 0, QStringLiteral("100 0 00"), 0, QStringLiteral("500")}};
     return d;
+}
+
+void UseListedSltLayout(SystemDescription &system) {
+    QVector<SltLimit> listed;
+    auto other = [](const char *name, int total, int used) {
+        return SltLimit{QString::fromLatin1(name), total, used, {}, {}, {}};
+    };
+    for (const SltLimit &limit : system.limits) {
+        SltLimit row = limit;
+        if (row.name == QLatin1String("TMDI"))
+            row.printedName = QStringLiteral("TMDI D-CHANNELS");
+        else if (row.name == QLatin1String("WIRELESS VISITORS"))
+            row.printedName = QStringLiteral("WIRELESS VISITOR");
+        listed.append(row);
+        if (row.name == QLatin1String("ANALOGUE TELEPHONES"))
+            listed.append(other("ANALOGUE TELEPHONES TOTAL", 4000, 30));
+        else if (row.name == QLatin1String("IP USERS"))
+            listed.append(other("BASIC IP USERS", 1000, 5));
+        else if (row.name == QLatin1String("PCA"))
+            listed << other("DATA PORTS", 512, 12) << other("PHANTOM PORTS", 256, 3) << other("SIP CONVERGED DESKTOPS", 100, 0);
+    }
+    listed.append(other("DECT USERS", 300, 200));
+    listed.last().printedName = QStringLiteral("DECT USER");
+    system.limits = listed;
+    // A blank line between the groups of rows, and a system message in the middle of the listing.
+    for (qsizetype i = 0; i < system.limits.size(); ++i) {
+        if (system.limits[i].name == QLatin1String("RAN CON"))
+            system.sltInterruptions[static_cast<int>(i)] = QStringList{QString()};
+        if (system.limits[i].name == QLatin1String("SURVIVABILITY"))
+            system.sltInterruptions[static_cast<int>(i)] =
+                QStringList{QStringLiteral("SCH0107 INITIALIZATION COMPLETE - RESUMING OUTPUT")};
+    }
+}
+
+void AddCustomer(SystemDescription &system, int customer, const QMap<QString, std::array<int, kCntTypeColumns>> &counts) {
+    static const char *const keys[] = {"ACD",  "SETS", "DTA", "DCFW", "WRLS", "VCE",  "FLXA",
+                                       "AGTA", "VMA",  "MMA", "CNUA", "CNUS", "CNAA", "VSIT"};
+    for (const char *key : keys) {
+        CntRow row = Row(key, counts.value(QString::fromLatin1(key)));
+        row.customer = customer;
+        system.counts.append(row);
+    }
 }
 
 void PadSetList(SystemDescription &system, qint64 bytes) {

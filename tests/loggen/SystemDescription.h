@@ -23,6 +23,8 @@ struct SltLimit {
     int used = 0;
     std::optional<int> leftOverride;      // a LEFT figure that does not add up (checksum fault)
     std::optional<QString> totalOverride; // a TOTAL field that is not a number (corrupted row)
+    QString printedName;                  // the name as the row prints it, when it differs:
+                                          // "TMDI D-CHANNELS" for TMDI, "DECT USER" for DECT USERS
 };
 
 // One package line of LD 22 TYPE PKG: mnemonic and number.
@@ -170,8 +172,15 @@ struct SystemDescription {
     QStringList tns7730;
     QStringList powerTns;
 
-    // LD 81.
+    // Lines the SLT listing prints before the limit of that index in limits (a system message, a
+    // blank line), as a real listing holds them; none by default.
+    QMap<int, QStringList> sltInterruptions;
+
+    // LD 81: the rows in printed order, one block of fourteen per customer.
     QVector<CntRow> counts;
+    // When above 0, every row line is wrapped onto two lines after this many type columns (the
+    // second line carries the rest of the row, so the two joined give the row back).
+    int cntWrapAfter = 0;
 
     // LD 83; printed only when a TERM, TERD, TERQ or SUPL loop carries a phantom flag.
     QVector<SetEntry> sets;
@@ -194,6 +203,17 @@ struct SystemDescription {
 // five IPE modules, phantom loops and so a set list).
 SystemDescription SmallSystem();
 SystemDescription LargeSystem();
+
+// The SLT listing in the layout of a real PBX: rows of limits that are not among the ISMs (data,
+// phantom and converged-desktop ports), the three-word names BASIC IP USERS and ANALOGUE TELEPHONES
+// TOTAL, TMDI printed with a qualifying word, DECT USERS printed in its singular, a blank line and a
+// system message in the middle of the listing. The ISM rows keep their figures.
+void UseListedSltLayout(SystemDescription &system);
+
+// A second customer (number 1) after the first one's block, with the given counts per row key
+// (rows not given are 0), so the matrix holds two blocks of fourteen rows.
+void AddCustomer(SystemDescription &system, int customer,
+                 const QMap<QString, std::array<int, kCntTypeColumns>> &counts);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a system without a phantom SUPL loop.
