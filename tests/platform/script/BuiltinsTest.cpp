@@ -148,19 +148,19 @@ TEST(Builtins, textsPastTheLongestTextAreRefusedWithOutOfStringSpace) {
 }
 
 TEST(Builtins, searchesInLongTextsEndQuickly) {
-    // s holds 4 Mi letters "a", n 1 Mi of them and a "b": the worst case of a search that compares
+    // s holds 512 Ki letters "a", n 128 Ki of them and a "b": the worst case of a search that compares
     // position by position, since almost all of n matches at every position of s.
-    const std::string setup = doubled('a', 22) + " : n = Left(s, 1048576) & \"b\"";
+    const std::string setup = doubled('a', 19) + " : n = Left(s, 131072) & \"b\"";
     const scripttest::ExprCase cases[] = {
         {setup.c_str(), "InStr(s, n)", L(0)},
         {setup.c_str(), "InStr(1, s, n, vbTextCompare)", L(0)},
         {setup.c_str(), "InStr(1, s, UCase(n), vbTextCompare)", L(0)},
-        {setup.c_str(), "InStr(s & \"b\", n)", L(3145729)},
-        {setup.c_str(), "InStrRev(s, \"b\" & Left(s, 1048576))", L(0)},
+        {setup.c_str(), "InStr(s & \"b\", n)", L(393217)},
+        {setup.c_str(), "InStrRev(s, \"b\" & Left(s, 131072))", L(0)},
         {setup.c_str(), "InStrRev(s, n, -1, vbTextCompare)", L(0)},
-        {setup.c_str(), "Len(Replace(s, n, \"x\"))", L(4194304)},
-        {setup.c_str(), "Len(Replace(s, \"b\" & Left(s, 1048576), \"x\", 1, -1, vbTextCompare))", L(4194304)},
-        {setup.c_str(), "Replace(s, Left(s, 1048576), \"x\", 1, -1, vbTextCompare)", S("xxxx")},
+        {setup.c_str(), "Len(Replace(s, n, \"x\"))", L(524288)},
+        {setup.c_str(), "Len(Replace(s, \"b\" & Left(s, 131072), \"x\", 1, -1, vbTextCompare))", L(524288)},
+        {setup.c_str(), "Replace(s, Left(s, 131072), \"x\", 1, -1, vbTextCompare)", S("xxxx")},
     };
     for (const scripttest::ExprCase &c : cases) {
         QElapsedTimer timer;

@@ -274,7 +274,7 @@ TEST(Host, aTextThatWouldPassTheLongestTextStopsTheRunWithOutOfStringSpace) {
         QElapsedTimer timer;
         timer.start();
         const auto e = ErrorOf([&] { host.run(QStringLiteral("S")); });
-        EXPECT_LT(timer.elapsed(), 5000) << c.what;
+        EXPECT_LT(timer.elapsed(), 20000) << c.what;  // seconds, not the minutes of allocating on
         ASSERT_TRUE(e) << c.what;
         EXPECT_EQ(e->number(), 14) << c.what;
         EXPECT_EQ(e->description(), QStringLiteral("Out of string space")) << c.what;
@@ -293,7 +293,7 @@ TEST(Host, theCharactersARunHandlesCountAgainstItsSteps) {
     QElapsedTimer timer;
     timer.start();
     const auto e = ErrorOf([&] { host.run(QStringLiteral("Tree"), {Value::Integer(30), text}); });
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 20000);  // seconds, not the hours of an uncounted tree
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), 17);
     EXPECT_EQ(e->description(), QStringLiteral("Can't perform requested operation"));

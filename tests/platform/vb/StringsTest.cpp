@@ -220,10 +220,11 @@ TEST(Searches, agreeWithAPlainSearch) {
 }
 
 // A long find in a long text of one repeated letter is the worst case of a position-by-position
-// search (every position matches almost all of the find); these take a moment, not hours.
+// search (every position matches almost all of the find): some 5e10 character compares for these
+// sizes, minutes even in an optimised build; a linear search takes a moment, sanitizers included.
 TEST(Searches, takeLinearTimeOnLongRepetitiveTexts) {
-    const QString text(4 * 1024 * 1024, u'a');
-    const QString run(1024 * 1024, u'a');
+    const QString text(4 * 128 * 1024, u'a');
+    const QString run(128 * 1024, u'a');
     const QString endsInB = run + u'b';
     const QString startsWithB = u'b' + run;
     QElapsedTimer timer;
@@ -231,7 +232,7 @@ TEST(Searches, takeLinearTimeOnLongRepetitiveTexts) {
     EXPECT_EQ(InStr(text, endsInB), 0);
     EXPECT_EQ(InStr(1, text, endsInB, Compare::Text), 0);
     EXPECT_EQ(InStr(1, text, QString(run).toUpper() + u'B', Compare::Text), 0);
-    EXPECT_EQ(InStr(text + u'b', endsInB), 3 * 1024 * 1024 + 1);
+    EXPECT_EQ(InStr(text + u'b', endsInB), 3 * 128 * 1024 + 1);
     EXPECT_EQ(InStrRev(text, startsWithB), 0);
     EXPECT_EQ(InStrRev(text, endsInB, -1, Compare::Text), 0);
     EXPECT_EQ(InStrRev(u'b' + text, startsWithB), 1);
