@@ -169,12 +169,16 @@ struct SystemDescription {
     QStringList tns6730;
     QStringList tns7730;
     QStringList powerTns;
+    QString tnLabel = QStringLiteral("TN");  // the label of the console and power TN lines ("SETN")
 
     // LD 81.
     QVector<CntRow> counts;
 
     // LD 83; printed only when a TERM, TERD, TERQ or SUPL loop carries a phantom flag.
     QVector<SetEntry> sets;
+    // How the set list is written; the defaults give one column heading after the page line.
+    bool setListDataHeading = false;  // "DATA NOT UPDATED SINCE 01 DEC 2006   CUST 0" before it
+    int setListHeadingEvery = 0;      // the column heading again after every this many sets
 
     // The slots of a small system's existing cabinets, main cabinet first (slot 0 excluded).
     QVector<int> existingSlots() const;
@@ -194,6 +198,12 @@ struct SystemDescription {
 // five IPE modules, phantom loops and so a set list).
 SystemDescription SmallSystem();
 SystemDescription LargeSystem();
+
+// Adds what the card lists can hold beyond the presets: consoles in all three console sections, a
+// second power-data TN, both set-list headings with the column heading repeated, and sets of both
+// types and date forms, on phantom loops and on a unit above 15. A system without a flagged
+// terminal loop gets the phantom TERM loop 61, so that its set list is printed.
+void AddCardListVariety(SystemDescription &system);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a system without a phantom SUPL loop.

@@ -495,27 +495,20 @@ HardwareCensus CensusOf(const loggen::SystemDescription &system) {
     return census;
 }
 
-// A description with consoles of the three kinds, a unit above 15 and sets of both types on the
-// phantom loops.
-loggen::SystemDescription Enlarged(loggen::SystemDescription system) {
-    system.attendantTns << QStringLiteral("016 0 04 14");
-    system.tns6730 = {QStringLiteral("016 0 01 02")};
-    system.tns7730 = {QStringLiteral("020 1 00 03"), QStringLiteral("024 0 10 01")};
-    system.powerTns << QStringLiteral("020 0 05 15");
-    system.sets.append({QStringLiteral("DES00020"), QStringLiteral("12 DEC 2006"), 0, QStringLiteral("016 0 00"), 17,
-                        QStringLiteral("2616")});
-    system.sets.append({QStringLiteral("DES00021"), QStringLiteral("12 DEC 2006"), 0, QStringLiteral("012 0 01"), 3,
-                        QStringLiteral("500")});
-    system.sets.append({QStringLiteral("DES00022"), QStringLiteral("12 DEC 2006"), 0, QStringLiteral("016 0 00"), 2,
-                        QStringLiteral("3904")});
+// A description with the card lists' variety, its TN lines labelled as given.
+loggen::SystemDescription Varied(loggen::SystemDescription system, const QString &label) {
+    loggen::AddCardListVariety(system);
+    system.tnLabel = label;
     return system;
 }
 
-// Both samples (and the large one with more consoles and sets) give the sets, consoles and power
-// data of their descriptions.
+// Both samples, and both with the card lists' variety (consoles of three kinds, both headings,
+// both date forms, a unit above 15, both set types on phantom loops), give the sets, consoles and
+// power data of their descriptions.
 TEST(SetListSamplesTest, generatedSamplesGiveTheirDescribedTables) {
     for (const loggen::SystemDescription &system :
-         {loggen::SmallSystem(), loggen::LargeSystem(), Enlarged(loggen::LargeSystem())}) {
+         {loggen::SmallSystem(), loggen::LargeSystem(), Varied(loggen::SmallSystem(), QStringLiteral("TN")),
+          Varied(loggen::LargeSystem(), QStringLiteral("SETN"))}) {
         SCOPED_TRACE(system.typeName.toStdString() + " " + std::to_string(system.sets.size()));
         const SectionIndex index = SectionIndex::fromBytes(loggen::PreparedBytes(loggen::BuildCapture(system)));
         const HardwareCensus census = CensusOf(system);
