@@ -121,6 +121,13 @@ inline constexpr int kSetTotals = 218;
 // CheckMultipleCustomers.
 inline constexpr int kMultipleCustomers = 290;
 
+// ---- LOG readers: set list, consoles and power data ----
+// (GetSetList raises kSetList, above.)
+// GetAttendantConsoles.
+inline constexpr int kAttendantConsoles = 220;
+// GetPowerData.
+inline constexpr int kPowerData = 297;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.
@@ -132,6 +139,8 @@ inline constexpr int32_t kSetListHelpContext = 36;
 // reason, when known, follows after ": ").
 inline constexpr QLatin1String kNoRecordsText("No Records found");
 inline constexpr QLatin1String kCreateScriptText("Error in CreateScript()");
+// kSetList: a line of the telephone list that is not a heading and not a set line.
+inline constexpr QLatin1String kSetListDataText("Unrecognized data in List of telephones equipped\rPlease, check Sets List in LD 83");
 // kLoadFeatureSets: a value of the database that cannot be read (the detail, when known, follows
 // after a carriage return).
 inline constexpr QLatin1String kFeatureSetsDataText("Reading data in D\\B");

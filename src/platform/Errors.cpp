@@ -63,6 +63,10 @@ Error::Error(int32_t number, QString description, QString source)
 ComponentError::ComponentError(int code, QString description, QString source)
     : Error(numberOf(code), std::move(description), std::move(source)), code_(code) {}
 
+HelpError::HelpError(int code, QString description, QString helpFile, int32_t helpContext, QString source)
+    : ComponentError(code, std::move(description), std::move(source)), helpFile_(std::move(helpFile)),
+      helpContext_(helpContext) {}
+
 int ComponentError::codeOf(int32_t number) noexcept {
     const uint32_t u = static_cast<uint32_t>(number);
     if (u < kBase || u > kBase + 0xFFFFu)

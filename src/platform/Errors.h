@@ -44,6 +44,19 @@ private:
     int code_;
 };
 
+// The program's own error n raised with a help topic (the help file, empty for the program's own
+// help, and the topic's context number), for a failure whose box should offer the Help button.
+class HelpError : public ComponentError {
+public:
+    HelpError(int code, QString description, QString helpFile, int32_t helpContext, QString source = QString());
+    const QString &helpFile() const noexcept { return helpFile_; }
+    int32_t helpContext() const noexcept { return helpContext_; }
+
+private:
+    QString helpFile_;
+    int32_t helpContext_;
+};
+
 // A run-time error of the language runtime, with its standard text unless one is given.
 class VbError : public Error {
 public:

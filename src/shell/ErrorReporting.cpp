@@ -10,10 +10,6 @@
 
 namespace shell {
 
-HelpError::HelpError(int code, QString description, QString helpFile, int32_t helpContext, QString source)
-    : ComponentError(code, std::move(description), std::move(source)), helpFile_(std::move(helpFile)),
-      helpContext_(helpContext) {}
-
 namespace {
 
 // The four fields of what was caught; a failure from outside the program is run-time error 51.

@@ -33,18 +33,8 @@ struct ErrObject {
     int32_t HelpContext = 0;
 };
 
-// The program's own error n raised with a help topic (the help file and the topic's context
-// number), for a failure whose box should offer the Help button.
-class HelpError : public platform::ComponentError {
-public:
-    HelpError(int code, QString description, QString helpFile, int32_t helpContext, QString source = QString());
-    const QString &helpFile() const noexcept { return helpFile_; }
-    int32_t helpContext() const noexcept { return helpContext_; }
-
-private:
-    QString helpFile_;
-    int32_t helpContext_;
-};
+// The program's own error raised with a help topic (platform/Errors.h).
+using HelpError = platform::HelpError;
 
 // The four fields of a caught error, read by platform::Caught: a platform::Error gives its number
 // and description (and a HelpError its help topic); std::bad_alloc becomes run-time error 7

@@ -261,7 +261,7 @@ private:
     void tnList(const QString &tag, const QStringList &tns) {
         add(tag, QStringLiteral("TYPE ") + tag, tag);
         for (const QString &tn : tns)
-            add(tag, QStringLiteral("TN   ") + tn);
+            add(tag, d_.tnLabel.leftJustified(5) + tn);
     }
 
     void ld20() {
@@ -417,11 +417,19 @@ private:
             add(t, QStringLiteral("REQ  LST"), t);
             add(t, QStringLiteral("CUST 0"));
             add(t, QStringLiteral("TELEPHONES EQUIPPED LIST                      PAGE 001"));
-            add(t, QStringLiteral("DES       DATE          CUST  TN            TYPE   ACTIVE"));
-            for (const SetEntry &s : d_.sets)
+            const QString heading = QStringLiteral("DES       DATE          CUST  TN            TYPE   ACTIVE");
+            if (d_.setListDataHeading)
+                add(t, QStringLiteral("DATA NOT UPDATED SINCE 01 DEC 2006   CUST 0"));
+            add(t, heading);
+            int listed = 0;
+            for (const SetEntry &s : d_.sets) {
+                if (d_.setListHeadingEvery > 0 && listed > 0 && listed % d_.setListHeadingEvery == 0)
+                    add(t, heading);
+                ++listed;
                 add(t, s.designation.leftJustified(10) + s.date.leftJustified(15) + QString::number(s.customer) +
                            QStringLiteral("   ") + s.tn + QLatin1Char(' ') + Pad2(s.unit) + QStringLiteral("   ") +
                            s.type.leftJustified(7) + QStringLiteral("YES"));
+            }
             add(t, QStringLiteral("NACT"));
         }
         add(QStringLiteral("END"), QStringLiteral("REQ  END"), QStringLiteral("END"));

@@ -336,6 +336,37 @@ void AddCustomer(SystemDescription &system, int customer, const QMap<QString, st
     }
 }
 
+void AddCardListVariety(SystemDescription &system) {
+    const QString first = system.small ? QStringLiteral("002 0 00") : QStringLiteral("016 0 00");
+    const QString second = system.small ? QStringLiteral("003 0 00") : QStringLiteral("016 0 02");
+    system.attendantTns << first + QStringLiteral(" 13");
+    system.tns6730 << second + QStringLiteral(" 02");
+    system.tns7730 << first + QStringLiteral(" 12") << second + QStringLiteral(" 03");
+    system.powerTns << second + QStringLiteral(" 15");
+    system.setListDataHeading = true;
+    system.setListHeadingEvery = 3;
+
+    int phantom = -1;
+    for (const CequLine &line : system.commonEquipment)
+        if (line.keyword == QLatin1String("TERM") || line.keyword == QLatin1String("SUPL"))
+            for (const LoopRef &ref : line.loops)
+                if (ref.flag == QLatin1Char('P') || ref.flag == QLatin1Char('N') || ref.flag == QLatin1Char('C'))
+                    phantom = ref.loop;
+    if (phantom < 0) {
+        phantom = 61;
+        system.commonEquipment.append({QStringLiteral("TERM"), {L(phantom, 'P')}, {}});
+    }
+    const QString phantomCard = QStringLiteral("%1 0 01").arg(phantom, 3, 10, QLatin1Char('0'));
+    const QString dec06 = QStringLiteral("12 DEC 2006");
+    system.sets += {{QStringLiteral("DES10001"), dec06, 0, first, 2, QStringLiteral("3904")},
+                    {QStringLiteral("DES10002"), dec06, 0, first, 17, QStringLiteral("3904")},
+                    {QStringLiteral("NO DES"), QStringLiteral("NO DATE"), 0, second, 4, QStringLiteral("500")},
+                    {QStringLiteral("DES10004"), QStringLiteral("NO DATE"), 0, second, 5, QStringLiteral("500A")},
+                    {QStringLiteral("DES10005"), dec06, 0, phantomCard, 0, QStringLiteral("500")},
+                    {QStringLiteral("DES10006"), dec06, 0, phantomCard, 1, QStringLiteral("M500")},
+                    {QStringLiteral("DES10007"), dec06, 0, phantomCard, 16, QStringLiteral("500")}};
+}
+
 void PadSetList(SystemDescription &system, qint64 bytes) {
     int phantomSuperloop = -1;
     for (const CequLine &line : system.commonEquipment)

@@ -171,6 +171,7 @@ struct SystemDescription {
     QStringList tns6730;
     QStringList tns7730;
     QStringList powerTns;
+    QString tnLabel = QStringLiteral("TN");  // the label of the console and power TN lines ("SETN")
 
     // Lines the SLT listing prints before the limit of that index in limits (a system message, a
     // blank line), as a real listing holds them; none by default.
@@ -184,6 +185,9 @@ struct SystemDescription {
 
     // LD 83; printed only when a TERM, TERD, TERQ or SUPL loop carries a phantom flag.
     QVector<SetEntry> sets;
+    // How the set list is written; the defaults give one column heading after the page line.
+    bool setListDataHeading = false;  // "DATA NOT UPDATED SINCE 01 DEC 2006   CUST 0" before it
+    int setListHeadingEvery = 0;      // the column heading again after every this many sets
 
     // The slots of a small system's existing cabinets, main cabinet first (slot 0 excluded).
     QVector<int> existingSlots() const;
@@ -214,6 +218,12 @@ void UseListedSltLayout(SystemDescription &system);
 // (rows not given are 0), so the matrix holds two blocks of fourteen rows.
 void AddCustomer(SystemDescription &system, int customer,
                  const QMap<QString, std::array<int, kCntTypeColumns>> &counts);
+
+// Adds what the card lists can hold beyond the presets: consoles in all three console sections, a
+// second power-data TN, both set-list headings with the column heading repeated, and sets of both
+// types and date forms, on phantom loops and on a unit above 15. A system without a flagged
+// terminal loop gets the phantom TERM loop 61, so that its set list is printed.
+void AddCardListVariety(SystemDescription &system);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a system without a phantom SUPL loop.

@@ -4,6 +4,7 @@
 //   loggen --system small --raw small.log
 //   loggen --system large --raw big.log --size 10000000 --noise all
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
+//   loggen --system small --prepared cards.log --card-lists
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 
@@ -132,6 +133,9 @@ int main(int argc, char **argv) {
     parser.addOptions({system, raw, prepared, omitBlock, omitLine, replaceLine, omitMarker, sltFault, sltCorrupt, cntFault,
                        noise, every, size, truncate, ttadOneLine, noWeekday, issue, issueLetter, patchMarks, issueNotes, siteId,
                        cartId, swId, info});
+    const QCommandLineOption cardLists(QStringLiteral("card-lists"),
+                                       QStringLiteral("Consoles of all three kinds, more power data and a fuller set list."));
+    parser.addOption(cardLists);
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -155,6 +159,8 @@ int main(int argc, char **argv) {
     d.cartId = parser.value(cartId);
     d.swId = parser.value(swId);
 
+    if (parser.isSet(cardLists))
+        loggen::AddCardListVariety(d);
     if (parser.isSet(size))
         loggen::PadSetList(d, parser.value(size).toLongLong());
     if (parser.isSet(sltFault) || parser.isSet(sltCorrupt)) {

@@ -91,6 +91,17 @@ TEST(Preparation, identityPrintoutVariantsPrepareWithoutFindings) {
     ExpectPreparesCleanly(large);
 }
 
+// The fuller card lists (consoles of three kinds, both set-list headings, SETN labels) prepare
+// without findings.
+TEST(Preparation, cardListVarietyPreparesWithoutFindings) {
+    for (loggen::SystemDescription system : {loggen::SmallSystem(), loggen::LargeSystem()}) {
+        SCOPED_TRACE(system.typeName.toStdString());
+        loggen::AddCardListVariety(system);
+        system.tnLabel = QStringLiteral("SETN");
+        ExpectPreparesCleanly(system);
+    }
+}
+
 // The captures shipped in samples/ are generated ones and prepare without findings too.
 TEST(Preparation, sampleCapturesPrepareWithoutFindings) {
     const struct {

@@ -4,6 +4,7 @@
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -181,6 +182,45 @@ TEST(LogGenerator, paddedSetListReachesTheSizeAsked) {
     SystemDescription small = SmallSystem();
     PadSetList(small, 1'000'000);
     EXPECT_TRUE(small.sets.isEmpty());
+}
+
+// The card lists' variety: every console section holds TN lines, the set list both headings (the
+// column heading again every third set), sets of 50 to 62 characters, and a small system a
+// flagged TERM loop so that its list is printed; the TN label is an option.
+TEST(LogGenerator, cardListVarietyFillsTheConsoleAndSetPrintouts) {
+    for (SystemDescription system : {SmallSystem(), LargeSystem()}) {
+        SCOPED_TRACE(system.typeName.toStdString());
+        AddCardListVariety(system);
+        system.tnLabel = QStringLiteral("SETN");
+        EXPECT_TRUE(system.hasPhantomLoops());
+        const Capture capture = BuildCapture(system);
+        QMap<QString, QStringList> blocks;
+        for (const CaptureLine &line : capture.lines)
+            blocks[line.block] << line.text;
+        for (const char *tag : {"ATT", "6730", "7730", "PWR"}) {
+            const QStringList lines = blocks.value(QString::fromLatin1(tag));
+            EXPECT_GE(lines.filter(QRegularExpression(QStringLiteral("^SETN \\d{3} \\d \\d\\d \\d\\d$"))).size(), 1) << tag;
+        }
+        const QStringList lst = blocks.value(QStringLiteral("LST"));
+        EXPECT_EQ(lst.filter(QStringLiteral("DATA NOT UPDATED SINCE")).size(), 1);
+        EXPECT_EQ(lst.filter(QStringLiteral("TYPE   ACTIVE")).size(),
+                  1 + (static_cast<int>(system.sets.size()) - 1) / system.setListHeadingEvery);
+        int setLines = 0;
+        for (const QString &line : lst) {
+            if (!line.endsWith(QLatin1String("YES")))
+                continue;
+            ++setLines;
+            EXPECT_GE(line.trimmed().size(), 50) << line.toStdString();
+            EXPECT_LE(line.trimmed().size(), 62) << line.toStdString();
+        }
+        EXPECT_EQ(setLines, system.sets.size());
+        EXPECT_EQ(lst.last(), QStringLiteral("NACT"));
+    }
+    // The defaults keep the label TN and a single heading.
+    const SystemDescription large = LargeSystem();
+    EXPECT_EQ(large.tnLabel, QStringLiteral("TN"));
+    EXPECT_FALSE(large.setListDataHeading);
+    EXPECT_EQ(large.setListHeadingEvery, 0);
 }
 
 TEST(LogGenerator, editsMakeFaultyVariants) {

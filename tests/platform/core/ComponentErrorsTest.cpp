@@ -145,8 +145,10 @@ TEST(ComponentErrors, registryHasOneNameForEachCode) {
 
 TEST(ComponentErrors, everyRaiseUnderSrcUsesARegistryName) {
     const QHash<QString, int> registry = RegistryCodes();
-    // The error layer's own files, and the LOG readers' section reader, pass a `code` parameter on.
-    const QStringList forwarders{QStringLiteral("platform/ErrorText.h"), QStringLiteral("platform/ErrorText.cpp"),
+    // The error layer's own files (HelpError among them), and the LOG readers' section reader, pass
+    // a `code` parameter on.
+    const QStringList forwarders{QStringLiteral("platform/Errors.cpp"), QStringLiteral("platform/ErrorText.h"),
+                                 QStringLiteral("platform/ErrorText.cpp"),
                                  QStringLiteral("shell/ErrorReporting.cpp"), QStringLiteral("analysis/SectionReader.h"),
                                  QStringLiteral("analysis/SectionReader.cpp")};
     QStringList stray;

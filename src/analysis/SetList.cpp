@@ -1,0 +1,271 @@
+// The readers of the telephone list, the attendant consoles and the power data.
+#include "analysis/SetList.h"
+
+#include "analysis/SectionReader.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
+#include "state/Census.h"
+#include "state/LoadContext.h"
+#include "state/SetsIsm.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace modFBPRls {
+namespace {
+
+using analysis::SectionTag;
+using platform::comperr::kAttendantConsoles;
+using platform::comperr::kPowerData;
+using platform::comperr::kSetList;
+
+// A data line of the telephone list is this long once trimmed.
+constexpr int kShortestSetLine = 50;
+constexpr int kLongestSetLine = 62;
+// Units above this one are not counted on their card.
+constexpr double kLastUnit = 15;
+
+// Removes the text up to and including the first blank and trims the rest; nothing is removed when
+// the text has no blank.
+void DropWord(QString &text) {
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank >= 0)
+        text = vb::Trim(QStringView(text).mid(blank + 1));
+}
+
+// The text up to and including the first blank; empty when there is none.
+QString WordOf(const QString &text) {
+    const qsizetype blank = text.indexOf(u' ');
+    return blank >= 0 ? text.left(blank + 1) : QString();
+}
+
+// The text before the first blank, trimmed; empty when there is none.
+QString FieldBeforeBlank(const QString &text) {
+    const qsizetype blank = text.indexOf(u' ');
+    return blank >= 0 ? vb::Trim(QStringView(text).left(blank)) : QString();
+}
+
+bool StartsWithDigit(const QString &text) { return !text.isEmpty() && text[0] >= u'0' && text[0] <= u'9'; }
+
+// Whether the text begins with a run of digits followed directly by a blank.
+bool StartsWithNumberWord(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    return i > 0 && i < text.size() && text[i] == u' ';
+}
+
+[[noreturn]] void RaiseSetListData() {
+    throw platform::HelpError(kSetList, platform::comperr::kSetListDataText, QString(),
+                              platform::comperr::kSetListHelpContext);
+}
+
+// Adds one to a count the way the runtime's 16-bit integers do: past 32767 is an overflow.
+void Increment(int16_t &count) {
+    if (count == std::numeric_limits<int16_t>::max())
+        throw platform::VbError(platform::vberr::kOverflow);
+    ++count;
+}
+
+// One telephone of the list: its card TN, its set type (four characters) and its loop number.
+struct ListedSet {
+    QString tn;
+    QString type;
+};
+
+// Reads one data line (trimmed, of the right length) into a listed telephone; nothing when its
+// unit is above 15.
+std::optional<ListedSet> ReadSetLine(QString text, int16_t &loop) {
+    // The designation: one word, or "NO DES" with the blank after it.
+    if (text.toUpper().startsWith(u"NO DES"))
+        text = vb::Trim(QStringView(text).mid(7));
+    else
+        DropWord(text);
+    // The date ("12 DEC 2006" or "NO DATE") and the word after it: a day number first is one word
+    // more than the three dropped here.
+    if (!text.toUpper().contains(u"NO DATE") && StartsWithNumberWord(text))
+        DropWord(text);
+    for (int n = 0; n < 3; ++n)
+        DropWord(text);
+
+    const QString loopField = text.left(3);
+    if (!vb::IsNumeric(loopField))
+        RaiseSetListData();
+    loop = vb::CInt(loopField);
+    DropWord(text);
+    if (!StartsWithDigit(text))
+        RaiseSetListData();
+    QString tn = loopField + u' ' + text[0];
+    DropWord(text);
+    const QString card = text.left(2);
+    if (!vb::IsNumeric(card))
+        RaiseSetListData();
+    tn += u' ' + card;
+    DropWord(text);
+
+    const QString unit = FieldBeforeBlank(text);
+    const qsizetype blank = text.indexOf(u' ');
+    text = blank >= 0 ? vb::Trim(QStringView(text).mid(blank + 1)) : text;
+    const QString type = FieldBeforeBlank(text);
+    if (vb::Val(unit) > kLastUnit)
+        return std::nullopt;
+    return ListedSet{tn, vb::Trim(QStringView(type).left(4))};
+}
+
+// Reads the TN lines of one section, with the console kind or power-data entry they make.
+template <typename Add>
+void ReadTnSection(const analysis::SectionIndex &index, SectionTag tag, int code, const QString &purpose, Add &&add) {
+    analysis::SectionReader section(index, tag, code, purpose);
+    while (std::optional<QString> line = section.nextLine())
+        if (std::optional<QString> tn = ConsoleTn(*line))
+            add(*tn);
+}
+
+}  // namespace
+
+std::optional<QString> ConsoleTn(const QString &line) {
+    if (line.size() <= 5)
+        return std::nullopt;
+    QString text = vb::Trim(line);
+    const QString label = text.left(text.indexOf(u' ')).toUpper();  // the whole text without a blank
+    if (label != u"TN" && label != u"SETN")
+        return std::nullopt;
+    DropWord(text);
+    QString tn;
+    for (int n = 0; n < 3; ++n) {
+        tn += WordOf(text);
+        DropWord(text);
+    }
+    return vb::Trim(tn);
+}
+
+bool ReadsSetList(const QString &genericSuffix, const HardwareCensus &census) {
+    if (genericSuffix == u"21")
+        return false;
+    for (const tLoop &loop : census.gaLoops) {
+        const bool terminal = loop.LoopType == u"TERD" || loop.LoopType == u"TERM" || loop.LoopType == u"TERQ" ||
+                              loop.LoopType == u"SUPL";
+        if (terminal && (loop.Flag == u"N" || loop.Flag == u"C" || loop.Flag == u"P"))
+            return true;
+    }
+    return false;
+}
+
+void GetSetList(const analysis::SectionIndex &index, const QString &genericSuffix, const HardwareCensus &census,
+                SetsIsm &sets, LoadContext &context) {
+    analysis::Reading(kSetList, [&] {
+        if (!ReadsSetList(genericSuffix, census)) {
+            context.checkCancel();
+            return;
+        }
+        const QString purpose = QStringLiteral("identify List of telephones equipped");
+        analysis::SectionReader section(index, SectionTag::Lst, kSetList, purpose);
+        // The list follows the page line; the search for it is not bounded by the next marker.
+        vb::TextReader &file = section.file();
+        bool paged = false;
+        while (!file.atEnd()) {
+            if (file.readLine().contains(u"PAGE")) {
+                paged = true;
+                break;
+            }
+        }
+        if (!paged)
+            throw platform::ComponentError(kSetList, analysis::MarkerLine(SectionTag::Lst) +
+                                                         QStringLiteral(" not found - unable to ") + purpose);
+
+        std::vector<ListedSet> listed;
+        std::vector<int16_t> analogLoops;
+        std::vector<int16_t> digitalLoops;
+        QString line = vb::Trim(file.readLine());
+        while (!line.contains(u"NACT") && !file.atEnd()) {
+            context.checkCancel();
+            const bool heading = line.contains(u"CUST") &&
+                                 (line.contains(u"DATA NOT UPDATED SINCE") || line.contains(u"ACT"));
+            if (!heading) {
+                if (line.size() < kShortestSetLine || line.size() > kLongestSetLine)
+                    RaiseSetListData();
+                int16_t loop = 0;
+                if (std::optional<ListedSet> set = ReadSetLine(line, loop)) {
+                    (set->type.startsWith(u"500") ? analogLoops : digitalLoops).push_back(loop);
+                    listed.push_back(std::move(*set));
+                }
+            }
+            line = vb::Trim(file.readLine());
+        }
+
+        std::vector<double> phantomLoops;
+        for (const QVariant &item : census.gcolPhantomLoops)
+            phantomLoops.push_back(vb::Val(item.toString()));
+        const auto isPhantom = [&](double loop) {
+            for (double phantom : phantomLoops)
+                if (phantom == loop)
+                    return true;
+            return false;
+        };
+
+        std::vector<tSetListEntry> table;
+        for (const ListedSet &set : listed) {
+            if (isPhantom(vb::Val(QStringView(set.tn).left(3))))
+                continue;
+            auto entry = std::find_if(table.begin(), table.end(), [&](const tSetListEntry &e) { return e.Tn == set.tn; });
+            if (entry != table.end())
+                Increment(entry->SetCount);
+            else
+                table.push_back(tSetListEntry{set.tn, 1, set.type});
+        }
+        if (table.empty())
+            table.emplace_back();
+        sets.gaSetList = std::move(table);
+
+        for (double phantom : phantomLoops) {
+            for (int16_t loop : analogLoops)
+                if (loop == phantom)
+                    Increment(sets.giAnalogPhantomPorts);
+            for (int16_t loop : digitalLoops)
+                if (loop == phantom)
+                    Increment(sets.giDigitalPhantomPorts);
+        }
+    });
+}
+
+void GetAttendantConsoles(const analysis::SectionIndex &index, SetsIsm &sets) {
+    analysis::Reading(kAttendantConsoles, [&] {
+        sets.gaConsoles.clear();
+        struct Kind {
+            SectionTag tag;
+            const char16_t *kind;
+            const char16_t *purpose;
+        };
+        static const Kind kinds[] = {{SectionTag::Att, u"ATT", u"identify Attendant Consoles"},
+                                     {SectionTag::R6730, u"6730", u"identify R6730 Consoles"},
+                                     {SectionTag::R7730, u"7730", u"identify R7730 Consoles"}};
+        // The table ends in an empty entry until the last section is read, so a failure leaves the
+        // entries read so far and the empty one behind them.
+        sets.gaConsoles.emplace_back();
+        for (const Kind &k : kinds) {
+            ReadTnSection(index, k.tag, kAttendantConsoles, QString::fromUtf16(k.purpose), [&](const QString &tn) {
+                sets.gaConsoles.back() = tConsole{tn, QString::fromUtf16(k.kind)};
+                sets.gaConsoles.emplace_back();
+            });
+        }
+        if (sets.gaConsoles.size() > 1)
+            sets.gaConsoles.pop_back();
+    });
+}
+
+void GetPowerData(const analysis::SectionIndex &index, SetsIsm &sets) {
+    analysis::Reading(kPowerData, [&] {
+        sets.gaPowerData = QStringList{QString()};
+        ReadTnSection(index, SectionTag::Pwr, kPowerData, QStringLiteral("identify Power Data"), [&](const QString &tn) {
+            sets.gaPowerData.back() = tn;
+            sets.gaPowerData.append(QString());
+        });
+        if (sets.gaPowerData.size() > 1)
+            sets.gaPowerData.removeLast();
+    });
+}
+
+}  // namespace modFBPRls
