@@ -19,12 +19,10 @@ using namespace readertest;
 
 namespace {
 
+using testsupport::OpenDescriptors;
+
 using platform::ComponentError;
 namespace comperr = platform::comperr;
-
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 const QString kInvalidCall = platform::VbError::standardText(platform::vberr::kInvalidProcedureCall);
 

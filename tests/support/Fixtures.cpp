@@ -1,6 +1,7 @@
 // Fixture files and scratch files for tests.
 #include "support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace testsupport {
@@ -20,6 +21,11 @@ void WriteBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
 }  // namespace testsupport

@@ -29,6 +29,9 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
+
 using analysis::SectionIndex;
 using analysis::SectionTag;
 namespace comperr = platform::comperr;
@@ -36,20 +39,6 @@ namespace comperr = platform::comperr;
 const QString kDateWarning = QStringLiteral("WARNING: System Date is not recognized - Current date will be used instead");
 const QString kSiteWarning = QStringLiteral("WARNING: Site ID format not recognized");
 const QString kAuxWarning = QStringLiteral("WARNING: Aux ID not recognized");
-
-// The open file descriptors of this process.
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-// Lines of a fixture, written as plain literals.
-struct Texts : QStringList {
-    Texts() = default;
-    Texts(std::initializer_list<const char *> lines) {
-        for (const char *line : lines)
-            append(QString::fromLatin1(line));
-    }
-};
 
 // Lines as a prepared file holds them, each ended by CR LF.
 QByteArray Lines(const QStringList &lines) {

@@ -27,21 +27,12 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
+
 using analysis::SectionIndex;
 using analysis::SectionTag;
 namespace comperr = platform::comperr;
-
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-struct Texts : QStringList {
-    Texts() = default;
-    Texts(std::initializer_list<const char *> lines) {
-        for (const char *line : lines)
-            append(QString::fromLatin1(line));
-    }
-};
 
 // A prepared file whose SLT section holds the lines, followed by the PKG section.
 QByteArray SltFile(const QStringList &lines) {

@@ -13,9 +13,8 @@
 
 namespace {
 
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
 
 QByteArray Prepared(const char *text) { return QByteArray(text).replace("\n", "\r\n"); }
 

@@ -10,6 +10,7 @@
 #include "refdata/readers/ReaderFixture.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
+#include "support/Fixtures.h"
 #include "support/Failures.h"
 
 #include <QDir>
@@ -22,14 +23,13 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
+
 using analysis::SectionIndex;
 namespace comperr = platform::comperr;
 
 int Own(int code) { return platform::ComponentError::numberOf(code); }
-
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 QStringList Texts(std::initializer_list<const char *> lines) {
     QStringList list;

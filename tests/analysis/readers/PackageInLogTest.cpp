@@ -16,9 +16,7 @@
 
 namespace {
 
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
+using testsupport::OpenDescriptors;
 
 class PackageInLogTest : public ::testing::Test {
 protected:

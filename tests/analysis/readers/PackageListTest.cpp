@@ -20,15 +20,13 @@ using namespace readertest;
 
 namespace {
 
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
+
 using List = std::vector<int16_t>;
 using analysis::SectionIndex;
 
 const int kError209 = platform::ComponentError::numberOf(platform::comperr::kFeatureList);
-
-// The open file descriptors of this process.
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 using Texts = std::vector<const char *>;
 

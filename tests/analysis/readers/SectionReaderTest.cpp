@@ -4,6 +4,7 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "support/Fixtures.h"
 #include "support/Failures.h"
 
 #include <QDir>
@@ -13,14 +14,13 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+
 using analysis::SectionIndex;
 using analysis::SectionReader;
 using analysis::SectionTag;
 // The code of the site-ID reader, which raises through the section reader here.
 constexpr int kGetSiteId = platform::comperr::kSiteId;
-
-// The open file descriptors of this process.
-int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 QByteArray Prepared(const char *body) { return QByteArray(body).replace("\n", "\r\n"); }
 

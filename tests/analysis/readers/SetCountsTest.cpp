@@ -28,13 +28,11 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+
 using analysis::SectionIndex;
 using analysis::SectionTag;
 namespace comperr = platform::comperr;
-
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 const char *const kLabels[] = {"TOTAL", "ZT4", "500", "2500", "8400", "5270", "7400", "6500", "DCS", "ISET"};
 

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+
 using analysis::SectionIndex;
 using testsupport::FailureOf;
 
@@ -32,10 +34,6 @@ const int kError223 = platform::ComponentError::numberOf(platform::comperr::kSet
 const int kError220 = platform::ComponentError::numberOf(platform::comperr::kAttendantConsoles);
 const int kError297 = platform::ComponentError::numberOf(platform::comperr::kPowerData);
 const QString kSetListData = QStringLiteral("Unrecognized data in List of telephones equipped\rPlease, check Sets List in LD 83");
-
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 QByteArray Prepared(const QStringList &lines) {
     QByteArray bytes;

@@ -23,14 +23,12 @@
 
 namespace {
 
+using testsupport::OpenDescriptors;
+using testsupport::Texts;
+
 using modFBPRls::LogForm;
 using platform::Answer;
 namespace comperr = platform::comperr;
-
-// The open file descriptors of this process.
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
 
 int Own(int code) { return platform::ComponentError::numberOf(code); }
 

@@ -15,9 +15,7 @@
 
 namespace {
 
-int OpenDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
+using testsupport::OpenDescriptors;
 
 TEST(IsmExtractSltEnabled, readsTheFirstNumberOfTheIsmLineOrFails) {
     struct Case {
