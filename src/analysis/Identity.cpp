@@ -2,6 +2,7 @@
 #include "analysis/Identity.h"
 
 #include "analysis/LogHeaderDate.h"
+#include "analysis/ReleaseIssue.h"
 #include "analysis/SectionReader.h"
 #include "analysis/logfile/LogSections.h"
 #include "platform/ComponentErrors.h"
@@ -141,29 +142,6 @@ QString ScanIssue(const QString &line, int i) {
     if ((i < last && IsCapital(at(i)) && at(i + 1) == u' ') || (i == last && IsCapital(at(i))))
         issue += at(i);
     return issue;
-}
-
-// "25.3" becomes "25.03" and "25.3B" becomes "25.03B": a one-digit issue gets its leading zero.
-QString WithTwoDigitIssue(const QString &releaseIssue) {
-    QString digits;
-    for (QChar c : releaseIssue)
-        if (IsDigit(c) || c == u'.')
-            digits += c;
-    if (digits.size() != 4 || digits.indexOf(u'.') != 2)
-        return releaseIssue;
-    QString result = digits.left(3) + u'0' + digits.right(1);
-    if (!IsDigit(releaseIssue.back()))
-        result += releaseIssue.back();
-    return result;
-}
-
-// RR.II or RR.IIx.
-bool IsReleaseIssue(const QString &text) {
-    if (text.size() == 5)
-        return vb::IsNumeric(vb::Left(text, 2)) && vb::IsNumeric(vb::Right(text, 2));
-    if (text.size() == 6)
-        return vb::IsNumeric(vb::Left(text, 2)) && vb::IsNumeric(vb::Mid(text, 4, 2));
-    return false;
 }
 
 // The releases and issues of the fixed list, some only with a patch mark on the ISSUE line
@@ -306,8 +284,8 @@ void GetSWRelease(const analysis::SectionIndex &index, SiteIdentity &identity) {
         if (identity.gsGenericSuffix == u"21" && vb::Val(release) < 6)
             release = vb::CStr(vb::Val(release) + 23);  // releases 1 to 5 of suffix 21 are 24 to 28
         identity.gsReleaseMajor = release;
-        identity.gsReleaseIssue = WithTwoDigitIssue(release + u'.' + issue);
-        if (!IsReleaseIssue(identity.gsReleaseIssue))
+        identity.gsReleaseIssue = analysis::WithTwoDigitIssue(release + u'.' + issue);
+        if (!analysis::IsReleaseIssueForm(identity.gsReleaseIssue))
             throw platform::ComponentError(comperr::kSwRelease, QStringLiteral("ERROR: S\\W Release format not recognized"));
         if (IsIssueInList(identity.gsReleaseIssue, line))
             identity.gbIssueInList = true;

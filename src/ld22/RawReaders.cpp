@@ -2,6 +2,7 @@
 // positions in files without markers, and the type text of suffix-21 systems.
 #include "ld22/RawReaders.h"
 
+#include "analysis/ReleaseIssue.h"
 #include "analysis/SectionReader.h"
 #include "analysis/logfile/LogSections.h"
 #include "platform/ComponentErrors.h"
@@ -50,30 +51,6 @@ qsizetype SkipBlanks(const QString &line, qsizetype from) {
     while (from < line.size() && line[from] == u' ')
         ++from;
     return from;
-}
-
-// A one-digit issue gets its leading 0: when the digits and points of the text are "RR.I", the
-// text becomes "RR.0I" and keeps a letter that ended it ("25.4C" becomes "25.04C").
-QString WithTwoDigitIssue(const QString &releaseIssue) {
-    QString s;
-    for (QChar c : releaseIssue)
-        if (IsDigit(c) || c == u'.')
-            s += c;
-    if (s.size() != 4 || s[2] != u'.')
-        return releaseIssue;
-    QString result = s.left(3) + u'0' + s.right(1);
-    if (!releaseIssue.isEmpty() && !IsDigit(releaseIssue.back()))
-        result += releaseIssue.back();
-    return result;
-}
-
-// "RR.II" (numeric first and last two characters) or "RR.IIx" (numeric first two, fourth and fifth).
-bool IsReleaseIssueForm(const QString &text) {
-    if (text.size() == 5)
-        return vb::IsNumeric(vb::Left(text, 2)) && vb::IsNumeric(vb::Right(text, 2));
-    if (text.size() == 6)
-        return vb::IsNumeric(vb::Left(text, 2)) && vb::IsNumeric(vb::Mid(text, 4, 2));
-    return false;
 }
 
 // Whether the word's first occurrence in the text begins in one of the columns 1 to lastColumn.
@@ -181,8 +158,8 @@ void ReadSoftwareRelease(const QString &path, QString &release, int mode, const 
             text = DigitRun(line, from);
             issue = DigitRun(line, from + text.size() + 1);
         }
-        const QString result = WithTwoDigitIssue(text + u'.' + issue);
-        if (!IsReleaseIssueForm(result))
+        const QString result = analysis::WithTwoDigitIssue(text + u'.' + issue);
+        if (!analysis::IsReleaseIssueForm(result))
             throw ComponentError(comperr::kSoftwareRelease, QStringLiteral("ERROR: S\\W Release format not recognized"));
         release = result;
     });

@@ -19,6 +19,11 @@
 namespace logprep2 {
 namespace {
 
+// The warnings of the soft misses, as the validation writes them.
+const QString noCequ = QStringLiteral("WARNING: ***ISMEXTRACT##CEQU*** section not found");
+const QString noSup = QStringLiteral("WARNING: ***ISMEXTRACT##SUP** section not found (LD97)");
+const QString noXpe = QStringLiteral("WARNING: ***ISMEXTRACT##XPE** section not found (LD97)");
+
 QString Miss(const char *what, const char *tag) {
     return QStringLiteral("Validation: %1 in ***ISMEXTRACT##%2*** section not found")
         .arg(QString::fromLatin1(what), QString::fromLatin1(tag));
@@ -149,9 +154,6 @@ TEST(LogValidation, missingMarkerIsAHardMiss) {
 
 // Soft misses let the load go on: a flag, and for CEQU and the LD 97 sections a warning.
 TEST(LogValidation, softMissesSetFlagsAndWarn) {
-    const QString noCequ = QStringLiteral("WARNING: ***ISMEXTRACT##CEQU*** section not found");
-    const QString noSup = QStringLiteral("WARNING: ***ISMEXTRACT##SUP** section not found (LD97)");
-    const QString noXpe = QStringLiteral("WARNING: ***ISMEXTRACT##XPE** section not found (LD97)");
     struct Case {
         const char *name;
         bool small;
@@ -267,7 +269,6 @@ Outcome ValidateLarge(const QByteArray &bytes) {
 // At most 2000 bytes after the CEQU marker line (to the end of the file) is a soft miss; from 2001
 // on the section's key word is checked. The same with 400 for SUP and XPE.
 TEST(LogValidation, sectionSizeLimits) {
-    const QString noCequ = QStringLiteral("WARNING: ***ISMEXTRACT##CEQU*** section not found");
     const QString supNotFound = QStringLiteral("Validation: ***ISMEXTRACT##SUP*** not found");
     const QString idcsNotFound = QStringLiteral("Validation: ***ISMEXTRACT##IDCS*** not found");
     struct Case {
@@ -284,8 +285,6 @@ TEST(LogValidation, sectionSizeLimits) {
     auto xpe = [](qsizetype n) {
         return PreparedFile().identity().marker("CEQU").line(QStringLiteral("OVLY")).marker("SUP").bytes(2500).marker("XPE").bytes(n).data();
     };
-    const QString noSup = QStringLiteral("WARNING: ***ISMEXTRACT##SUP** section not found (LD97)");
-    const QString noXpe = QStringLiteral("WARNING: ***ISMEXTRACT##XPE** section not found (LD97)");
     const Case cases[] = {
         {"CEQU with 2000 bytes", cequ(2000, QStringLiteral("OVLY")), {noCequ}, supNotFound},
         {"CEQU with 2001 bytes and OVLY", cequ(2001, QStringLiteral("OVLY")), {}, supNotFound},
