@@ -128,6 +128,10 @@ inline constexpr int kAttendantConsoles = 220;
 // GetPowerData.
 inline constexpr int kPowerData = 297;
 
+// ---- ISM defaults and the ISM calculation ----
+// ReadIsmDefaults.
+inline constexpr int kIsmDefaults = 292;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

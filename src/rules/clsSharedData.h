@@ -104,10 +104,16 @@ public:
     bool ASTDefaulted();
     // The enabled value of one ISM in the SLT matrix of a LOG file, -1 when it has no line there.
     int16_t ism_extractSLTEnabledNC(const QString &vNameOfIsm, const QString &vFilename);
-    // Whether a wired-for allocation of ACD agents / of AST applies; the maximum goes to the
-    // argument, which is left alone when the result is false.
+    // The three default tests read their values from the file LOGFilename, each value before any
+    // decision, so a file that cannot be read fails the test ("Unable to read SLT Matrix", 286).
+    // Whether a wired-for allocation of ACD agents (ISM at position 1 of colSystemISMs) / of AST
+    // (position 16) applies; the maximum goes to the argument, which is left alone when the
+    // result is false. A collection too short fails with "Subscript out of range".
     bool getMaxACDAgentWiredFor(int32_t &lgMaxACDAgentToAlloc);
     bool getMaxASTWiredFor(int32_t &lgMaxASTToAlloc);
+    // How many times a LOG file has been scanned for its SLT matrix since the program started:
+    // queries on a file already scanned, and unchanged since, do not scan it again.
+    static int SltMatrixScans();
 
     // --- Helpers of the rule expressions ---
     // A numeric value (number, Boolean, Empty, or a text that is a number) unchanged, so the text
