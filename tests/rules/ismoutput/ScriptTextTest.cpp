@@ -198,6 +198,15 @@ TEST(IsmOutputScripts, acdAstProcedureAssignsThePlainCalculationAtItsPosition) {
     const QString atOne = Worker({first, second}).CreateScriptforACDAST(Value::Long(1));
     EXPECT_TRUE(atOne.startsWith(QStringLiteral("Sub ScriptforACDASTAST()\r\n")));
     EXPECT_TRUE(atOne.contains(QStringLiteral("colSystemISMs(1).sReported = fromPrjData.colSystemISMs(16).sTotal")));
+
+    Row acd;
+    acd.ism = QStringLiteral("ACD AGENTS");
+    acd.plain = QStringLiteral("fromPrjData.colSystemISMs(1).sTotal");
+    EXPECT_EQ(Worker({acd}).CreateScriptforACDAST(Value::Integer(1)),
+              QStringLiteral("Sub ScriptforACDASTACDAGENTS()\r\n") + kHead +
+                  Lines({QStringLiteral("If True Then"),
+                         QStringLiteral("      fromPrjData.colSystemISMs(1).sReported = fromPrjData.colSystemISMs(1).sTotal")}) +
+                  SummaryTail(QStringLiteral("ACD AGENTS")));
 }
 
 TEST(IsmOutputScripts, orderFileProceduresOfANameWithAFullStop) {
