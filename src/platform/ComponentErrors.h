@@ -132,6 +132,13 @@ inline constexpr int kPowerData = 297;
 // ReadIsmDefaults.
 inline constexpr int kIsmDefaults = 292;
 
+// ---- rules engine: ISM output rules ----
+// The ISM output workers' replaceAlias: the ISM whose rules are loaded is not among the program's
+// ISM objects ("Ism not found").
+inline constexpr int kIsmNotFound = 444;
+// A generated ISM output procedure in which no rule row applies to the loaded system.
+inline constexpr int kIsmNoRule = 445;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.
@@ -160,5 +167,8 @@ inline constexpr QLatin1String kIsmLimitsReadText("Reading ISM Limits from the d
 inline constexpr QLatin1String kLogShapeText("Process stoped - Please, ensure the shape of the LOG file is correct");
 // The reporter's box for kSiteList, in place of the description.
 inline constexpr QLatin1String kDatabaseAccessText("Unable to access the database.");
+
+// kIsmNotFound.
+inline constexpr QLatin1String kIsmNotFoundText("Ism not found");
 
 }  // namespace platform::comperr

@@ -1,6 +1,7 @@
 // clsSharedData: the helpers of the rule expressions and the object's face to the scripts.
 #include "rules/clsSharedData.h"
 
+#include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/script/ScriptError.h"
 #include "platform/vb/Conversions.h"
@@ -122,6 +123,12 @@ QString clsSharedData::getSum(const QString &sValue1, const QString &sValue2) {
 
 QString clsSharedData::IIFzero(const QString &sCompare, const QString &sTruePart, const QString &sFalsePart) {
     return vb::Val(sCompare) == 0 ? sTruePart : sFalsePart;
+}
+
+void clsSharedData::NoRuleApplies(const QString &sMessage, const QString &sIsmName) {
+    throw platform::ComponentError(platform::comperr::kIsmNoRule,
+                                   sMessage + QStringLiteral(" (no output rule of the ISM ") + vb::Trim(sIsmName) +
+                                       QStringLiteral(" applies)"));
 }
 
 // ---- the scripts' view ----
@@ -254,6 +261,10 @@ const script::MemberTable *clsSharedData::memberTable() const {
             if (applies)
                 a[0] = Value::Long(max);
             return Value::Boolean(applies);
+        })
+        .method(QStringLiteral("NoRuleApplies"), 2, 2, [](S &, Args a) -> Value {
+            const QString message = AsString(a[0]);
+            S::NoRuleApplies(message, AsString(a[1]));
         });
     return &table;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/DatabaseBuilder.h"
 #include "platform/script/Host.h"
+#include "platform/script/HostObject.h"
 #include "platform/script/ScriptError.h"
 #include "platform/script/Variant.h"
 #include "support/PrintTexts.h"
@@ -80,5 +81,32 @@ inline QString RulesDatabase(const QTemporaryDir &dir, const QString &rowsSql, c
         path, {QStringLiteral(TRELVANE_SOURCE_DIR "/data/refdb/TLScripts61/00-schema.sql"), rowsFile}, password);
     return path;
 }
+
+// The open text stream a procedure writes to ("fromPrjTs"): records what it is given, one entry
+// per WriteLine, Write adding to the line in progress.
+class RecordingTextStream : public script::HostObject {
+public:
+    QStringList lines;
+    QString pending;  // text written without a line end yet
+
+    QString typeName() const override { return QStringLiteral("TextStream"); }
+
+protected:
+    const script::MemberTable *memberTable() const override {
+        static const script::MemberTable table =
+            script::Members<RecordingTextStream>()
+                .method(QStringLiteral("WriteLine"), 0, 1,
+                        [](RecordingTextStream &self, script::Args a) {
+                            self.lines << self.pending + (a.empty() ? QString() : script::AsString(a[0]));
+                            self.pending.clear();
+                            return script::Value();
+                        })
+                .method(QStringLiteral("Write"), 1, 1, [](RecordingTextStream &self, script::Args a) {
+                    self.pending += script::AsString(a[0]);
+                    return script::Value();
+                });
+        return &table;
+    }
+};
 
 }  // namespace rulestest
