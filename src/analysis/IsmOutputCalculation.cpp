@@ -1,0 +1,164 @@
+#include "analysis/IsmOutputCalculation.h"
+
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/db/Password.h"
+#include "platform/script/Host.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
+#include "rules/IsmOutputRules.h"
+#include "rules/clsISM.h"
+#include "rules/clsISMOutput.h"
+#include "rules/clsISMOutputCalcul.h"
+#include "state/LoadState.h"
+
+#include <limits>
+
+namespace {
+
+const QString kRetrieveFailed = QStringLiteral("Error while retrieving ISM output format from the database");
+const QString kAliasFailed = QStringLiteral("Error while formatting ISM output (ReplaceAlias() function)");
+
+[[noreturn]] void fail(const QString &text) { throw platform::ComponentError(platform::comperr::kGeneral, text); }
+
+// Index of the VMA row of the set counts, and of its TOTAL column.
+constexpr size_t kVmaRow = 6;
+constexpr size_t kTotalColumn = 9;
+
+// The voice-mail total as the Integer the procedures read, rounded half to even. A count that is
+// no number, or beyond an Integer, fails with a text that names it.
+int16_t voiceMailTotal(const LoadState &state) {
+    const auto &counts = state.sets.gaSetCounts;
+    if (counts.size() <= kVmaRow)
+        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
+    const QString &text = counts[kVmaRow].Counts[kTotalColumn];
+    if (!vb::IsNumeric(text))
+        fail(QStringLiteral("The voice-mail total of the set counts (VMA row, TOTAL column) is not a number: \"%1\"")
+                 .arg(text));
+    const double value = vb::CDbl(text);
+    if (value < std::numeric_limits<int16_t>::min() - 0.5 || value >= std::numeric_limits<int16_t>::max() + 0.5)
+        fail(QStringLiteral("The voice-mail total of the set counts (VMA row, TOTAL column) is beyond %1: %2")
+                 .arg(std::numeric_limits<int16_t>::max())
+                 .arg(vb::Trim(text)));
+    return vb::CInt(value);
+}
+
+// The decimal text of the sum of a total's numeric value and its split's.
+QString sumText(const QString &total, const QString &split) { return vb::CStr(vb::Val(total) + vb::Val(split)); }
+
+// The members every ISM procedure reads, from sRegion to rtfTabChar, in that order. The order file
+// and the Summary report differ in the report name, the text of a value not available, and the
+// line and tab marks.
+struct ReportMarks {
+    QString currentReport;
+    QString notAvailable;
+    QString eol;
+    QString tab;
+};
+
+void fillShared(clsSharedData &d, const LoadState &state, const analysis::UpgradeAllocations &a, const ReportMarks &m) {
+    d.sRegion = state.region.gsRegion;
+    d.Sys_Release = vb::Val(vb::Left(state.identity.gsReleaseIssue, 5));
+    d.Sys_Type = state.identity.gsSysType;
+    d.s_operationDescription = state.control.gsOperationDescription;
+    d.sSiteLocation = state.region.gsSiteLocation;
+    d.sCurrentReport = m.currentReport;
+    d.sTNalloc_Analog = sumText(a.analogueAllocatedTotal, a.splitForAnalog);
+    d.sTNalloc_Digital = a.digitalAllocatedTotal;
+    d.sTNalloc_CLASS = sumText(a.classAllocatedTotal, a.splitForClass);
+    d.sSLOTalloc_Analog = d.sTNalloc_Analog;
+    d.sSLOTalloc_Digital = a.digitalAllocatedTotal;
+    d.sSLOTalloc_CLASS = d.sTNalloc_CLASS;
+    d.sISMalloc_ACDAGENT = vb::CStr(vb::Val(a.acdAgentAllocated));
+    d.sISMalloc_AST = vb::CStr(vb::Val(a.astAllocated));
+    d.i_VMailTotal = voiceMailTotal(state);
+    d.sNotAvailableValue = m.notAvailable;
+    d.rtfEOL = m.eol;
+    d.rtfTabChar = m.tab;
+}
+
+// Runs one generated procedure with the worker's shared-data object as "fromPrjData".
+void runProcedure(script::Host &host, const std::shared_ptr<clsSharedData> &shared, const QString &code,
+                  const QString &name) {
+    host.reset();
+    host.setAllowUI(true);
+    host.addObject(QStringLiteral("fromPrjData"), shared);
+    host.addCode(code);
+    host.run(name);
+}
+
+void setUpWorker(clsSharedData &d, const LoadState &state) {
+    d.sDatabaseName = state.env.gsScriptsDbPath;
+    d.sDatabasePass = platform::db::DatabasePassword();
+    d.colSystemISMs->clear();
+}
+
+}  // namespace
+
+namespace modTools {
+
+void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
+                         const analysis::UpgradeAllocations &allocations, script::Host &host) {
+    clsISMOutputCalcul worker;
+    const std::shared_ptr<clsSharedData> &shared = worker.SharedData();
+    setUpWorker(*shared, state);
+    for (const std::shared_ptr<clsISM> &ism : ISMs) {
+        if (!ism)
+            throw platform::VbError(platform::vberr::kObjectVariableNotSet);
+        if (ism->bAlwaysCalculate)
+            ism->sReported.clear();
+        shared->colSystemISMs->append(ism);
+    }
+    const int last = static_cast<int>(ISMs.size()) - 1;
+    const int count = shared->colSystemISMs->count();
+    for (int p = 1; p <= last; ++p) {
+        for (int a = 1; a <= count; ++a) {
+            const clsISM &item = *ISMs[static_cast<size_t>(a - 1)];
+            if (item.iIndexInSummary != p || !item.bAlwaysCalculate)
+                continue;
+            if (!worker.getISMOutputCalcul(item.sName))
+                fail(kRetrieveFailed);
+            if (!worker.replaceAlias())
+                fail(kAliasFailed);
+            const QString code = worker.CreateScriptTLI(script::Value::Integer(static_cast<int16_t>(a)));
+            if (code.isEmpty())
+                fail(QStringLiteral("Error while designing the ISM output (CreateScriptSummary() function)"));
+            fillShared(*shared, state, allocations,
+                       {QStringLiteral("tli"), QStringLiteral("0"), QStringLiteral("\r"), QStringLiteral("\t")});
+            runProcedure(host, shared, code, QStringLiteral("ScriptTLI_") + rules::ismoutput::CompactName(item.sName));
+        }
+    }
+}
+
+}  // namespace modTools
+
+namespace modReport {
+
+void CalculateACDASTWiredFor(LoadState &state, const analysis::UpgradeAllocations &allocations,
+                             script::Host &host) {
+    clsISMOutput worker;
+    const std::shared_ptr<clsSharedData> &shared = worker.SharedData();
+    setUpWorker(*shared, state);
+    for (const std::shared_ptr<clsISM> &ism : state.sets.gaISMs)
+        shared->colSystemISMs->append(ism);
+    const struct {
+        const char *name;
+        int16_t position;
+    } fixed[] = {{"ACD AGENTS", 1}, {"AST", 16}};
+    for (const auto &f : fixed) {
+        const QString name = QString::fromLatin1(f.name);
+        if (!worker.getISMOutput(name))
+            fail(kRetrieveFailed);
+        if (!worker.replaceAlias())
+            fail(kAliasFailed);
+        const QString code = worker.CreateScriptforACDAST(script::Value::Integer(f.position));
+        if (code.isEmpty())
+            fail(QStringLiteral("Error while designing the ISM output (CreateScriptforACDAST() function)"));
+        fillShared(*shared, state, allocations,
+                   {QStringLiteral("Summary"), QStringLiteral("N/A"), QStringLiteral("\\par"), QStringLiteral("\\tab ")});
+        runProcedure(host, shared, code, QStringLiteral("ScriptforACDAST") + rules::ismoutput::CompactName(name));
+    }
+    shared->colSystemISMs->clear();
+}
+
+}  // namespace modReport
