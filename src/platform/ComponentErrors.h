@@ -132,6 +132,10 @@ inline constexpr int kPowerData = 297;
 // ReadIsmDefaults.
 inline constexpr int kIsmDefaults = 292;
 
+// ---- the voice-mail ports question ----
+// AskVoiceMailPorts.
+inline constexpr int kVoiceMailPorts = 304;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.
