@@ -1,5 +1,6 @@
 #include "analysis/IsmOutputCalculation.h"
 
+#include "analysis/VoiceMailPorts.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/db/Password.h"
@@ -12,36 +13,12 @@
 #include "rules/clsISMOutputCalcul.h"
 #include "state/LoadState.h"
 
-#include <limits>
-
 namespace {
 
 const QString kRetrieveFailed = QStringLiteral("Error while retrieving ISM output format from the database");
 const QString kAliasFailed = QStringLiteral("Error while formatting ISM output (ReplaceAlias() function)");
 
 [[noreturn]] void fail(const QString &text) { throw platform::ComponentError(platform::comperr::kGeneral, text); }
-
-// Index of the VMA row of the set counts, and of its TOTAL column.
-constexpr size_t kVmaRow = 6;
-constexpr size_t kTotalColumn = 9;
-
-// The voice-mail total as the Integer the procedures read, rounded half to even. A count that is
-// no number, or beyond an Integer, fails with a text that names it.
-int16_t voiceMailTotal(const LoadState &state) {
-    const auto &counts = state.sets.gaSetCounts;
-    if (counts.size() <= kVmaRow)
-        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
-    const QString &text = counts[kVmaRow].Counts[kTotalColumn];
-    if (!vb::IsNumeric(text))
-        fail(QStringLiteral("The voice-mail total of the set counts (VMA row, TOTAL column) is not a number: \"%1\"")
-                 .arg(text));
-    const double value = vb::CDbl(text);
-    if (value < std::numeric_limits<int16_t>::min() - 0.5 || value >= std::numeric_limits<int16_t>::max() + 0.5)
-        fail(QStringLiteral("The voice-mail total of the set counts (VMA row, TOTAL column) is beyond %1: %2")
-                 .arg(std::numeric_limits<int16_t>::max())
-                 .arg(vb::Trim(text)));
-    return vb::CInt(value);
-}
 
 // The decimal text of the sum of a total's numeric value and its split's.
 QString sumText(const QString &total, const QString &split) { return vb::CStr(vb::Val(total) + vb::Val(split)); }
@@ -71,7 +48,7 @@ void fillShared(clsSharedData &d, const LoadState &state, const analysis::Upgrad
     d.sSLOTalloc_CLASS = d.sTNalloc_CLASS;
     d.sISMalloc_ACDAGENT = vb::CStr(vb::Val(a.acdAgentAllocated));
     d.sISMalloc_AST = vb::CStr(vb::Val(a.astAllocated));
-    d.i_VMailTotal = voiceMailTotal(state);
+    d.i_VMailTotal = ModNonFBP::VoiceMailTotal(state.sets.gaSetCounts);
     d.sNotAvailableValue = m.notAvailable;
     d.rtfEOL = m.eol;
     d.rtfTabChar = m.tab;

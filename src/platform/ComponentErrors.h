@@ -139,6 +139,10 @@ inline constexpr int kIsmNotFound = 444;
 // A generated ISM output procedure in which no rule row applies to the loaded system.
 inline constexpr int kIsmNoRule = 445;
 
+// ---- the voice-mail ports question ----
+// AskVoiceMailPorts.
+inline constexpr int kVoiceMailPorts = 304;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

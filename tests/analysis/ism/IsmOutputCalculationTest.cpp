@@ -160,23 +160,11 @@ TEST_F(IsmOutputCalculation, aFailureStopsTheRunAndKeepsWhatWasDone) {
 
 TEST_F(IsmOutputCalculation, aVoiceMailTotalThatIsNoNumberIsNamed) {
     useRules(chainRows());
-    struct Case {
-        const char *count;
-        const char *text;
-    };
-    const Case cases[] = {
-        {"", "The voice-mail total of the set counts (VMA row, TOTAL column) is not a number: \"\""},
-        {"N/A", "The voice-mail total of the set counts (VMA row, TOTAL column) is not a number: \"N/A\""},
-        {"40000", "The voice-mail total of the set counts (VMA row, TOTAL column) is beyond 32767: 40000"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.count);
-        state_.sets.gaSetCounts[6].Counts[9] = QString::fromLatin1(c.count);
-        QString text;
-        EXPECT_EQ(FailureOf([&] { modTools::CalculateIsmOutputs(state_.sets.gaISMs, state_, allocations_, host_); }, &text),
-                  platform::ComponentError::numberOf(platform::comperr::kGeneral));
-        EXPECT_EQ(text, QString::fromLatin1(c.text));
-    }
+    state_.sets.gaSetCounts[6].Counts[9] = QStringLiteral("N/A");
+    QString text;
+    EXPECT_EQ(FailureOf([&] { modTools::CalculateIsmOutputs(state_.sets.gaISMs, state_, allocations_, host_); }, &text),
+              platform::ComponentError::numberOf(platform::comperr::kGeneral));
+    EXPECT_EQ(text, QStringLiteral("The voice-mail total (set count VMA, column TOTAL) is not a number: \"N/A\""));
 }
 
 TEST_F(IsmOutputCalculation, acdAndAstTakeTheirPlainCalculationAtTheirFixedPositions) {

@@ -1,0 +1,114 @@
+#include "analysis/ClassSets.h"
+
+#include "analysis/SetCounts.h"
+#include "analysis/VoiceMailPorts.h"
+#include "platform/ErrorText.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
+#include "rules/clsCalculISM.h"
+#include "state/LoadContext.h"
+#include "state/LoadState.h"
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+int16_t integerOf(int32_t total) {
+    if (total < std::numeric_limits<int16_t>::min() || total > std::numeric_limits<int16_t>::max())
+        throw platform::VbError(platform::vberr::kOverflow);
+    return static_cast<int16_t>(total);
+}
+
+QString &cell(LoadState &state, int row) {
+    std::vector<tSetCount> &counts = state.sets.gaSetCounts;
+    if (row >= static_cast<int>(counts.size()))
+        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
+    return counts[static_cast<size_t>(row)].Counts[ModNonFBP::kTotalColumn];
+}
+
+}  // namespace
+
+namespace analysis {
+
+QString ClassSetsQuestion() {
+    return QStringLiteral(
+        "Trelvane has identified that this system has analog sets configured with CLASS services (name and/or "
+        "number display) but is unable to determine the exact quantity of CLASS sets configured.\r"
+        "The maximum value shown below is the total number of analog devices on the system as calculated by "
+        "Trelvane, including all CLASS sets configured.\r\r"
+        "Please enter the number of CLASS sets configured on the system\r"
+        "(all analog sets with CLASS class of service) :");
+}
+
+QString ClassSetsHint(int32_t bound) { return QStringLiteral("Your entry must be between 0 and ") + vb::CStr(bound); }
+
+int16_t AnalogueDevices(const LoadState &state) {
+    auto calcul = std::make_unique<clsCalculISM>();
+    clsSharedData &d = *calcul->SharedData();
+    const SetsIsm &sets = state.sets;
+    d.sSiteLocation = state.region.gsSiteLocation;
+    d.sRegion = state.region.gsRegion;
+    d.i_analogue_set = integerOf(sets.giAnalogueSets);
+    d.i_class_sets = 0;
+    d.i_acd_analogue_set = integerOf(sets.giAcdAnalogueSets);
+    d.i_unconfig_units500 = sets.giUnconfigUnits500;
+    d.i_analog_phantom_port = sets.giAnalogPhantomPorts;
+    d.Sys_Release = vb::Val(vb::Left(state.identity.gsReleaseIssue, 5));
+    d.Sys_Type = state.identity.gsSysType;
+    return vb::CInt(static_cast<double>(calcul->calculateAnalog()));
+}
+
+int16_t CalculateAnalogIsm(const LoadState &state) {
+    try {
+        return AnalogueDevices(state);
+    } catch (...) {
+        platform::Prompter::instance().message(
+            QStringLiteral("An error occured during the Analog ISM calculation\r") + platform::Caught().description,
+            platform::Buttons::OK, platform::Icon::Exclamation, state.env.gsAppTitle);
+        return 0;
+    }
+}
+
+double CountedClassSets(const LoadState &state) {
+    const std::vector<tSetCount> &counts = state.sets.gaSetCounts;
+    if (kCnusRow >= static_cast<int>(counts.size()))
+        return 0;
+    return vb::Val(counts[kCnusRow].Counts[ModNonFBP::kTotalColumn]);
+}
+
+ClassEntry CheckClassEntry(const QString &entry, int32_t bound, const LoadState &state) {
+    if (!vb::IsNumeric(entry))
+        return ClassEntry::OutOfRange;
+    const double value = vb::CDbl(entry);
+    if (value < 0 || value > bound)
+        return ClassEntry::OutOfRange;
+    // The sets counted in CNUS are part of the entry: fewer would leave negative counts in the
+    // other two rows.
+    if (value < CountedClassSets(state))
+        return ClassEntry::BelowCounted;
+    return ClassEntry::Valid;
+}
+
+QString BelowCountedText(double counted, int32_t bound) {
+    return QStringLiteral("The system already counts ") + vb::CStr(counted) +
+           QStringLiteral(" CLASS sets (CNUS): the number of CLASS sets cannot be lower.\r") +
+           QStringLiteral("Your entry must be between ") + vb::CStr(counted) + QStringLiteral(" and ") +
+           vb::CStr(bound) + u'.';
+}
+
+void ApplyClassEntry(const QString &entry, LoadState &state, LoadContext &context) {
+    const double total = vb::Val(entry);
+    const double counted = CountedClassSets(state);
+    const double unassigned = vb::Fix(vb::RoundHalfEven(total - counted) / 2);
+    cell(state, kCnusRow) = vb::CStr(counted);
+    cell(state, kCnuaRow) = vb::CStr(unassigned);
+    cell(state, kCnaaRow) = vb::CStr(total - counted - unassigned);
+    modFBPRls::ComputeSetTotals(state, false, context);
+    state.control.gaAnswers.append(QStringLiteral("Total number of CLASS sets on the system ?"));
+    state.control.gaAnswers.append(QStringLiteral("=> ") + vb::Trim(entry));
+}
+
+}  // namespace analysis
