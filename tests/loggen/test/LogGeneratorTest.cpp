@@ -111,7 +111,7 @@ TEST(LogGenerator, preparedFormHoldsEveryMarkerOnceBeforeItsCommandLine) {
                 next = lines.value(i + 1);
             if (c.beforeLastLine.contains(tag)) {
                 EXPECT_TRUE(next.endsWith(QLatin1String("9600 bauds"))) << tag.toStdString();
-            } else if (tag == QLatin1String("LST") && c.system.small) {
+            } else if (tag == QLatin1String("LST") && !c.system.hasPhantomLoops()) {
                 EXPECT_EQ(next, QStringLiteral("REQ  END"));  // no phantom loops: no set list
             } else if (tag == QLatin1String("CEQU")) {
                 EXPECT_EQ(next, QStringLiteral("CEQU"));
@@ -178,10 +178,11 @@ TEST(LogGenerator, paddedSetListReachesTheSizeAsked) {
     const QByteArray raw = RawBytes(BuildCapture(large));
     EXPECT_GT(raw.size(), 950'000);
     EXPECT_LT(raw.size(), 1'100'000);
-    // A small system has no phantom superloop to put sets on.
+    // A small system's phantom superloop stands for its equivalent loops: no sets are put on it.
     SystemDescription small = SmallSystem();
+    const qsizetype smallSets = small.sets.size();
     PadSetList(small, 1'000'000);
-    EXPECT_TRUE(small.sets.isEmpty());
+    EXPECT_EQ(small.sets.size(), smallSets);
 }
 
 // The card lists' variety: every console section holds TN lines, the set list both headings (the
