@@ -6,6 +6,7 @@
 #include "analysis/logfile/SectionIndex.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/vb/TextFile.h"
 #include "support/Failures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -147,6 +148,40 @@ TEST(CommonEquipment, missingMarkerFailsAndClosesTheFile) {
         EXPECT_EQ(text, QStringLiteral("***ISMEXTRACT##CEQU*** not found - unable to read Common Equipment data"));
         EXPECT_EQ(testsupport::OpenDescriptors(), before);
         EXPECT_EQ(loops.size(), 1u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The block reader with other rules, as the terminal's raw capture needs them: the block starts
+// where the caller's file stands, ends after a line holding MTYP or OVLY, and only lines that are
+// not blank count as the line before the next one.
+TEST(CommonEquipmentBlock, startEndAndPreviousLineAreTheCallersRules) {
+    const census::CequBlockRules raw{
+        [](const QString &line) { return line.contains(u"MTYP") || line.contains(u"OVLY"); },
+        [](const QString &line) { return !line.trimmed().isEmpty(); }};
+    const census::CequBlockRules everyLine{raw.endsAfter, [](const QString &) { return true; }};
+    const QByteArray bytes = Prepared({QStringLiteral("  TERM     000"), QStringLiteral("  DLOP     NUM  DCH  FRM"),
+                                       QStringLiteral("   "), QStringLiteral("  TRK      050  24   ESF"),
+                                       QStringLiteral("MTYP     48M"), QStringLiteral("  TERM     004")});
+    const struct {
+        const char *name;
+        census::CequBlockRules rules;
+        QStringList loops;
+    } cases[] = {
+        {"a blank line between the heading and TRK is passed over", raw,
+         {QStringLiteral("TERM 000  "), QStringLiteral("TRK 050  ")}},
+        {"with every line kept, the blank line hides the heading", everyLine, {QStringLiteral("TERM 000  ")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vb::TextReader file = vb::TextReader::fromBytes(bytes);
+        // The table is not emptied first: its element 0 is where the first record goes.
+        std::vector<tLoop> loops(1);
+        census::ReadCequBlock(file, c.rules, loops, platform::comperr::kCommonEquipment);
+        EXPECT_EQ(LoopTexts(loops), c.loops);
     }
 }
 

@@ -242,3 +242,46 @@ TEST(LogGenerator, editsMakeFaultyVariants) {
 
 }  // namespace
 }  // namespace loggen
+
+namespace loggen {
+namespace {
+
+// The common-equipment, device and unit-list forms the census readers need, as printed.
+TEST(LogGenerator, censusPrintoutForms) {
+    const QStringList large = Lines(CleanedBytes(BuildCapture(LargeSystem())));
+    for (const char *line : {"  TERM     000 004 008", "           P 012 N013 C 014", "  SUPL     016 020 024",
+                             "  CONF     046 * 060", "  LINK     051  24   ESF", "  D2LI     056", "           058",
+                             "ADAN     PRT HS 4", "  DES      LOBBY", "  CARD     03AB", "  USER     MTC SCH", "  BPS      AUTO",
+                             "ADAN     SDI", "ADAN     AML 2", "UNIT TYPE 500 100 0 00 01 PHANTOM"})
+        EXPECT_TRUE(large.contains(QString::fromLatin1(line))) << line;
+    // The LINK line comes right after the digital-loop heading.
+    EXPECT_EQ(large[large.indexOf(QStringLiteral("  DLOP     NUM  DCH  FRM")) + 1], QStringLiteral("  LINK     051  24   ESF"));
+
+    const QStringList small = Lines(CleanedBytes(BuildCapture(SmallSystem())));
+    EXPECT_TRUE(small.contains(QStringLiteral("  SUPL     P 100")));
+
+    // The MPED form: the MPED line in place of the CEQU line, an ADAN block after it.
+    SystemDescription mped = LargeSystem();
+    UseMped(mped);
+    const Capture capture = BuildCapture(mped);
+    EXPECT_TRUE(UsesMped(capture));
+    const QStringList lines = Lines(CleanedBytes(capture));
+    EXPECT_FALSE(lines.contains(QStringLiteral("CEQU")));
+    const qsizetype at = lines.indexOf(QStringLiteral("MPED"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines[at + 1], QStringLiteral("ADAN     SDI"));
+
+    // The CFN faults and the phantom superloop number.
+    SystemDescription faulty = SmallSystem();
+    AddCfnFault(faulty, CfnFault::NoNumber, QStringLiteral("AML"));
+    AddCfnFault(faulty, CfnFault::CardAlone);
+    AddCfnFault(faulty, CfnFault::BpsAlone);
+    AddCfnFault(faulty, CfnFault::EmptyUser);
+    SetPhantomSuperloop(faulty, 108);
+    const QStringList faults = Lines(CleanedBytes(BuildCapture(faulty)));
+    for (const char *line : {"ADAN     AML", "  CDNO", "  BPS", "  USER", "  SUPL     P 108"})
+        EXPECT_TRUE(faults.contains(QString::fromLatin1(line))) << line;
+}
+
+}  // namespace
+}  // namespace loggen
