@@ -143,6 +143,18 @@ inline constexpr int kIsmNoRule = 445;
 // AskVoiceMailPorts.
 inline constexpr int kVoiceMailPorts = 304;
 
+// ---- hardware census: common equipment, phantom loops, I/O devices, unconfigured units ----
+// GetCommonEquipment.
+inline constexpr int kCommonEquipment = 221;
+// GetPhantomLoops.
+inline constexpr int kPhantomLoops = 222;
+// GetIODevices.
+inline constexpr int kIODevices = 224;
+// CountIODevices.
+inline constexpr int kCountIODevices = 225;
+// GetUnconfiguredUnits.
+inline constexpr int kUnconfiguredUnits = 264;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

@@ -100,7 +100,7 @@ struct HardwareCensus {
     QStringList gaLoopUsage;                      // usage text of each loop number (0 to 255)
     std::vector<tLoopSummary> gaLoopSummary;      // loop summary rows
     std::vector<std::shared_ptr<clsLCunusedPorts>> gcolUnusedPorts;  // unused voice units per line card
-    QVariantList gcolPhantomLoops;                // phantom superloop equivalents
+    QVariantList gcolPhantomLoops;                // phantom loop numbers; a small system's superloop equivalents
     bool gbXctShortage = false;
     bool gbSkipUnconfigUnits = false;             // nothing sets it
     bool gbCinvNoCpu = false;                     // section CINV holds no "CPU" line (validation)

@@ -166,15 +166,19 @@ private:
         add(o, QStringLiteral("REQ  PRT"));
 
         add(QStringLiteral("CFN"), QStringLiteral("TYPE CFN"), QStringLiteral("CFN"));
-        for (const IoDevice &dev : d_.ioDevices) {
-            add(QStringLiteral("CFN"), QStringLiteral("ADAN     %1 %2").arg(dev.type).arg(dev.number));
-            add(QStringLiteral("CFN"), QStringLiteral("  CDNO     %1").arg(dev.cardSlot));
-            add(QStringLiteral("CFN"), QStringLiteral("  USER     ") + dev.user);
-            add(QStringLiteral("CFN"), QStringLiteral("  BPS      %1").arg(dev.bps));
+        for (const IoDevice &dev : d_.ioDevices)
+            device(QStringLiteral("CFN"), dev);
+        if (d_.mped) {
+            // No CEQU line: the commenting puts the CEQU marker before the MPED line.
+            add(QStringLiteral("CEQU"), QStringLiteral("MPED"));
+            for (const IoDevice &dev : d_.mpedDevices)
+                device(QStringLiteral("CEQU"), dev);
+        } else {
+            add(QStringLiteral("CEQU"), QStringLiteral("CEQU"), QStringLiteral("CEQU"));
         }
-        add(QStringLiteral("CEQU"), QStringLiteral("CEQU"), QStringLiteral("CEQU"));
         for (const CequLine &line : d_.commonEquipment)
-            add(QStringLiteral("CEQU"), CequText(line));
+            for (const QString &text : CequText(line))
+                add(QStringLiteral("CEQU"), text);
         for (const QString &line : d_.memoryLines)
             add(QStringLiteral("CEQU"), line);
 
@@ -196,16 +200,44 @@ private:
                QString::number(l.used).rightJustified(6) + QLatin1Char(' ');
     }
 
-    static QString CequText(const CequLine &line) {
+    // An ADAN block: the ADAN line, the DES lines, the card, USER and BPS lines.
+    void device(const QString &block, const IoDevice &dev) {
+        QString adan = QStringLiteral("ADAN     ") + dev.type;
+        if (dev.number != kNoFigure)
+            adan += QLatin1Char(' ') + QString::number(dev.number);
+        add(block, adan);
+        for (const QString &text : dev.descriptions)
+            add(block, QStringLiteral("  DES      ") + text);
+        add(block, dev.cardSlot == kNoFigure
+                       ? QStringLiteral("  ") + dev.cardWord
+                       : QStringLiteral("  %1     %2%3").arg(dev.cardWord).arg(dev.cardSlot, dev.cardSuffix.isEmpty() ? 1 : 2, 10, QLatin1Char('0')).arg(dev.cardSuffix));
+        add(block, dev.user.isEmpty() ? QStringLiteral("  USER") : QStringLiteral("  USER     ") + dev.user);
+        if (dev.bps == kNoFigure)
+            add(block, QStringLiteral("  BPS"));
+        else
+            add(block, QStringLiteral("  BPS      ") + (dev.bpsText.isEmpty() ? QString::number(dev.bps) : dev.bpsText));
+    }
+
+    // A keyword line, and its continuation lines when the numbers are spread over several.
+    static QStringList CequText(const CequLine &line) {
         if (line.keyword == QLatin1String("DLOP"))
-            return QStringLiteral("  DLOP     NUM  DCH  FRM");
-        QStringList loops;
-        for (const LoopRef &ref : line.loops)
-            loops.append(ref.flag.isNull() ? Pad3(ref.loop) : QString(ref.flag) + QLatin1Char(' ') + Pad3(ref.loop));
-        QString text = QStringLiteral("  ") + line.keyword.leftJustified(9) + loops.join(QLatin1Char(' '));
+            return {QStringLiteral("  DLOP     NUM  DCH  FRM")};
+        QStringList numbers;
+        for (const LoopRef &ref : line.loops) {
+            if (ref.flag.isNull())
+                numbers.append(Pad3(ref.loop));
+            else
+                numbers.append(QString(ref.flag) + (ref.joined ? QString() : QStringLiteral(" ")) + Pad3(ref.loop));
+        }
+        const qsizetype perLine = line.perLine > 0 ? line.perLine : std::max<qsizetype>(1, numbers.size());
+        QStringList lines;
+        for (qsizetype i = 0; i < std::max<qsizetype>(1, numbers.size()); i += perLine) {
+            const QString lead = i == 0 ? QStringLiteral("  ") + line.keyword.leftJustified(9) : QString(11, QLatin1Char(' '));
+            lines.append(lead + numbers.mid(i, perLine).join(QLatin1Char(' ')));
+        }
         if (!line.tail.isEmpty())
-            text += QStringLiteral("  ") + line.tail;
-        return text;
+            lines.first() += QStringLiteral("  ") + line.tail;
+        return lines;
     }
 
     void ld97() {
@@ -256,6 +288,9 @@ private:
         add(tag, QStringLiteral("   TN              STATUS"));
         for (const Unit &u : units)
             add(tag, QStringLiteral("UNIT TYPE %1 %2 %3 UNUSED").arg(type, u.tn, Pad2(u.unit)));
+        if (type == QLatin1String("500"))
+            for (const Unit &u : d_.phantomUnits500)
+                add(tag, QStringLiteral("UNIT TYPE %1 %2 %3 PHANTOM").arg(type, u.tn, Pad2(u.unit)));
     }
 
     void tnList(const QString &tag, const QStringList &tns) {

@@ -32,7 +32,34 @@ CntRow Row(const char *key, std::array<int, kCntTypeColumns> counts) {
 }
 
 LoopRef L(int loop, char flag = 0) {
-    return LoopRef{loop, flag ? QChar(QLatin1Char(flag)) : QChar()};
+    return LoopRef{loop, flag ? QChar(QLatin1Char(flag)) : QChar(), false};
+}
+
+// A flag printed right before its number: "N013".
+LoopRef J(int loop, char flag) {
+    return LoopRef{loop, QChar(QLatin1Char(flag)), true};
+}
+
+IoDevice Device(const char *type, int number, int cardSlot, const char *user, int bps = 9600) {
+    IoDevice device;
+    device.type = QString::fromLatin1(type);
+    device.number = number;
+    device.cardSlot = cardSlot;
+    device.user = QString::fromLatin1(user);
+    device.bps = bps;
+    return device;
+}
+
+// The devices both presets list after their teletypes: a printer with a two-word type, a CARD line
+// whose number has letters after it, a DES line, a two-word user and a BPS value that is not a
+// number; a device without a number; an AML link at 9600 baud (no LINK/CCR application).
+QVector<IoDevice> MoreDevices(int printerSlot) {
+    IoDevice printer = Device("PRT HS", 4, printerSlot, "MTC SCH");
+    printer.cardWord = QStringLiteral("CARD");
+    printer.cardSuffix = QStringLiteral("AB");
+    printer.descriptions = {QStringLiteral("LOBBY")};
+    printer.bpsText = QStringLiteral("AUTO");
+    return {printer, Device("SDI", kNoFigure, 0, "CTY"), Device("AML", 2, 0, "APL")};
 }
 
 }  // namespace
@@ -145,9 +172,11 @@ SystemDescription SmallSystem() {
                        {"H.323 ACCESS PORTS", {2500, 0}},
                        {"SIP ACCESS PORTS", {2500, 0}}});
     d.packages = Packages({{QStringLiteral("SUPP"), 131}, {QStringLiteral("MSMN"), 370}});
-    d.ioDevices = {{QStringLiteral("TTY"), 0, 7, QStringLiteral("MTC"), 9600}};
+    d.ioDevices = {Device("TTY", 0, 7, "MTC")};
+    d.ioDevices += MoreDevices(7);
     d.commonEquipment = {{QStringLiteral("TDS"), {L(0)}, {}},
                          {QStringLiteral("XCT"), {L(0)}, {}},
+                         {QStringLiteral("SUPL"), {L(100, 'P')}, {}},
                          {QStringLiteral("DLOP"), {}, {}},
                          {QStringLiteral("PRI"), {L(8)}, QStringLiteral("24   ESF")}};
     d.memoryLines = {QStringLiteral("MTYP     48M"), QStringLiteral("OVLY     CACHE 32")};
@@ -172,6 +201,7 @@ SystemDescription SmallSystem() {
 
     d.unused500 = {{QStringLiteral("003 0 00"), 5}, {QStringLiteral("003 0 00"), 6}, {QStringLiteral("013 0 00"), 2}};
     d.unused2000 = {{QStringLiteral("002 0 00"), 10}, {QStringLiteral("002 0 00"), 11}, {QStringLiteral("012 0 00"), 1}};
+    d.phantomUnits500 = {{QStringLiteral("100 0 00"), 1}};
     d.attendantTns = {QStringLiteral("002 0 00 15")};
     d.powerTns = {QStringLiteral("002 0 00 14")};
 
@@ -182,6 +212,14 @@ SystemDescription SmallSystem() {
                 Row("VMA", {0, 0, 0, 4, 0, 0, 0, 0, 0}),   Row("MMA", {}),
                 Row("CNUA", {}),                           Row("CNUS", {}),
                 Row("CNAA", {}),                           Row("VSIT", {})};
+
+    // The phantom superloop switches the set list on; its sets stand on the superloop's equivalent
+    // loops 101 and 102 (PHANTOM_REF).
+    const QString dec06 = QStringLiteral("12 DEC 2006");
+    d.sets = {{QStringLiteral("DES00001"), dec06, 0, QStringLiteral("002 0 00"), 0, QStringLiteral("2616")},
+              {QStringLiteral("DES00002"), dec06, 0, QStringLiteral("003 0 00"), 1, QStringLiteral("500")},
+              {QStringLiteral("DES00003"), dec06, 0, QStringLiteral("101 0 00"), 0, QStringLiteral("500")},
+              {QStringLiteral("DES00004"), dec06, 0, QStringLiteral("102 0 00"), 0, QStringLiteral("2616")}};
     return d;
 }
 
@@ -221,17 +259,25 @@ SystemDescription LargeSystem() {
                        {"H.323 ACCESS PORTS", {32767, 0}},
                        {"SIP ACCESS PORTS", {32767, 0}}});
     d.packages = Packages({{QStringLiteral("SUPP"), 131}, {QStringLiteral("CP"), 298}, {QStringLiteral("MSMN"), 370}});
-    d.ioDevices = {{QStringLiteral("TTY"), 0, 2, QStringLiteral("MTC"), 9600},
-                   {QStringLiteral("TTY"), 1, 3, QStringLiteral("SCH"), 9600}};
-    d.commonEquipment = {{QStringLiteral("TERM"), {L(0), L(4), L(8), L(12, 'P')}, {}},
-                         {QStringLiteral("SUPL"), {L(16), L(20), L(24), L(28), L(32), L(96, 'V'), L(100, 'P')}, {}},
+    d.ioDevices = {Device("TTY", 0, 2, "MTC"), Device("TTY", 1, 3, "SCH")};
+    d.ioDevices += MoreDevices(3);
+    // Every unflagged loop on a present shelf (loops 0 to 63), no two claiming one entry: SUPL and
+    // D2LI take n to n+3, XCT and MISP n and n+1, CONF and TDS n and their spare n+1 (none with "*").
+    d.commonEquipment = {{QStringLiteral("TERM"), {L(0), L(4), L(8), L(12, 'P'), J(13, 'N'), L(14, 'C')}, {}, 3},
+                         {QStringLiteral("SUPL"), {L(16), L(20), L(24), L(28), L(32), L(96, 'V'), L(100, 'P')}, {}, 3},
+                         {QStringLiteral("REMD"), {L(36)}, {}},
+                         {QStringLiteral("MISP"), {L(38)}, {}},
                          {QStringLiteral("XCT"), {L(40), L(42), L(44)}, {}},
-                         {QStringLiteral("CONF"), {L(46)}, {}},
-                         {QStringLiteral("TDS"), {L(48)}, {}},
+                         {QStringLiteral("CONF"), {L(46), L(60, '*')}, {}},
+                         {QStringLiteral("TDS"), {L(48), L(61, '*')}, {}},
                          {QStringLiteral("DLOP"), {}, {}},
+                         {QStringLiteral("LINK"), {L(51)}, QStringLiteral("24   ESF")},
                          {QStringLiteral("TRK"), {L(50)}, QStringLiteral("24   ESF")},
                          {QStringLiteral("PRI"), {L(52)}, QStringLiteral("24   ESF")},
-                         {QStringLiteral("PRI2"), {L(54)}, {}}};
+                         {QStringLiteral("PRI2"), {L(54)}, {}},
+                         {QStringLiteral("DTI2"), {L(53)}, {}},
+                         {QStringLiteral("DDCS"), {L(55)}, {}},
+                         {QStringLiteral("D2LI"), {L(56), L(58)}, {}, 1}};
     d.memoryLines = {QStringLiteral("MCFN     256"), QStringLiteral("MTYP     48M"), QStringLiteral("OVLY     CACHE 32")};
 
     d.superloops = {{16, {}, QStringLiteral("LEFT"), 1, 0, 3, -1, 0, 0},
@@ -268,6 +314,7 @@ SystemDescription LargeSystem() {
                     {QStringLiteral("016 0 00"), 4},
                     {QStringLiteral("024 0 10"), 7},
                     {QStringLiteral("020 1 00"), 9}};
+    d.phantomUnits500 = {{QStringLiteral("100 0 00"), 1}};
     d.attendantTns = {QStringLiteral("016 0 00 15")};
     d.powerTns = {QStringLiteral("016 0 01 14")};
 
@@ -367,7 +414,49 @@ void AddCardListVariety(SystemDescription &system) {
                     {QStringLiteral("DES10007"), dec06, 0, phantomCard, 16, QStringLiteral("500")}};
 }
 
+void UseMped(SystemDescription &system) {
+    system.mped = true;
+    system.mpedDevices = {Device("SDI", kNoFigure, 0, "MTC")};
+}
+
+void SetPhantomSuperloop(SystemDescription &system, int loop) {
+    for (CequLine &line : system.commonEquipment)
+        if (line.keyword == QLatin1String("SUPL"))
+            for (LoopRef &ref : line.loops)
+                if (ref.flag == QLatin1Char('P'))
+                    ref.loop = loop;
+}
+
+void AddCfnFault(SystemDescription &system, CfnFault fault, const QString &type) {
+    IoDevice *device = nullptr;
+    for (IoDevice &d : system.ioDevices)
+        if (!device && d.type == type)
+            device = &d;
+    if (!device) {
+        system.ioDevices.append(Device("AML", 3, 0, "APL"));
+        system.ioDevices.last().type = type;
+        device = &system.ioDevices.last();
+    }
+    switch (fault) {
+    case CfnFault::NoNumber:
+        device->number = kNoFigure;
+        break;
+    case CfnFault::CardAlone:
+        device->cardSlot = kNoFigure;
+        break;
+    case CfnFault::BpsAlone:
+        device->bps = kNoFigure;
+        break;
+    case CfnFault::EmptyUser:
+        device->user.clear();
+        break;
+    }
+}
+
 void PadSetList(SystemDescription &system, qint64 bytes) {
+    // A small system's phantom superloop stands for its equivalent loops: no sets go on it.
+    if (system.small)
+        return;
     int phantomSuperloop = -1;
     for (const CequLine &line : system.commonEquipment)
         if (line.keyword == QLatin1String("SUPL"))

@@ -44,13 +44,22 @@ struct CntRow {
     std::optional<int> totalOverride;  // a TOTAL that differs from the sum (checksum fault)
 };
 
-// One I/O device (ADAN block) of LD 22 TYPE CFN.
+// Marks a figure a printout leaves out: the ADAN line ends with the type, the card or BPS line
+// holds its word alone.
+inline constexpr int kNoFigure = -1;
+
+// One I/O device (ADAN block) of LD 22 TYPE CFN: the ADAN line, the DES lines, then the card,
+// USER and BPS lines.
 struct IoDevice {
-    QString type;
-    int number = 0;
-    int cardSlot = 0;
-    QString user;
-    int bps = 9600;
+    QString type;              // one word, or two ("PRT HS")
+    int number = 0;            // kNoFigure: none
+    int cardSlot = 0;          // kNoFigure: the card word alone
+    QString user;              // one or more words; empty: the USER word alone
+    int bps = 9600;            // kNoFigure: the BPS word alone
+    QString cardWord = QStringLiteral("CDNO");  // or CARD
+    QString cardSuffix;        // letters printed right after the card number ("07AB")
+    QString bpsText;           // a value that is not a number, printed in place of bps
+    QStringList descriptions;  // DES lines
 };
 
 // A loop number in a common-equipment line with its one-character flag: P, N or C phantom,
@@ -58,6 +67,7 @@ struct IoDevice {
 struct LoopRef {
     int loop = 0;
     QChar flag;
+    bool joined = false;  // the flag printed right before the number ("N012"), else with a blank
 };
 
 // One keyword line of the CEQU block. The keyword "DLOP" stands for the heading line that opens
@@ -66,6 +76,7 @@ struct CequLine {
     QString keyword;
     QVector<LoopRef> loops;
     QString tail;
+    int perLine = 0;  // above 0: this many numbers per line, the rest on continuation lines
 };
 
 // A card with unused units, as LD 20 LUVU prints it: the card TN ("016 0 02" on a large system,
@@ -147,6 +158,10 @@ struct SystemDescription {
     QVector<SltLimit> limits;
     QVector<Package> packages;
     QVector<IoDevice> ioDevices;
+    // An MPED line in place of the CEQU line, with these devices' ADAN blocks after it; the block
+    // then ends at the MCFN or MTYP line.
+    bool mped = false;
+    QVector<IoDevice> mpedDevices;
     QVector<CequLine> commonEquipment;
     QStringList memoryLines;     // MCFN, MTYP and OVLY lines that close the CEQU block
     QStringList cardInventory;   // small systems: the TYPE CINV listing
@@ -167,6 +182,7 @@ struct SystemDescription {
     // LD 20.
     QVector<Unit> unused500;
     QVector<Unit> unused2000;
+    QVector<Unit> phantomUnits500;  // units on phantom TNs, listed as PHANTOM after the 500 units
     QStringList attendantTns;  // full TNs with the unit: "016 0 00 15"
     QStringList tns6730;
     QStringList tns7730;
@@ -225,8 +241,23 @@ void AddCustomer(SystemDescription &system, int customer,
 // terminal loop gets the phantom TERM loop 61, so that its set list is printed.
 void AddCardListVariety(SystemDescription &system);
 
+// The MPED form of the CFN printout: an MPED line in place of the CEQU line, one ADAN block
+// after it (an SDI device without a number), and the CEQU block ending at its MCFN or MTYP line.
+void UseMped(SystemDescription &system);
+
+// The number of the small system's phantom superloop (one without PHANTOM_REF rows gives the
+// phantom-loop step's failure). Does nothing for a system without a phantom SUPL loop.
+void SetPhantomSuperloop(SystemDescription &system, int loop);
+
+// Faults of the CFN printout, on the first device of the given type (TTY or AML; AML is added
+// when the system has none): the type without a number, the card word alone, the BPS word alone,
+// the USER word alone (a warning, not a failure).
+enum class CfnFault { NoNumber, CardAlone, BpsAlone, EmptyUser };
+void AddCfnFault(SystemDescription &system, CfnFault fault, const QString &type = QStringLiteral("TTY"));
+
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
-// (for large captures in benchmarks). Does nothing for a system without a phantom SUPL loop.
+// (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL
+// loop.
 void PadSetList(SystemDescription &system, qint64 bytes);
 
 }  // namespace loggen

@@ -5,12 +5,15 @@
 //   loggen --system large --raw big.log --size 10000000 --noise all
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
 //   loggen --system small --prepared cards.log --card-lists
+//   loggen --system large --prepared mped.log --mped
+//   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QTextStream>
 
 #include <cstdio>
@@ -136,6 +139,19 @@ int main(int argc, char **argv) {
     const QCommandLineOption cardLists(QStringLiteral("card-lists"),
                                        QStringLiteral("Consoles of all three kinds, more power data and a fuller set list."));
     parser.addOption(cardLists);
+    const QCommandLineOption mped(QStringLiteral("mped"),
+                                  QStringLiteral("An MPED line in place of the CEQU line, an ADAN block after it, the CEQU "
+                                                 "block ending at MCFN or MTYP."));
+    const QCommandLineOption cfnFault(QStringLiteral("cfn-fault"),
+                                      QStringLiteral("A fault of the CFN printout on the first TTY (or the type given): "
+                                                     "no-number, card-alone, bps-alone, empty-user (repeatable)."),
+                                      QStringLiteral("kind[:type]"));
+    const QCommandLineOption phantomSuperloop(QStringLiteral("phantom-superloop"),
+                                              QStringLiteral("The loop number of the phantom SUPL loop."),
+                                              QStringLiteral("loop"));
+    const QCommandLineOption no2000Units(QStringLiteral("no-2000-units"),
+                                         QStringLiteral("An empty unit type 2000 list: its heading followed by REQ."));
+    parser.addOptions({mped, cfnFault, phantomSuperloop, no2000Units});
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -161,6 +177,23 @@ int main(int argc, char **argv) {
 
     if (parser.isSet(cardLists))
         loggen::AddCardListVariety(d);
+    if (parser.isSet(mped))
+        loggen::UseMped(d);
+    if (parser.isSet(phantomSuperloop))
+        loggen::SetPhantomSuperloop(d, parser.value(phantomSuperloop).toInt());
+    if (parser.isSet(no2000Units))
+        d.unused2000.clear();
+    for (const QString &option : parser.values(cfnFault)) {
+        static const QMap<QString, loggen::CfnFault> kinds{{QStringLiteral("no-number"), loggen::CfnFault::NoNumber},
+                                                           {QStringLiteral("card-alone"), loggen::CfnFault::CardAlone},
+                                                           {QStringLiteral("bps-alone"), loggen::CfnFault::BpsAlone},
+                                                           {QStringLiteral("empty-user"), loggen::CfnFault::EmptyUser}};
+        const QString kind = option.section(QLatin1Char(':'), 0, 0);
+        const QString type = option.section(QLatin1Char(':'), 1);
+        if (!kinds.contains(kind))
+            return Fail(QStringLiteral("unknown CFN fault: %1").arg(kind));
+        loggen::AddCfnFault(d, kinds.value(kind), type.isEmpty() ? QStringLiteral("TTY") : type);
+    }
     if (parser.isSet(size))
         loggen::PadSetList(d, parser.value(size).toLongLong());
     if (parser.isSet(sltFault) || parser.isSet(sltCorrupt)) {

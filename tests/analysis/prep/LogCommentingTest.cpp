@@ -84,7 +84,7 @@ TEST(LogCommenting, missingCommandLineFailsAndLeavesTheFileAsItWas) {
         {"no TYPE PWR", false, OmitLines("PWR", "TYPE PWR"), "LD 20 ; TYPE PWR missing"},
         {"no LD 83", true, OmitBlocks({"LD83"}), "LD 83 ; REQ LST or REQ END missing"},
         // A match on the file's last line counts as not found.
-        {"REQ END last, no REQ LST", true, OmitBlocks({"TRAILER"}), "LD 83 ; REQ LST or REQ END missing"},
+        {"REQ END last, no REQ LST", true, OmitBlocks({"LST", "TRAILER"}), "LD 83 ; REQ LST or REQ END missing"},
         {"REQ END last after REQ LST", false, OmitBlocks({"TRAILER"}), "LD 83 ; REQ LST ; REQ END missing"},
         // The overlay before the prompt answer is part of the search.
         {"REQ ISS without LD 22", false, OmitLines("LD22", ">LD 22"), "LD 22 ; REQ ISS missing"},
@@ -268,7 +268,8 @@ TEST(LogCommenting, everyLineEndsWithCrLf) {
     for (const char *line : {"TUE 05 12 2006 14 30 22", "PK30    30", "  BPS      9600", "   TN              STATUS",
                              ".IDC 13", "REQ  END"})
         loose.replace(QByteArray(line) + "\r\n", QByteArray(line) + "\r");
-    ASSERT_EQ(loose.size(), cleaned.size() - 7);  // the TN heading stands in both unit lists
+    // The TN heading stands in both unit lists, the BPS line in three device blocks.
+    ASSERT_EQ(loose.size(), cleaned.size() - 9);
     Scratch scratch;
     const QString path = scratch.write(QStringLiteral("work.log"), loose);
     const Outcome outcome = Prepare(path, capture, Steps::Comment);

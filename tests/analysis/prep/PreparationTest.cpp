@@ -123,3 +123,29 @@ TEST(Preparation, sampleCapturesPrepareWithoutFindings) {
 
 }  // namespace
 }  // namespace logprep2
+
+namespace logprep2 {
+namespace {
+
+// The MPED form of the CFN printout prepares without findings; the commenting finds the MPED line
+// and the CEQU marker goes before it.
+TEST(Preparation, mpedFormPreparesWithItsFlagOnly) {
+    for (loggen::SystemDescription system : {loggen::SmallSystem(), loggen::LargeSystem()}) {
+        SCOPED_TRACE(system.typeName.toStdString());
+        loggen::UseMped(system);
+        testsupport::ScriptedPrompter prompter;
+        const loggen::Capture capture = loggen::BuildCapture(system);
+        ASSERT_TRUE(loggen::UsesMped(capture));
+        Scratch scratch;
+        const QString path = scratch.write(QStringLiteral("work.log"), loggen::RawBytes(capture));
+        const Outcome outcome = Prepare(path, capture, Steps::All);
+        EXPECT_TRUE(outcome.clean()) << outcome.describe().toStdString();
+        EXPECT_TRUE(outcome.mped);
+        EXPECT_FALSE(outcome.noCequ);
+        EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
+        EXPECT_TRUE(testsupport::ReadBytes(path).contains("***ISMEXTRACT##CEQU***\r\nMPED\r\n"));
+    }
+}
+
+}  // namespace
+}  // namespace logprep2

@@ -3,11 +3,16 @@
 // generated samples and the failures.
 #include "analysis/SetList.h"
 
+#include "analysis/census/PhantomLoops.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/vb/Conversions.h"
+#include "refdata/RefDatabases.h"
+#include "state/Environment.h"
 #include "platform/vb/Strings.h"
 #include "state/Census.h"
 #include "state/LoadContext.h"
@@ -478,7 +483,8 @@ TEST(PowerDataTest, powerDataCardTns) {
     EXPECT_EQ(description, QStringLiteral("***ISMEXTRACT##PWR*** not found - unable to identify Power Data"));
 }
 
-// The loop table and phantom loops of a description, as the census fills them.
+// The loop table and phantom loops of a description, as the census fills them (the phantom-loop
+// step with the delivered PHANTOM_REF rows); the set list compares the items by their value.
 HardwareCensus CensusOf(const loggen::SystemDescription &system) {
     HardwareCensus census;
     census.resetLogData();
@@ -486,10 +492,14 @@ HardwareCensus CensusOf(const loggen::SystemDescription &system) {
         for (const loggen::LoopRef &ref : line.loops) {
             const QString flag = ref.flag.isNull() ? QStringLiteral(" ") : QString(ref.flag);
             census.gaLoops.push_back(tLoop{line.keyword, QStringLiteral("%1").arg(ref.loop, 3, 10, QLatin1Char('0')), flag});
-            if (flag == u"P" || flag == u"N" || flag == u"C")
-                census.gcolPhantomLoops.append(ref.loop);
         }
     }
+    Environment env;
+    env.gsMainDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile());
+    modFBPRls::GetPhantomLoops(env, census.gcolPhantomLoops, census.gaLoops, census.giTermLoops, census.giSuperloopCount,
+                               system.typeName, false);
+    for (QVariant &item : census.gcolPhantomLoops)
+        item = static_cast<int>(vb::Val(item.toString()));
     return census;
 }
 

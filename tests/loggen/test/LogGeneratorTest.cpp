@@ -111,7 +111,7 @@ TEST(LogGenerator, preparedFormHoldsEveryMarkerOnceBeforeItsCommandLine) {
                 next = lines.value(i + 1);
             if (c.beforeLastLine.contains(tag)) {
                 EXPECT_TRUE(next.endsWith(QLatin1String("9600 bauds"))) << tag.toStdString();
-            } else if (tag == QLatin1String("LST") && c.system.small) {
+            } else if (tag == QLatin1String("LST") && !c.system.hasPhantomLoops()) {
                 EXPECT_EQ(next, QStringLiteral("REQ  END"));  // no phantom loops: no set list
             } else if (tag == QLatin1String("CEQU")) {
                 EXPECT_EQ(next, QStringLiteral("CEQU"));
@@ -178,10 +178,11 @@ TEST(LogGenerator, paddedSetListReachesTheSizeAsked) {
     const QByteArray raw = RawBytes(BuildCapture(large));
     EXPECT_GT(raw.size(), 950'000);
     EXPECT_LT(raw.size(), 1'100'000);
-    // A small system has no phantom superloop to put sets on.
+    // A small system's phantom superloop stands for its equivalent loops: no sets are put on it.
     SystemDescription small = SmallSystem();
+    const qsizetype smallSets = small.sets.size();
     PadSetList(small, 1'000'000);
-    EXPECT_TRUE(small.sets.isEmpty());
+    EXPECT_EQ(small.sets.size(), smallSets);
 }
 
 // The card lists' variety: every console section holds TN lines, the set list both headings (the
@@ -237,6 +238,49 @@ TEST(LogGenerator, editsMakeFaultyVariants) {
     EXPECT_FALSE(lines.contains(QStringLiteral("***ISMEXTRACT##CNT***")));
     EXPECT_FALSE(lines.contains(QStringLiteral("***ISMEXTRACT##")));
     EXPECT_EQ(lines[lines.indexOf(QStringLiteral("***ISMEXTRACT##CEQU***")) + 1], QStringLiteral("MPED"));
+}
+
+}  // namespace
+}  // namespace loggen
+
+namespace loggen {
+namespace {
+
+// The common-equipment, device and unit-list forms the census readers need, as printed.
+TEST(LogGenerator, censusPrintoutForms) {
+    const QStringList large = Lines(CleanedBytes(BuildCapture(LargeSystem())));
+    for (const char *line : {"  TERM     000 004 008", "           P 012 N013 C 014", "  SUPL     016 020 024",
+                             "  CONF     046 * 060", "  LINK     051  24   ESF", "  D2LI     056", "           058",
+                             "ADAN     PRT HS 4", "  DES      LOBBY", "  CARD     03AB", "  USER     MTC SCH", "  BPS      AUTO",
+                             "ADAN     SDI", "ADAN     AML 2", "UNIT TYPE 500 100 0 00 01 PHANTOM"})
+        EXPECT_TRUE(large.contains(QString::fromLatin1(line))) << line;
+    // The LINK line comes right after the digital-loop heading.
+    EXPECT_EQ(large[large.indexOf(QStringLiteral("  DLOP     NUM  DCH  FRM")) + 1], QStringLiteral("  LINK     051  24   ESF"));
+
+    const QStringList small = Lines(CleanedBytes(BuildCapture(SmallSystem())));
+    EXPECT_TRUE(small.contains(QStringLiteral("  SUPL     P 100")));
+
+    // The MPED form: the MPED line in place of the CEQU line, an ADAN block after it.
+    SystemDescription mped = LargeSystem();
+    UseMped(mped);
+    const Capture capture = BuildCapture(mped);
+    EXPECT_TRUE(UsesMped(capture));
+    const QStringList lines = Lines(CleanedBytes(capture));
+    EXPECT_FALSE(lines.contains(QStringLiteral("CEQU")));
+    const qsizetype at = lines.indexOf(QStringLiteral("MPED"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines[at + 1], QStringLiteral("ADAN     SDI"));
+
+    // The CFN faults and the phantom superloop number.
+    SystemDescription faulty = SmallSystem();
+    AddCfnFault(faulty, CfnFault::NoNumber, QStringLiteral("AML"));
+    AddCfnFault(faulty, CfnFault::CardAlone);
+    AddCfnFault(faulty, CfnFault::BpsAlone);
+    AddCfnFault(faulty, CfnFault::EmptyUser);
+    SetPhantomSuperloop(faulty, 108);
+    const QStringList faults = Lines(CleanedBytes(BuildCapture(faulty)));
+    for (const char *line : {"ADAN     AML", "  CDNO", "  BPS", "  USER", "  SUPL     P 108"})
+        EXPECT_TRUE(faults.contains(QString::fromLatin1(line))) << line;
 }
 
 }  // namespace

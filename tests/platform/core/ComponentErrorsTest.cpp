@@ -145,12 +145,13 @@ TEST(ComponentErrors, registryHasOneNameForEachCode) {
 
 TEST(ComponentErrors, everyRaiseUnderSrcUsesARegistryName) {
     const QHash<QString, int> registry = RegistryCodes();
-    // The error layer's own files (HelpError among them), and the LOG readers' section reader, pass
-    // a `code` parameter on.
+    // The error layer's own files (HelpError among them), the LOG readers' section reader and the
+    // census readers' line failure pass a `code` parameter on.
     const QStringList forwarders{QStringLiteral("platform/Errors.cpp"), QStringLiteral("platform/ErrorText.h"),
                                  QStringLiteral("platform/ErrorText.cpp"),
                                  QStringLiteral("shell/ErrorReporting.cpp"), QStringLiteral("analysis/SectionReader.h"),
-                                 QStringLiteral("analysis/SectionReader.cpp")};
+                                 QStringLiteral("analysis/SectionReader.cpp"),
+                                 QStringLiteral("analysis/census/LineFailure.h"), QStringLiteral("analysis/census/LineFailure.cpp")};
     QStringList stray;
     QString everything;
     for (const QString &file : Sources()) {

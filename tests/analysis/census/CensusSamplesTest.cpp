@@ -1,0 +1,307 @@
+// The common census steps on generated captures, prepared as the FBP load prepares them and run in
+// the load driver's order: golden dumps of both samples, the MPED form and a capture without the
+// CEQU block; the raw capture and the working copy give the same unconfigured units, which are the
+// IDC1 TNs; the generator's fault variants fail with their texts; a large-system census after a
+// small one. Nothing is asked (the prompter has an empty script).
+//
+// The golden files are tests/fixtures/census/<name>.txt. After a deliberate change, run this test
+// program with TRELVANE_UPDATE_GOLDEN=1 to write them again, then check the differences by hand
+// against the printouts before committing them.
+#include "analysis/census/CommonEquipment.h"
+#include "analysis/census/IoDevices.h"
+#include "analysis/census/PhantomLoops.h"
+#include "analysis/census/UnconfiguredUnits.h"
+#include "analysis/logfile/SectionIndex.h"
+#include "analysis/prep/LogCleaning.h"
+#include "analysis/prep/LogCommenting.h"
+#include "analysis/prep/LogValidation.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+#include "platform/ComponentErrors.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/TextFile.h"
+#include "refdata/readers/ReaderFixture.h"
+#include "state/LoadContext.h"
+#include "support/CensusDump.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using testsupport::FailureOf;
+
+class CensusSamplesTest : public readertest::ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
+    }
+
+    // Writes the bytes as a capture file of the scratch folder.
+    QString write(const QString &name, const QByteArray &bytes) {
+        const QString path = dir_.filePath(name);
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+
+    // Prepares the raw capture at the path (clean, comment, validate, checksums) into the state.
+    void prepare(const QString &path, const QString &typeName, const QString &genericSuffix) {
+        state_.resetLogData();
+        state_.identity.gsSysType = typeName;
+        LoadContext context;
+        context.setErrorList(*state_.errors.gcolLoadErrors);
+        modLOGManip::CleanLogFile(path, 25, context);
+        state_.census.gbMped = modLOGManip::CommentLogFile(path, typeName, context).mpedFound;
+        modLOGManip::ValidationFlags flags;
+        modLOGManip::ValidateLogFile(path, typeName, QString(), genericSuffix, state_.census.gbMped, context, flags);
+        modLOGManip::CheckLogChecksums(path, context);
+        state_.census.gbNoCequ = flags.noCequ;
+        state_.census.gbNoXpe = flags.noXpe;
+        state_.census.gbNoSup = flags.noSup;
+        state_.census.gbNoLd97 = flags.noLd97;
+    }
+
+    // The common census steps of the load driver, in its order, on the prepared working copy.
+    void census(const QString &path, int16_t release) {
+        LoadContext context;
+        context.setErrorList(*state_.errors.gcolLoadErrors);
+        HardwareCensus &c = state_.census;
+        const analysis::SectionIndex index(path);
+        modFBPRls::GetUnconfiguredUnits(path, units_, state_.identity.gsSysType.contains(u"34") ? QStringLiteral("34") : QStringLiteral("33"), 0);
+        modFBPRls::GetCommonEquipment(index, c.gaLoops, c.gbNoCequ, c.gbMped);
+        modFBPRls::GetPhantomLoops(state_.env, c.gcolPhantomLoops, c.gaLoops, c.giTermLoops, c.giSuperloopCount,
+                                   state_.identity.gsSysType, c.gbNoCequ);
+        modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context);
+        modFBPRls::CountIODevices(c.gaIODevices, release, c.giMaxApps, c.giLinkCcrApps);
+    }
+
+    // A capture prepared and taken through the census; the raw bytes as given.
+    QString load(const loggen::SystemDescription &system, const QByteArray &raw) {
+        const QString path = write(QStringLiteral("work.log"), raw);
+        const loggen::Capture capture = loggen::BuildCapture(system);
+        prepare(path, capture.typeName, capture.genericSuffix);
+        census(path, vb::CInt(system.release));
+        return path;
+    }
+
+    void expectGolden(const char *name) {
+        const QString difference = testsupport::CompareWithGolden(QString::fromLatin1(name), testsupport::CensusDump(state_, &units_));
+        EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    }
+
+    state::Array2D<QString> units_;
+    QTemporaryDir dir_;
+};
+
+QByteArray SampleBytes(const char *file) {
+    return testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/") + QLatin1String(file));
+}
+
+TEST_F(CensusSamplesTest, samplesGiveTheirGoldenCensus) {
+    const struct {
+        const char *golden;
+        const char *sample;
+        loggen::SystemDescription system;
+    } cases[] = {{"small-system", "small-system.log", loggen::SmallSystem()},
+                 {"large-system", "large-system.log", loggen::LargeSystem()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        const QByteArray raw = SampleBytes(c.sample);
+        ASSERT_FALSE(raw.isEmpty());
+        // The shipped sample is the generator's capture of the preset.
+        EXPECT_EQ(raw, loggen::RawBytes(loggen::BuildCapture(c.system)));
+        load(c.system, raw);
+        EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty()) << state_.errors.gcolLoadErrors->join(u'|').toStdString();
+        expectGolden(c.golden);
+    }
+}
+
+TEST_F(CensusSamplesTest, mpedAndMissingCequGiveTheirGoldenCensus) {
+    const struct {
+        const char *golden;
+        std::function<loggen::SystemDescription()> system;
+        std::function<void(loggen::Capture &)> edit;
+    } cases[] = {
+        {"large-system-mped",
+         [] {
+             loggen::SystemDescription d = loggen::LargeSystem();
+             loggen::UseMped(d);
+             return d;
+         },
+         {}},
+        {"small-system-mped",
+         [] {
+             loggen::SystemDescription d = loggen::SmallSystem();
+             loggen::UseMped(d);
+             return d;
+         },
+         {}},
+        {"small-system-no-cequ", [] { return loggen::SmallSystem(); },
+         [](loggen::Capture &capture) { ASSERT_TRUE(loggen::OmitLines(capture, QStringLiteral("CEQU"), QStringLiteral("CEQU"))); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        const loggen::SystemDescription system = c.system();
+        loggen::Capture capture = loggen::BuildCapture(system);
+        if (c.edit)
+            c.edit(capture);
+        load(system, loggen::RawBytes(capture));
+        expectGolden(c.golden);
+    }
+}
+
+// The unconfigured-units table is the same from the raw capture as from its working copy, and
+// its TNs are those of the IDC1 commands, in order.
+TEST_F(CensusSamplesTest, rawCaptureAndWorkingCopyGiveTheSameUnits) {
+    for (const char *file : {"small-system.log", "large-system.log"}) {
+        SCOPED_TRACE(file);
+        const bool small = QLatin1String(file).startsWith(QLatin1String("small"));
+        const QByteArray raw = SampleBytes(file);
+        const QString rawPath = write(QStringLiteral("raw.log"), raw);
+        const loggen::SystemDescription system = small ? loggen::SmallSystem() : loggen::LargeSystem();
+        const QString workPath = load(system, raw);
+        const QString systemClass = small ? QStringLiteral("34") : QStringLiteral("33");
+
+        state::Array2D<QString> fromRaw;
+        modFBPRls::GetUnconfiguredUnits(rawPath, fromRaw, systemClass, 0);
+        state::Array2D<QString> fromWork;
+        modFBPRls::GetUnconfiguredUnits(workPath, fromWork, systemClass, 0);
+        ASSERT_EQ(fromRaw.ubound(2), fromWork.ubound(2));
+        QStringList tns;
+        for (int row = 0; row <= fromRaw.ubound(2); ++row) {
+            for (int column = 0; column <= 2; ++column)
+                EXPECT_EQ(fromRaw(column, row), fromWork(column, row)) << row << "," << column;
+            tns << fromRaw(1, row);
+        }
+        ASSERT_GT(tns.size(), 2);
+        EXPECT_TRUE(tns.last().isEmpty());
+
+        // The IDC1 commands of the working copy, the empty last one included.
+        const analysis::SectionIndex index(workPath);
+        std::optional<vb::TextReader> idc1 = index.open(analysis::SectionTag::Idc1);
+        ASSERT_TRUE(idc1);
+        QStringList commands;
+        while (!idc1->atEnd()) {
+            const QString line = idc1->readLine();
+            if (line.contains(QLatin1String("***ISMEXTRACT")))
+                break;
+            if (line.startsWith(QLatin1String(".IDC")))
+                commands << line.mid(4).trimmed();
+        }
+        EXPECT_EQ(commands, tns);
+    }
+}
+
+// The generator's fault variants: each fails its step with its text, or records its warning.
+TEST_F(CensusSamplesTest, faultVariantsFailWithTheirTexts) {
+    using loggen::CfnFault;
+    auto fault = [](bool small, CfnFault kind, const char *type) {
+        loggen::SystemDescription d = small ? loggen::SmallSystem() : loggen::LargeSystem();
+        loggen::AddCfnFault(d, kind, QString::fromLatin1(type));
+        return d;
+    };
+    const QString unable = QStringLiteral(" - Unable to identify any unconfigured units");
+    const struct {
+        const char *name;
+        loggen::SystemDescription system;
+        std::function<void(loggen::Capture &)> edit;
+        QStringList omitMarkers;
+        int code;
+        QString text;  // the failure's, or the warning recorded
+    } cases[] = {
+        {"TTY without a number", fault(true, CfnFault::NoNumber, "TTY"), {}, {}, platform::comperr::kIODevices,
+         QStringLiteral("Corruption detected in CFN section: Device type 'TTY' should have a device number")},
+        {"AML without a number", fault(false, CfnFault::NoNumber, "AML"), {}, {}, platform::comperr::kIODevices,
+         QStringLiteral("Corruption detected in CFN section: Device type 'AML' should have a device number")},
+        {"CDNO alone", fault(true, CfnFault::CardAlone, "TTY"), {}, {}, platform::comperr::kIODevices,
+         QStringLiteral("Corruption detected in CFN section: Card in TTY 0 section should have a number")},
+        {"BPS alone", fault(false, CfnFault::BpsAlone, "AML"), {}, {}, platform::comperr::kIODevices,
+         QStringLiteral("Corruption detected in CFN section: Baud rate in AML 2 section should have a value")},
+        {"an empty USER", fault(true, CfnFault::EmptyUser, "TTY"), {}, {}, 0,
+         QStringLiteral("WARNING: No USER has been identified for TTY 0")},
+        {"no CEQU marker", loggen::LargeSystem(), {}, {QStringLiteral("CEQU")}, platform::comperr::kCommonEquipment,
+         QStringLiteral("***ISMEXTRACT##CEQU*** not found - unable to read Common Equipment data")},
+        {"a small phantom superloop without PHANTOM_REF rows",
+         [] {
+             loggen::SystemDescription d = loggen::SmallSystem();
+             loggen::SetPhantomSuperloop(d, 108);
+             return d;
+         }(),
+         {}, {}, platform::comperr::kPhantomLoops, QStringLiteral("No data found in the database for Superloop = 108")},
+        {"no LUVU line", loggen::LargeSystem(),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::OmitLines(c, QStringLiteral("LD20"), QStringLiteral("LUVU"))); },
+         {QStringLiteral("LUVU500"), QStringLiteral("LUVU2000")}, platform::comperr::kUnconfiguredUnits,
+         QStringLiteral("LD 83 LUU or LD 20 LUVU not found") + unable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loggen::Capture capture = loggen::BuildCapture(c.system);
+        if (c.edit)
+            c.edit(capture);
+        // The working copy as the preparation writes it, with the markers asked left out.
+        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
+        state_.resetLogData();
+        state_.identity.gsSysType = capture.typeName;
+        state_.census.gbMped = loggen::UsesMped(capture);
+        QString text;
+        const int number = FailureOf([&] { census(path, vb::CInt(c.system.release)); }, &text);
+        if (c.code == 0) {
+            EXPECT_EQ(number, 0) << text.toStdString();
+            EXPECT_EQ(*state_.errors.gcolLoadErrors, QStringList{c.text});
+        } else {
+            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+// A 2000 list whose heading is followed by REQ: the table holds the cards of the 500 list.
+TEST_F(CensusSamplesTest, emptySecondListAddsNoRow) {
+    loggen::SystemDescription system = loggen::LargeSystem();
+    system.unused2000.clear();
+    const QString path = write(QStringLiteral("raw.log"), loggen::RawBytes(loggen::BuildCapture(system)));
+    state::Array2D<QString> table;
+    modFBPRls::GetUnconfiguredUnits(path, table, QStringLiteral("33"), 0);
+    ASSERT_EQ(table.ubound(2), 2);
+    EXPECT_EQ(table(0, 0), QStringLiteral("500"));
+    EXPECT_EQ(table(1, 0), QStringLiteral("016 0 02"));
+    EXPECT_EQ(table(0, 1), QStringLiteral("500"));
+    EXPECT_EQ(table(1, 1), QStringLiteral("020 0 05"));
+    EXPECT_TRUE(table(1, 2).isEmpty());
+}
+
+// A large-system census after a small one: the reset leaves the small-system slot table one
+// default element, and the terminal's tables keep what the last data extraction left.
+TEST_F(CensusSamplesTest, largeCensusAfterSmallKeepsTerminalTables) {
+    load(loggen::SmallSystem(), SampleBytes("small-system.log"));
+    // The small-system slot steps give the slot table its 51 slots.
+    state_.census.gaSmallSlots.assign(51, tSmallSlot{QStringLiteral("NOCAB"), 1, false, QStringLiteral("Not Available"), 0, 0,
+                                                     QStringLiteral("Not Available"), {}, {}});
+    // What a data extraction left in the terminal's tables.
+    state_.terminal.gaTermLoops = {tLoop{QStringLiteral("TERM"), QStringLiteral("004"), QStringLiteral(" ")}};
+    state_.terminal.gaTermSlots.assign(51, tSmallSlot{});
+    state_.terminal.gaTermSlots[3].SlotType = QStringLiteral("IPE");
+    state_.terminal.gaTermIpeSlots = {QString(), QStringLiteral("3")};
+    state_.terminal.gaTermUnconfigUnits.redim(2, 1);
+    state_.terminal.gaTermUnconfigUnits(1, 0) = QStringLiteral("003");
+    const QString before = testsupport::CensusDump(state_);
+    const QString terminal = before.mid(before.indexOf(QLatin1String("\ngaTermLoops ")));
+
+    load(loggen::LargeSystem(), SampleBytes("large-system.log"));
+    ASSERT_EQ(state_.census.gaSmallSlots.size(), 1u);
+    EXPECT_TRUE(state_.census.gaSmallSlots[0].SlotType.isEmpty());
+    EXPECT_EQ(state_.census.gaSmallSlots[0].SlotsUsed, 0);
+    EXPECT_TRUE(state_.census.gaSmallSlots[0].CardCode.isEmpty());
+    const QString after = testsupport::CensusDump(state_);
+    EXPECT_EQ(after.mid(after.indexOf(QLatin1String("\ngaTermLoops "))).section(QLatin1String("\ngaAnswers "), 0, 0),
+              terminal.section(QLatin1String("\ngaAnswers "), 0, 0));
+    // The large system's own census replaced the small one's.
+    EXPECT_EQ(state_.census.gaLoops.front().LoopType, QStringLiteral("TERM"));
+    EXPECT_EQ(state_.census.giSuperloopCount, 1);
+    EXPECT_EQ(state_.census.giTermLoops, 3);
+}
+
+}  // namespace
