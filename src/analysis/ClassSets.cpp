@@ -2,6 +2,7 @@
 
 #include "analysis/SetCounts.h"
 #include "analysis/VoiceMailPorts.h"
+#include "analysis/FormulaInputs.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -15,12 +16,6 @@
 #include <memory>
 
 namespace {
-
-int16_t integerOf(int32_t total) {
-    if (total < std::numeric_limits<int16_t>::min() || total > std::numeric_limits<int16_t>::max())
-        throw platform::VbError(platform::vberr::kOverflow);
-    return static_cast<int16_t>(total);
-}
 
 QString &cell(LoadState &state, int row) {
     std::vector<tSetCount> &counts = state.sets.gaSetCounts;
@@ -49,15 +44,12 @@ int16_t AnalogueDevices(const LoadState &state) {
     auto calcul = std::make_unique<clsCalculISM>();
     clsSharedData &d = *calcul->SharedData();
     const SetsIsm &sets = state.sets;
-    d.sSiteLocation = state.region.gsSiteLocation;
-    d.sRegion = state.region.gsRegion;
-    d.i_analogue_set = integerOf(sets.giAnalogueSets);
+    analysis::SetFormulaSystem(d, state);
+    d.i_analogue_set = analysis::FormulaCount(sets.giAnalogueSets);
     d.i_class_sets = 0;
-    d.i_acd_analogue_set = integerOf(sets.giAcdAnalogueSets);
+    d.i_acd_analogue_set = analysis::FormulaCount(sets.giAcdAnalogueSets);
     d.i_unconfig_units500 = sets.giUnconfigUnits500;
     d.i_analog_phantom_port = sets.giAnalogPhantomPorts;
-    d.Sys_Release = vb::Val(vb::Left(state.identity.gsReleaseIssue, 5));
-    d.Sys_Type = state.identity.gsSysType;
     return vb::CInt(static_cast<double>(calcul->calculateAnalog()));
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/IsmCalculation.h"
 
+#include "analysis/FormulaInputs.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -15,13 +16,6 @@
 namespace {
 
 const QString kCr = QStringLiteral("\r");
-
-// A 32-bit total handed to an Integer member: overflow (6) beyond its range.
-int16_t integerOf(int32_t total) {
-    if (total < std::numeric_limits<int16_t>::min() || total > std::numeric_limits<int16_t>::max())
-        throw platform::VbError(platform::vberr::kOverflow);
-    return static_cast<int16_t>(total);
-}
 
 // The warning of a negative figure forced to 0; it blames the voice-mail ports when some were given.
 void warnNegative(const LoadState &state, const QString &figure, const QString &lowerFigure) {
@@ -65,27 +59,24 @@ void CalculateIsms(LoadState &state, script::Host &host) {
 
         clsSharedData &d = *calcul->SharedData();
         const SetsIsm &sets = state.sets;
-        d.sSiteLocation = state.region.gsSiteLocation;
-        d.sRegion = state.region.gsRegion;
-        d.i_digital_voice_set = integerOf(sets.giDigitalVoiceSets);
-        d.i_analogue_set = integerOf(sets.giAnalogueSets);
-        d.i_acd_digital_set = integerOf(sets.giAcdDigitalSets);
-        d.i_acd_analogue_set = integerOf(sets.giAcdAnalogueSets);
-        d.i_analogue_wireless_sets = integerOf(sets.giAnalogueWirelessSets);
+        analysis::SetFormulaSystem(d, state);
+        d.i_digital_voice_set = analysis::FormulaCount(sets.giDigitalVoiceSets);
+        d.i_analogue_set = analysis::FormulaCount(sets.giAnalogueSets);
+        d.i_acd_digital_set = analysis::FormulaCount(sets.giAcdDigitalSets);
+        d.i_acd_analogue_set = analysis::FormulaCount(sets.giAcdAnalogueSets);
+        d.i_analogue_wireless_sets = analysis::FormulaCount(sets.giAnalogueWirelessSets);
         d.i_digital_phantom_port = sets.giDigitalPhantomPorts;
         d.i_unconfig_units500 = sets.giUnconfigUnits500;
         d.i_unconfig_units2000 = sets.giUnconfigUnits2000;
         d.i_unconfig_Wrls = sets.giUnconfigWireless;
         d.i_analog_phantom_port = sets.giAnalogPhantomPorts;
-        d.i_mail_agent = integerOf(sets.giMailAgents);
-        d.i_pilot_agent = integerOf(sets.giPilotAgents);
-        d.i_acd_IP_set = integerOf(sets.giAcdIpSets);
-        d.i_DCS_wireless_set = integerOf(sets.giDcsWirelessSets);
-        d.i_class_sets = integerOf(sets.giClassSets);
-        d.i_wireless_visitors = integerOf(sets.giWirelessVisitors);
-        d.i_IP_set = integerOf(sets.giIpSets);
-        d.Sys_Release = vb::Val(vb::Left(state.identity.gsReleaseIssue, 5));
-        d.Sys_Type = state.identity.gsSysType;
+        d.i_mail_agent = analysis::FormulaCount(sets.giMailAgents);
+        d.i_pilot_agent = analysis::FormulaCount(sets.giPilotAgents);
+        d.i_acd_IP_set = analysis::FormulaCount(sets.giAcdIpSets);
+        d.i_DCS_wireless_set = analysis::FormulaCount(sets.giDcsWirelessSets);
+        d.i_class_sets = analysis::FormulaCount(sets.giClassSets);
+        d.i_wireless_visitors = analysis::FormulaCount(sets.giWirelessVisitors);
+        d.i_IP_set = analysis::FormulaCount(sets.giIpSets);
 
         SetsIsm &out = state.sets;
         out.gsIsmDigital = vb::CStr(calcul->calculateDigital());

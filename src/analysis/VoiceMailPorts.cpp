@@ -3,6 +3,7 @@
 #include "analysis/PackageInLog.h"
 #include "analysis/SectionReader.h"
 #include "analysis/SetCounts.h"
+#include "analysis/FormulaInputs.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -16,13 +17,6 @@
 #include <memory>
 
 namespace {
-
-// A 32-bit total handed to an Integer member of the formulas: overflow (6) beyond its range.
-int16_t integerOf(int32_t total) {
-    if (total < std::numeric_limits<int16_t>::min() || total > std::numeric_limits<int16_t>::max())
-        throw platform::VbError(platform::vberr::kOverflow);
-    return static_cast<int16_t>(total);
-}
 
 // The fewest ports (from 0, at most kMostPortsTried + 1) that bring a figure to 0 or below.
 template <typename Figure>
@@ -47,17 +41,14 @@ int16_t VoiceMailPortsBound(const LoadState &state) {
     auto calcul = std::make_unique<clsCalculISM>();
     clsSharedData &d = *calcul->SharedData();
     const SetsIsm &sets = state.sets;
-    d.sSiteLocation = state.region.gsSiteLocation;
-    d.sRegion = state.region.gsRegion;
-    d.i_digital_voice_set = integerOf(sets.giDigitalVoiceSets);
-    d.i_acd_digital_set = integerOf(sets.giAcdDigitalSets);
-    d.i_acd_analogue_set = integerOf(sets.giAcdAnalogueSets);
+    analysis::SetFormulaSystem(d, state);
+    d.i_digital_voice_set = analysis::FormulaCount(sets.giDigitalVoiceSets);
+    d.i_acd_digital_set = analysis::FormulaCount(sets.giAcdDigitalSets);
+    d.i_acd_analogue_set = analysis::FormulaCount(sets.giAcdAnalogueSets);
     d.i_digital_phantom_port = sets.giDigitalPhantomPorts;
     d.i_unconfig_units2000 = sets.giUnconfigUnits2000;
-    d.i_mail_agent = integerOf(sets.giMailAgents);
-    d.i_acd_IP_set = integerOf(sets.giAcdIpSets);
-    d.Sys_Release = vb::Val(vb::Left(state.identity.gsReleaseIssue, 5));
-    d.Sys_Type = state.identity.gsSysType;
+    d.i_mail_agent = analysis::FormulaCount(sets.giMailAgents);
+    d.i_acd_IP_set = analysis::FormulaCount(sets.giAcdIpSets);
 
     const int16_t digital = portsToZero(d, [&] { return calcul->calculateDigital(); });
     const int16_t acd = portsToZero(d, [&] { return vb::Val(calcul->calculateACD_Agent()); });

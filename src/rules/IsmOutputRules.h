@@ -30,13 +30,17 @@
 // reports, rather than leaving the ISM's values as they were.
 #pragma once
 
+#include "platform/Errors.h"
 #include "platform/db/Recordset.h"
 #include "platform/script/Variant.h"
+#include "rules/RuleTables.h"
+#include "rules/clsSharedData.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 namespace script {
 class Collection;
@@ -75,6 +79,20 @@ TokenPositions LookUpPositions(const std::shared_ptr<script::Collection> &isms, 
 // column without alias rows has its tokens replaced too. Letter case counts. A Null word throws.
 QString Rewrite(const platform::db::Recordset &aliases, QString text, const TokenPositions &positions);
 
+// The alias selections of the four rewritten columns of ISM_OUTPUT and the token positions of
+// one ISM, read for one rewriting of its rows.
+struct RowAliases {
+    const platform::db::Recordset ref1, ref2, tli, condition;
+    const TokenPositions positions;
+};
+
+// Rewrites the references and the condition of every row of one ISM with their columns' aliases
+// (the workers' replaceAlias). `more` rewrites what else a row has with the selections (the full
+// worker's plain calculation). Throws when no row is loaded, when the ISM is not among the
+// collection (kIsmNotFound), and on any database failure.
+template <class Row, class More>
+void RewriteRows(const clsSharedData &shared, std::vector<Row> &rows, More &&more);
+
 // ---- writing the procedures ----
 
 // Why a procedure cannot be written.
@@ -108,5 +126,25 @@ QString Tail(QStringView message, const QString &ismName);
 inline const QString kCrLf = QStringLiteral("\r\n");
 // The start of a line that addresses the ISM object: six blanks, then the collection.
 inline const QString kItemPrefix = QStringLiteral("      fromPrjData.colSystemISMs(");
+
+template <class Row, class More>
+void RewriteRows(const clsSharedData &shared, std::vector<Row> &rows, More &&more) {
+    if (rows.empty())
+        throw platform::VbError(platform::vberr::kObjectVariableNotSet,
+                                QStringLiteral("Object variable not set: no rule row is loaded"));
+    const TokenPositions positions = LookUpPositions(shared.colSystemISMs, rows.front().ISM_Name);
+    rules::RulesDatabase db(shared);
+    const RowAliases a{db.query(AliasQuery(), {QStringLiteral("SummaryOutput_ref1")}),
+                       db.query(AliasQuery(), {QStringLiteral("SummaryOutput_ref2")}),
+                       db.query(AliasQuery(), {QStringLiteral("TLIOutput_ref")}),
+                       db.query(AliasQuery(), {QStringLiteral("Condition")}), positions};
+    for (Row &r : rows) {
+        r.Output_Summary_Ref1 = Rewrite(a.ref1, r.Output_Summary_Ref1, positions);
+        r.Output_Summary_Ref2 = Rewrite(a.ref2, r.Output_Summary_Ref2, positions);
+        r.Output_TLI_Ref = Rewrite(a.tli, r.Output_TLI_Ref, positions);
+        more(r, a);
+        r.Condition = Rewrite(a.condition, r.Condition, positions);
+    }
+}
 
 }  // namespace rules::ismoutput

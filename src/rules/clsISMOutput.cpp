@@ -165,23 +165,10 @@ bool clsISMOutput::getISMOutput(const QString &ISM_Name) {
 bool clsISMOutput::replaceAlias() {
     return rules::Trapped(
         [this] {
-            if (colAllOutputPerISM.empty())
-                throw platform::VbError(platform::vberr::kObjectVariableNotSet,
-                                        QStringLiteral("Object variable not set: no rule row is loaded"));
-            const io::TokenPositions positions =
-                io::LookUpPositions(sharedData_->colSystemISMs, colAllOutputPerISM.front().ISM_Name);
-            rules::RulesDatabase db(*sharedData_);
-            const platform::db::Recordset ref1 = db.query(io::AliasQuery(), {QStringLiteral("SummaryOutput_ref1")});
-            const platform::db::Recordset ref2 = db.query(io::AliasQuery(), {QStringLiteral("SummaryOutput_ref2")});
-            const platform::db::Recordset tli = db.query(io::AliasQuery(), {QStringLiteral("TLIOutput_ref")});
-            const platform::db::Recordset condition = db.query(io::AliasQuery(), {QStringLiteral("Condition")});
-            for (clsISMOutputDetails &r : colAllOutputPerISM) {
-                r.Output_Summary_Ref1 = io::Rewrite(ref1, r.Output_Summary_Ref1, positions);
-                r.Output_Summary_Ref2 = io::Rewrite(ref2, r.Output_Summary_Ref2, positions);
-                r.Output_TLI_Ref = io::Rewrite(tli, r.Output_TLI_Ref, positions);
-                r.PlainCalculation = io::Rewrite(ref1, r.PlainCalculation, positions);
-                r.Condition = io::Rewrite(condition, r.Condition, positions);
-            }
+            // The plain calculation takes the aliases of SummaryOutput_ref1.
+            io::RewriteRows(*sharedData_, colAllOutputPerISM, [](clsISMOutputDetails &r, const io::RowAliases &a) {
+                r.PlainCalculation = io::Rewrite(a.ref1, r.PlainCalculation, a.positions);
+            });
         },
         &lastFailure_);
 }

@@ -40,22 +40,8 @@ QString clsISMOutputCalcul::CreateScriptSummary(const script::Value &, QString *
 bool clsISMOutputCalcul::replaceAlias() {
     return rules::Trapped(
         [this] {
-            if (colAllOutputCalculPerISM.empty())
-                throw platform::VbError(platform::vberr::kObjectVariableNotSet,
-                                        QStringLiteral("Object variable not set: no rule row is loaded"));
-            const io::TokenPositions positions =
-                io::LookUpPositions(sharedData_->colSystemISMs, colAllOutputCalculPerISM.front().ISM_Name);
-            rules::RulesDatabase db(*sharedData_);
-            const platform::db::Recordset ref1 = db.query(io::AliasQuery(), {QStringLiteral("SummaryOutput_ref1")});
-            const platform::db::Recordset ref2 = db.query(io::AliasQuery(), {QStringLiteral("SummaryOutput_ref2")});
-            const platform::db::Recordset tli = db.query(io::AliasQuery(), {QStringLiteral("TLIOutput_ref")});
-            const platform::db::Recordset condition = db.query(io::AliasQuery(), {QStringLiteral("Condition")});
-            for (clsISMOutputCalculDetails &r : colAllOutputCalculPerISM) {
-                r.Output_Summary_Ref1 = io::Rewrite(ref1, r.Output_Summary_Ref1, positions);
-                r.Output_Summary_Ref2 = io::Rewrite(ref2, r.Output_Summary_Ref2, positions);
-                r.Output_TLI_Ref = io::Rewrite(tli, r.Output_TLI_Ref, positions);
-                r.Condition = io::Rewrite(condition, r.Condition, positions);
-            }
+            io::RewriteRows(*sharedData_, colAllOutputCalculPerISM,
+                            [](clsISMOutputCalculDetails &, const io::RowAliases &) {});
         },
         &lastFailure_);
 }
