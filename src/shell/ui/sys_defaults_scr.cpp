@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialogs/ui/tlBrowserFolder.h"
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -394,10 +395,8 @@ void sys_defaults_scr::cmdPathModif_Click() {
         prompter.message(QStringLiteral("impossible to select this type of Reports"));
         return;
     }
-    platform::FolderRequest request;
-    request.title = FolderDialogTitles().at(row);
-    request.directory = state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)];
-    const QString chosen = prompter.folder(request);
+    const QString chosen = tlBrowserFolder::BrowseFolder(*this, FolderDialogTitles().at(row),
+                                                         state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)]);
     if (chosen.isEmpty())
         return;   // cancelled
     state_.output.gaFavouriteFolders[static_cast<std::size_t>(row)] = chosen;

@@ -441,6 +441,32 @@ TEST_F(SysDefaultsTest, folderGridChangesTheFoldersAtOnce) {
     EXPECT_EQ(refreshes, 1);
 }
 
+TEST_F(SysDefaultsTest, theFolderDialogStartsWithoutTheTrailingSeparatorWhileTheWindowIsDisabled) {
+    // A prompter that notes whether the window could be used while the folder was asked.
+    class WatchingPrompter : public testsupport::ScriptedPrompter {
+    public:
+        QString folder(const platform::FolderRequest &request) override {
+            windowEnabled = window && window->isEnabled();
+            return ScriptedPrompter::folder(request);
+        }
+        QWidget *window = nullptr;
+        bool windowEnabled = true;
+    };
+    const QString chosen = folder("chosen");
+    WatchingPrompter prompter;
+    auto w = open();
+    w->show();
+    state.output.gaFavouriteFolders[1] = folder("tli") + u'/';
+    prompter.window = w.get();
+    child<QTableWidget>(w.get(), "grdPath")->setCurrentCell(1, 0);
+    prompter.answerFolder(chosen, QStringLiteral("Select the directory to save TLI files"));
+    child<QPushButton>(w.get(), "cmdPathModif")->click();
+    EXPECT_EQ(prompter.asked().back().folder.directory, folder("tli"));
+    EXPECT_FALSE(prompter.windowEnabled);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(state.output.gaFavouriteFolders[1], chosen);
+}
+
 TEST_F(SysDefaultsTest, folderThatIsGoneIsReportedAtLoadAndReplaced) {
     const QString gone = dir.filePath(QStringLiteral("gone"));
     Settings::save(defaults::kEnvironment, QStringLiteral("PathSummary61"), gone);

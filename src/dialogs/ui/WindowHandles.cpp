@@ -1,0 +1,43 @@
+// Window handles of the dialog windows.
+#include "dialogs/ui/WindowHandles.h"
+
+#include <QApplication>
+#include <QVariant>
+#include <QWidget>
+
+namespace dialogs::ui {
+
+namespace {
+constexpr char kHandleProperty[] = "trelvaneWindowHandle";
+}  // namespace
+
+int32_t WindowHandleOf(QWidget *window) {
+    static int32_t lastHandle = 0x10000;
+    const QVariant stored = window->property(kHandleProperty);
+    if (stored.isValid())
+        return stored.toInt();
+    const int32_t handle = ++lastHandle;
+    window->setProperty(kHandleProperty, handle);
+    return handle;
+}
+
+bool ActivateIfOpen(int32_t hWnd) {
+    if (hWnd == 0)
+        return false;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        const QVariant stored = window->property(kHandleProperty);
+        if (!stored.isValid() || stored.toInt() != hWnd)
+            continue;
+        if (!window->isVisible())
+            return false;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace dialogs::ui
