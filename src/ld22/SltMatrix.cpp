@@ -41,7 +41,9 @@ QString TakeWord(QString &rest) {
     return word;
 }
 
-Numbers ParseLimitLine(const QString &line, int code) {
+// A limit line that does not begin with a number fails as the LD22 file's reader; the raw
+// reader gives every failure as its own.
+Numbers ParseLimitLine(const QString &line) {
     qsizetype at = 0;
     while (at < line.size() && !IsDigit(line[at]))
         ++at;
@@ -49,7 +51,7 @@ Numbers ParseLimitLine(const QString &line, int code) {
         at = line.size() - 1;  // no digit: the last character
     QString rest = line.mid(at).trimmed();
     if (rest.isEmpty() || !IsDigit(rest[0]))
-        throw ComponentError(code, kUnableText);
+        throw ComponentError(comperr::kSltMatrixPlain, kUnableText);
     Numbers numbers;
     numbers.first = TakeWord(rest);
     while (rest.size() >= 2 && !IsDigit(rest[0]))  // the label in front of the next number
@@ -91,14 +93,14 @@ Targets TargetsOf(Ld22State &ld22, int limit) {
 // Stores the limits found, in the order RAN CON, MUS CON, TNS, ACD agents, and warns of the
 // missing ones. RAN CON and MUS CON only for release 23 on at a U.K. - BT site.
 void StoreLimits(const std::array<std::optional<QString>, kLimitCount> &lines, bool rawOrder,
-                 const QString &releaseIssue, bool siteUkBt, Ld22State &ld22, LoadContext &context, int code) {
+                 const QString &releaseIssue, bool siteUkBt, Ld22State &ld22, LoadContext &context) {
     const bool withConnections = vb::Val(releaseIssue.left(2)) > 22 && siteUkBt;
     for (int limit = withConnections ? kRanCon : kTns; limit < kLimitCount; ++limit) {
         if (!lines[limit]) {
             context.addError(kWarnings[limit]);
             continue;
         }
-        const Numbers n = ParseLimitLine(*lines[limit], code);
+        const Numbers n = ParseLimitLine(*lines[limit]);
         const Targets t = TargetsOf(ld22, limit);
         *t.total = rawOrder ? n.first : n.third;
         *t.left = rawOrder ? n.second : n.first;
@@ -137,7 +139,7 @@ void ReadSltMatrix(const QString &path, const QString &releaseIssue, bool siteUk
                 lines[kAgnt] = line;
         }
         file.close();
-        StoreLimits(lines, true, releaseIssue, siteUkBt, ld22, context, comperr::kSltMatrix);
+        StoreLimits(lines, true, releaseIssue, siteUkBt, ld22, context);
     } catch (...) {
         throw ComponentError(comperr::kSltMatrix, kUnableText);
     }
@@ -160,7 +162,7 @@ void ReadSltMatrixPlain(const QString &path, const QString &releaseIssue, bool s
                 lines[kAgnt] = line;
         }
         file.close();
-        StoreLimits(lines, false, releaseIssue, siteUkBt, ld22, context, comperr::kSltMatrixPlain);
+        StoreLimits(lines, false, releaseIssue, siteUkBt, ld22, context);
     });
 }
 
