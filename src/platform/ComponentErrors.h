@@ -91,6 +91,23 @@ inline constexpr int kSystemType2 = 301;
 // IsPackageInLog.
 inline constexpr int kPackageInLog = 303;
 
+// ---- LD22 route: package grid, package lists, SLT matrix, pre-extraction ----
+// (ReadSltMatrixPlain raises kSltMatrixPlain, ReadSltMatrix kSltMatrix, both above.)
+// LoadReleasePackages.
+inline constexpr int kReleasePackages = 259;
+// BuildPackageGrid.
+inline constexpr int kPackageGrid = 260;
+// LoadPackageList.
+inline constexpr int kPackageList = 263;
+// MarkBasePackages.
+inline constexpr int kMarkBasePackages = 267;
+// MarkPackage.
+inline constexpr int kMarkPackage = 268;
+// CountMarkedPackages.
+inline constexpr int kCountMarkedPackages = 269;
+// ReadCntMatrix.
+inline constexpr int kCntMatrix = 289;
+
 // ---- LOG readers: system type and memory ----
 // IdentifySystemType.
 inline constexpr int kSystemType = 212;

@@ -51,7 +51,7 @@ SELECT n,
 FROM seq;
 
 -- Packages with a name of their own, and those the load treats specially.
-UPDATE temp.pkg SET mne = 'BASE',  lvl = 1, descr = 'Basic call processing' WHERE n = 0;
+UPDATE temp.pkg SET mne = 'BASIC', lvl = 1, descr = 'Basic call processing' WHERE n = 0;
 UPDATE temp.pkg SET mne = 'OPTF',  lvl = 1, descr = 'Optional features' WHERE n = 1;
 UPDATE temp.pkg SET mne = 'CUST',  lvl = 1, descr = 'Multi-customer operation' WHERE n = 2;
 UPDATE temp.pkg SET mne = 'CDR',   lvl = 1, descr = 'Call detail recording' WHERE n = 4;

@@ -155,7 +155,7 @@ class RepackagingSamplesTest : public readertest::ReaderTest {};
 
 // The five steps on both samples with the delivered feature sets of release 25.40: OPTF and CUST
 // are exceptions, MSMN optional, the machine type's own packages system specific, and every other
-// package required at its lowest level (1 + n mod 6 in the delivered rows; BASE, SUPP and the
+// package required at its lowest level (1 + n mod 6 in the delivered rows; BASIC, SUPP and the
 // placeholder 0 at level 1, CDR too). Both runs agree.
 TEST_F(RepackagingSamplesTest, samplesGiveTheirServiceLevelSplit) {
     state_.env.gsMainDbPath = delivered(refdata::MainDbFile());

@@ -219,7 +219,7 @@ TEST_F(StartupTablesTest, releaseListFromTheColumnNames) {
     EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("17.00"), QStringLiteral("18.00"), QStringLiteral("19.32"),
                                   QStringLiteral("20.00"), QStringLiteral("21.00"), QStringLiteral("22.46"),
                                   QStringLiteral("23.00"), QStringLiteral("24.00"), QStringLiteral("25.00"),
-                                  QStringLiteral("25.40")}));
+                                  QStringLiteral("25.40"), QStringLiteral("15.30"), QStringLiteral("16.20")}));
 }
 
 TEST_F(StartupTablesTest, releaseListColumnWithoutUnderscoreFailsAfterTheItemsBeforeIt) {

@@ -1,0 +1,169 @@
+// The SLT limit readers of the LD22 route.
+#include "ld22/SltMatrix.h"
+
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
+#include "platform/Errors.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/TextFile.h"
+#include "state/LoadContext.h"
+#include "state/Ld22.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace ModNonFBP {
+namespace {
+
+using platform::ComponentError;
+namespace comperr = platform::comperr;
+
+const QString kUnableText = QStringLiteral("Unable to read SLT Matrix");
+
+enum Limit { kRanCon, kMusCon, kTns, kAgnt, kLimitCount };
+
+struct Numbers {
+    QString first;
+    QString second;
+    QString third;
+};
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The text before the first blank, and the text after it trimmed; no blank: nothing, and the text.
+QString TakeWord(QString &rest) {
+    const qsizetype blank = rest.indexOf(u' ');
+    if (blank < 0)
+        return {};
+    const QString word = rest.left(blank);
+    rest = rest.mid(blank + 1).trimmed();
+    return word;
+}
+
+// A limit line that does not begin with a number fails as the LD22 file's reader; the raw
+// reader gives every failure as its own.
+Numbers ParseLimitLine(const QString &line) {
+    qsizetype at = 0;
+    while (at < line.size() && !IsDigit(line[at]))
+        ++at;
+    if (at == line.size())
+        at = line.size() - 1;  // no digit: the last character
+    QString rest = line.mid(at).trimmed();
+    if (rest.isEmpty() || !IsDigit(rest[0]))
+        throw ComponentError(comperr::kSltMatrixPlain, kUnableText);
+    Numbers numbers;
+    numbers.first = TakeWord(rest);
+    while (rest.size() >= 2 && !IsDigit(rest[0]))  // the label in front of the next number
+        rest.remove(0, 1);
+    numbers.second = TakeWord(rest);
+    while (!rest.isEmpty() && !IsDigit(rest[0]))
+        rest.remove(0, 1);
+    numbers.third = rest.trimmed();
+    return numbers;
+}
+
+const std::array<QString, kLimitCount> kWarnings = {
+    QStringLiteral("WARNING: ISM Limits - RAN CON Not found"),
+    QStringLiteral("WARNING: ISM Limits - MUS CON Not found"),
+    QStringLiteral("WARNING: ISM Limits - TNS Not found"),
+    QStringLiteral("WARNING: ISM Limits - AGNT Not found"),
+};
+
+// The three texts of a limit, as total, left, used.
+struct Targets {
+    QString *total;
+    QString *left;
+    QString *used;
+};
+
+Targets TargetsOf(Ld22State &ld22, int limit) {
+    switch (limit) {
+    case kRanCon:
+        return {&ld22.gsRanConTotal, &ld22.gsRanConLeft, &ld22.gsRanConUsed};
+    case kMusCon:
+        return {&ld22.gsMusConTotal, &ld22.gsMusConLeft, &ld22.gsMusConUsed};
+    case kTns:
+        return {&ld22.gsTnsTotal, &ld22.gsTnsLeft, &ld22.gsTnsUsed};
+    default:
+        return {&ld22.gsAgntTotal, &ld22.gsAgntLeft, &ld22.gsAgntUsed};
+    }
+}
+
+// Stores the limits found, in the order RAN CON, MUS CON, TNS, ACD agents, and warns of the
+// missing ones. RAN CON and MUS CON only for release 23 on at a U.K. - BT site.
+void StoreLimits(const std::array<std::optional<QString>, kLimitCount> &lines, bool rawOrder,
+                 const QString &releaseIssue, bool siteUkBt, Ld22State &ld22, LoadContext &context) {
+    const bool withConnections = vb::Val(releaseIssue.left(2)) > 22 && siteUkBt;
+    for (int limit = withConnections ? kRanCon : kTns; limit < kLimitCount; ++limit) {
+        if (!lines[limit]) {
+            context.addError(kWarnings[limit]);
+            continue;
+        }
+        const Numbers n = ParseLimitLine(*lines[limit]);
+        const Targets t = TargetsOf(ld22, limit);
+        *t.total = rawOrder ? n.first : n.third;
+        *t.left = rawOrder ? n.second : n.first;
+        *t.used = rawOrder ? n.third : n.second;
+    }
+}
+
+}  // namespace
+
+void ReadSltMatrix(const QString &path, const QString &releaseIssue, bool siteUkBt, Ld22State &ld22,
+                   LoadContext &context) {
+    try {
+        vb::TextReader file(path);
+        bool header = false;
+        while (!header && !file.atEnd()) {
+            const QString upper = file.readLine().toUpper();
+            header = upper.contains(u"REQ") && upper.contains(u"SLT");
+        }
+        if (!header || file.atEnd())
+            throw ComponentError(comperr::kSltMatrix, kUnableText);
+
+        // The SLT printout alone: a later printout may hold the same words.
+        std::array<std::optional<QString>, kLimitCount> lines;
+        while (!file.atEnd()) {
+            const QString line = file.readLine();
+            const QString row = line.trimmed().toUpper();
+            if (row.startsWith(u"REQ"))
+                break;
+            if (row.startsWith(u"RAN CON"))
+                lines[kRanCon] = line;
+            else if (row.startsWith(u"MUS CON"))
+                lines[kMusCon] = line;
+            else if (row.startsWith(u"TNS"))
+                lines[kTns] = line;
+            else if (row.startsWith(u"ACD AGENT") || row.startsWith(u"AGNT"))
+                lines[kAgnt] = line;
+        }
+        file.close();
+        StoreLimits(lines, true, releaseIssue, siteUkBt, ld22, context);
+    } catch (...) {
+        throw ComponentError(comperr::kSltMatrix, kUnableText);
+    }
+}
+
+void ReadSltMatrixPlain(const QString &path, const QString &releaseIssue, bool siteUkBt, Ld22State &ld22,
+                        LoadContext &context) {
+    platform::RaisingAs(comperr::kSltMatrixPlain, {}, [&] {
+        vb::TextReader file(path);
+        std::array<std::optional<QString>, kLimitCount> lines;
+        while (!file.atEnd()) {
+            const QString line = file.readLine();
+            if (line.contains(u"RAN") && line.contains(u"CON"))
+                lines[kRanCon] = line;
+            if (line.contains(u"MUS") && line.contains(u"CON"))
+                lines[kMusCon] = line;
+            if (line.contains(u"TNS"))
+                lines[kTns] = line;
+            if (line.contains(u"AGENT"))
+                lines[kAgnt] = line;
+        }
+        file.close();
+        StoreLimits(lines, false, releaseIssue, siteUkBt, ld22, context);
+    });
+}
+
+}  // namespace ModNonFBP
