@@ -2,6 +2,7 @@
 // controls at once, the kernel's output queue and the driver's error counters.
 #include "platform/line/SerialLine.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "platform/ComponentErrors.h"
@@ -100,6 +101,11 @@ void SerialLine::setDtrDsr(bool) {}
 void SerialLine::applySettings() {
     if (!port_qt_.isOpen())
         return;
+    // A pty has no line: its speed and framing are kept here and not applied (Linux ignores them).
+    if (onPty_) {
+        applyFlowControl();
+        return;
+    }
     static const QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                   QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                   QSerialPort::SpaceParity};
@@ -137,6 +143,7 @@ int SerialLine::open() {
     openResult_ = -1;
     if (!port_qt_.open(QIODevice::ReadWrite))
         return openResult_;
+    onPty_ = QFileInfo(deviceName()).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
     try {
         applySettings();
     } catch (const ComponentError &) {
@@ -229,7 +236,8 @@ void SerialLine::onReadyRead() {
 }
 
 void SerialLine::onError(QSerialPort::SerialPortError error) {
-    if (error == QSerialPort::ResourceError && port_qt_.isOpen()) {
+    // A device that went away fails its reads (a pty whose far end closed) or disappears.
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port_qt_.isOpen()) {
         port_qt_.close();
         emit lineClosed();
     }

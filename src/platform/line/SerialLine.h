@@ -2,6 +2,7 @@
 // close, the input and output counts, read and write, the line-status counters and the
 // notifications for data received, line errors and changed settings.
 //
+// A pty (socat's, in tests) has no line: its speed and framing are accepted and not applied.
 // Port n is the device named by the per-user key Properties/CommDevice<n>, by default
 // /dev/ttyS<n-1>; a USB adapter (/dev/ttyUSB0) or a pty is mapped there too. Settings may be
 // given before or after opening; a setting the system cannot give (1.5 stop bits) is refused
@@ -122,6 +123,7 @@ private:
     bool rtsCts_ = false;
     bool notify_ = true;
     int openResult_ = 0;
+    bool onPty_ = false;        // the device is a pty: no speed or framing to set
     LineCounters base_;         // driver counts at the last acknowledge
     LineCounters lastSeen_;     // driver counts at the last check
 };
