@@ -8,6 +8,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -16,8 +17,6 @@
 namespace platform::line {
 
 namespace {
-
-const QString kProperties = QStringLiteral("Properties");
 
 ComponentError refused(const QString &what) {
     return ComponentError(comperr::kSerialSetting, what, QStringLiteral("SerialLine"));
@@ -36,8 +35,8 @@ SerialLine::~SerialLine() {
 }
 
 QString SerialLine::deviceOfPort(int port) {
-    const QString key = QStringLiteral("CommDevice") + QString::number(port);
-    return Settings::get(kProperties, key, QStringLiteral("/dev/ttyS") + QString::number(port - 1));
+    const QString key = settingskeys::properties::kCommDevicePrefix + QString::number(port);
+    return Settings::get(settingskeys::kProperties, key, QStringLiteral("/dev/ttyS") + QString::number(port - 1));
 }
 
 void SerialLine::setCommPort(int port) {
