@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/line/SerialLine.h"
@@ -57,6 +58,28 @@ void TerminalLink::wait(double x, bool telnet) {
         wake.start(static_cast<int>(std::min<qint64>(left, kCancelLookMs)));
         loop.exec();
     } while (!done());
+}
+
+bool TerminalLink::DrainOutput(const std::function<int()> &pending, int periodMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 deadline = periodMs;
+    while (pending() > 0) {
+        if (clock.elapsed() > deadline) {
+            const platform::Answer answer = platform::Prompter::instance().message(
+                QStringLiteral("Data cannot be sent"), platform::Buttons::AbortRetryIgnore, platform::Icon::Question);
+            if (answer == platform::Answer::Abort)
+                return false;
+            if (answer == platform::Answer::Ignore)
+                return true;
+            deadline = clock.elapsed() + periodMs;
+        }
+        // A short sleep in the event loop; the serial line has no signal for its queue emptying.
+        QEventLoop loop;
+        QTimer::singleShot(std::min(20, periodMs), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 double TerminalLink::PauseTelnetSetting() {

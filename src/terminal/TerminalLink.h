@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 struct TerminalState;
 
@@ -36,6 +37,11 @@ public:
     void Pause(double x);
     // As Pause, and ends as soon as the telnet link is closed or received bytes are waiting.
     void PauseTelnet(double x);
+
+    // Waits until pending() is 0, giving the event loop its turns. Every periodMs without success
+    // the user is asked "Data cannot be sent" (Abort, Retry, Ignore): Abort gives false, Retry
+    // waits another period, Ignore stops waiting (true).
+    bool DrainOutput(const std::function<int()> &pending, int periodMs = 10000);
 
     // The pause before a telnet send, in ten-thousandths of a second: the number at the start of
     // the setting Properties/PauseTelnet, 0 when absent or not starting with a number.

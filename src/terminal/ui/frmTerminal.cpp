@@ -35,8 +35,6 @@ constexpr int kHelpExtract = 504;
 // Twips of the layout, as pixels (15 twips to a pixel).
 constexpr int kScreenLeft = 50 / platform::kTwipsPerPixel;
 constexpr int kScreenGap = 1;
-// How long the unload waits for the serial output before it asks again, in seconds.
-constexpr int kDrainSeconds = 10;
 
 platform::Prompter &prompter() { return platform::Prompter::instance(); }
 
@@ -324,7 +322,7 @@ bool frmTerminal::Form_Unload(UnloadCause) {
     if (telnet_->state() != platform::line::TelnetLine::kClosed)
         telnet_->close();
     if (serial_->portOpen() > 0) {
-        if (!drainOutput())
+        if (!link_->DrainOutput([this] { return serial_->outCount(); }, drainPeriodMs_))
             return false;
         CloseLine();
     }
@@ -357,27 +355,6 @@ bool frmTerminal::Form_Unload(UnloadCause) {
     mclsDynaScript = nullptr;
     if (mainWindow_)
         mainWindow_->show();
-    return true;
-}
-
-// Waits for the serial output to leave; every 10 seconds without success the user is asked.
-// False when the user answers Abort (the unload is refused).
-bool frmTerminal::drainOutput() {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 deadline = kDrainSeconds * 1000;
-    while (serial_->outCount() > 0) {
-        if (clock.elapsed() > deadline) {
-            const platform::Answer answer = prompter().message(QStringLiteral("Data cannot be sent"), platform::Buttons::AbortRetryIgnore,
-                                                               platform::Icon::Question);
-            if (answer == platform::Answer::Abort)
-                return false;
-            if (answer == platform::Answer::Ignore)
-                break;
-            deadline = clock.elapsed() + kDrainSeconds * 1000;
-        }
-        link_->Pause(200);   // 20 ms in the event loop
-    }
     return true;
 }
 

@@ -94,6 +94,8 @@ public:
     // running now returns), false when it was refused.
     bool Unload(UnloadCause cause = UnloadCause::User);
     bool isUnloaded() const { return unloaded_; }
+    // How long the unload waits for the serial output before it asks (10 s; tests shorten it).
+    void setDrainPeriod(int ms) { drainPeriodMs_ = ms; }
 
     // Handlers.
     void Form_Resize();
@@ -135,7 +137,6 @@ private:
     QAction *addSeparator(QMenu *menu, const QString &name);
     void notAvailable();
     void setPanelsEnabled(bool on);
-    bool drainOutput();
     void runCommand(void (frmTerminal::*command)());
 
     // Menu commands of this build.
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<CaptureSink> noCapture_;
     QElapsedTimer connectClock_;
     int handlersRunning_ = 0;
+    int drainPeriodMs_ = 10000;
     bool unloadPending_ = false;
     UnloadCause pendingCause_ = UnloadCause::User;
     bool unloaded_ = false;
