@@ -150,6 +150,7 @@ int SerialLine::open() {
         return openResult_;
     }
     base_ = lastSeen_ = driverCounters();
+    driverEvents(lastBufferOverruns_, lastBreaks_);
     openResult_ = 0;
     return openResult_;
 }
@@ -210,6 +211,15 @@ LineCounters SerialLine::driverCounters() const {
     return counts;
 }
 
+bool SerialLine::driverEvents(int32_t &bufferOverruns, int32_t &breaks) const {
+    serial_icounter_struct icount{};
+    if (!port_qt_.isOpen() || ::ioctl(port_qt_.handle(), TIOCGICOUNT, &icount) != 0)
+        return false;
+    bufferOverruns = icount.buf_overrun;
+    breaks = icount.brk;
+    return true;
+}
+
 LineCounters SerialLine::counters() const {
     const LineCounters now = driverCounters();
     return {now.overrun - base_.overrun, now.parity - base_.parity, now.framing - base_.framing};
@@ -226,6 +236,16 @@ void SerialLine::checkCounters() {
     if (now.framing > lastSeen_.framing)
         emit lineError(serialerror::kFraming);
     lastSeen_ = now;
+    int32_t bufferOverruns = 0;
+    int32_t breaks = 0;
+    if (driverEvents(bufferOverruns, breaks)) {
+        if (bufferOverruns > lastBufferOverruns_)
+            emit lineError(serialerror::kReceiveOverflow);
+        if (breaks > lastBreaks_)
+            emit lineError(serialerror::kBreak);
+        lastBufferOverruns_ = bufferOverruns;
+        lastBreaks_ = breaks;
+    }
 }
 
 void SerialLine::onReadyRead() {

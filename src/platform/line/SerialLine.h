@@ -112,6 +112,8 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void checkCounters();
     LineCounters driverCounters() const;
+    // The driver's receive-buffer overflows and breaks; false where it keeps no counts.
+    bool driverEvents(int32_t &bufferOverruns, int32_t &breaks) const;
 
     QSerialPort port_qt_;
     int port_ = 1;
@@ -126,6 +128,8 @@ private:
     bool onPty_ = false;        // the device is a pty: no speed or framing to set
     LineCounters base_;         // driver counts at the last acknowledge
     LineCounters lastSeen_;     // driver counts at the last check
+    int32_t lastBufferOverruns_ = 0;  // the driver's receive-buffer overflows and breaks at the last check
+    int32_t lastBreaks_ = 0;
 };
 
 }  // namespace platform::line
