@@ -74,24 +74,44 @@ void VtWidget::paintEvent(QPaintEvent *) {
             continue;
         }
         const int row = line - scrolledBack_;
+        // Cells of the same look are drawn as one run of text.
+        int runStart = 0;
+        QString run;
+        vt::Cell look;
+        auto flush = [&](int end) {
+            QColor fg = look.defaultForeground ? textColor_ : look.foreground;
+            QColor bg = look.defaultBackground ? QColor(Qt::white) : look.background;
+            if (look.reverse)
+                std::swap(fg, bg);
+            if (bg != QColor(Qt::white))
+                painter.fillRect(QRect(runStart * cellWidth, y, (end - runStart) * cellWidth, cellHeight), bg);
+            while (run.endsWith(QLatin1Char(' ')))
+                run.chop(1);
+            if (!run.isEmpty()) {
+                QFont font = font_;
+                font.setBold(look.bold);
+                font.setUnderline(look.underline);
+                painter.setFont(font);
+                painter.setPen(fg);
+                painter.drawText(runStart * cellWidth, y + metrics.ascent(), run);
+            }
+            run.clear();
+            runStart = end;
+        };
         for (int col = 0; col < screen_.columns(); ++col) {
             const vt::Cell cell = screen_.cell(row, col);
-            QColor fg = cell.defaultForeground ? textColor_ : cell.foreground;
-            QColor bg = cell.defaultBackground ? QColor(Qt::white) : cell.background;
-            if (cell.reverse)
-                std::swap(fg, bg);
-            const QRect box(col * cellWidth, y, cellWidth, cellHeight);
-            if (bg != QColor(Qt::white))
-                painter.fillRect(box, bg);
-            if (cell.text.isEmpty())
-                continue;
-            QFont font = font_;
-            font.setBold(cell.bold);
-            font.setUnderline(cell.underline);
-            painter.setFont(font);
-            painter.setPen(fg);
-            painter.drawText(box.left(), y + metrics.ascent(), cell.text);
+            const bool same = col == 0 || (cell.bold == look.bold && cell.underline == look.underline &&
+                                           cell.reverse == look.reverse && cell.defaultForeground == look.defaultForeground &&
+                                           cell.defaultBackground == look.defaultBackground &&
+                                           (cell.defaultForeground || cell.foreground == look.foreground) &&
+                                           (cell.defaultBackground || cell.background == look.background));
+            if (!same)
+                flush(col);
+            if (col == 0 || !same)
+                look = cell;
+            run += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
         }
+        flush(screen_.columns());
     }
     if (cursorOn_ && screen_.cursorVisible() && scrolledBack_ == 0 && isEnabled()) {
         const QRect box(screen_.cursorColumn() * cellWidth, screen_.cursorRow() * cellHeight, cellWidth, cellHeight);
