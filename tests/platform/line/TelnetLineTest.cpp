@@ -229,10 +229,11 @@ TEST(TelnetLine, negotiationOnlyWhileTheSwitchIsOn) {
         })) << c.name;
         EXPECT_EQ(first.contains('\xff'), c.storeHoldsIac) << c.name;
         line.send("LOGI\r");
-        EXPECT_TRUE(testsupport::WaitForTranscript(transcript, c.transcriptHas.last())) << c.name;
-        const QString text = testsupport::ReadTranscript(transcript);
+        // The answers to the server's requests may come after the typed line.
         for (const QString &has : c.transcriptHas)
-            EXPECT_TRUE(text.contains(has)) << c.name << " lacks " << has.toStdString() << "\n" << text.toStdString();
+            EXPECT_TRUE(testsupport::WaitForTranscript(transcript, has))
+                << c.name << " lacks " << has.toStdString() << "\n" << testsupport::ReadTranscript(transcript).toStdString();
+        const QString text = testsupport::ReadTranscript(transcript);
         for (const QString &lacks : c.transcriptLacks)
             EXPECT_FALSE(text.contains(lacks)) << c.name << " has " << lacks.toStdString() << "\n" << text.toStdString();
     }

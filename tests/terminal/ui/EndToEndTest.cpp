@@ -100,13 +100,31 @@ TEST_F(EndToEnd, overTelnetTypedKeysReachPbxsimAndItsAnswersShow) {
     QTest::keyClicks(w->vtterm(), QStringLiteral("PRINTOUT 3"));
     QTest::keyClick(w->vtterm(), Qt::Key_Return);
     EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("<0d>")));
-    EXPECT_TRUE(testsupport::ReadTranscript(transcript).contains(QStringLiteral("recv SB TTYPE IS vt320")));
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("recv SB TTYPE IS vt320")));
     EXPECT_TRUE(screenShows(w, QStringLiteral("END OF PRINTOUT"))) << w->vtterm()->text().toStdString();
     EXPECT_TRUE(w->vtterm()->text().contains(QStringLiteral("LINE 000003")));
     // In telnet mode the clock shows nothing and only watches the link.
     w->Timer1_Timer();
     EXPECT_EQ(w->panel(QStringLiteral("ConnectTime"))->text(), QString());
     EXPECT_FALSE(w->isUnloaded());
+}
+
+TEST_F(EndToEnd, garbageFromThePbxLeavesAReadableScreenAndQueriesAreAnswered) {
+    QString why;
+    ASSERT_TRUE(sim.start({QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript}, &why)) << why.toStdString();
+    state.terminal.gTelnetMode = true;
+    frmTerminal *w = open();
+    w->tntTelnet()->setTimeout(3000);
+    ASSERT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), sim.port()));
+    w->vtterm_Transmit("GARBAGE\r");
+    EXPECT_TRUE(screenShows(w, QStringLiteral("GARBAGE END"))) << w->vtterm()->text().toStdString();
+    const QString text = w->vtterm()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("RED")));
+    EXPECT_FALSE(text.contains(QStringLiteral("title")));       // an OSC is no text
+    EXPECT_FALSE(text.contains(QStringLiteral("\x1b")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"\u00e9\u00fc\u00a3")));
+    // The status query in the garbage is answered on the line.
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("recv <1b>[0n")));
 }
 
 TEST_F(EndToEnd, pbxsimDroppingTheLinkUnloadsTheWindowAtTheNextTick) {
