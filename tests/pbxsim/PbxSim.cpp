@@ -256,6 +256,9 @@ void PbxSim::handleLine(const QByteArray &line) {
         queue("PASS? ");
     } else if (command == "LOGOUT") {
         queue("\r\nTTY #01  LOGGED OUT\r\n>");
+    } else if (command == "XOFF") {
+        // Stops the terminal's output (its XON/XOFF flow control) until it is closed.
+        queue("\x13");
     } else if (command == "GARBAGE") {
         queue(garbage() + "\r\n>");
     } else if (command.startsWith("PRINTOUT")) {

@@ -8,6 +8,7 @@
 //       LOGOUT        "LOGGED OUT"
 //       GARBAGE       escape sequences of every form, C1 controls, 8-bit characters and NUL
 //       PRINTOUT n    n numbered lines of a long printout
+//       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
 //       anything else  the prompt only
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.

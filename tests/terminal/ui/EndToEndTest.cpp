@@ -84,6 +84,42 @@ TEST_F(EndToEnd, aVanishedPtyClosesTheLine) {
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenLine"))->isEnabled());
 }
 
+TEST_F(EndToEnd, outputThatNeverLeavesAsksAndAbortKeepsWindowAndLineOpen) {
+    if (!testsupport::HaveSocat())
+        GTEST_SKIP() << "socat is not installed";
+    QString why;
+    ASSERT_TRUE(pty.start(&why)) << why.toStdString();
+    ASSERT_TRUE(sim.start({QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript}, &why)) << why.toStdString();
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
+    frmTerminal *w = open();
+    w->MSComm1()->setCommPort(3);
+    w->MSComm1()->setXonXoff(true);
+    w->OpenLine();
+    // pbxsim stops our output with XOFF; what we write then stays queued.
+    w->vtterm_Transmit("XOFF\r");
+    ASSERT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("recv XOFF<0d>")));
+    w->Pause(1000);
+    w->vtterm_Transmit(QByteArray(200000, 'x'));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->MSComm1()->outCount() > 0; }));
+    w->setDrainPeriod(100);
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::Retry, QStringLiteral("Data cannot be sent"));
+        prompter.answer(platform::Answer::Abort, QStringLiteral("Data cannot be sent"));
+        w->close();
+        EXPECT_EQ(prompter.messages().size(), 2u);
+    }
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_GT(w->MSComm1()->portOpen(), 0);
+    EXPECT_EQ(w->panel(QStringLiteral("Status"))->text(), QStringLiteral("Status: Line Opened"));
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::Ignore, QStringLiteral("Data cannot be sent"));
+        w->close();
+    }
+    EXPECT_TRUE(waitUnloaded());
+}
+
 TEST_F(EndToEnd, overTelnetTypedKeysReachPbxsimAndItsAnswersShow) {
     QString why;
     ASSERT_TRUE(sim.start({QStringLiteral("--telnet"), QStringLiteral("--negotiate"), QStringLiteral("--transcript"), transcript}, &why))
