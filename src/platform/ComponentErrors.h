@@ -172,6 +172,12 @@ inline constexpr int kCountIODevices = 225;
 // GetUnconfiguredUnits.
 inline constexpr int kUnconfiguredUnits = 264;
 
+// ---- PBX terminal: the serial line ----
+// OpenLine: the serial port could not be opened ("Port n can not be opened").
+inline constexpr int kOpenLine = 283;
+// The serial line refused a setting it cannot give (1.5 stop bits, a port number out of range).
+inline constexpr int kSerialSetting = 2110;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

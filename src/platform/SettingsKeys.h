@@ -73,6 +73,12 @@ inline const QString kBauds = QStringLiteral("Bauds");
 inline const QString kParity = QStringLiteral("Parity");
 inline const QString kDatabits = QStringLiteral("Databits");
 inline const QString kStopbit = QStringLiteral("Stopbit");
+// The terminal's timing: the pause between characters sent with the ASCII delay and the pause
+// before a telnet send, both in ten-thousandths of a second.
+inline const QString kAsciiDelay = QStringLiteral("AsciiDelay");
+inline const QString kPauseTelnet = QStringLiteral("PauseTelnet");
+// The device of serial port n (1 to 20): "CommDevice" followed by n; default /dev/ttyS<n-1>.
+inline const QString kCommDevicePrefix = QStringLiteral("CommDevice");
 }  // namespace properties
 
 // The layout of a window, in the section named after the window.

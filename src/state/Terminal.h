@@ -60,6 +60,7 @@ struct TerminalState {
     int16_t gTelnetErrorNo = 0;
     QString gTelnetErrorText;
     bool gScriptInterrupted = false;
+    bool gbCancelSend = false;          // the cancel flag of a running terminal script
     int16_t gModemResultError = 0;
     bool gForce7Bit = false;            // strip bit 7 of received characters
     bool gTelnetMode = false;

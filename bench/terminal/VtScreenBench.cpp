@@ -1,0 +1,66 @@
+// The screen's throughput: a PBX printout with colour and cursor sequences parsed by the model and
+// painted by the widget on the offscreen platform, one line-speed second (11,520 bytes, 115200
+// baud at 10 bits a byte) per iteration. The counter "line seconds/s" must stay above 10.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/ui/VtWidget.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLineSecond = 11520;
+
+QByteArray printout() {
+    QByteArray bytes;
+    int n = 0;
+    while (bytes.size() < kLineSecond) {
+        bytes += "TN 004 0 00 " + QByteArray::number(n % 32).rightJustified(2, '0') + "  DN " +
+                 QByteArray::number(2200 + n % 800) + "  KEY 00 SCR  \x1b[1mCUST 0\x1b[0m  NAME \xe9t\xe9\r\n";
+        if (++n % 40 == 0)
+            bytes += "\x1b[H\x1b[2J>";
+    }
+    bytes.truncate(kLineSecond);
+    return bytes;
+}
+
+void BM_ParseOnly(benchmark::State &state) {
+    platform::vt::VtScreen screen;
+    const QByteArray data = printout();
+    for (auto _ : state)
+        screen.write(data);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size());
+    state.counters["line seconds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// Chunks as a line delivers them (a few hundred bytes), each followed by a repaint.
+void BM_ParseAndRepaint(benchmark::State &state) {
+    platform::ui::VtWidget widget;
+    widget.resize(widget.sizeHint());
+    QImage canvas(widget.size(), QImage::Format_RGB32);
+    const QByteArray data = printout();
+    const int chunk = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int at = 0; at < data.size(); at += chunk) {
+            widget.displayBytes(data.mid(at, chunk));
+            widget.render(&canvas);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size());
+    state.counters["line seconds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseAndRepaint)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

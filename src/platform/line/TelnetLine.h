@@ -1,0 +1,112 @@
+// The terminal's telnet line: a TCP connection with the telnet protocol (libtelnet) while the
+// negotiation switch is on, plain TCP otherwise.
+//
+// Incoming bytes pipeline:
+//   QTcpSocket::readyRead -> libtelnet (only with negotiation on: options answered, IAC removed)
+//   -> the store of received application bytes -> received()
+// The store is taken by the reader: all of it as bytes or text, N bytes, or, with search(),
+// everything through a pattern. Nothing is taken behind the reader's back.
+//
+// Negotiation, when on: TTYPE is answered with the emulation's terminal type ("vt320" by default),
+// NAWS with 80 x 24, ECHO and SGA from the server are accepted, every other option is refused,
+// and a CR sent goes out as CR NUL.
+//
+// Socket errors are reported by error(code, description) with the code of TelnetErrorCodes.h.
+// A peer that closes the link is no error: the state becomes 0.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <memory>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace platform::line {
+
+class TelnetLine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kClosed = 0;
+    static constexpr int kConnected = 2;
+
+    explicit TelnetLine(QObject *parent = nullptr);
+    ~TelnetLine() override;
+
+    // 0 closed, 2 connected.
+    int state() const;
+
+    // The blocking time-out of a connect in milliseconds; 0: connect() returns at once and the
+    // connection completes (or fails) later.
+    void setTimeout(int ms) { timeoutMs_ = ms; }
+    int timeout() const { return timeoutMs_; }
+
+    void setNegotiation(bool on) { negotiate_ = on; }
+    bool negotiation() const { return negotiate_; }
+    // The emulation setting: an emulation number as text ("0" to "6") or a terminal type name.
+    void setEmulation(const QString &emulation) { emulation_ = emulation; }
+    QString emulation() const { return emulation_; }
+    // The terminal type told to the server: "vt320" for the numbers 5 and 6 and by default.
+    QString terminalType() const;
+
+    // Connects. With a time-out it waits in a local event loop (windows still repaint) until the
+    // link is up, fails or the time-out passes (error 10060). True when connected.
+    bool connectTo(const QString &host, quint16 port);
+
+    // Received application bytes waiting.
+    int bytesWaiting() const { return static_cast<int>(store_.size()); }
+    // Takes every waiting byte.
+    QByteArray takeAll();
+    // Takes up to n waiting bytes.
+    QByteArray take(int n);
+    // Takes every waiting byte as text, one character per byte through the code page.
+    QString receiveText();
+    // When the pattern occurs in the waiting bytes: buffer gets everything through its first
+    // occurrence, taken out of the store, and the result is the buffer's length (> 0). Otherwise
+    // 0, the buffer is emptied and all stays waiting. An empty pattern is never found.
+    int search(const QByteArray &pattern, QByteArray &buffer);
+
+    // Bytes handed to the socket and not yet sent.
+    int bytesToSend() const;
+    // Sends bytes (the telnet escapes and CR NUL added with negotiation on). False when closed.
+    bool send(const QByteArray &bytes);
+    // Sends text, one byte per character through the code page.
+    bool sendText(const QString &text);
+
+    // Closes after sending what is queued; abort() drops it.
+    void close();
+    void abort();
+
+    // The negotiation seen so far, one line per option command sent or received
+    // ("recv DO TTYPE", "send WILL TTYPE", "send SB TTYPE IS vt320", ...), for diagnostics and tests.
+    QStringList negotiationLog() const { return log_; }
+
+signals:
+    void received();
+    void error(int code, const QString &description);
+    // The link went down (peer closed, reset, or close()).
+    void closed();
+
+private:
+    static void onTelnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
+    void handleEvent(telnet_event_t *event);
+    void onReadyRead();
+    void onSocketError(QAbstractSocket::SocketError socketError);
+    void reportError(int code, const QString &description);
+    void startProtocol();
+
+    QTcpSocket socket_;
+    telnet_t *telnet_ = nullptr;
+    QByteArray store_;
+    QStringList log_;
+    QString emulation_;
+    int timeoutMs_ = 0;
+    bool negotiate_ = false;
+    bool connecting_ = false;
+};
+
+}  // namespace platform::line

@@ -1,0 +1,606 @@
+// The PBX terminal window.
+#include "terminal/ui/frmTerminal.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/MessageLoop.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/line/SerialLine.h"
+#include "platform/line/TelnetLine.h"
+#include "platform/ui/VtWidget.h"
+#include "platform/ui/WidgetWindow.h"
+#include "platform/vb/CodePage.h"
+#include "shell/ui/HelpWindow.h"
+#include "state/LoadState.h"
+#include "terminal/Capture.h"
+#include "terminal/LineTexts.h"
+#include "terminal/PreExtractionFiles.h"
+#include "terminal/TerminalLink.h"
+#include "terminal/ui/frmCancelSend.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Terminal");
+constexpr int kHelpExtract = 504;
+// Twips of the layout, as pixels (15 twips to a pixel).
+constexpr int kScreenLeft = 50 / platform::kTwipsPerPixel;
+constexpr int kScreenGap = 1;
+
+platform::Prompter &prompter() { return platform::Prompter::instance(); }
+
+}  // namespace
+
+frmTerminal::HandlerScope::HandlerScope(frmTerminal &window) : window_(window) { ++window_.handlersRunning_; }
+
+frmTerminal::HandlerScope::~HandlerScope() {
+    if (--window_.handlersRunning_ == 0 && window_.unloadPending_) {
+        // Carried out once the handler has returned, never under its code.
+        QPointer<frmTerminal> self(&window_);
+        QMetaObject::invokeMethod(&window_, [self] {
+            if (!self || self->unloaded_ || self->handlersRunning_ > 0)
+                return;
+            self->unloadPending_ = false;
+            self->Unload(self->pendingCause_);
+        }, Qt::QueuedConnection);
+    }
+}
+
+frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      state_(state), noCapture_(std::make_unique<NoCapture>()) {
+    setObjectName(QStringLiteral("frmTerminal"));
+    setWindowTitle(QStringLiteral("PBX Terminal"));
+    capture_ = noCapture_.get();
+    buildControls();
+    buildMenus();
+    // Designed at 8085 x 6330 twips.
+    resize(539, 422);
+    Form_Load();
+}
+
+frmTerminal::~frmTerminal() { Form_Terminate(); }
+
+void frmTerminal::setCaptureSink(CaptureSink *sink) { capture_ = sink ? sink : noCapture_.get(); }
+
+void frmTerminal::buildControls() {
+    serial_ = new platform::line::SerialLine(this);
+    serial_->setObjectName(QStringLiteral("MSComm1"));
+    telnet_ = new platform::line::TelnetLine(this);
+    telnet_->setObjectName(QStringLiteral("tntTelnet"));
+    telnet_->setEmulation(QStringLiteral("vt320"));
+    link_ = std::make_unique<TerminalLink>(state_.terminal, *serial_, *telnet_);
+
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    vtterm_ = new platform::ui::VtWidget(client_);
+    vtterm_->setObjectName(QStringLiteral("vtterm"));
+    sbrStatus_ = new QStatusBar(client_);
+    sbrStatus_->setObjectName(QStringLiteral("sbrStatus"));
+    sbrStatus_->setSizeGripEnabled(false);
+    struct Panel {
+        const char *key;
+        const char *text;
+        const char *tip;
+    };
+    static const Panel kPanels[] = {
+        {"Status", "Status:", "Communications Port Status"},
+        {"Settings", "Settings:", "Communications Port Settings"},
+        {"Port", "", "Selected Port"},
+        {"ConnectTime", "", "Connect Time"},
+    };
+    for (const Panel &p : kPanels) {
+        auto *label = new QLabel(QString::fromLatin1(p.text), sbrStatus_);
+        label->setObjectName(QString::fromLatin1(p.key));
+        label->setToolTip(QString::fromLatin1(p.tip));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        sbrStatus_->addWidget(label, 1);
+    }
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &frmTerminal::Timer1_Timer);
+
+    txtSys_ = new QPlainTextEdit(client_);
+    txtSys_->setObjectName(QStringLiteral("txtSys"));
+    txtSys_->hide();
+
+    plCloseFile_ = new QFrame(client_);
+    plCloseFile_->setObjectName(QStringLiteral("plCloseFile"));
+    auto *progress = new QProgressBar(plCloseFile_);
+    progress->setObjectName(QStringLiteral("prgCloseFile"));
+    auto *caption = new QLabel(plCloseFile_);
+    caption->setObjectName(QStringLiteral("plCloseFileText"));
+    caption->setGeometry(4, 4, 200, 16);
+    progress->setGeometry(4, 24, 200, 16);
+    plCloseFile_->hide();
+
+    connect(serial_, &platform::line::SerialLine::received, this, &frmTerminal::MSComm1_Receive);
+    connect(serial_, &platform::line::SerialLine::lineError, this, &frmTerminal::MSComm1_CommEvent);
+    connect(serial_, &platform::line::SerialLine::settingsChanged, this, &frmTerminal::MSComm1_SettingsChange);
+    connect(serial_, &platform::line::SerialLine::lineClosed, this, &frmTerminal::CloseLine);
+    connect(telnet_, &platform::line::TelnetLine::received, this, &frmTerminal::tntTelnet_Receive);
+    connect(telnet_, &platform::line::TelnetLine::error, this, &frmTerminal::tntTelnet_Error);
+    connect(vtterm_, &platform::ui::VtWidget::typed, this, &frmTerminal::vtterm_Transmit);
+    connect(vtterm_, &platform::ui::VtWidget::mouseReleased, this, &frmTerminal::vtterm_MouseUp);
+}
+
+QAction *frmTerminal::addItem(QMenu *menu, const QString &name, const QString &caption) {
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QAction *frmTerminal::addSeparator(QMenu *menu, const QString &name) {
+    QAction *action = menu->addSeparator();
+    action->setObjectName(name);
+    return action;
+}
+
+void frmTerminal::buildMenus() {
+    auto later = [this](QAction *action) { connect(action, &QAction::triggered, this, &frmTerminal::notAvailable); };
+    auto command = [this](QAction *action, void (frmTerminal::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    };
+    auto menuOf = [this](const QString &name, const QString &caption) {
+        QMenu *menu = menuBar()->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
+        return menu;
+    };
+
+    QMenu *file = menuOf(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    later(addItem(file, QStringLiteral("mnuOpenFile"), QStringLiteral("&Open File")));
+    QAction *closeFile = addItem(file, QStringLiteral("mnuCloseFile"), QStringLiteral("&Close File"));
+    closeFile->setEnabled(false);
+    later(closeFile);
+    addSeparator(file, QStringLiteral("mnuSeparator0"));
+    command(addItem(file, QStringLiteral("mnuOpenLine"), QStringLiteral("O&pen Line")), &frmTerminal::mnuOpenLine_Click);
+    QAction *closeLine = addItem(file, QStringLiteral("mnuCloseLine"), QStringLiteral("C&lose Line"));
+    closeLine->setEnabled(false);
+    command(closeLine, &frmTerminal::mnuCloseLine_Click);
+    addSeparator(file, QStringLiteral("mnuSeparator1"))->setVisible(false);
+    addItem(file, QStringLiteral("mnuClear"), QStringLiteral("Cl&ear Terminal Screen"))->setVisible(false);
+    addSeparator(file, QStringLiteral("mnuSeparator2"));
+    connect(addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
+            &frmTerminal::mnuFileExit_Click);
+
+    QMenu *port = menuOf(QStringLiteral("mnuPort"), QStringLiteral("&Options"));
+    later(addItem(port, QStringLiteral("mnuProperties"), QStringLiteral("&Properties...")));
+    later(addItem(port, QStringLiteral("mmnuDfltCommand"), QStringLiteral("&Modem Commands ")));
+    later(addItem(port, QStringLiteral("mnuLoadCustMenu"), QStringLiteral("&Customise Modem Scripts")));
+    addSeparator(port, QStringLiteral("mnuSeparator3"));
+    later(addItem(port, QStringLiteral("mnuOpenAdsBook"), QStringLiteral("&Address Book")));
+    addSeparator(port, QStringLiteral("mnuseparator4"));
+    QMenu *extract = port->addMenu(QStringLiteral("&Extraction Options"));
+    extract->setObjectName(QStringLiteral("mnuExtractOptions"));
+    extract->menuAction()->setObjectName(QStringLiteral("mnuExtractOptions"));
+    QAction *asciiDelay = addItem(extract, QStringLiteral("mnuASCIIDelay"), QStringLiteral("Insert ASCII &Delay"));
+    asciiDelay->setCheckable(true);
+    command(asciiDelay, &frmTerminal::mnuASCIIDelay_Click);
+    QAction *ignoreLf = addItem(extract, QStringLiteral("mnuIgnoreLF"), QStringLiteral("&Ignore Line Feed"));
+    ignoreLf->setCheckable(true);
+    command(ignoreLf, &frmTerminal::mnuIgnoreLF_Click);
+    addSeparator(port, QStringLiteral("mnuseparator5"));
+    command(addItem(port, QStringLiteral("mnuDfltWindowsSize"), QStringLiteral("&Default Windows Size")),
+            &frmTerminal::mnuDfltWindowsSize_Click);
+
+    QMenu *call = menuOf(QStringLiteral("mnuCall"), QStringLiteral("&Call"));
+    later(addItem(call, QStringLiteral("mnuserverlogon"), QStringLiteral("&Server Login")));
+    later(addItem(call, QStringLiteral("mnuDialtomodem"), QStringLiteral("&Dial...")));
+    QMenu *scripts = call->addMenu(QStringLiteral("&Modem Scripts"));
+    scripts->setObjectName(QStringLiteral("mnuSecurity"));
+    scripts->menuAction()->setObjectName(QStringLiteral("mnuSecurity"));
+    scripts->menuAction()->setVisible(false);
+    later(addItem(scripts, QStringLiteral("mnuDyna"), QString()));
+    later(addItem(call, QStringLiteral("mnuDial"), QStringLiteral("System Log&in")));
+    addSeparator(call, QStringLiteral("mnuseparator6"));
+    later(addItem(call, QStringLiteral("mnuLD22Extract"), QStringLiteral("&LD22 Extraction")));
+    later(addItem(call, QStringLiteral("mnuFBPRlsScript"), QStringLiteral("Data E&xtraction")));
+    addSeparator(call, QStringLiteral("mnuseparator7"));
+    later(addItem(call, QStringLiteral("mnuLogoff"), QStringLiteral("Log&out")));
+
+    QMenu *help = menuOf(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    command(addItem(help, QStringLiteral("mnuHelpExtract"), QStringLiteral("&Help on extract")), &frmTerminal::mnuHelpExtract_Click);
+}
+
+QAction *frmTerminal::menuItem(const QString &name) const {
+    const QList<QAction *> actions = findChildren<QAction *>(name);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+QLabel *frmTerminal::panel(const QString &key) const { return sbrStatus_->findChild<QLabel *>(key); }
+
+void frmTerminal::notAvailable() {
+    prompter().message(QStringLiteral("This command is not available in this build."), platform::Buttons::OK,
+                       platform::Icon::Information, state_.env.gsAppTitle);
+}
+
+void frmTerminal::runCommand(void (frmTerminal::*command)()) {
+    HandlerScope scope(*this);
+    (this->*command)();
+}
+
+// ---- load, resize, unload ----
+
+void frmTerminal::Form_Load() {
+    auto failed = [] {
+        prompter().message(QStringLiteral("Error while loading Terminal Windows"), platform::Buttons::OK,
+                           platform::Icon::Exclamation);
+    };
+    try {
+        platform::ui::WidgetWindow window(this);
+        modTools::LoadWindowLayout(window, kSection, mDfltTerminalPos);
+    } catch (const std::exception &) {
+        failed();
+    }
+    // The terminal-script object comes with the script library; none in this build.
+    mclsDynaScript = nullptr;
+    vtterm_->setTextColor(QColor(0, 0, 255));
+    const QString region = state_.region.gsRegion;
+    menuItem(QStringLiteral("mnuLD22Extract"))->setEnabled(region == QLatin1String("EUROPE") || region == QLatin1String("U.K. - BT"));
+    try {
+        state_.terminal.gAsciiDelay = TerminalLink::AsciiDelaySetting();
+    } catch (const std::exception &) {
+        failed();
+    }
+    cancelBox_ = new frmCancelSend(state_, *link_, this);
+}
+
+void frmTerminal::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmTerminal::Form_Resize() {
+    const int width = client_->width();
+    const int height = client_->height();
+    const int barHeight = sbrStatus_->sizeHint().height();
+    sbrStatus_->setGeometry(0, std::max(0, height - barHeight), width, barHeight);
+    if (isMinimized() || barHeight > height)
+        return;
+    vtterm_->setGeometry(kScreenLeft, 0, width, height - barHeight - kScreenGap);
+}
+
+void frmTerminal::closeEvent(QCloseEvent *event) {
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    // The window goes only through Unload; it hides itself when it does.
+    event->ignore();
+    Unload(UnloadCause::User);
+}
+
+bool frmTerminal::Unload(UnloadCause cause) {
+    if (unloaded_)
+        return true;
+    if (unloadPending_)
+        return true;
+    // A running script is cancelled at once, whoever asks; the unload is refused.
+    if (cancelBox_ && cancelBox_->isVisible()) {
+        TerminalState &t = state_.terminal;
+        link_->cancel();
+        cancelBox_->hide();
+        if (cause == UnloadCause::User)
+            prompter().message(QStringLiteral("The running script was stopped. Close the window again to leave the terminal."),
+                               platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+        else if (t.gTelnetErrorNo <= 0)
+            prompter().message(QStringLiteral("Connection Closed due to TimeOut"), platform::Buttons::OK,
+                               platform::Icon::Information, state_.env.gsAppTitle);
+        else
+            prompter().message(QStringLiteral("A Fatal error has occured : Error# ") + QString::number(t.gTelnetErrorNo) +
+                                   QLatin1Char('\r') + t.gTelnetErrorText,
+                               platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
+        return false;
+    }
+    if (handlersRunning_ > 0) {
+        unloadPending_ = true;
+        pendingCause_ = cause;
+        return true;
+    }
+    if (!Form_Unload(cause))
+        return false;
+    finishUnload();
+    return true;
+}
+
+bool frmTerminal::Form_Unload(UnloadCause) {
+    HandlerScope scope(*this);
+    if (telnet_->state() != platform::line::TelnetLine::kClosed)
+        telnet_->close();
+    if (serial_->portOpen() > 0) {
+        if (!link_->DrainOutput([this] { return serial_->outCount(); }, drainPeriodMs_))
+            return false;
+        CloseLine();
+    }
+    if (state_.terminal.gCaptureFileNo != 0) {
+        try {
+            capture_->CloseCaptureFile();
+        } catch (const std::exception &) {
+        }
+    }
+    // From here every step runs, whatever the one before did.
+    try {
+        terminalfiles::DeletePreExtractionFiles(platform::Paths::workFolder());
+    } catch (const std::exception &) {
+    }
+    try {
+        platform::ui::WidgetWindow window(this);
+        modTools::SaveWindowLayout(state_, window, kSection, true);
+    } catch (const std::exception &) {
+    }
+    mDfltTerminalPos = clsWindowPosition();
+    if (cancelBox_) {
+        cancelBox_->Form_Unload();
+        cancelBox_->deleteLater();
+        cancelBox_ = nullptr;
+    }
+    if (connectionDialog_) {
+        connectionDialog_->close();
+        connectionDialog_->deleteLater();
+    }
+    mclsDynaScript = nullptr;
+    if (mainWindow_)
+        mainWindow_->show();
+    return true;
+}
+
+void frmTerminal::finishUnload() {
+    unloaded_ = true;
+    timer1_->stop();
+    hide();
+    emit unloaded();
+    deleteLater();
+}
+
+void frmTerminal::Form_Terminate() {
+    if (state_.terminal.gCaptureFileNo != 0 && capture_) {
+        try {
+            capture_->CloseCaptureFile();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+// ---- the line ----
+
+void frmTerminal::setPanelsEnabled(bool on) {
+    panel(QStringLiteral("Port"))->setEnabled(on);
+    panel(QStringLiteral("Settings"))->setEnabled(on);
+}
+
+void frmTerminal::OpenLine() {
+    bool failed = false;
+    const QString text = QStringLiteral("Port ") + QString::number(state_.terminal.gPortSettings.CommPort) + QStringLiteral(" can not be opened");
+    if (serial_->portOpen() > 0)
+        serial_->close();
+    if (serial_->open() == -1) {
+        prompter().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        failed = true;
+    }
+    const bool open = serial_->portOpen() > 0;
+    menuItem(QStringLiteral("mnuCloseLine"))->setEnabled(open);
+    menuItem(QStringLiteral("mnuOpenLine"))->setEnabled(!open);
+    if (open) {
+        vtterm_->setEnabled(true);
+        panel(QStringLiteral("Status"))->setText(QStringLiteral("Status: Line Opened"));
+        setPanelsEnabled(true);
+        StartTiming();
+    } else {
+        panel(QStringLiteral("Status"))->setText(QStringLiteral("Status: Line Closed"));
+        setPanelsEnabled(false);
+        StopTiming();
+    }
+    panel(QStringLiteral("Port"))->setText(QStringLiteral("COM") + QString::number(state_.terminal.gPortSettings.CommPort));
+    if (failed)
+        throw platform::ComponentError(platform::comperr::kOpenLine, text, QStringLiteral("frmTerminal.OpenLine"));
+}
+
+void frmTerminal::CloseLine() {
+    if (serial_->portOpen() > 0) {
+        if (serial_->close() < 0)
+            prompter().message(QStringLiteral("Trelvane did not close the COM port properly"), platform::Buttons::OK,
+                               platform::Icon::Exclamation, state_.env.gsAppTitle);
+        setPanelsEnabled(false);
+    }
+    menuItem(QStringLiteral("mnuCloseLine"))->setEnabled(false);
+    menuItem(QStringLiteral("mnuOpenLine"))->setEnabled(true);
+    StopTiming();
+    panel(QStringLiteral("Status"))->setText(QStringLiteral("Status: Line Closed "));
+}
+
+void frmTerminal::StartTiming() {
+    mdtConnectStart = QDateTime::currentDateTime();
+    connectClock_.start();
+    timer1_->start();
+}
+
+void frmTerminal::StopTiming() {
+    timer1_->stop();
+    panel(QStringLiteral("ConnectTime"))->setText(QString());
+}
+
+void frmTerminal::Pause(double x) {
+    HandlerScope scope(*this);
+    link_->Pause(x);
+}
+
+void frmTerminal::PauseTelnet(double x) {
+    HandlerScope scope(*this);
+    link_->PauseTelnet(x);
+}
+
+// ---- handlers ----
+
+void frmTerminal::Timer1_Timer() {
+    bool linkGone = false;
+    {
+        HandlerScope scope(*this);
+        if (state_.terminal.gTelnetMode) {
+            panel(QStringLiteral("ConnectTime"))->setText(QString());
+            linkGone = telnet_->state() == platform::line::TelnetLine::kClosed && isVisible();
+        } else {
+            // The clock wraps after 24 hours.
+            const qint64 seconds = (connectClock_.isValid() ? connectClock_.elapsed() / 1000 : 0) % 86400;
+            panel(QStringLiteral("ConnectTime"))->setText(QStringLiteral("%1:%2:%3 ")
+                                                              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        }
+    }
+    if (linkGone)
+        Unload(UnloadCause::LinkDropped);
+}
+
+void frmTerminal::MSComm1_Receive() {
+    if (!isVisible())
+        return;
+    HandlerScope scope(*this);
+    const int n = serial_->inCount();
+    if (n <= 0)
+        return;
+    const QString text = vb::FromAnsi(serial_->read(n));
+    vtterm_->display(text);
+    try {
+        capture_->WriteSerialDataToLog(text);
+    } catch (const std::exception &) {
+    }
+}
+
+void frmTerminal::MSComm1_CommEvent(int code) {
+    if (code == 0)
+        return;
+    HandlerScope scope(*this);
+    const QString text = terminaltexts::CommEventText(code, serial_->counters());
+    if (cancelBox_ && cancelBox_->isVisible())
+        cancelBox_->Label2()->setText(text);
+    if (cancelBox_)
+        cancelBox_->repaint();
+    if (terminaltexts::IsNamedCommEvent(code))
+        serial_->acknowledgeError();
+    else
+        platform::TurnMessageLoop();
+}
+
+void frmTerminal::MSComm1_SettingsChange() {
+    const tPortSettings &p = state_.terminal.gPortSettings;
+    panel(QStringLiteral("Settings"))->setText(QStringLiteral("Settings: ") + QString::number(p.Bauds) + QLatin1Char(',') +
+                                              QString::number(p.DataBits) + QLatin1Char(',') + p.Parity + QLatin1Char(',') +
+                                              QString::number(p.StopBits));
+}
+
+void frmTerminal::tntTelnet_Receive() {
+    if (mbScriptRunning)
+        return;
+    HandlerScope scope(*this);
+    const QString text = telnet_->receiveText();
+    if (text.isEmpty()) {
+        vtterm_->setEnabled(true);
+        vtterm_->setCursor(false);
+        return;
+    }
+    vtterm_->display(text);
+    try {
+        capture_->WriteTelnetDataToLog(text);
+    } catch (const std::exception &) {
+    }
+}
+
+void frmTerminal::tntTelnet_Error(int code, const QString &description) {
+    TerminalState &t = state_.terminal;
+    if (t.gTelnetErrorNo > 0 && code == 10060)
+        return;
+    HandlerScope scope(*this);
+    const terminaltexts::TelnetErrorEntry entry = terminaltexts::TelnetError(code, description);
+    using terminaltexts::TelnetStore;
+    switch (entry.store) {
+    case TelnetStore::TextAndCode:
+        t.gTelnetErrorText = entry.text;
+        t.gTelnetErrorNo = static_cast<int16_t>(code);
+        break;
+    case TelnetStore::TextOnly:
+        t.gTelnetErrorText = entry.text;
+        break;
+    case TelnetStore::CodeOnlyBox:
+        t.gTelnetErrorNo = static_cast<int16_t>(code);
+        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
+        break;
+    case TelnetStore::NothingBox:
+        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
+        break;
+    case TelnetStore::NothingPlainBox:
+        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None);
+        break;
+    }
+    if (t.gTelnetErrorNo > 0) {
+        if (telnet_->timeout() != 0) {
+            telnet_->setTimeout(0);
+            telnet_->abort();
+        } else {
+            telnet_->close();
+        }
+    }
+}
+
+void frmTerminal::vtterm_Transmit(const QByteArray &data) {
+    const bool telnetUp = telnet_->state() == platform::line::TelnetLine::kConnected;
+    if (serial_->portOpen() <= 0 && !telnetUp)
+        return;
+    if (telnetUp)
+        telnet_->send(data);
+    else
+        serial_->write(data);
+}
+
+void frmTerminal::vtterm_MouseUp(int, int, int, int) {
+    vtterm_->setCaret(static_cast<int>(vtterm_->text().size()));
+    vtterm_->setFocus();
+}
+
+// ---- menu commands of this build ----
+
+void frmTerminal::mnuOpenLine_Click() {
+    try {
+        OpenLine();
+    } catch (const platform::ComponentError &) {
+        // OpenLine has told the user.
+    }
+}
+
+void frmTerminal::mnuCloseLine_Click() { CloseLine(); }
+
+void frmTerminal::mnuFileExit_Click() { Unload(UnloadCause::User); }
+
+void frmTerminal::mnuASCIIDelay_Click() {
+    const bool on = menuItem(QStringLiteral("mnuASCIIDelay"))->isChecked();
+    panel(QStringLiteral("Status"))->setText(on ? QStringLiteral("ASCII delay On") : QStringLiteral("ASCII delay Off"));
+}
+
+void frmTerminal::mnuIgnoreLF_Click() {
+    const bool on = menuItem(QStringLiteral("mnuIgnoreLF"))->isChecked();
+    panel(QStringLiteral("Status"))->setText(on ? QStringLiteral("LineFeed detection On") : QStringLiteral("LineFeed detection Off"));
+}
+
+void frmTerminal::mnuDfltWindowsSize_Click() {
+    platform::ui::WidgetWindow window(this);
+    modTools::ResetWindowLayout(window, mDfltTerminalPos);
+    if (cancelBox_) {
+        platform::ui::WidgetWindow box(cancelBox_);
+        modTools::ResetWindowLayout(box, cancelBox_->mDfltCancelSendPos());
+    }
+}
+
+void frmTerminal::mnuHelpExtract_Click() { helpapi::ShowHelpContext(kHelpExtract); }

@@ -1,0 +1,172 @@
+// The PBX terminal window: a VT screen over one line at a time, the serial port (a direct cable
+// or a modem) or a telnet link, with a status bar, the connect clock and the terminal's menus.
+//
+// Incoming bytes pipeline:
+//   MSComm1 (SerialLine) / tntTelnet (TelnetLine) -> MSComm1_Receive / tntTelnet_Receive
+//   -> vtterm (VtWidget: VtScreen on libvterm) and the capture sink (the LOG file)
+// Typed keys: vtterm -> vtterm_Transmit -> the telnet link when it is up, else the serial port.
+//
+// Unloading. An unload (the close box, Exit, the telnet watch) runs Form_Unload. While a script
+// runs (the cancel box shown) it cancels the run and is refused: the user who closed the window is
+// told the run was stopped, a dropped link says "Connection Closed due to TimeOut" or the stored
+// telnet error. An unload asked for inside another handler of the window that is still running
+// (a command's wait or message box) is carried out when that handler returns, so the window is
+// never taken down under its own code.
+//
+// Children by objectName: vtterm, tntTelnet, MSComm1, sbrStatus (panels Status, Settings, Port,
+// ConnectTime), Timer1, txtSys, plCloseFile (prgCloseFile, plCloseFileText), the menus and their
+// items under their own names, frmCancelSend.
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+#include "shell/WindowLayout.h"
+
+class CaptureSink;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class TerminalLink;
+class frmCancelSend;
+struct LoadState;
+
+namespace platform::line {
+class SerialLine;
+class TelnetLine;
+}  // namespace platform::line
+namespace platform::ui {
+class VtWidget;
+}  // namespace platform::ui
+
+class frmTerminal : public QMainWindow {
+    Q_OBJECT
+public:
+    // Who asked for an unload: the user (close box, Exit) or the telnet watch of the clock.
+    enum class UnloadCause { User, LinkDropped };
+
+    // Loads the window (Form_Load); it is shown by the caller.
+    explicit frmTerminal(LoadState &state, QWidget *parent = nullptr);
+    ~frmTerminal() override;
+
+    // The window shown again when this one unloads, and the connection dialog unloaded with it.
+    void setMainWindow(QWidget *window) { mainWindow_ = window; }
+    void setConnectionDialog(QWidget *dialog) { connectionDialog_ = dialog; }
+    // Where received text is written; the window does not own it. Default: nothing is kept.
+    void setCaptureSink(CaptureSink *sink);
+
+    // Controls.
+    platform::ui::VtWidget *vtterm() const { return vtterm_; }
+    platform::line::TelnetLine *tntTelnet() const { return telnet_; }
+    platform::line::SerialLine *MSComm1() const { return serial_; }
+    QStatusBar *sbrStatus() const { return sbrStatus_; }
+    QLabel *panel(const QString &key) const;
+    QTimer *Timer1() const { return timer1_; }
+    QPlainTextEdit *txtSys() const { return txtSys_; }
+    frmCancelSend *cancelBox() const { return cancelBox_; }
+    TerminalLink &link() { return *link_; }
+    QAction *menuItem(const QString &name) const;
+
+    // Members.
+    QObject *mclsDynaScript = nullptr;   // the terminal-script object; none in this build
+    clsWindowPosition mDfltTerminalPos;
+    QDateTime mdtConnectStart;
+    bool mbScriptRunning = false;
+
+    // Operations of the line transport.
+    void OpenLine();     // throws ComponentError(kOpenLine) when the port cannot be opened
+    void CloseLine();
+    void StartTiming();
+    void StopTiming();
+    void Pause(double x);
+    void PauseTelnet(double x);
+
+    // Asks for the window's unload; true when it was unloaded (or will be, when the handler
+    // running now returns), false when it was refused.
+    bool Unload(UnloadCause cause = UnloadCause::User);
+    bool isUnloaded() const { return unloaded_; }
+    // How long the unload waits for the serial output before it asks (10 s; tests shorten it).
+    void setDrainPeriod(int ms) { drainPeriodMs_ = ms; }
+
+    // Handlers.
+    void Form_Resize();
+    void Timer1_Timer();
+    void MSComm1_Receive();
+    void MSComm1_CommEvent(int code);
+    void MSComm1_SettingsChange();
+    void tntTelnet_Receive();
+    void tntTelnet_Error(int code, const QString &description);
+    void vtterm_Transmit(const QByteArray &data);
+    void vtterm_MouseUp(int button, int shift, int x, int y);
+
+signals:
+    // The window unloaded: it hides now and is deleted later.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Counts the window's handlers running, so that an unload inside one waits for its end.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(frmTerminal &window);
+        ~HandlerScope();
+
+    private:
+        frmTerminal &window_;
+    };
+
+    void Form_Load();
+    bool Form_Unload(UnloadCause cause);   // false: refused
+    void finishUnload();
+    void Form_Terminate();
+    void buildControls();
+    void buildMenus();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+    QAction *addSeparator(QMenu *menu, const QString &name);
+    void notAvailable();
+    void setPanelsEnabled(bool on);
+    void runCommand(void (frmTerminal::*command)());
+
+    // Menu commands of this build.
+    void mnuOpenLine_Click();
+    void mnuCloseLine_Click();
+    void mnuFileExit_Click();
+    void mnuASCIIDelay_Click();
+    void mnuIgnoreLF_Click();
+    void mnuDfltWindowsSize_Click();
+    void mnuHelpExtract_Click();
+
+    LoadState &state_;
+    platform::line::SerialLine *serial_ = nullptr;
+    platform::line::TelnetLine *telnet_ = nullptr;
+    std::unique_ptr<TerminalLink> link_;
+    platform::ui::VtWidget *vtterm_ = nullptr;
+    QWidget *client_ = nullptr;
+    QStatusBar *sbrStatus_ = nullptr;
+    QTimer *timer1_ = nullptr;
+    QPlainTextEdit *txtSys_ = nullptr;
+    QFrame *plCloseFile_ = nullptr;
+    QPointer<frmCancelSend> cancelBox_;
+    QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> connectionDialog_;
+    CaptureSink *capture_ = nullptr;
+    std::unique_ptr<CaptureSink> noCapture_;
+    QElapsedTimer connectClock_;
+    int handlersRunning_ = 0;
+    int drainPeriodMs_ = 10000;
+    bool unloadPending_ = false;
+    UnloadCause pendingCause_ = UnloadCause::User;
+    bool unloaded_ = false;
+};

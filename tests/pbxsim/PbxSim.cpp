@@ -1,0 +1,348 @@
+// pbxsim: the PBX end of the terminal's line in tests.
+#include "PbxSim.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240;
+constexpr unsigned char kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
+
+QString optionName(unsigned char option) {
+    switch (option) {
+    case kEcho: return QStringLiteral("ECHO");
+    case kSga: return QStringLiteral("SGA");
+    case kTtype: return QStringLiteral("TTYPE");
+    case kNaws: return QStringLiteral("NAWS");
+    default: return QString::number(option);
+    }
+}
+
+QString verbName(unsigned char verb) {
+    switch (verb) {
+    case kWill: return QStringLiteral("WILL");
+    case kWont: return QStringLiteral("WONT");
+    case kDo: return QStringLiteral("DO");
+    default: return QStringLiteral("DONT");
+    }
+}
+
+// Bytes as a transcript shows them: printable ASCII as is, others as <xx>.
+QString shown(const QByteArray &bytes) {
+    QString out;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b < 0x7f && b != '<')
+            out += QLatin1Char(ch);
+        else
+            out += QStringLiteral("<%1>").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// Escape sequences of every form, C1 controls, 8-bit characters and NUL.
+QByteArray garbage() {
+    QByteArray g;
+    g += "\x1b[2J\x1b[H";                 // CSI erase, home
+    g += "\x1b[1;31mRED\x1b[0m";          // SGR
+    g += "\x1b]0;title\x07";              // OSC ended by BEL
+    g += "\x1b]2;other\x1b\\";            // OSC ended by ST
+    g += "\x1bP1$r0m\x1b\\";              // DCS
+    g += "\x1b(0qqq\x1b(B";               // character sets
+    g += "\x1b" "7\x1b" "8";              // save and restore cursor
+    g += "\x1b[?25l\x1b[?25h";            // cursor off and on
+    g += "\x1b[5n";                       // status query
+    g += '\x9b';                          // C1 CSI
+    g += "1m";
+    g += '\x85';                          // C1 NEL
+    g += "\xe9\xfc\xa3";                  // 8-bit characters
+    g += QByteArray(1, '\0');             // NUL
+    g += "\x1b[";                         // an unfinished CSI, ended by the text after it
+    g += "0mGARBAGE END";
+    return g;
+}
+
+}  // namespace
+
+PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
+    pacer_.setInterval(5);
+    connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
+    clock_.start();
+}
+
+bool PbxSim::start() {
+    if (!options_.transcriptPath.isEmpty()) {
+        transcript_.setFileName(options_.transcriptPath);
+        if (!transcript_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "pbxsim: cannot write %s\n", qPrintable(options_.transcriptPath));
+            return false;
+        }
+    }
+    if (options_.telnet) {
+        connect(&server_, &QTcpServer::newConnection, this, &PbxSim::onNewConnection);
+        if (!server_.listen(QHostAddress::LocalHost, 0)) {
+            std::fprintf(stderr, "pbxsim: cannot listen: %s\n", qPrintable(server_.errorString()));
+            return false;
+        }
+        std::printf("PORT %d\n", server_.serverPort());
+        std::fflush(stdout);
+        return true;
+    }
+    ttyFd_ = ::open(options_.ttyPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (ttyFd_ < 0) {
+        std::fprintf(stderr, "pbxsim: cannot open %s\n", qPrintable(options_.ttyPath));
+        return false;
+    }
+    termios tio{};
+    if (::tcgetattr(ttyFd_, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(ttyFd_, TCSANOW, &tio);
+    }
+    ttyNotifier_ = new QSocketNotifier(ttyFd_, QSocketNotifier::Read, this);
+    connect(ttyNotifier_, &QSocketNotifier::activated, this, &PbxSim::onTtyReadable);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    queue(">");
+    return true;
+}
+
+void PbxSim::record(const QString &what) {
+    if (!transcript_.isOpen())
+        return;
+    const QString line = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + what + QLatin1Char('\n');
+    transcript_.write(line.toUtf8());
+    transcript_.flush();
+}
+
+void PbxSim::onTtyReadable() {
+    char buffer[4096];
+    const ssize_t n = ::read(ttyFd_, buffer, sizeof buffer);
+    if (n > 0) {
+        received(QByteArray(buffer, static_cast<qsizetype>(n)));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        // The other end is gone.
+        ttyNotifier_->setEnabled(false);
+        QCoreApplication::exit(0);
+    }
+}
+
+void PbxSim::onNewConnection() {
+    QTcpSocket *next = server_.nextPendingConnection();
+    if (client_) {
+        next->abort();
+        next->deleteLater();
+        return;
+    }
+    client_ = next;
+    connect(client_, &QTcpSocket::readyRead, this, &PbxSim::onSocketReadable);
+    connect(client_, &QTcpSocket::disconnected, client_, &QObject::deleteLater);
+    record(QStringLiteral("connected"));
+    line_.clear();
+    pending_.clear();
+    sent_ = 0;
+    if (options_.negotiate) {
+        const char offers[] = {char(kIac), char(kDo), char(kTtype), char(kIac), char(kDo), char(kNaws),
+                               char(kIac), char(kWill), char(kEcho), char(kIac), char(kWill), char(kSga)};
+        client_->write(offers, sizeof offers);
+    }
+    queue(">");
+}
+
+void PbxSim::onSocketReadable() {
+    if (!client_)
+        return;
+    QByteArray bytes = client_->readAll();
+    if (options_.negotiate)
+        bytes = takeTelnetCommands(bytes);
+    if (!bytes.isEmpty())
+        received(bytes);
+}
+
+// Takes the telnet commands out of a chunk, records them and answers a WILL TTYPE with the
+// request for the type; returns the application bytes (CR NUL as CR, IAC IAC as 0xFF).
+QByteArray PbxSim::takeTelnetCommands(const QByteArray &chunk) {
+    const QByteArray in = telnetPartial_ + chunk;
+    telnetPartial_.clear();
+    QByteArray data;
+    qsizetype i = 0;
+    while (i < in.size()) {
+        const auto b = static_cast<unsigned char>(in.at(i));
+        if (b == 0 && lastWasCr_) {
+            lastWasCr_ = false;
+            ++i;
+            continue;
+        }
+        lastWasCr_ = false;
+        if (b != kIac) {
+            data += in.at(i);
+            lastWasCr_ = b == '\r';
+            ++i;
+            continue;
+        }
+        if (i + 1 >= in.size())
+            break;
+        const auto verb = static_cast<unsigned char>(in.at(i + 1));
+        if (verb == kIac) {
+            data += in.at(i);
+            i += 2;
+        } else if (verb >= kWill && verb <= kDont) {
+            if (i + 2 >= in.size())
+                break;
+            const auto option = static_cast<unsigned char>(in.at(i + 2));
+            record(QStringLiteral("recv ") + verbName(verb) + QLatin1Char(' ') + optionName(option));
+            if (verb == kWill && option == kTtype && client_) {
+                const char ask[] = {char(kIac), char(kSb), char(kTtype), 1, char(kIac), char(kSe)};
+                client_->write(ask, sizeof ask);
+            }
+            i += 3;
+        } else if (verb == kSb) {
+            const qsizetype end = in.indexOf(QByteArray("\xff\xf0"), i + 2);
+            if (end < 0)
+                break;
+            const QByteArray sb = in.mid(i + 2, end - i - 2);
+            const auto option = sb.isEmpty() ? 0 : static_cast<unsigned char>(sb.at(0));
+            QString what = QStringLiteral("recv SB ") + optionName(option);
+            if (option == kTtype && sb.size() > 1 && sb.at(1) == 0)
+                what += QStringLiteral(" IS ") + QString::fromLatin1(sb.mid(2));
+            else if (option == kNaws && sb.size() == 5)
+                what += QStringLiteral(" %1 %2").arg((static_cast<unsigned char>(sb.at(1)) << 8) | static_cast<unsigned char>(sb.at(2)))
+                            .arg((static_cast<unsigned char>(sb.at(3)) << 8) | static_cast<unsigned char>(sb.at(4)));
+            else
+                what += QLatin1Char(' ') + shown(sb.mid(1));
+            record(what);
+            i = end + 2;
+        } else {
+            i += 2;
+        }
+    }
+    if (i < in.size())
+        telnetPartial_ = in.mid(i);
+    return data;
+}
+
+void PbxSim::received(const QByteArray &bytes) {
+    record(QStringLiteral("recv ") + shown(bytes));
+    for (char ch : bytes) {
+        if (ch == '\r') {
+            const QByteArray line = line_;
+            line_.clear();
+            queue("\r\n");
+            handleLine(line.trimmed());
+            continue;
+        }
+        if (ch == '\n' || ch == '\0')
+            continue;
+        line_ += ch;
+        if (!awaitingPassword_)
+            queue(QByteArray(1, ch));
+    }
+}
+
+void PbxSim::handleLine(const QByteArray &line) {
+    if (awaitingPassword_) {
+        awaitingPassword_ = false;
+        queue("\r\nTTY #01  LOGGED IN\r\n>");
+        return;
+    }
+    const QByteArray command = line.toUpper();
+    if (command == "LOGI") {
+        awaitingPassword_ = true;
+        queue("PASS? ");
+    } else if (command == "LOGOUT") {
+        queue("\r\nTTY #01  LOGGED OUT\r\n>");
+    } else if (command == "XOFF") {
+        // Stops the terminal's output (its XON/XOFF flow control) until it is closed.
+        queue("\x13");
+    } else if (command == "GARBAGE") {
+        queue(garbage() + "\r\n>");
+    } else if (command.startsWith("PRINTOUT")) {
+        const int count = command.mid(8).trimmed().toInt();
+        QByteArray printout;
+        for (int k = 1; k <= count; ++k)
+            printout += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
+        queue(printout + "END OF PRINTOUT\r\n>");
+    } else {
+        queue(">");
+    }
+}
+
+void PbxSim::queue(const QByteArray &bytes) {
+    pending_ += bytes;
+    if (options_.baud <= 0) {
+        writeOut(pending_);
+        pending_.clear();
+        return;
+    }
+    if (!pacer_.isActive()) {
+        lastPump_ = clock_.nsecsElapsed();
+        credit_ = 1;
+        pacer_.start();
+        pump();
+    }
+}
+
+// Sends as many bytes as the speed allows since the last pass (10 bits a byte).
+void PbxSim::pump() {
+    const qint64 now = clock_.nsecsElapsed();
+    credit_ += static_cast<double>(now - lastPump_) * 1e-9 * options_.baud / 10.0;
+    lastPump_ = now;
+    const qsizetype n = std::min<qsizetype>(pending_.size(), static_cast<qsizetype>(credit_));
+    if (n > 0) {
+        writeOut(pending_.left(n));
+        pending_.remove(0, n);
+        credit_ -= static_cast<double>(n);
+    }
+    if (pending_.isEmpty()) {
+        pacer_.stop();
+        credit_ = 0;
+    }
+}
+
+void PbxSim::writeOut(const QByteArray &bytes) {
+    if (options_.dropAfter >= 0 && sent_ + bytes.size() >= options_.dropAfter) {
+        rawWrite(bytes.left(static_cast<qsizetype>(options_.dropAfter - sent_)));
+        dropLine();
+        return;
+    }
+    rawWrite(bytes);
+}
+
+void PbxSim::rawWrite(const QByteArray &bytes) {
+    if (bytes.isEmpty())
+        return;
+    sent_ += bytes.size();
+    QByteArray out = bytes;
+    if (client_) {
+        if (options_.negotiate)
+            out.replace(QByteArray(1, '\xff'), QByteArray(2, '\xff'));
+        client_->write(out);
+    } else if (ttyFd_ >= 0) {
+        qsizetype done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(ttyFd_, out.constData() + done, static_cast<size_t>(out.size() - done));
+            if (n > 0)
+                done += n;
+            else if (errno != EAGAIN && errno != EINTR)
+                break;
+        }
+    }
+}
+
+void PbxSim::dropLine() {
+    record(QStringLiteral("dropped"));
+    pending_.clear();
+    pacer_.stop();
+    if (client_) {
+        client_->flush();
+        client_->disconnectFromHost();
+        client_ = nullptr;
+        return;
+    }
+    QCoreApplication::exit(0);
+}

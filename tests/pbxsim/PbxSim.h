@@ -1,0 +1,75 @@
+// pbxsim: the far end of the terminal's line in tests. It speaks as a PBX on a tty device (one end
+// of a pty pair that socat makes) or as a telnet server on 127.0.0.1.
+//
+// What it does with what it receives:
+//   - every byte is echoed, paced like the rest of the output;
+//   - a CR ends a command line; the answer follows and then the prompt ">":
+//       LOGI          "PASS?" (the next line is the password, never echoed)
+//       LOGOUT        "LOGGED OUT"
+//       GARBAGE       escape sequences of every form, C1 controls, 8-bit characters and NUL
+//       PRINTOUT n    n numbered lines of a long printout
+//       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
+//       anything else  the prompt only
+//   - everything received is written to the transcript, one timestamped line per chunk, bytes
+//     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
+// Output is paced at the chosen speed (10 bits a byte). After --drop-after n bytes sent, the
+// line is dropped: the telnet connection is closed, on a tty the program ends.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+struct PbxSimOptions {
+    QString ttyPath;           // speak on this tty device
+    bool telnet = false;       // or serve telnet on 127.0.0.1, port printed as "PORT n"
+    bool negotiate = false;    // telnet: ask for TTYPE and NAWS, offer ECHO and SGA
+    int baud = 0;              // 0: not paced
+    qint64 dropAfter = -1;     // drop the line after this many bytes sent
+    QString transcriptPath;
+};
+
+class PbxSim : public QObject {
+    Q_OBJECT
+public:
+    explicit PbxSim(const PbxSimOptions &options);
+    // False (with a message on stderr) when the tty cannot be opened or the port not bound.
+    bool start();
+
+private:
+    void onTtyReadable();
+    void onNewConnection();
+    void onSocketReadable();
+    void received(const QByteArray &bytes);
+    QByteArray takeTelnetCommands(const QByteArray &bytes);
+    void handleLine(const QByteArray &line);
+    void queue(const QByteArray &bytes);
+    void pump();
+    void writeOut(const QByteArray &bytes);
+    void rawWrite(const QByteArray &bytes);
+    void dropLine();
+    void record(const QString &what);
+
+    PbxSimOptions options_;
+    int ttyFd_ = -1;
+    QSocketNotifier *ttyNotifier_ = nullptr;
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+    QFile transcript_;
+    QByteArray line_;
+    QByteArray pending_;       // output not yet sent
+    QByteArray telnetPartial_; // an IAC command cut by a chunk's end
+    QTimer pacer_;
+    QElapsedTimer clock_;
+    double credit_ = 0;        // bytes the pacing allows now
+    qint64 lastPump_ = 0;
+    qint64 sent_ = 0;
+    bool awaitingPassword_ = false;
+    bool lastWasCr_ = false;
+};

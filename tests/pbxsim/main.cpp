@@ -1,0 +1,47 @@
+// pbxsim: a PBX for the terminal's tests (see PbxSim.h).
+//   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
+//   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "PbxSim.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    PbxSimOptions options;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const QString next = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (arg == QLatin1String("--tty")) {
+            options.ttyPath = next;
+            ++i;
+        } else if (arg == QLatin1String("--telnet")) {
+            options.telnet = true;
+        } else if (arg == QLatin1String("--negotiate")) {
+            options.negotiate = true;
+        } else if (arg == QLatin1String("--baud")) {
+            options.baud = next.toInt();
+            ++i;
+        } else if (arg == QLatin1String("--drop-after")) {
+            options.dropAfter = next.toLongLong();
+            ++i;
+        } else if (arg == QLatin1String("--transcript")) {
+            options.transcriptPath = next;
+            ++i;
+        } else {
+            std::fprintf(stderr, "pbxsim: unknown argument %s\n", qPrintable(arg));
+            return 2;
+        }
+    }
+    if (options.ttyPath.isEmpty() == !options.telnet) {
+        std::fprintf(stderr, "pbxsim: give --tty DEVICE or --telnet\n");
+        return 2;
+    }
+    PbxSim sim(options);
+    if (!sim.start())
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,187 @@
+// The line transport: the timing settings, the waits, sending to the PBX and the output drain.
+#include "terminal/TerminalLink.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "platform/Settings.h"
+#include "platform/line/SerialLine.h"
+#include "platform/line/TelnetLine.h"
+#include "state/Terminal.h"
+#include "support/Peers.h"
+#include "support/ScriptedPrompter.h"
+#include "terminal/PreExtractionFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TerminalLinkTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    platform::ScopedSettingsFolder settings{dir.path()};
+    TerminalState state;
+    platform::line::SerialLine serial;
+    platform::line::TelnetLine telnet;
+    TerminalLink link{state, serial, telnet};
+};
+
+TEST_F(TerminalLinkTest, timingSettingsAndTheirDefaults) {
+    EXPECT_EQ(TerminalLink::AsciiDelaySetting(), 1000);
+    EXPECT_EQ(TerminalLink::PauseTelnetSetting(), 0.0);
+    const std::vector<std::pair<QString, double>> pauses = {
+        {QStringLiteral("5000"), 5000}, {QStringLiteral("abc"), 0}, {QStringLiteral("250ms"), 250}, {QStringLiteral(""), 0}};
+    for (const auto &[text, value] : pauses) {
+        platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("PauseTelnet"), text);
+        EXPECT_EQ(TerminalLink::PauseTelnetSetting(), value) << text.toStdString();
+    }
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("AsciiDelay"), QStringLiteral("250"));
+    EXPECT_EQ(TerminalLink::AsciiDelaySetting(), 250);
+}
+
+TEST_F(TerminalLinkTest, pauseLastsItsLengthAndEndsAtOnceOnCancel) {
+    QElapsedTimer clock;
+    clock.start();
+    link.Pause(1000);   // 0.1 s
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    clock.restart();
+    QTimer::singleShot(50, &link, [this] { link.cancel(); });
+    link.Pause(100000);   // 10 s, cancelled after 50 ms
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(state.gbCancelSend);
+
+    // A flag set directly, without the signal, is seen within milliseconds too.
+    state.gbCancelSend = false;
+    clock.restart();
+    QTimer::singleShot(50, &link, [this] { state.gbCancelSend = true; });
+    link.Pause(100000);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(TerminalLinkTest, pauseTelnetEndsOnDataOrAClosedLink) {
+    QElapsedTimer clock;
+    clock.start();
+    link.PauseTelnet(100000);   // no link: ends at once
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    telnet.setTimeout(3000);
+    ASSERT_TRUE(telnet.connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
+    QTimer::singleShot(50, peer, [&] { peer->write(">"); });
+    clock.restart();
+    link.PauseTelnet(100000);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(telnet.bytesWaiting(), 1);
+}
+
+TEST_F(TerminalLinkTest, sendToPbxWithoutALineSendsNothingAndSaysSo) {
+    bool asciiDelay = false;
+    EXPECT_FALSE(ModNonFBP::SendToPbx(link, QStringLiteral("LD 22\r"), asciiDelay));
+    asciiDelay = true;
+    EXPECT_FALSE(ModNonFBP::SendToPbx(link, QStringLiteral("LD 22\r"), asciiDelay));
+}
+
+TEST_F(TerminalLinkTest, asciiDelaySendsEveryCharacterAlone) {
+    if (!testsupport::HaveSocat())
+        GTEST_SKIP() << "socat is not installed";
+    testsupport::PtyPair pty;
+    testsupport::PbxSimProcess sim;
+    const QString transcript = dir.filePath(QStringLiteral("t.txt"));
+    QString why;
+    ASSERT_TRUE(pty.start(&why)) << why.toStdString();
+    ASSERT_TRUE(sim.start({QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript}, &why)) << why.toStdString();
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
+    serial.setCommPort(3);
+    ASSERT_EQ(serial.open(), 0);
+    state.gAsciiDelay = 500;   // 50 ms after every character
+    struct Case {
+        bool asciiDelay;
+        QStringList chunks;
+    };
+    const std::vector<Case> cases = {
+        {true, {QStringLiteral("recv L"), QStringLiteral("recv D"), QStringLiteral("recv  "), QStringLiteral("recv 2"),
+                QStringLiteral("recv 2"), QStringLiteral("recv <0d>")}},
+        {false, {QStringLiteral("recv LD 22<0d>")}},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(transcript);
+        sim.stop();
+        ASSERT_TRUE(sim.start({QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript}, &why));
+        bool asciiDelay = c.asciiDelay;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(ModNonFBP::SendToPbx(link, QStringLiteral("LD 22\r"), asciiDelay));
+        // The pause follows every character, the last one included.
+        if (c.asciiDelay) {
+            EXPECT_GE(clock.elapsed(), 6 * 50);
+        }
+        ASSERT_TRUE(testsupport::WaitForTranscript(transcript, c.chunks.last()));
+        QStringList lines;
+        for (const QString &line : testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines << line.section(QLatin1Char(' '), 1);
+        EXPECT_EQ(lines, c.chunks) << c.asciiDelay;
+    }
+}
+
+TEST_F(TerminalLinkTest, drainAsksEveryPeriodWhileTheQueueNeverEmpties) {
+    struct Case {
+        const char *name;
+        std::vector<platform::Answer> answers;
+        bool result;
+    };
+    using A = platform::Answer;
+    const std::vector<Case> cases = {
+        {"abort at once", {A::Abort}, false},
+        {"retry then abort", {A::Retry, A::Retry, A::Abort}, false},
+        {"retry then ignore", {A::Retry, A::Ignore}, true},
+    };
+    for (const Case &c : cases) {
+        testsupport::ScriptedPrompter prompter;
+        for (A a : c.answers)
+            prompter.answer(a, QStringLiteral("Data cannot be sent"));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(link.DrainOutput([] { return 5; }, 60), c.result) << c.name;
+        // One question per period.
+        EXPECT_GE(clock.elapsed(), static_cast<qint64>(60 * c.answers.size())) << c.name;
+        ASSERT_EQ(prompter.messages().size(), c.answers.size()) << c.name;
+        EXPECT_EQ(prompter.messages().at(0).buttons, platform::Buttons::AbortRetryIgnore);
+        EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Question);
+        EXPECT_TRUE(prompter.messages().at(0).title.isEmpty());
+    }
+    testsupport::ScriptedPrompter none;
+    int left = 3;
+    EXPECT_TRUE(link.DrainOutput([&] { return left-- > 0 ? 1 : 0; }, 60000));
+}
+
+TEST(PreExtractionFiles, onlyThisProgramsFilesInTheFolderGo) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QStringList names = {QStringLiteral("PE1A2.TMP"), QStringLiteral("pe2b.tmp"), QStringLiteral("Pe.Tmp"),
+                               QStringLiteral("KEEP.TMP"), QStringLiteral("PE1.TXT"), QStringLiteral("APE1.TMP"),
+                               QStringLiteral("sub/PE3.TMP")};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(terminalfiles::DeletePreExtractionFiles(dir.path()), 3);
+    const std::vector<std::pair<QString, bool>> kept = {
+        {QStringLiteral("PE1A2.TMP"), false}, {QStringLiteral("pe2b.tmp"), false}, {QStringLiteral("Pe.Tmp"), false},
+        {QStringLiteral("KEEP.TMP"), true},   {QStringLiteral("PE1.TXT"), true},   {QStringLiteral("APE1.TMP"), true},
+        {QStringLiteral("sub/PE3.TMP"), true}};
+    for (const auto &[name, stays] : kept)
+        EXPECT_EQ(QFile::exists(dir.filePath(name)), stays) << name.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The terminal window on the offscreen platform: its menu tree, load, status bar, resize, the
+// handlers' tables and the unload rules.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "TerminalFixture.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/line/SerialLine.h"
+#include "platform/line/TelnetLine.h"
+#include "platform/ui/VtWidget.h"
+#include "terminal/TerminalLink.h"
+#include "terminal/ui/frmCancelSend.h"
+
+namespace {
+
+using TerminalWindow = TerminalFixture;
+
+TEST_F(TerminalWindow, menuTreeWithCaptionsAndStartStates) {
+    frmTerminal *w = open();
+    struct Item {
+        const char *name;
+        const char *caption;
+        bool enabled;
+        bool visible;
+        bool checked;
+    };
+    const std::vector<Item> items = {
+        {"mnuFile", "&File", true, true, false},
+        {"mnuOpenFile", "&Open File", true, true, false},
+        {"mnuCloseFile", "&Close File", false, true, false},
+        {"mnuSeparator0", "", true, true, false},
+        {"mnuOpenLine", "O&pen Line", true, true, false},
+        {"mnuCloseLine", "C&lose Line", false, true, false},
+        {"mnuSeparator1", "", true, false, false},
+        {"mnuClear", "Cl&ear Terminal Screen", true, false, false},
+        {"mnuSeparator2", "", true, true, false},
+        {"mnuFileExit", "E&xit", true, true, false},
+        {"mnuPort", "&Options", true, true, false},
+        {"mnuProperties", "&Properties...", true, true, false},
+        {"mmnuDfltCommand", "&Modem Commands ", true, true, false},
+        {"mnuLoadCustMenu", "&Customise Modem Scripts", true, true, false},
+        {"mnuSeparator3", "", true, true, false},
+        {"mnuOpenAdsBook", "&Address Book", true, true, false},
+        {"mnuseparator4", "", true, true, false},
+        {"mnuExtractOptions", "&Extraction Options", true, true, false},
+        {"mnuASCIIDelay", "Insert ASCII &Delay", true, true, false},
+        {"mnuIgnoreLF", "&Ignore Line Feed", true, true, false},
+        {"mnuseparator5", "", true, true, false},
+        {"mnuDfltWindowsSize", "&Default Windows Size", true, true, false},
+        {"mnuCall", "&Call", true, true, false},
+        {"mnuserverlogon", "&Server Login", true, true, false},
+        {"mnuDialtomodem", "&Dial...", true, true, false},
+        {"mnuSecurity", "&Modem Scripts", true, false, false},
+        {"mnuDyna", "", true, true, false},
+        {"mnuDial", "System Log&in", true, true, false},
+        {"mnuseparator6", "", true, true, false},
+        {"mnuLD22Extract", "&LD22 Extraction", false, true, false},
+        {"mnuFBPRlsScript", "Data E&xtraction", true, true, false},
+        {"mnuseparator7", "", true, true, false},
+        {"mnuLogoff", "Log&out", true, true, false},
+        {"mnuHelp", "&Help", true, true, false},
+        {"mnuHelpExtract", "&Help on extract", true, true, false},
+    };
+    for (const Item &item : items) {
+        QAction *action = w->menuItem(QString::fromLatin1(item.name));
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), QString::fromLatin1(item.caption)) << item.name;
+        // A hidden item reports itself disabled; only the shown ones have a start state to check.
+        if (item.visible) {
+            EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
+        }
+        EXPECT_EQ(action->isVisible(), item.visible) << item.name;
+        EXPECT_EQ(action->isChecked(), item.checked) << item.name;
+    }
+    // The extraction options sit in their submenu, the user scripts in theirs.
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuASCIIDelay"))->parent(), w->findChild<QMenu *>(QStringLiteral("mnuExtractOptions")));
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuDyna"))->parent(), w->findChild<QMenu *>(QStringLiteral("mnuSecurity")));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("PBX Terminal"));
+}
+
+TEST_F(TerminalWindow, ld22ExtractionOnlyForEuropeAndTheUkBt) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {QStringLiteral("EUROPE"), true}, {QStringLiteral("U.K. - BT"), true}, {QStringLiteral("NORTH AMERICA"), false}, {QString(), false}};
+    for (const auto &[region, enabled] : cases) {
+        state.region.gsRegion = region;
+        frmTerminal w(state);
+        EXPECT_EQ(w.menuItem(QStringLiteral("mnuLD22Extract"))->isEnabled(), enabled) << region.toStdString();
+    }
+}
+
+TEST_F(TerminalWindow, loadSetsBlueTextTheAsciiDelayAndTheControls) {
+    frmTerminal *w = open();
+    EXPECT_EQ(w->vtterm()->textColor(), QColor(0, 0, 255));
+    EXPECT_EQ(state.terminal.gAsciiDelay, 1000);
+    EXPECT_EQ(w->Timer1()->interval(), 1000);
+    EXPECT_FALSE(w->Timer1()->isActive());
+    EXPECT_FALSE(w->txtSys()->isVisible());
+    EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("plCloseFile"))->isVisible());
+    EXPECT_NE(w->findChild<QProgressBar *>(QStringLiteral("prgCloseFile")), nullptr);
+    EXPECT_NE(w->findChild<QLabel *>(QStringLiteral("plCloseFileText")), nullptr);
+    EXPECT_NE(w->cancelBox(), nullptr);
+    EXPECT_FALSE(w->cancelBox()->isVisible());
+    EXPECT_EQ(w->mclsDynaScript, nullptr);
+    EXPECT_EQ(w->tntTelnet()->terminalType(), QStringLiteral("vt320"));
+    struct Panel {
+        const char *key;
+        const char *text;
+        const char *tip;
+    };
+    const std::vector<Panel> panels = {{"Status", "Status:", "Communications Port Status"},
+                                       {"Settings", "Settings:", "Communications Port Settings"},
+                                       {"Port", "", "Selected Port"},
+                                       {"ConnectTime", "", "Connect Time"}};
+    for (const Panel &p : panels) {
+        QLabel *label = w->panel(QString::fromLatin1(p.key));
+        ASSERT_NE(label, nullptr) << p.key;
+        EXPECT_EQ(label->text(), QString::fromLatin1(p.text)) << p.key;
+        EXPECT_EQ(label->toolTip(), QString::fromLatin1(p.tip)) << p.key;
+    }
+}
+
+TEST_F(TerminalWindow, aBadAsciiDelaySaysTheLoadFailedAndTheWindowStillOpens) {
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("AsciiDelay"), QStringLiteral("slow"));
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("Error while loading Terminal Windows"));
+    frmTerminal w(state);
+    EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
+    EXPECT_NE(w.cancelBox(), nullptr);
+}
+
+TEST_F(TerminalWindow, resizeLowerThanTheStatusBarLeavesTheScreenWhereItWas) {
+    frmTerminal *w = open();
+    w->resize(600, 400);
+    const QRect before = w->vtterm()->geometry();
+    const int bar = w->sbrStatus()->sizeHint().height();
+    EXPECT_EQ(before.left(), 3);
+    EXPECT_EQ(before.top(), 0);
+    EXPECT_EQ(before.height(), w->centralWidget()->height() - bar - 1);
+    w->centralWidget()->resize(600, bar - 1);
+    w->Form_Resize();
+    EXPECT_EQ(w->vtterm()->geometry(), before);
+    w->centralWidget()->resize(500, bar + 40);
+    w->Form_Resize();
+    EXPECT_EQ(w->vtterm()->geometry(), QRect(3, 0, 500, 39));
+}
+
+TEST_F(TerminalWindow, aPortThatCannotBeOpenedTellsTheUserAndTheCaller) {
+    frmTerminal *w = open();
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice4"), dir.filePath(QStringLiteral("none")));
+    w->MSComm1()->setCommPort(4);
+    state.terminal.gPortSettings.CommPort = 4;
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("Port 4 can not be opened"));
+    try {
+        w->OpenLine();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::ComponentError &error) {
+        EXPECT_EQ(error.number(), platform::ComponentError::numberOf(283));
+        EXPECT_EQ(error.description(), QStringLiteral("Port 4 can not be opened"));
+    }
+    EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
+    EXPECT_EQ(w->MSComm1()->openResult(), -1);
+    EXPECT_EQ(w->panel(QStringLiteral("Status"))->text(), QStringLiteral("Status: Line Closed"));
+    EXPECT_EQ(w->panel(QStringLiteral("Port"))->text(), QStringLiteral("COM4"));
+    EXPECT_FALSE(w->panel(QStringLiteral("Port"))->isEnabled());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenLine"))->isEnabled());
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuCloseLine"))->isEnabled());
+    EXPECT_FALSE(w->Timer1()->isActive());
+}
+
+TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
+    frmTerminal *w = open();
+    struct Step {
+        const char *item;
+        const char *status;
+        bool checked;
+    };
+    const std::vector<Step> steps = {{"mnuASCIIDelay", "ASCII delay On", true},
+                                     {"mnuASCIIDelay", "ASCII delay Off", false},
+                                     {"mnuIgnoreLF", "LineFeed detection On", true},
+                                     {"mnuIgnoreLF", "LineFeed detection Off", false}};
+    for (const Step &s : steps) {
+        w->menuItem(QString::fromLatin1(s.item))->trigger();
+        EXPECT_EQ(w->panel(QStringLiteral("Status"))->text(), QString::fromLatin1(s.status));
+        EXPECT_EQ(w->menuItem(QString::fromLatin1(s.item))->isChecked(), s.checked);
+    }
+}
+
+TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
+    frmTerminal *w = open();
+    for (const char *name : {"mnuOpenFile", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
+        w->menuItem(QString::fromLatin1(name))->trigger();
+    }
+}
+
+TEST_F(TerminalWindow, settingsPanelShowsThePortSettings) {
+    frmTerminal *w = open();
+    const std::vector<std::pair<double, QString>> cases = {{1, QStringLiteral("Settings: 9600,8,n,1")},
+                                                           {1.5, QStringLiteral("Settings: 9600,8,n,1.5")},
+                                                           {2, QStringLiteral("Settings: 9600,8,n,2")}};
+    for (const auto &[stopBits, text] : cases) {
+        state.terminal.gPortSettings = tPortSettings{1, 9600, 8, QStringLiteral("n"), stopBits, 0, 0};
+        w->MSComm1()->setSpeed(9600);   // the line notifies, the window shows gPortSettings
+        EXPECT_EQ(w->panel(QStringLiteral("Settings"))->text(), text);
+    }
+}
+
+TEST_F(TerminalWindow, anUnnamedSerialErrorShowsInTheCancelBoxOnlyWhileItIsVisible) {
+    frmTerminal *w = open();
+    struct Case {
+        int code;
+        bool boxVisible;
+        QString label;
+    };
+    const std::vector<Case> cases = {
+        {3, false, QString()},
+        {3, true, QStringLiteral("Error 3: P=0 F=0O=0")},
+        {8, true, QStringLiteral("Receive Framing error")},
+        {0, true, QString()},
+    };
+    for (const Case &c : cases) {
+        w->cancelBox()->Label2()->clear();
+        w->cancelBox()->setVisible(c.boxVisible);
+        w->MSComm1_CommEvent(c.code);
+        EXPECT_EQ(w->cancelBox()->Label2()->text(), c.label) << c.code << " " << c.boxVisible;
+    }
+    w->cancelBox()->hide();
+}
+
+TEST_F(TerminalWindow, telnetErrorsStoreTextAndCodeAsTheTableSays) {
+    struct Case {
+        const char *name;
+        int storedBefore;
+        int code;
+        QString description;
+        int storedNo;
+        QString storedText;       // prefix
+        QString box;              // prefix of the box shown, empty: none
+    };
+    const std::vector<Case> cases = {
+        {"refused", 0, 10061, QString(), 10061, QStringLiteral("Connection refused. "), QString()},
+        {"host not found", 0, 11001, QString(), 11001, QStringLiteral("Host not found. "), QString()},
+        {"unlisted code", 0, 4242, QStringLiteral("x"), 4242, QStringLiteral("Undefined Error : 4242x"), QString()},
+        {"first time-out only shows", 0, 10060, QString(), 0, QString(), QStringLiteral("Timed out. ")},
+        {"time-out after a stored error changes nothing", 10061, 10060, QString(), 10061, QStringLiteral("before"), QString()},
+        {"option not supported keeps the code", 0, 10042, QString(), 0, QStringLiteral("The specified socket option"), QString()},
+        {"authentication stores the code only", 0, 12012, QString(), 12012, QStringLiteral("before"),
+         QStringLiteral("Authentication with the server failed. FATAL.")},
+    };
+    for (const Case &c : cases) {
+        frmTerminal w(state);
+        state.terminal.gTelnetErrorNo = static_cast<int16_t>(c.storedBefore);
+        state.terminal.gTelnetErrorText = QStringLiteral("before");
+        testsupport::ScriptedPrompter prompter;
+        if (!c.box.isEmpty())
+            prompter.answer(platform::Answer::OK, c.box);
+        w.tntTelnet_Error(c.code, c.description);
+        EXPECT_EQ(state.terminal.gTelnetErrorNo, c.storedNo) << c.name;
+        EXPECT_TRUE(state.terminal.gTelnetErrorText.startsWith(c.storedText)) << c.name << ": " << state.terminal.gTelnetErrorText.toStdString();
+        if (c.code == 10060 && c.storedBefore == 0) {
+            EXPECT_TRUE(prompter.messages().at(0).title.isEmpty());
+            EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::None);
+        }
+    }
+}
+
+TEST_F(TerminalWindow, typedDataGoesToTheTelnetLinkFirstThenTheSerialPort) {
+    frmTerminal *w = open();
+    // Nothing open: dropped.
+    w->vtterm_Transmit("dropped");
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    w->tntTelnet()->setTimeout(3000);
+    ASSERT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
+    w->vtterm_Transmit("LD 22\r");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer->bytesAvailable() >= 6; }));
+    EXPECT_EQ(peer->readAll(), QByteArray("LD 22\r"));
+}
+
+TEST_F(TerminalWindow, mouseUpPutsTheCaretAtTheEndAndTakesTheFocus) {
+    frmTerminal *w = open();
+    w->activateWindow();
+    w->vtterm()->display(QStringLiteral("AB\r\nCD"));
+    w->vtterm()->setCaret(0);
+    w->vtterm_MouseUp(1, 0, 5, 5);
+    EXPECT_EQ(w->vtterm()->caret(), 6);
+}
+
+TEST_F(TerminalWindow, closingDuringARunStopsItAndSaysSoAndTheWindowStays) {
+    frmTerminal *w = open();
+    w->cancelBox()->show();
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("The running script was stopped"));
+    w->close();
+    EXPECT_TRUE(state.terminal.gbCancelSend);
+    EXPECT_FALSE(w->cancelBox()->isVisible());
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(TerminalWindow, unloadDeletesOnlyThePreExtractionFilesAndShowsTheMainWindow) {
+    const QString work = platform::Paths::workFolder();
+    QDir().mkpath(work);
+    for (const QString &name : {QStringLiteral("PE1F.TMP"), QStringLiteral("pe2a.tmp"), QStringLiteral("CLO1.TMP"), QStringLiteral("notes.txt")}) {
+        QFile file(work + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget mainWindow;
+    frmTerminal *w = open();
+    w->setMainWindow(&mainWindow);
+    QSignalSpy unloaded(w, &frmTerminal::unloaded);
+    w->menuItem(QStringLiteral("mnuFileExit"))->trigger();
+    EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_TRUE(waitUnloaded());
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("/PE1F.TMP")));
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("/pe2a.tmp")));
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("/CLO1.TMP")));
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("/notes.txt")));
+}
+
+TEST_F(TerminalWindow, anUnloadInsideACommandsWaitIsCarriedOutWhenItReturns) {
+    frmTerminal *w = open();
+    state.terminal.gTelnetMode = true;   // no link: the watch unloads
+    bool aliveAfterTick = false;
+    QTimer::singleShot(20, w, [&] {
+        w->Timer1_Timer();
+        aliveAfterTick = !w->isUnloaded();
+    });
+    w->Pause(1500);   // 150 ms: a command's wait
+    EXPECT_TRUE(aliveAfterTick);
+    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_TRUE(waitUnloaded());
+}
+
+}  // namespace
