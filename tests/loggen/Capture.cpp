@@ -765,4 +765,53 @@ bool UsesMped(const Capture &capture) {
     return AnchorOf(capture, QStringLiteral("CEQU")) < 0 && MpedLine(capture) >= 0;
 }
 
+QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form) {
+    const Capture capture = BuildCapture(system);
+    auto block = [&capture](const QString &name) {
+        QStringList lines;
+        for (const CaptureLine &line : capture.lines)
+            if (line.block == name)
+                lines << line.text;
+        return lines;
+    };
+    QStringList out{QStringLiteral(">LD 22"), QStringLiteral("REQ  PRT"), QStringLiteral("TYPE PKG 370"), QStringLiteral("PACKAGE 370"),
+                    QStringLiteral("MSMN   370")};
+    if (system.small)
+        out += block(QStringLiteral("ISS"));
+    out << QStringLiteral("REQ  ****") << QStringLiteral(">LD 81");
+    out += block(QStringLiteral("CNT"));
+    out << QStringLiteral("REQ  ****");
+    if (!system.small) {
+        out << QStringLiteral(">LD 97") << QStringLiteral("REQ  PRT");
+        out += block(QStringLiteral("XPE"));
+        out << QStringLiteral("REQ  ****");
+    }
+    out << QStringLiteral(">LD 20") << QStringLiteral("REQ  LUVU");
+    out += block(QStringLiteral("LUVU500"));
+    out << QStringLiteral("REQ  LUVU");
+    out += block(QStringLiteral("LUVU2000"));
+    if (system.small)
+        out += block(QStringLiteral("LUC"));
+    out << QStringLiteral("REQ  ****");
+    if (system.small)
+        out += block(QStringLiteral("CAB"));
+    out << QStringLiteral(">LD 22") << QStringLiteral("REQ  PRT")
+        << (form == PreExtractionCequ::Cequ ? QStringLiteral("TYPE CEQU") : QStringLiteral("TYPE CFN"));
+    for (const QString &line : block(QStringLiteral("CEQU"))) {
+        if (line == QLatin1String("CEQU") || line == QLatin1String("MPED")) {
+            if (form == PreExtractionCequ::Cequ)
+                out << QStringLiteral("CEQU");
+            else if (form == PreExtractionCequ::Mped)
+                out << QStringLiteral("MPED");
+            continue;
+        }
+        out << line;
+    }
+    out << QStringLiteral("REQ  ****") << QStringLiteral(">");
+    QByteArray bytes;
+    for (const QString &line : out)
+        bytes += line.toLatin1() + "\r\n";
+    return bytes;
+}
+
 }  // namespace loggen

@@ -13,6 +13,7 @@
 #include "analysis/census/PhantomLoops.h"
 #include "analysis/census/SlotTable.h"
 #include "analysis/census/SmallIpeApps.h"
+#include "analysis/census/TerminalCensus.h"
 #include "analysis/census/UnconfiguredUnits.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "analysis/prep/LogCleaning.h"
@@ -445,6 +446,46 @@ TEST_F(CensusSamplesTest, slotFaultVariantsFailWithTheirTexts) {
         } else {
             EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
             EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+// The terminal's census on the second pre-extraction of both samples (and of the small one with
+// MPED in place of CEQU and with neither): golden dumps of the terminal tables. The slots listed
+// from entry 1 on that are still "IPE" after the loop mapping are exactly the slots the LOG's IDC2
+// printout asks for.
+TEST_F(CensusSamplesTest, preExtractionGivesTheTerminalTables) {
+    using loggen::PreExtractionCequ;
+    const struct {
+        const char *golden;
+        bool small;
+        PreExtractionCequ form;
+    } cases[] = {{"small-system-pe2", true, PreExtractionCequ::Cequ},
+                 {"small-system-pe2-mped", true, PreExtractionCequ::Mped},
+                 {"small-system-pe2-no-cequ", true, PreExtractionCequ::Neither},
+                 {"large-system-pe2", false, PreExtractionCequ::Cequ}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        const loggen::SystemDescription system = c.small ? loggen::SmallSystem() : loggen::LargeSystem();
+        const QString path = write(QStringLiteral("pe2.txt"), loggen::PreExtractionBytes(system, c.form));
+        state_.resetLogData();
+        TerminalState &t = state_.terminal;
+        // What the extraction does at its start.
+        t.gaTermLoops.assign(1, tLoop{});
+        t.gaTermSlots.assign(1, tSmallSlot{});
+        t.gaTermIpeSlots = QStringList{QString()};
+        t.gaTermUnconfigUnits.redim(2, 0);
+        t.giTermCabinetCount = 0;
+        t.gsSystemClass = c.small ? QStringLiteral("34") : QStringLiteral("33");
+        modFBPRls::RunTerminalCensus(path, t);
+        expectGolden(c.golden);
+        if (c.small && c.form == PreExtractionCequ::Cequ) {
+            QList<int> stillIpe;
+            for (qsizetype i = 1; i < t.gaTermIpeSlots.size(); ++i)
+                if (t.gaTermSlots.at(t.gaTermIpeSlots[i].toInt()).SlotType == u"IPE")
+                    stillIpe << t.gaTermIpeSlots[i].toInt();
+            EXPECT_EQ(stillIpe, system.ipeSlots.keys());
+            EXPECT_EQ(t.giTermCabinetCount, 3);
         }
     }
 }
