@@ -46,13 +46,12 @@ int IssCabinetNumber(const QString &raw, int code) {
         }
     }
     if (stop <= 1)
-        throw platform::ComponentError(
-            code, QStringLiteral("IP Cabinet number can not be read from the ISS command - unable to identify IP Cabinets"));
+        throw ReaderFailure(code, QStringLiteral("IP Cabinet number can not be read from the ISS command - unable to identify IP Cabinets"));
     const QString number = line.mid(stop);
     if (!std::all_of(number.begin(), number.end(), IsDigit))
         throw LineFailure(code, u"ISS", raw, QStringLiteral("Cabinet number \"%1\" is not a number").arg(number));
     if (number.size() > 1 || number[0] > u'4')
-        throw platform::ComponentError(code, QStringLiteral("IP cabinet number incorrect - unable to identify IP Cabinets"));
+        throw ReaderFailure(code, QStringLiteral("IP cabinet number incorrect - unable to identify IP Cabinets"));
     return number[0].digitValue();
 }
 
@@ -63,21 +62,6 @@ QString LastWord(const QString &raw) {
 }
 
 bool IsBlank(const QString &line) { return line.trimmed().isEmpty(); }
-
-// Runs an IP-cabinet reader's body: every failure leaves as `code` with the purpose after its text;
-// the cancel passes.
-template <typename Body>
-void ReadingIpCabinets(int code, Body &&body) {
-    try {
-        platform::RaiseRules rules;
-        rules.ownCodePasses = false;
-        platform::RaisingAs(code, rules, std::forward<Body>(body));
-    } catch (const platform::ComponentError &e) {
-        if (e.code() == platform::comperr::kCancel)
-            throw;
-        throw platform::ComponentError(code, e.description() + kIpCabinetsPurpose);
-    }
-}
 
 }  // namespace
 
@@ -190,10 +174,10 @@ vb::TextReader OpenRawBlock(const QString &capture, int code, bool emptyFails,
                             const std::vector<std::pair<QString, QString>> &searches) {
     vb::TextReader file(capture);
     if (emptyFails && file.size() == 0)
-        throw platform::ComponentError(code, census::kEmptyCapture);
+        throw census::ReaderFailure(code, census::kEmptyCapture);
     for (const auto &[pattern, missing] : searches)
         if (!modTools::GotoSection(file, {pattern}))
-            throw platform::ComponentError(code, missing);
+            throw census::ReaderFailure(code, missing);
     return file;
 }
 
@@ -215,7 +199,7 @@ void InitCabinetSlots(std::vector<tSmallSlot> &slotTable) {
 
 void GetIPCabinets(const analysis::SectionIndex &index, std::vector<tSmallSlot> &slotTable,
                    const std::vector<std::shared_ptr<clsISM>> &isms, LoadContext &context) {
-    census::ReadingIpCabinets(kIPCabinets, [&] {
+    census::ReadingWithSuffix(kIPCabinets, census::kIpCabinetsPurpose, [&] {
         if (index.fileSize() == 0)
             throw platform::ComponentError(kIPCabinets, census::kEmptyCapture);
         std::optional<vb::TextReader> file = index.open(analysis::SectionTag::Iss);
@@ -333,7 +317,7 @@ void ListIPESlots(const std::vector<tSmallSlot> &slotTable, QStringList &list) {
 }
 
 void ReadIPCabinetsLD22(const QString &capture, std::vector<tSmallSlot> &slotTable) {
-    census::ReadingIpCabinets(kRawIPCabinets, [&] {
+    census::ReadingWithSuffix(kRawIPCabinets, census::kIpCabinetsPurpose, [&] {
         vb::TextReader file =
             OpenRawBlock(capture, kRawIPCabinets, true,
                          {{QStringLiteral("LD|22"), QStringLiteral("LD 22 not found - unable to identify IP Cabinets")},
