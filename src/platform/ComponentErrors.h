@@ -178,6 +178,35 @@ inline constexpr int kOpenLine = 283;
 // The serial line refused a setting it cannot give (1.5 stop bits, a port number out of range).
 inline constexpr int kSerialSetting = 2110;
 
+// ---- hardware census: small-system slot table, IPE cards and applications, raw readers ----
+// GetCabinets.
+inline constexpr int kCabinets = 242;
+// InitCabinetSlots.
+inline constexpr int kInitCabinetSlots = 243;
+// GetUnusedCardSlots.
+inline constexpr int kUnusedCardSlots = 244;
+// MapLoopsToSlots.
+inline constexpr int kMapLoopsToSlots = 245;
+// MapSDIDCHToSlots.
+inline constexpr int kMapSdiDchToSlots = 246;
+// GetIPECards (with the card width checks).
+inline constexpr int kIPECards = 247;
+// ComputeSmallIPEApps; its input box offers Help on the topic kSmallIpeAppsHelpContext.
+inline constexpr int kSmallIpeApps = 249;
+inline constexpr int32_t kSmallIpeAppsHelpContext = 15;
+// ReadCommonEquipmentLD22.
+inline constexpr int kRawCommonEquipment = 250;
+// ReadCabinetsLD32.
+inline constexpr int kRawCabinets = 251;
+// ReadUnusedCardSlotsLD20.
+inline constexpr int kRawUnusedCardSlots = 252;
+// ListIPESlots.
+inline constexpr int kListIpeSlots = 256;
+// ReadIPCabinetsLD22.
+inline constexpr int kRawIPCabinets = 278;
+// GetIPCabinets.
+inline constexpr int kIPCabinets = 279;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

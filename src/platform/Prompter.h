@@ -36,6 +36,7 @@ struct InputRequest {
     QString title;
     QString defaultText;
     bool masked = false;          // password entry: shows "*", the text is never logged or stored
+    std::optional<HelpTopic> help;  // set when the box offers a Help button opening this topic
 };
 
 struct FileRequest {

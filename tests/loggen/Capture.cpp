@@ -136,7 +136,8 @@ private:
         if (d_.small) {
             for (int c : d_.ipCabinets) {
                 add(QStringLiteral("ISS"), QStringLiteral("IP EXP CAB %1").arg(c));
-                add(QStringLiteral("ISS"), QStringLiteral("   LINK STATE  1"));
+                add(QStringLiteral("ISS"), d_.ipCabinetsDown.contains(c) ? QStringLiteral("   LINK STATE  DOWN")
+                                                                        : QStringLiteral("   LINK STATE  1"));
             }
         }
 
@@ -385,7 +386,8 @@ private:
             add(QStringLiteral("IDC2"), QStringLiteral(">LD 32"), QStringLiteral("IDC2"));
             for (auto it = d_.ipeSlots.cbegin(); it != d_.ipeSlots.cend(); ++it) {
                 add(QStringLiteral("IDC2"), QStringLiteral(".IDC %1").arg(it.key()));
-                add(QStringLiteral("IDC2"), CardAnswer(it.value()));
+                add(QStringLiteral("IDC2"), d_.answersWithoutArrow.contains(it.key()) ? QStringLiteral("   ") + it.value()
+                                                                                      : CardAnswer(it.value()));
             }
             add(QStringLiteral("IDC2"), QStringLiteral(".****"));
 
@@ -397,6 +399,7 @@ private:
             add(QStringLiteral("CAB"), QStringLiteral(">LD 32"), QStringLiteral("CAB"));
             const int cabinetCommands = d_.release.toInt() >= 24 && d_.machineType == QLatin1String("21") ? 4 : 2;
             static const char *const commands[][2] = {{"LIDL", "IDLE"}, {"LDIS", "DSBL"}, {"LBSY", "BUSY"}};
+            int absentAnswer = 0;
             for (int c = 1; c <= cabinetCommands; ++c) {
                 for (const auto &command : commands) {
                     add(QStringLiteral("CAB"), QStringLiteral(".%1 %2").arg(QString::fromLatin1(command[0])).arg(c));
@@ -404,7 +407,7 @@ private:
                         add(QStringLiteral("CAB"),
                             QStringLiteral("CARD %1  %2").arg(10 * c + 1).arg(QString::fromLatin1(command[1])));
                     else
-                        add(QStringLiteral("CAB"), QStringLiteral("LOOP UNEQ"));
+                        add(QStringLiteral("CAB"), d_.absentCabinetAnswers.value(absentAnswer++ % d_.absentCabinetAnswers.size()));
                 }
             }
             add(QStringLiteral("CAB"), QStringLiteral(".****"));
@@ -760,6 +763,55 @@ QByteArray CleanedBytes(const Capture &capture) {
 
 bool UsesMped(const Capture &capture) {
     return AnchorOf(capture, QStringLiteral("CEQU")) < 0 && MpedLine(capture) >= 0;
+}
+
+QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form) {
+    const Capture capture = BuildCapture(system);
+    auto block = [&capture](const QString &name) {
+        QStringList lines;
+        for (const CaptureLine &line : capture.lines)
+            if (line.block == name)
+                lines << line.text;
+        return lines;
+    };
+    QStringList out{QStringLiteral(">LD 22"), QStringLiteral("REQ  PRT"), QStringLiteral("TYPE PKG 370"), QStringLiteral("PACKAGE 370"),
+                    QStringLiteral("MSMN   370")};
+    if (system.small)
+        out += block(QStringLiteral("ISS"));
+    out << QStringLiteral("REQ  ****") << QStringLiteral(">LD 81");
+    out += block(QStringLiteral("CNT"));
+    out << QStringLiteral("REQ  ****");
+    if (!system.small) {
+        out << QStringLiteral(">LD 97") << QStringLiteral("REQ  PRT");
+        out += block(QStringLiteral("XPE"));
+        out << QStringLiteral("REQ  ****");
+    }
+    out << QStringLiteral(">LD 20") << QStringLiteral("REQ  LUVU");
+    out += block(QStringLiteral("LUVU500"));
+    out << QStringLiteral("REQ  LUVU");
+    out += block(QStringLiteral("LUVU2000"));
+    if (system.small)
+        out += block(QStringLiteral("LUC"));
+    out << QStringLiteral("REQ  ****");
+    if (system.small)
+        out += block(QStringLiteral("CAB"));
+    out << QStringLiteral(">LD 22") << QStringLiteral("REQ  PRT")
+        << (form == PreExtractionCequ::Cequ ? QStringLiteral("TYPE CEQU") : QStringLiteral("TYPE CFN"));
+    for (const QString &line : block(QStringLiteral("CEQU"))) {
+        if (line == QLatin1String("CEQU") || line == QLatin1String("MPED")) {
+            if (form == PreExtractionCequ::Cequ)
+                out << QStringLiteral("CEQU");
+            else if (form == PreExtractionCequ::Mped)
+                out << QStringLiteral("MPED");
+            continue;
+        }
+        out << line;
+    }
+    out << QStringLiteral("REQ  ****") << QStringLiteral(">");
+    QByteArray bytes;
+    for (const QString &line : out)
+        bytes += line.toLatin1() + "\r\n";
+    return bytes;
 }
 
 }  // namespace loggen

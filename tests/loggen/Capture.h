@@ -86,4 +86,12 @@ QByteArray CleanedBytes(const Capture &capture);
 // Whether the commenting finds an MPED line in place of the CEQU line (so it sets the MPED flag).
 bool UsesMped(const Capture &capture);
 
+// The capture of the terminal's second pre-extraction: raw, without markers and header, in the
+// order LD 22 (the package 370 query; a small system's ISS lines with its IP cabinets), LD 81 (the
+// set counts), LD 97 XPE (large systems), LD 20 (the LUVU lists; a small system's LUC list), the
+// fourth LD 32 (small systems) and last LD 22 with the common-equipment block, whose CEQU line is
+// there, replaced by MPED, or left out.
+enum class PreExtractionCequ { Cequ, Mped, Neither };
+QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form = PreExtractionCequ::Cequ);
+
 }  // namespace loggen

@@ -453,6 +453,41 @@ void AddCfnFault(SystemDescription &system, CfnFault fault, const QString &type)
     }
 }
 
+void AddSlotVariety(SystemDescription &system) {
+    system.commonEquipment.append(CequLine{QStringLiteral("TRK"), {L(25)}, QStringLiteral("24   ESF")});
+    system.absentCabinetAnswers = {QStringLiteral("NPR506"), QStringLiteral("LOOP DSBL"), QStringLiteral("LOOP UNEQ")};
+    system.ipeSlots.insert(29, QStringLiteral("KXJF44AA"));
+    system.ipeSlots.insert(26, QStringLiteral("***UUU"));
+    system.ipeSlots.insert(22, QStringLiteral("KXDG16AA"));
+    system.answersWithoutArrow.append(22);
+}
+
+void UseMiniChassis(SystemDescription &system) {
+    for (QString &line : system.cardInventory)
+        if (line.startsWith(QLatin1String("CPU")))
+            line = QStringLiteral("CPU       KXPM50   MSC");
+    system.ipeSlots.insert(4, QStringLiteral("KXPM72AA"));
+    for (int s : {5, 6, 7, 8, 9, 10})
+        system.ipeSlots.remove(s);
+    for (IoDevice &device : system.ioDevices)
+        if (device.cardSlot >= 7 && device.cardSlot <= 10)
+            device.cardSlot = 1;
+    for (CequLine &line : system.commonEquipment)
+        for (LoopRef &ref : line.loops)
+            if (line.keyword == QLatin1String("PRI") && ref.loop >= 7 && ref.loop <= 10)
+                ref.loop = 14;
+}
+
+void AddQuestionVariety(SystemDescription &system) {
+    system.ioDevices.append(Device("ELAN", 16, 0, "N/A"));
+    system.ioDevices.append(Device("TTY", 5, 0, "HSL"));
+    system.ioDevices.append(Device("AML", 6, 0, "APL", 19200));
+    system.ipeSlots.insert(16, QString());
+    system.ipeSlots.insert(30, QString());
+    system.ipeSlots.insert(23, QStringLiteral("KXUY82AA"));
+    system.ipeSlots.insert(24, QStringLiteral("KXRB57BA"));
+}
+
 void PadSetList(SystemDescription &system, qint64 bytes) {
     // A small system's phantom superloop stands for its equivalent loops: no sets go on it.
     if (system.small)

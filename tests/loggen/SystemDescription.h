@@ -172,6 +172,13 @@ struct SystemDescription {
     QVector<int> cabinets;
     QVector<int> ipCabinets;
     QMap<int, QString> ipeSlots;
+    // How the fourth LD 32 answers the commands for a cabinet that is not there, one answer per
+    // command (LIDL, LDIS, LBSY) taken in turn.
+    QStringList absentCabinetAnswers{QStringLiteral("LOOP UNEQ")};
+    // IDC2 card answers printed without "=>" (the code alone after the blanks).
+    QVector<int> answersWithoutArrow;
+    // IP cabinets that the ISS printout lists but whose link is down.
+    QVector<int> ipCabinetsDown;
 
     // Large-system hardware.
     QVector<Superloop> superloops;
@@ -254,6 +261,21 @@ void SetPhantomSuperloop(SystemDescription &system, int loop);
 // the USER word alone (a warning, not a failure).
 enum class CfnFault { NoNumber, CardAlone, BpsAlone, EmptyUser };
 void AddCfnFault(SystemDescription &system, CfnFault fault, const QString &type = QStringLiteral("TTY"));
+
+// What the small-system slot steps meet beyond the preset: a TRK loop on slot 25, the absent
+// cabinets answering NPR506, LOOP DSBL and LOOP UNEQ, KXJF44AA in slot 29, a Tal Vox server
+// answered "***UUU" in slot 26 with the free slot 27 after it, and slot 22 answered without "=>".
+void AddSlotVariety(SystemDescription &system);
+
+// The mini chassis: CINV CPU KXPM50, the 48-port KXPM72AA in slot 4 with slots 5 and 6 free, and
+// slots 7 to 10 empty (the devices' cards move to slot 1, the PRI loop to slot 14).
+void UseMiniChassis(SystemDescription &system);
+
+// What makes the IPE card reader and the applications step ask: an ELAN device, an empty slot 16
+// before the free slot 17, the empty tenth slot 30, a KXUY82AA in slot 23 and a KXRB57BA in slot
+// 24, a TTY of user HSL and an AML at 19200 baud (one ZOR and one LINK/CCR application), with
+// free slots 17 to 19 and 25 to 29 as room for them.
+void AddQuestionVariety(SystemDescription &system);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL

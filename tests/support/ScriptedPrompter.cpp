@@ -173,6 +173,7 @@ std::optional<QString> ScriptedPrompter::input(const platform::InputRequest &req
     Question q;
     q.kind = Kind::Input;
     q.input = request;
+    q.help = request.help;
     const auto reply = take(q, request.prompt);
     return reply ? reply->text : std::nullopt;
 }

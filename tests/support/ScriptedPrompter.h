@@ -30,7 +30,7 @@ public:
     struct Question {
         Kind kind = Kind::Message;
         platform::MessageRequest message;
-        std::optional<platform::HelpTopic> help;   // set when the box offered a Help button
+        std::optional<platform::HelpTopic> help;   // set when the box (message or input) offered a Help button
         platform::InputRequest input;
         platform::FileRequest file;
         platform::FolderRequest folder;

@@ -14,7 +14,7 @@ INSERT INTO IPE_CARD_DESCRIPTION (ENG_CODE, DESCRIPTION) VALUES
     ('KXPM72AA', 'Digital line card, 48 ports over three slots'),
     ('KXUY82AA', 'Recorded announcement card'),
     ('KX4522AA', 'Message waiting line card'),
-    ('KXRB47BA', 'IP trunk card, 24 channels'),
+    ('KXRB47BA', 'Media gateway card, 24 channels'),
     ('KXRB57BA', 'IP trunk card, 32 channels'),
     ('KXMG32AA', 'Media gateway card'),
     ('KXHM76AA', NULL);

@@ -7,9 +7,10 @@ INSERT INTO UNUSED_PORT_CARDS (CARD_MNE, CARD_TYPE, PORT_CAPACITY) VALUES
     ('KXPM72', 'DIGITAL', 48),
     ('KXDE08', 'DECT', 8),
     ('KXCT04', 'CT2', 4),
-    ('KXRB47', 'VTGTRUNK', 24),
+    ('KXRB47', 'MGATE', 24),
     ('KXRB57', 'VTGTRUNK', 32),
-    ('KXMG32', 'MGATE', 32);
+    ('KXMG32', 'MGATE', 32),
+    ('KXUY82', 'MGATE', 32);
 
 -- IPE cards: mnemonic, slots taken and the name the reports show.
 INSERT INTO IPE_CARDS (CARD_ID, MNEMONIC, SLOT_USED, CARD_NAME) VALUES
@@ -24,7 +25,7 @@ INSERT INTO IPE_CARDS (CARD_ID, MNEMONIC, SLOT_USED, CARD_NAME) VALUES
     ('KXPM72', 'XPMD', 1, 'Digital Line Card 48 ports'),
     ('KXUY82', 'XRAN', 1, 'Recorded Announcement'),
     ('KX4522', 'XMLC', 1, 'Message Waiting Line Card'),
-    ('KXRB47', 'XVTG', 2, 'IP Trunk Card'),
+    ('KXRB47', 'XMGC', 1, 'Media Gateway Card'),
     ('KXRB57', 'XVTG', 1, 'IP Trunk Card'),
     ('KXMG32', 'XMGC', 1, 'Media Gateway Card'),
     ('TALVOX', 'TVOX', 2, 'TAL VOX');

@@ -3,6 +3,7 @@
 
 #include "analysis/SectionReader.h"
 #include "analysis/census/LineFailure.h"
+#include "analysis/logfile/LogSections.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
@@ -193,6 +194,31 @@ void GetCommonEquipment(const analysis::SectionIndex &index, std::vector<tLoop> 
             },
             [](const QString &) { return true; }};
         census::ReadCequBlock(*file, rules, loops, kCommonEquipment);
+    });
+}
+
+void ReadCommonEquipmentLD22(const QString &capture, std::vector<tLoop> &loops) {
+    using platform::comperr::kRawCommonEquipment;
+    analysis::Reading(kRawCommonEquipment, [&] {
+        const QString missing = QStringLiteral("LD 22 not found - unable to read Common Equipment data");
+        // The capture from the LD 22 line on, then past the line holding the word.
+        auto openAfter = [&](const QString &word) -> std::optional<vb::TextReader> {
+            vb::TextReader file(capture);
+            if (!modTools::GotoSection(file, {QStringLiteral("LD 22")}))
+                throw platform::ComponentError(kRawCommonEquipment, missing);
+            if (!modTools::GotoSection(file, {word}))
+                return std::nullopt;
+            return file;
+        };
+        std::optional<vb::TextReader> file = openAfter(QStringLiteral("CEQU"));
+        if (!file)
+            file = openAfter(QStringLiteral("MPED"));
+        if (!file)
+            return;
+        const census::CequBlockRules rules{
+            [](const QString &line) { return line.contains(u"MTYP") || line.contains(u"OVLY"); },
+            [](const QString &line) { return !line.trimmed().isEmpty(); }};
+        census::ReadCequBlock(*file, rules, loops, kRawCommonEquipment);
     });
 }
 

@@ -75,3 +75,15 @@ namespace modFBPRls {
 void GetCommonEquipment(const analysis::SectionIndex &index, std::vector<tLoop> &loops, bool noCequ, bool mped);
 
 }  // namespace modFBPRls
+
+namespace modFBPRls {
+
+// The raw twin on the terminal's pre-extraction capture (error 250, comperr::kRawCommonEquipment):
+// from the line holding "LD 22" ("LD 22 not found - unable to read Common Equipment data" without
+// one), the block starts after the next line holding CEQU, failing that (searched again from the
+// LD 22 line) after the next line holding MPED; with neither the table stays as it was. It runs to
+// a line holding MTYP or OVLY, and only a line that is not blank counts as the line before the
+// next. The table is not emptied first.
+void ReadCommonEquipmentLD22(const QString &capture, std::vector<tLoop> &loops);
+
+}  // namespace modFBPRls

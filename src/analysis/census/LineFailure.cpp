@@ -8,4 +8,6 @@ platform::ComponentError LineFailure(int code, QStringView section, const QStrin
         code, QStringLiteral("%1 - %2 section, line \"%3\"").arg(what, section.toString(), line.trimmed()));
 }
 
+platform::ComponentError ReaderFailure(int code, const QString &text) { return platform::ComponentError(code, text); }
+
 }  // namespace census

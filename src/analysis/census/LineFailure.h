@@ -3,6 +3,8 @@
 // "Input past end of file") on its own.
 #pragma once
 
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 
 #include <QString>
@@ -23,6 +25,24 @@ void AtLine(int code, QStringView section, const QString &line, Body &&body) {
         std::forward<Body>(body)();
     } catch (const platform::VbError &e) {
         throw LineFailure(code, section, line, e.description());
+    }
+}
+
+// The failure of a reader whose code is one of its parameters (twin readers sharing a parser).
+platform::ComponentError ReaderFailure(int code, const QString &text);
+
+// Runs a reader's body: every failure leaves as `code` with its text followed by `suffix` (own
+// failures included); the silent cancel passes.
+template <typename Body>
+void ReadingWithSuffix(int code, const QString &suffix, Body &&body) {
+    try {
+        platform::RaiseRules rules;
+        rules.ownCodePasses = false;
+        platform::RaisingAs(code, rules, std::forward<Body>(body));
+    } catch (const platform::ComponentError &e) {
+        if (e.code() == platform::comperr::kCancel)
+            throw;
+        throw platform::ComponentError(code, e.description() + suffix);
     }
 }
 

@@ -9,7 +9,11 @@
 // against the printouts before committing them.
 #include "analysis/census/CommonEquipment.h"
 #include "analysis/census/IoDevices.h"
+#include "analysis/census/IpeCards.h"
 #include "analysis/census/PhantomLoops.h"
+#include "analysis/census/SlotTable.h"
+#include "analysis/census/SmallIpeApps.h"
+#include "analysis/census/TerminalCensus.h"
 #include "analysis/census/UnconfiguredUnits.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "analysis/prep/LogCleaning.h"
@@ -21,6 +25,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
 #include "refdata/readers/ReaderFixture.h"
+#include "rules/clsISM.h"
 #include "state/LoadContext.h"
 #include "support/CensusDump.h"
 #include "support/Fixtures.h"
@@ -85,6 +90,25 @@ protected:
         prepare(path, capture.typeName, capture.genericSuffix);
         census(path, vb::CInt(system.release));
         return path;
+    }
+
+    // The small-system slot steps of the load driver, in its order, after the common ones.
+    void slotCensus(const QString &path, const loggen::SystemDescription &system) {
+        LoadContext context;
+        context.setErrorList(*state_.errors.gcolLoadErrors);
+        HardwareCensus &c = state_.census;
+        state_.identity.gsReleaseIssue = system.release + u'.' + system.issue;
+        state_.env.gsEngCodeDbPath = delivered(refdata::EngCodeDbFile());
+        const analysis::SectionIndex index(path);
+        modFBPRls::InitCabinetSlots(c.gaSmallSlots);
+        modFBPRls::GetIPCabinets(index, c.gaSmallSlots, state_.sets.gaISMs, context);
+        modFBPRls::GetCabinets(index, c.gaSmallSlots, c.giCabinetCount, state_.identity.gsSysType);
+        modFBPRls::GetUnusedCardSlots(index, state_.identity.gsSysType, c.gaSmallSlots);
+        modFBPRls::MapLoopsToSlots(c.gaSmallSlots, c.gaLoops, c.gbNoCequ);
+        modFBPRls::MapSDIDCHToSlots(c.gaIODevices, c.gaSmallSlots);
+        modFBPRls::GetIPECards(index, state_, context);
+        modFBPRls::ComputeSmallIPEApps(c.gaSmallSlots, c.giSpareIPESlotsMain, c.giIpeApps, c.giMaxApps, c.giLinkCcrApps,
+                                       c.giFreeCEMUXSlots, state_.identity.gbMiniSystem, c.gbNoCequ, state_.control.gaAnswers);
     }
 
     void expectGolden(const char *name) {
@@ -302,6 +326,168 @@ TEST_F(CensusSamplesTest, largeCensusAfterSmallKeepsTerminalTables) {
     EXPECT_EQ(state_.census.gaLoops.front().LoopType, QStringLiteral("TERM"));
     EXPECT_EQ(state_.census.giSuperloopCount, 1);
     EXPECT_EQ(state_.census.giTermLoops, 3);
+}
+
+// The small-system slot steps on the small sample and on its slot, mini-chassis and question
+// variants, each question answered by script: golden dumps of the slot table, its counters, the
+// answers and the load's errors.
+TEST_F(CensusSamplesTest, smallSystemSlotsGiveTheirGoldenCensus) {
+    using platform::Answer;
+    const struct {
+        const char *golden;
+        std::function<void(loggen::SystemDescription &)> variant;
+        bool mini;
+        std::function<void(testsupport::ScriptedPrompter &)> script;
+    } cases[] = {
+        {"small-system-slots", {}, false, {}},
+        {"small-system-slot-variety", loggen::AddSlotVariety, false, {}},
+        {"small-system-mini", loggen::UseMiniChassis, true, {}},
+        {"small-system-questions", loggen::AddQuestionVariety, false,
+         [](testsupport::ScriptedPrompter &p) {
+             p.answer(Answer::No, QStringLiteral("slot 10 of Cabinet #1"))
+                 .answer(Answer::No, QStringLiteral("slots 6 and 7 of Cabinet #2"))
+                 .answer(Answer::No, QStringLiteral("KXUY82 in slot 3 of Cabinet#3"))
+                 .answer(Answer::OK, QStringLiteral("KXRB57BA) in slot 4 of Cabinet#3"))
+                 .answer(Answer::Yes, QStringLiteral("slot 10 of Cabinet #3"))
+                 .answerInput(QStringLiteral("x"), QStringLiteral("1 ZOR and 1 LINK/CCR application exist"))
+                 .answerInput(QStringLiteral("1"), QStringLiteral("1 ZOR and 1 LINK/CCR application exist"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        loggen::SystemDescription system = loggen::SmallSystem();
+        if (c.variant)
+            c.variant(system);
+        const QString path = load(system, loggen::RawBytes(loggen::BuildCapture(system)));
+        state_.identity.gbMiniSystem = c.mini;
+        testsupport::ScriptedPrompter prompter;
+        if (c.script)
+            c.script(prompter);
+        slotCensus(path, system);
+        expectGolden(c.golden);
+    }
+}
+
+// The slot steps' faults in the small capture: each fails its step with its number and text, or
+// records its finding.
+TEST_F(CensusSamplesTest, slotFaultVariantsFailWithTheirTexts) {
+    using namespace platform::comperr;
+    auto replace = [](const char *block, const char *text, const char *replacement) {
+        return [=](loggen::Capture &capture) {
+            ASSERT_TRUE(loggen::ReplaceLine(capture, QString::fromLatin1(block), QString::fromLatin1(text), QString::fromLatin1(replacement)));
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void(loggen::Capture &)> edit;
+        QStringList omitMarkers;
+        const char *survivabilityUsed;
+        int code;
+        QString text;  // the failure's, or the finding recorded
+    } cases[] = {
+        {"CAB cabinet 5", replace("CAB", ".LIDL 2", ".LIDL 5"), {}, "", kCabinets,
+         QStringLiteral("Cabinet number 5 is outside the slot table (cabinets 1 to 4) - CAB section, line \".LIDL 5\"")},
+        {"LUC slot -1", replace("LUC", "05   UNUSED", "-1   UNUSED"), {}, "", kUnusedCardSlots,
+         QStringLiteral("Slot -1 is outside the slot table (slots 0 to 50) - LUC section, line \"-1   UNUSED\"")},
+        {"a PRI loop on a missing cabinet", replace("CEQU", "PRI      008", "  PRI      038  24   ESF"), {}, "", kMapLoopsToSlots,
+         QStringLiteral("Unrecognized Loop configuration detected")},
+        {"a device card 60", replace("CFN", "CDNO     7", "  CDNO     60"), {}, "", kMapSdiDchToSlots,
+         QStringLiteral("Card 60 of device TTY 0 of the CFN section is outside the slot table (slots 0 to 50)")},
+        {"IDC2 reporting a free slot", replace("IDC2", ".IDC 11", ".IDC 14"), {}, "", kIPECards,
+         QStringLiteral("Configuration not recognized : IPE card slot #14 stored as non-IPE Card slot")},
+        {"IDC2 reporting a missing cabinet's slot", replace("IDC2", ".IDC 11", ".IDC 31"), {}, "", kIPECards,
+         QStringLiteral("Unrecognized IPE configuration detected")},
+        {"ISS cabinet 7", replace("ISS", "IP EXP CAB 1", "IP EXP CAB 7"), {}, "", kIPCabinets,
+         QStringLiteral("IP cabinet number incorrect - unable to identify IP Cabinets: Unable to identify IP Cabinets")},
+        {"an ISS cabinet not in communication while SURVIVABILITY USED is 1", replace("ISS", "LINK STATE  1", "   LINK STATE  DOWN"), {},
+         "1", 0,
+         QStringLiteral("WARNING: Trelvane has detected no IP cabinet in communication with the main Cabinet - All IP connectivity must "
+                        "be operational before extracting the LOG file")},
+        {"a dual-width card followed by a card",
+         [&](loggen::Capture &capture) {
+             replace("IDC2", ".IDC 6", ".IDC 5")(capture);
+             replace("LUC", "05   UNUSED", "06   UNUSED")(capture);
+         },
+         {}, "", 0,
+         QStringLiteral("ERROR: Unrecognized configuration: Dual Width card on slot  4 (Cabinet 0) must be followed by 1 FREE slot")},
+        {"no ISS marker", {}, {QStringLiteral("ISS")}, "", kIPCabinets,
+         QStringLiteral("LD 22 not found - unable to identify IP Cabinets: Unable to identify IP Cabinets")},
+        {"no CAB marker", {}, {QStringLiteral("CAB")}, "", kCabinets,
+         QStringLiteral("***ISMEXTRACT##CAB*** not found - unable to determine number no Cabinet")},
+        {"no LUC marker", {}, {QStringLiteral("LUC")}, "", kUnusedCardSlots,
+         QStringLiteral("***ISMEXTRACT##LUC*** not found - unable to identify unused card slots")},
+        {"no IDC2 marker", {}, {QStringLiteral("IDC2")}, "", kIPECards,
+         QStringLiteral("***ISMEXTRACT##IDC2*** not found - unable to identify IPE Cards")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const loggen::SystemDescription system = loggen::SmallSystem();
+        loggen::Capture capture = loggen::BuildCapture(system);
+        if (c.edit)
+            c.edit(capture);
+        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
+        state_.resetLogData();
+        state_.identity.gsSysType = capture.typeName;
+        state_.sets.gaISMs.clear();
+        for (int i = 0; i <= 26; ++i)
+            state_.sets.gaISMs.push_back(std::make_shared<clsISM>());
+        state_.sets.gaISMs[14]->sUsed = QString::fromLatin1(c.survivabilityUsed);
+        testsupport::ScriptedPrompter prompter;
+        QString text;
+        const int number = FailureOf(
+            [&] {
+                census(path, vb::CInt(system.release));
+                slotCensus(path, system);
+            },
+            &text);
+        if (c.code == 0) {
+            EXPECT_EQ(number, 0) << text.toStdString();
+            EXPECT_TRUE(state_.errors.gcolLoadErrors->contains(c.text)) << state_.errors.gcolLoadErrors->join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+// The terminal's census on the second pre-extraction of both samples (and of the small one with
+// MPED in place of CEQU and with neither): golden dumps of the terminal tables. The slots listed
+// from entry 1 on that are still "IPE" after the loop mapping are exactly the slots the LOG's IDC2
+// printout asks for.
+TEST_F(CensusSamplesTest, preExtractionGivesTheTerminalTables) {
+    using loggen::PreExtractionCequ;
+    const struct {
+        const char *golden;
+        bool small;
+        PreExtractionCequ form;
+    } cases[] = {{"small-system-pe2", true, PreExtractionCequ::Cequ},
+                 {"small-system-pe2-mped", true, PreExtractionCequ::Mped},
+                 {"small-system-pe2-no-cequ", true, PreExtractionCequ::Neither},
+                 {"large-system-pe2", false, PreExtractionCequ::Cequ}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        const loggen::SystemDescription system = c.small ? loggen::SmallSystem() : loggen::LargeSystem();
+        const QString path = write(QStringLiteral("pe2.txt"), loggen::PreExtractionBytes(system, c.form));
+        state_.resetLogData();
+        TerminalState &t = state_.terminal;
+        // What the extraction does at its start.
+        t.gaTermLoops.assign(1, tLoop{});
+        t.gaTermSlots.assign(1, tSmallSlot{});
+        t.gaTermIpeSlots = QStringList{QString()};
+        t.gaTermUnconfigUnits.redim(2, 0);
+        t.giTermCabinetCount = 0;
+        t.gsSystemClass = c.small ? QStringLiteral("34") : QStringLiteral("33");
+        modFBPRls::RunTerminalCensus(path, t);
+        expectGolden(c.golden);
+        if (c.small && c.form == PreExtractionCequ::Cequ) {
+            QList<int> stillIpe;
+            for (qsizetype i = 1; i < t.gaTermIpeSlots.size(); ++i)
+                if (t.gaTermSlots.at(t.gaTermIpeSlots[i].toInt()).SlotType == u"IPE")
+                    stillIpe << t.gaTermIpeSlots[i].toInt();
+            EXPECT_EQ(stillIpe, system.ipeSlots.keys());
+            EXPECT_EQ(t.giTermCabinetCount, 3);
+        }
+    }
 }
 
 }  // namespace
