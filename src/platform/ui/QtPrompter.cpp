@@ -2,6 +2,7 @@
 #include "platform/ui/QtPrompter.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -121,6 +122,21 @@ std::optional<QString> QtPrompter::input(const InputRequest &request) {
     dialog.setWindowTitle(titleOf(request.title));
     dialog.setLabelText(Prompter::displayText(request.prompt));
     dialog.setTextValue(request.defaultText);
+    if (request.help) {
+        // Help opens the topic and leaves the box open with what was typed. The dialog makes its
+        // buttons when it is first laid out, which asking its size does.
+        (void)dialog.sizeHint();
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        if (buttons) {
+            QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
+            help->setObjectName(QStringLiteral("cmdHelp"));
+            const HelpTopic topic = *request.help;
+            QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [this, topic] {
+                if (help_)
+                    help_(topic);
+            });
+        }
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

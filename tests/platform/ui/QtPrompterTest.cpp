@@ -142,6 +142,35 @@ TEST(QtPrompter, plainInputBoxIsPresetAndCanBeCancelled) {
     EXPECT_EQ(prompter.input(request), std::nullopt);
 }
 
+TEST(QtPrompter, inputBoxWithAHelpTopicOffersHelpAndStaysOpen) {
+    platform::ui::QtPrompter prompter;
+    std::vector<platform::HelpTopic> opened;
+    prompter.setHelpHandler([&](const platform::HelpTopic &topic) { opened.push_back(topic); });
+    platform::InputRequest request;
+    request.prompt = QStringLiteral("Total Vanta 34 IPE Applications");
+    request.defaultText = QStringLiteral("3");
+    request.help = platform::HelpTopic{QString(), 15};
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *help = modal->findChild<QPushButton *>(QStringLiteral("cmdHelp"));
+        ASSERT_NE(help, nullptr);
+        QTest::mouseClick(help, Qt::LeftButton);
+        EXPECT_TRUE(modal->isVisible());
+        qobject_cast<QInputDialog *>(modal)->setTextValue(QStringLiteral("4"));
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    EXPECT_EQ(prompter.input(request), std::optional<QString>(QStringLiteral("4")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].context, 15);
+
+    // Without a topic there is no Help button.
+    request.help.reset();
+    testsupport::WhenModalOpens([](QWidget *modal) {
+        EXPECT_EQ(modal->findChild<QPushButton *>(QStringLiteral("cmdHelp")), nullptr);
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    EXPECT_EQ(prompter.input(request), std::nullopt);
+}
+
 TEST(QtPrompter, choiceReturnsTheIndexOrMinusOne) {
     platform::ui::QtPrompter prompter;
     const platform::ChoiceRequest request{QStringLiteral("System"), QStringLiteral("Choose the system type"),
