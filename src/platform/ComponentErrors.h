@@ -172,6 +172,24 @@ inline constexpr int kCountIODevices = 225;
 // GetUnconfiguredUnits.
 inline constexpr int kUnconfiguredUnits = 264;
 
+// ---- hardware census: large-system loops, superloops, controllers and shelf cards ----
+// GetSuperloops.
+inline constexpr int kSuperloops = 226;
+// GetControllers.
+inline constexpr int kControllers = 227;
+// BuildLoopTable.
+inline constexpr int kLoopTable = 229;
+// GetShelfCards.
+inline constexpr int kShelfCards = 233;
+// GetNetworkGroups.
+inline constexpr int kNetworkGroups = 280;
+// MarkSpareLoops.
+inline constexpr int kSpareLoops = 281;
+// MarkSpareSlots.
+inline constexpr int kSpareSlots = 282;
+// BuildLoopSummary.
+inline constexpr int kLoopSummary = 283;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.
