@@ -114,7 +114,8 @@ struct ShelfCards {
 };
 
 // State of a network shelf as LD 32 STAT PER reports it.
-enum class ShelfState { Enabled, NotResponding, Unequipped };
+// Responding: "DSBL  RESPONDING", a disabled shelf that answers (present).
+enum class ShelfState { Enabled, NotResponding, Unequipped, Responding };
 
 // One configured set of the LD 83 set list.
 struct SetEntry {
@@ -254,6 +255,11 @@ void SetPhantomSuperloop(SystemDescription &system, int loop);
 // the USER word alone (a warning, not a failure).
 enum class CfnFault { NoNumber, CardAlone, BpsAlone, EmptyUser };
 void AddCfnFault(SystemDescription &system, CfnFault fault, const QString &type = QStringLiteral("TTY"));
+
+// The large system's shelf-card questions: an ELAN device, a blank slot with the next card two
+// slots later (shelf 1, slots 5 and 7), a blank slot as the last one of shelf 2 (slot 13), a
+// KXUY82 card (shelf 3, slot 4) and a KXRB57BA card (shelf 4, slot 4).
+void AddShelfQuestions(SystemDescription &system);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL
