@@ -197,6 +197,17 @@ TEST(LoopTableTest, loopTypeByMarkAndShelf) {
     }
 }
 
+// A CEQU block without loops leaves one element without a loop type: it is no loop 0, so a
+// missing shelf 0 does not fail the step.
+TEST(LoopTableTest, theEmptyElementIsNoLoopOnAMissingShelf) {
+    QStringList usage = EmptyTable();
+    for (int i = 0; i < 16; ++i)
+        usage[i] = QStringLiteral("NOSHELF");
+    const QStringList start = usage;
+    EXPECT_EQ(FailureOf([&] { modFBPRls::BuildLoopTable({tLoop{}}, usage, false); }), 0);
+    EXPECT_EQ(usage, start);
+}
+
 TEST(LoopTableTest, withoutCequNothingIsEntered) {
     QStringList usage = EmptyTable();
     usage[70] = QStringLiteral("NOSHELF");
