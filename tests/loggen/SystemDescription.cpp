@@ -277,7 +277,11 @@ SystemDescription LargeSystem() {
                          {QStringLiteral("PRI2"), {L(54)}, {}},
                          {QStringLiteral("DTI2"), {L(53)}, {}},
                          {QStringLiteral("DDCS"), {L(55)}, {}},
-                         {QStringLiteral("D2LI"), {L(56), L(58)}, {}, 1}};
+                         {QStringLiteral("D2LI"), {L(56), L(58)}, {}, 1},
+                         // Each with a free partner: SPAREJDMI, SPAREPR30 and SPAREPCM.
+                         {QStringLiteral("JDMI"), {L(2)}, {}},
+                         {QStringLiteral("PR30"), {L(6)}, {}},
+                         {QStringLiteral("PCM"), {L(10)}, {}}};
     d.memoryLines = {QStringLiteral("MCFN     256"), QStringLiteral("MTYP     48M"), QStringLiteral("OVLY     CACHE 32")};
 
     d.superloops = {{16, {}, QStringLiteral("LEFT"), 1, 0, 3, -1, 0, 0},
