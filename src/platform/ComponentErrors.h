@@ -4,7 +4,8 @@
 //
 //   throw platform::ComponentError(platform::comperr::kValidateLog, text);
 //
-// ORDER COMPERR: every `constexpr int` in this file is a code, each with a number of its own.
+// ORDER COMPERR: every `constexpr int` in this file is a code, each with a number of its own; two
+// procedures that share a number have two names, the later one set to the earlier name.
 // The registry test reads this file and every source under src/, and fails on a duplicate number
 // or on a raise whose code is a bare number or a name that is not here.
 #pragma once
@@ -206,6 +207,24 @@ inline constexpr int kListIpeSlots = 256;
 inline constexpr int kRawIPCabinets = 278;
 // GetIPCabinets.
 inline constexpr int kIPCabinets = 279;
+
+// ---- hardware census: large-system loops, superloops, controllers and shelf cards ----
+// GetSuperloops.
+inline constexpr int kSuperloops = 226;
+// GetControllers.
+inline constexpr int kControllers = 227;
+// BuildLoopTable.
+inline constexpr int kLoopTable = 229;
+// GetShelfCards.
+inline constexpr int kShelfCards = 233;
+// GetNetworkGroups.
+inline constexpr int kNetworkGroups = 280;
+// MarkSpareLoops.
+inline constexpr int kSpareLoops = 281;
+// MarkSpareSlots.
+inline constexpr int kSpareSlots = 282;
+// BuildLoopSummary: the same number as the terminal's OpenLine.
+inline constexpr int kLoopSummary = kOpenLine;
 
 // ---- help topics raised with a code ----
 

@@ -440,6 +440,9 @@ private:
                 case ShelfState::Unequipped:
                     add(QStringLiteral("PERS"), QStringLiteral("SHELF %1  UNEQ").arg(s));
                     break;
+                case ShelfState::Responding:
+                    add(QStringLiteral("PERS"), QStringLiteral("SHELF %1  DSBL  RESPONDING").arg(s));
+                    break;
                 }
             }
             add(QStringLiteral("PERS"), QStringLiteral(".****"));

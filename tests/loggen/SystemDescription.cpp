@@ -264,7 +264,7 @@ SystemDescription LargeSystem() {
     // Every unflagged loop on a present shelf (loops 0 to 63), no two claiming one entry: SUPL and
     // D2LI take n to n+3, XCT and MISP n and n+1, CONF and TDS n and their spare n+1 (none with "*").
     d.commonEquipment = {{QStringLiteral("TERM"), {L(0), L(4), L(8), L(12, 'P'), J(13, 'N'), L(14, 'C')}, {}, 3},
-                         {QStringLiteral("SUPL"), {L(16), L(20), L(24), L(28), L(32), L(96, 'V'), L(100, 'P')}, {}, 3},
+                         {QStringLiteral("SUPL"), {L(16), L(20), L(24), L(28), L(32), L(80), L(84), L(88), L(96, 'V'), L(100, 'P')}, {}, 3},
                          {QStringLiteral("REMD"), {L(36)}, {}},
                          {QStringLiteral("MISP"), {L(38)}, {}},
                          {QStringLiteral("XCT"), {L(40), L(42), L(44)}, {}},
@@ -277,19 +277,32 @@ SystemDescription LargeSystem() {
                          {QStringLiteral("PRI2"), {L(54)}, {}},
                          {QStringLiteral("DTI2"), {L(53)}, {}},
                          {QStringLiteral("DDCS"), {L(55)}, {}},
-                         {QStringLiteral("D2LI"), {L(56), L(58)}, {}, 1}};
+                         {QStringLiteral("D2LI"), {L(56), L(58)}, {}, 1},
+                         // Each with a free partner: SPAREJDMI, SPAREPR30 and SPAREPCM.
+                         {QStringLiteral("JDMI"), {L(2)}, {}},
+                         {QStringLiteral("PR30"), {L(6)}, {}},
+                         {QStringLiteral("PCM"), {L(10)}, {}}};
     d.memoryLines = {QStringLiteral("MCFN     256"), QStringLiteral("MTYP     48M"), QStringLiteral("OVLY     CACHE 32")};
 
     d.superloops = {{16, {}, QStringLiteral("LEFT"), 1, 0, 3, -1, 0, 0},
                     {20, {}, QStringLiteral("RGHT"), 2, 0, 1, 3, 0, 1},
                     {24, {}, QStringLiteral("LEFT"), 2, 2, 3, 3, 2, 3},
                     {28, {}, QStringLiteral("LEFT"), 4, 0, 3, -1, 0, 0},
-                    {32, QStringLiteral("FIBR"), QStringLiteral("LEFT"), 5, 0, 3, -1, 0, 0}};
+                    {32, QStringLiteral("FIBR"), QStringLiteral("LEFT"), 5, 0, 3, -1, 0, 0},
+                    // On the responding shelf 5: a RIGHT side, a remote CARR superloop and one
+                    // with only two segments.
+                    {80, {}, QStringLiteral("RIGHT"), 7, 0, 3, -1, 0, 0},
+                    {84, QStringLiteral("CARR"), QStringLiteral("LEFT"), 8, 0, 3, -1, 0, 0},
+                    {88, {}, QStringLiteral("LEFT"), 10, 0, 1, -1, 0, 0}};
     d.controllers = {{1, {16, 16, 16, 16}, QStringLiteral("STDXPEC"), false},
                      {2, {20, 20, 24, 24}, QStringLiteral("STDXPEC"), false},
                      {3, {20, 20, 24, 24}, QStringLiteral("STDXPEC"), false},
                      {4, {28, 28, 28, 28}, QStringLiteral("STDXPEC"), false},
-                     {5, {32, 32, 32, 32}, QStringLiteral("FIBXPEC"), false}};
+                     {5, {32, 32, 32, 32}, QStringLiteral("FIBXPEC"), false},
+                     // Controllers 6 and 9 are not listed; 8 and 10 have blank segments, 10 no type.
+                     {7, {80, 80, 80, 80}, QStringLiteral("STDXPEC"), false},
+                     {8, {84, 84, -1, -1}, QStringLiteral("CARXPEC"), false},
+                     {10, {88, 88, -1, -1}, QString(), false}};
     d.shelves = {{1,
                   {{0, QStringLiteral("KXDG16AA")},
                    {1, QStringLiteral("KXDG16AA")},
@@ -303,11 +316,24 @@ SystemDescription LargeSystem() {
                    {10, QStringLiteral("XDLC KXDG16AA")}}},
                  {3, {{0, QStringLiteral("KXDG16AA")}, {1, QStringLiteral("KXDE08AA")}}},
                  {4, {{0, QStringLiteral("KXDG16AA")}}},
-                 {5, {{0, QStringLiteral("KXAN16AB")}, {12, QStringLiteral("KXDG16AA")}}}};
+                 {5, {{0, QStringLiteral("KXAN16AB")}, {12, QStringLiteral("KXDG16AA")}}},
+                 // A blank slot, a voice-mail server listed as ***UUU (two slots wide), a code with
+                 // punctuation and both KX4522 codes.
+                 {7,
+                  {{0, QStringLiteral("KXDG16AA")},
+                   {2, QString()},
+                   {3, QStringLiteral("KXDG16AA")},
+                   {4, QStringLiteral("***UUU")},
+                   {6, QStringLiteral("KXAN16.B")},
+                   {8, QStringLiteral("KX4522AA")},
+                   {9, QStringLiteral("KX4522BA")}}},
+                 {8, {{12, QStringLiteral("KXAN16AB")}}},
+                 {10, {{0, QStringLiteral("KXDG16AA")}}}};
     d.networkShelves.fill(ShelfState::Unequipped);
     for (int s = 0; s < 4; ++s)
         d.networkShelves[s] = ShelfState::Enabled;
     d.networkShelves[4] = ShelfState::NotResponding;
+    d.networkShelves[5] = ShelfState::Responding;
 
     d.unused500 = {{QStringLiteral("016 0 02"), 5}, {QStringLiteral("016 0 02"), 6}, {QStringLiteral("020 0 05"), 2}};
     d.unused2000 = {{QStringLiteral("016 0 00"), 3},
@@ -486,6 +512,22 @@ void AddQuestionVariety(SystemDescription &system) {
     system.ipeSlots.insert(30, QString());
     system.ipeSlots.insert(23, QStringLiteral("KXUY82AA"));
     system.ipeSlots.insert(24, QStringLiteral("KXRB57BA"));
+}
+
+void AddShelfQuestions(SystemDescription &system) {
+    system.ioDevices.append(Device("ELAN", 16, 8, "APL"));
+    for (ShelfCards &shelf : system.shelves) {
+        if (shelf.controller == 1) {
+            shelf.cards.insert(5, QString());
+            shelf.cards.insert(7, QStringLiteral("KXAN16AB"));
+        } else if (shelf.controller == 2) {
+            shelf.cards.insert(13, QString());
+        } else if (shelf.controller == 3) {
+            shelf.cards.insert(4, QStringLiteral("KXUY82AA"));
+        } else if (shelf.controller == 4) {
+            shelf.cards.insert(4, QStringLiteral("KXRB57BA"));
+        }
+    }
 }
 
 void PadSetList(SystemDescription &system, qint64 bytes) {

@@ -114,7 +114,8 @@ struct ShelfCards {
 };
 
 // State of a network shelf as LD 32 STAT PER reports it.
-enum class ShelfState { Enabled, NotResponding, Unequipped };
+// Responding: "DSBL  RESPONDING", a disabled shelf that answers (present).
+enum class ShelfState { Enabled, NotResponding, Unequipped, Responding };
 
 // One configured set of the LD 83 set list.
 struct SetEntry {
@@ -276,6 +277,11 @@ void UseMiniChassis(SystemDescription &system);
 // 24, a TTY of user HSL and an AML at 19200 baud (one ZOR and one LINK/CCR application), with
 // free slots 17 to 19 and 25 to 29 as room for them.
 void AddQuestionVariety(SystemDescription &system);
+
+// The large system's shelf-card questions: an ELAN device, a blank slot with the next card two
+// slots later (shelf 1, slots 5 and 7), a blank slot as the last one of shelf 2 (slot 13), a
+// KXUY82 card (shelf 3, slot 4) and a KXRB57BA card (shelf 4, slot 4).
+void AddShelfQuestions(SystemDescription &system);
 
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL

@@ -5,6 +5,7 @@
 //   loggen --system large --raw big.log --size 10000000 --noise all
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
 //   loggen --system small --prepared cards.log --card-lists
+//   loggen --system large --raw questions.log --shelf-questions
 //   loggen --system large --prepared mped.log --mped
 //   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
 #include "loggen/Capture.h"
@@ -152,6 +153,10 @@ int main(int argc, char **argv) {
     const QCommandLineOption no2000Units(QStringLiteral("no-2000-units"),
                                          QStringLiteral("An empty unit type 2000 list: its heading followed by REQ."));
     parser.addOptions({mped, cfnFault, phantomSuperloop, no2000Units});
+    const QCommandLineOption shelfQuestions(QStringLiteral("shelf-questions"),
+                                            QStringLiteral("Large system: an ELAN device and the shelf cards that raise the Tal Vox "
+                                                           "and media gateway questions."));
+    parser.addOption(shelfQuestions);
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -183,6 +188,8 @@ int main(int argc, char **argv) {
         loggen::SetPhantomSuperloop(d, parser.value(phantomSuperloop).toInt());
     if (parser.isSet(no2000Units))
         d.unused2000.clear();
+    if (parser.isSet(shelfQuestions) && !d.small)
+        loggen::AddShelfQuestions(d);
     for (const QString &option : parser.values(cfnFault)) {
         static const QMap<QString, loggen::CfnFault> kinds{{QStringLiteral("no-number"), loggen::CfnFault::NoNumber},
                                                            {QStringLiteral("card-alone"), loggen::CfnFault::CardAlone},

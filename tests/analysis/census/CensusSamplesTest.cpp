@@ -10,9 +10,12 @@
 #include "analysis/census/CommonEquipment.h"
 #include "analysis/census/IoDevices.h"
 #include "analysis/census/IpeCards.h"
+#include "analysis/census/LoopTable.h"
 #include "analysis/census/PhantomLoops.h"
+#include "analysis/census/ShelfCards.h"
 #include "analysis/census/SlotTable.h"
 #include "analysis/census/SmallIpeApps.h"
+#include "analysis/census/Superloops.h"
 #include "analysis/census/TerminalCensus.h"
 #include "analysis/census/UnconfiguredUnits.h"
 #include "analysis/logfile/SectionIndex.h"
@@ -29,6 +32,7 @@
 #include "state/LoadContext.h"
 #include "support/CensusDump.h"
 #include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,22 @@ protected:
                                    state_.identity.gsSysType, c.gbNoCequ);
         modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context);
         modFBPRls::CountIODevices(c.gaIODevices, release, c.giMaxApps, c.giLinkCcrApps);
+        if (state_.identity.gsSysType.contains(u"34"))
+            return;
+        // The large-system steps (the reference loop count of the generic is left out), with the
+        // release as the identity steps leave it for the shelf-card questions.
+        state_.identity.gsReleaseIssue = QStringLiteral("%1.00").arg(release);
+        modFBPRls::GetNetworkGroups(index, c.gaLoopUsage, c.giMaxLoops);
+        modFBPRls::BuildLoopTable(c.gaLoops, c.gaLoopUsage, c.gbNoCequ);
+        modFBPRls::MarkSpareLoops(c.gaLoopUsage, c.gbNoCequ);
+        modFBPRls::MarkSpareSlots(c.gaLoopUsage, c.gbNoCequ);
+        modFBPRls::BuildLoopSummary(c.gaLoopSummary, c.gaLoopUsage,
+                                    {c.giSpareLoops, c.giSpareSuperloops, c.giAddableNetworkGroups, c.giMaxLoops, c.giXctCards,
+                                     c.giSpareConfLoops, c.giSpareTdsLoops},
+                                    state_.identity.gsSysType, state_.identity.gbPkg365, c.gbNoCequ);
+        modFBPRls::GetSuperloops(index, c.gaSuperloops, c.gbNoSup);
+        modFBPRls::GetControllers(index, c.gaIPEModules, c.gaSuperloops, c.gbNoXpe, c.gbNoSup, context);
+        modFBPRls::GetShelfCards(index, state_, context);
     }
 
     // A capture prepared and taken through the census; the raw bytes as given.
@@ -118,6 +138,8 @@ protected:
 
     state::Array2D<QString> units_;
     QTemporaryDir dir_;
+    // Every question of the census must be scripted.
+    testsupport::ScriptedPrompter prompter_;
 };
 
 QByteArray SampleBytes(const char *file) {
@@ -175,6 +197,176 @@ TEST_F(CensusSamplesTest, mpedAndMissingCequGiveTheirGoldenCensus) {
         load(system, loggen::RawBytes(capture));
         expectGolden(c.golden);
     }
+}
+
+// The large system with the shelf-card questions, answered from a script, and the large system
+// without its LD 97 listings (the validation's missing-section flags: no superloop, module or card
+// is read).
+TEST_F(CensusSamplesTest, largeVariantsGiveTheirGoldenCensus) {
+    {
+        SCOPED_TRACE("questions");
+        loggen::SystemDescription system = loggen::LargeSystem();
+        loggen::AddShelfQuestions(system);
+        prompter_.answer(platform::Answer::No, QStringLiteral("Is there a Tal Vox configured in slot 5 and 6 of Shelf #1?"))
+            .answer(platform::Answer::Yes, QStringLiteral("Is there a Tal Vox configured on slot 13 and 14 of Shelf #2?"))
+            .answer(platform::Answer::No, QStringLiteral("Media Gateway card KXUY82 in slot 4 of Shelf#3"))
+            .answer(platform::Answer::OK, QStringLiteral("(KXRB57BA) in slot 4 of Shelf#4."));
+        load(system, loggen::RawBytes(loggen::BuildCapture(system)));
+        EXPECT_EQ(prompter_.pending(), 0u);
+        EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty()) << state_.errors.gcolLoadErrors->join(u'|').toStdString();
+        expectGolden("large-system-questions");
+    }
+    {
+        SCOPED_TRACE("no LD 97");
+        const loggen::SystemDescription system = loggen::LargeSystem();
+        loggen::Capture capture = loggen::BuildCapture(system);
+        for (const char *block : {"LD97", "SUP", "XPE"})
+            ASSERT_TRUE(loggen::OmitBlock(capture, QString::fromLatin1(block)));
+        load(system, loggen::RawBytes(capture));
+        EXPECT_TRUE(state_.census.gbNoSup);
+        EXPECT_TRUE(state_.census.gbNoXpe);
+        EXPECT_EQ(state_.census.gaSuperloops.size(), 1u);
+        EXPECT_EQ(state_.census.gaIPEModules.size(), 1u);
+        expectGolden("large-system-no-ld97");
+    }
+}
+
+// The large sample's superloops and modules, as the golden dump holds them in full.
+TEST_F(CensusSamplesTest, largeSampleSuperloopsAndModules) {
+    load(loggen::LargeSystem(), SampleBytes("large-system.log"));
+    const HardwareCensus &c = state_.census;
+    ASSERT_EQ(c.gaSuperloops.size(), 9u);
+    EXPECT_EQ(c.gaSuperloops[5].Side, u"R");
+    EXPECT_EQ(c.gaSuperloops[6].SupType, u"CARR");
+    EXPECT_EQ(c.gaSuperloops[7].TotalCount, 2);
+    EXPECT_EQ(c.gaSuperloops[8].SuperloopNo, 0);
+    ASSERT_EQ(c.gaIPEModules.size(), 11u);
+    EXPECT_FALSE(c.gaIPEModules[6].Usable);
+    EXPECT_FALSE(c.gaIPEModules[9].Usable);
+    EXPECT_TRUE(c.gaIPEModules[8].Usable);
+    EXPECT_EQ(c.gaIPEModules[8].Segment3, u"   ");
+    EXPECT_EQ(c.gaIPEModules[10].ControllerType, u"UNKNOWN");
+    const auto &shelf7 = c.gaIPEModules[7].Cards;
+    EXPECT_EQ(shelf7[2].CardCode, u"BLANK");
+    EXPECT_EQ(shelf7[4].CardCode, u"TALVOXSV");
+    EXPECT_EQ(shelf7[5].CardCode, u"========");
+    EXPECT_EQ(shelf7[6].CardCode, u"KXAN16.B");
+    EXPECT_EQ(shelf7[6].PortCapacity, 16);
+    EXPECT_EQ(shelf7[9].CardName, u"Not Available");
+    EXPECT_EQ(c.gaIPEModules[8].Cards[12].CardCode, u"KXAN16AB");
+    // Shelf 5 answers DSBL RESPONDING: its loops are there.
+    EXPECT_EQ(c.gaLoopUsage[80], u"SUPL");
+    EXPECT_EQ(c.gaLoopUsage[92], u"SPARESLOOP");
+}
+
+// The large-system steps on faulty captures: each fails its step with its text, or records its
+// warnings.
+TEST_F(CensusSamplesTest, largeFaultVariantsFailWithTheirTexts) {
+    auto large = [](const std::function<void(loggen::SystemDescription &)> &change) {
+        loggen::SystemDescription d = loggen::LargeSystem();
+        change(d);
+        return d;
+    };
+    const QString excluded = QStringLiteral("\rThe module will be excluded from Trelvane calculations as it\u2019s contents cannot be identified.");
+    const struct {
+        const char *name;
+        loggen::SystemDescription system;
+        std::function<void(loggen::Capture &)> edit;
+        QStringList omitMarkers;
+        int code;
+        QStringList texts;  // the failure's text, or the warnings recorded
+    } cases[] = {
+        {"a disabled controller and one without a superloop",
+         large([](loggen::SystemDescription &d) {
+             d.controllers[1].disabled = true;
+             d.controllers.append(loggen::XpeController{6, {-1, -1, -1, -1}, QStringLiteral("STDXPEC"), false});
+         }),
+         {}, {}, 0,
+         {QStringLiteral("WARNING: IPE Module #2 is disabled.") + excluded,
+          QStringLiteral("WARNING: IPE Module #6 has no Superloop assigned to it.") + excluded}},
+        {"a segment naming no superloop", large([](loggen::SystemDescription &d) { d.controllers[0].segments[2] = 12; }), {}, {},
+         platform::comperr::kControllers, {QStringLiteral("Segment does not match Superloop")}},
+        {"a controller line without YES or NO", loggen::LargeSystem(),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::ReplaceLine(c, QStringLiteral("XPE"), QStringLiteral("04 028"),
+                                                                  QStringLiteral("04 028 028 028 028 STDXPEC"))); },
+         {}, platform::comperr::kControllers,
+         {QStringLiteral("Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status")}},
+        {"a letter as the first controller field", loggen::LargeSystem(),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::ReplaceLine(c, QStringLiteral("XPE"), QStringLiteral("10 088"),
+                                                                  QStringLiteral("1O 088 088                 NO"))); },
+         {}, platform::comperr::kShelfCards,
+         {QStringLiteral("Controller 10 is not in the controller listing - IDCS section, line \".IDCS 10\"")}},
+        {"an IDCS slot 16", large([](loggen::SystemDescription &d) { d.shelves[3].cards.insert(16, QStringLiteral("KXDG16AA")); }), {}, {},
+         platform::comperr::kShelfCards,
+         {QStringLiteral("Slot number 16 out of the range 0-15 - IDCS section, line \"CARD 16  => KXDG16AA\"")}},
+        {"a card line without =>", loggen::LargeSystem(),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::ReplaceLine(c, QStringLiteral("IDCS"), QStringLiteral("CARD 05  =>"),
+                                                                  QStringLiteral("CARD 05  KXAN16AB"))); },
+         {}, platform::comperr::kShelfCards, {QStringLiteral("Card line without \"=>\" - IDCS section, line \"CARD 05  KXAN16AB\"")}},
+        {"an unflagged loop on a missing shelf",
+         large([](loggen::SystemDescription &d) { d.commonEquipment[0].loops.append(loggen::LoopRef{64, QChar(), false}); }), {}, {},
+         platform::comperr::kLoopTable,
+         {QStringLiteral("Loop number 64 configured out of the appropriate range\rYou must remove this Loop from the configuration and "
+                         "re-extract a LOG file")}},
+        {"a flagged XCT", large([](loggen::SystemDescription &d) { d.commonEquipment[4].loops[0].flag = QLatin1Char('P'); }), {}, {},
+         platform::comperr::kLoopTable, {QStringLiteral("PHANTOM detected on XCT Loop")}},
+        {"a SUPL at 253",
+         large([](loggen::SystemDescription &d) {
+             d.networkShelves[15] = loggen::ShelfState::Enabled;
+             d.commonEquipment[1].loops.insert(8, loggen::LoopRef{253, QChar(), false});
+         }),
+         {}, {}, platform::comperr::kLoopTable, {QStringLiteral("Loop number configured out of the range 0-255")}},
+        {"no STAT PER 7", loggen::LargeSystem(),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::OmitLines(c, QStringLiteral("PERS"), QStringLiteral("STAT PER 7"))); }, {},
+         platform::comperr::kNetworkGroups, {QStringLiteral("STAT PER 7 not found - unable to establish Network group configuration")}},
+        {"no PERS marker", loggen::LargeSystem(), {}, {QStringLiteral("PERS")}, platform::comperr::kNetworkGroups,
+         {QStringLiteral("***ISMEXTRACT##PERS*** not found - unable to establish Networks groups configuration")}},
+        {"no SUP marker", loggen::LargeSystem(), {}, {QStringLiteral("SUP")}, platform::comperr::kSuperloops,
+         {QStringLiteral("***ISMEXTRACT##SUP*** not found - unable to read Superloop Information")}},
+        {"no XPE marker", loggen::LargeSystem(), {}, {QStringLiteral("XPE")}, platform::comperr::kControllers,
+         {QStringLiteral("***ISMEXTRACT##XPE*** not found - unable to read Conrollers informations")}},
+        {"no IDCS marker", loggen::LargeSystem(), {}, {QStringLiteral("IDCS")}, platform::comperr::kShelfCards,
+         {QStringLiteral("***ISMEXTRACT##IDCS*** not found - unable to identify List of Card ID per controller")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loggen::Capture capture = loggen::BuildCapture(c.system);
+        if (c.edit)
+            c.edit(capture);
+        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
+        state_.resetLogData();
+        state_.identity.gsSysType = capture.typeName;
+        state_.census.gbMped = loggen::UsesMped(capture);
+        QString text;
+        const int number = FailureOf([&] { census(path, vb::CInt(c.system.release)); }, &text);
+        if (c.code == 0) {
+            EXPECT_EQ(number, 0) << text.toStdString();
+            EXPECT_EQ(*state_.errors.gcolLoadErrors, c.texts);
+        } else {
+            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
+            EXPECT_EQ(QStringList{text}, c.texts);
+        }
+    }
+}
+
+// Without the REQ lines after the listings, the superloops and controllers end at the next
+// marker: the tables are those of the sample.
+TEST_F(CensusSamplesTest, listingsWithoutREQEndAtTheNextMarker) {
+    const loggen::SystemDescription system = loggen::LargeSystem();
+    load(system, SampleBytes("large-system.log"));
+    const std::vector<tSuperloop> superloops = state_.census.gaSuperloops;
+    const size_t modules = state_.census.gaIPEModules.size();
+    loggen::Capture capture = loggen::BuildCapture(system);
+    ASSERT_TRUE(loggen::OmitLines(capture, QStringLiteral("LD97"), QStringLiteral("REQ")));
+    const QString path = write(QStringLiteral("noreq.log"), loggen::PreparedBytes(capture));
+    state_.resetLogData();
+    state_.identity.gsSysType = capture.typeName;
+    census(path, vb::CInt(system.release));
+    ASSERT_EQ(state_.census.gaSuperloops.size(), superloops.size());
+    for (size_t i = 0; i < superloops.size(); ++i)
+        EXPECT_EQ(state_.census.gaSuperloops[i].SuperloopNo, superloops[i].SuperloopNo);
+    EXPECT_EQ(state_.census.gaIPEModules.size(), modules);
+    EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty()) << state_.errors.gcolLoadErrors->join(u'|').toStdString();
 }
 
 // The unconfigured-units table is the same from the raw capture as from its working copy, and

@@ -24,7 +24,8 @@ QString ReadText(const QString &path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The registry as its header writes it: name -> code, from every "constexpr int kName = n;".
+// The registry as its header writes it: name -> code, from every "constexpr int kName = n;" and
+// every second name of a shared number.
 QHash<QString, int> RegistryCodes(QStringList *duplicates = nullptr) {
     static const QRegularExpression constant(QStringLiteral(R"(constexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;)"));
     QHash<QString, int> codes;
@@ -37,6 +38,15 @@ QHash<QString, int> RegistryCodes(QStringList *duplicates = nullptr) {
             *duplicates << QStringLiteral("%1 = %2 = %3").arg(names.value(code), m.captured(1)).arg(code);
         names.insert(code, m.captured(1));
         codes.insert(m.captured(1), code);
+    }
+    // A second name of a shared number: "constexpr int kLater = kEarlier;".
+    static const QRegularExpression alias(QStringLiteral(R"(constexpr\s+int\s+(k\w+)\s*=\s*(k\w+)\s*;)"));
+    for (auto it = alias.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (codes.contains(m.captured(2)))
+            codes.insert(m.captured(1), codes.value(m.captured(2)));
+        else if (duplicates)
+            *duplicates << QStringLiteral("%1 names %2, which is not a code above it").arg(m.captured(1), m.captured(2));
     }
     return codes;
 }
