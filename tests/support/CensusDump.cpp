@@ -29,21 +29,24 @@ private:
 
 QString At(const QString &table, qsizetype i) { return table + QStringLiteral("(%1)").arg(i); }
 
+// A table's bounds, then the fields of each element under its name "table(i)".
+template <class T, class Fields>
+void Table(Writer &w, const QString &name, const std::vector<T> &table, Fields fields) {
+    w.bounds(name, static_cast<qsizetype>(table.size()));
+    for (size_t i = 0; i < table.size(); ++i)
+        fields(At(name, static_cast<qsizetype>(i)), table[i]);
+}
+
 void Loops(Writer &w, const QString &name, const std::vector<tLoop> &loops) {
-    w.bounds(name, static_cast<qsizetype>(loops.size()));
-    for (size_t i = 0; i < loops.size(); ++i) {
-        const QString e = At(name, static_cast<qsizetype>(i));
-        w.text(e + QStringLiteral(".LoopType"), loops[i].LoopType);
-        w.text(e + QStringLiteral(".LoopNo"), loops[i].LoopNo);
-        w.text(e + QStringLiteral(".Flag"), loops[i].Flag);
-    }
+    Table(w, name, loops, [&](const QString &e, const tLoop &loop) {
+        w.text(e + QStringLiteral(".LoopType"), loop.LoopType);
+        w.text(e + QStringLiteral(".LoopNo"), loop.LoopNo);
+        w.text(e + QStringLiteral(".Flag"), loop.Flag);
+    });
 }
 
 void SlotTable(Writer &w, const QString &name, const std::vector<tSmallSlot> &table) {
-    w.bounds(name, static_cast<qsizetype>(table.size()));
-    for (size_t i = 0; i < table.size(); ++i) {
-        const QString e = At(name, static_cast<qsizetype>(i));
-        const tSmallSlot &s = table[i];
+    Table(w, name, table, [&](const QString &e, const tSmallSlot &s) {
         w.text(e + QStringLiteral(".SlotType"), s.SlotType);
         w.number(e + QStringLiteral(".SlotsUsed"), s.SlotsUsed);
         w.flag(e + QStringLiteral(".CabinetPresent"), s.CabinetPresent);
@@ -53,7 +56,7 @@ void SlotTable(Writer &w, const QString &name, const std::vector<tSmallSlot> &ta
         w.text(e + QStringLiteral(".CardName"), s.CardName);
         w.text(e + QStringLiteral(".UnusedPorts"), s.UnusedPorts);
         w.text(e + QStringLiteral(".ConfiguredUnits"), s.ConfiguredUnits);
-    }
+    });
 }
 
 void TextList(Writer &w, const QString &name, const QStringList &list) {
@@ -83,34 +86,25 @@ QString CensusDump(const LoadState &state, const state::Array2D<QString> *unconf
 
     // The tables the census fills.
     Loops(w, QStringLiteral("gaLoops"), c.gaLoops);
-    w.bounds(QStringLiteral("gaIODevices"), static_cast<qsizetype>(c.gaIODevices.size()));
-    for (size_t i = 0; i < c.gaIODevices.size(); ++i) {
-        const QString e = At(QStringLiteral("gaIODevices"), static_cast<qsizetype>(i));
-        const tIODevice &d = c.gaIODevices[i];
+    Table(w, QStringLiteral("gaIODevices"), c.gaIODevices, [&](const QString &e, const tIODevice &d) {
         w.text(e + QStringLiteral(".DeviceType"), d.DeviceType);
         w.number(e + QStringLiteral(".DeviceNo"), d.DeviceNo);
         w.number(e + QStringLiteral(".CardNo"), d.CardNo);
         w.text(e + QStringLiteral(".User"), d.User);
         w.number(e + QStringLiteral(".Baud"), d.Baud);
-    }
-    w.bounds(QStringLiteral("gaSuperloops"), static_cast<qsizetype>(c.gaSuperloops.size()));
-    for (size_t i = 0; i < c.gaSuperloops.size(); ++i) {
-        const QString e = At(QStringLiteral("gaSuperloops"), static_cast<qsizetype>(i));
-        const tSuperloop &s = c.gaSuperloops[i];
-        w.number(e + QStringLiteral(".SuperloopNo"), s.SuperloopNo);
-        w.text(e + QStringLiteral(".SupType"), s.SupType);
-        w.text(e + QStringLiteral(".Side"), s.Side);
-        w.text(e + QStringLiteral(".Controllers1"), s.Controllers1);
-        w.number(e + QStringLiteral(".Count1"), s.Count1);
-        w.text(e + QStringLiteral(".Controllers2"), s.Controllers2);
-        w.number(e + QStringLiteral(".Count2"), s.Count2);
-        w.number(e + QStringLiteral(".TotalCount"), s.TotalCount);
-        w.number(e + QStringLiteral(".Spares"), s.Spares);
-    }
-    w.bounds(QStringLiteral("gaIPEModules"), static_cast<qsizetype>(c.gaIPEModules.size()));
-    for (size_t i = 0; i < c.gaIPEModules.size(); ++i) {
-        const QString e = At(QStringLiteral("gaIPEModules"), static_cast<qsizetype>(i));
-        const tIPEModule &m = c.gaIPEModules[i];
+    });
+    Table(w, QStringLiteral("gaSuperloops"), c.gaSuperloops, [&](const QString &e, const tSuperloop &s) {
+            w.number(e + QStringLiteral(".SuperloopNo"), s.SuperloopNo);
+            w.text(e + QStringLiteral(".SupType"), s.SupType);
+            w.text(e + QStringLiteral(".Side"), s.Side);
+            w.text(e + QStringLiteral(".Controllers1"), s.Controllers1);
+            w.number(e + QStringLiteral(".Count1"), s.Count1);
+            w.text(e + QStringLiteral(".Controllers2"), s.Controllers2);
+            w.number(e + QStringLiteral(".Count2"), s.Count2);
+            w.number(e + QStringLiteral(".TotalCount"), s.TotalCount);
+            w.number(e + QStringLiteral(".Spares"), s.Spares);
+    });
+    Table(w, QStringLiteral("gaIPEModules"), c.gaIPEModules, [&](const QString &e, const tIPEModule &m) {
         for (size_t k = 0; k < m.Cards.size(); ++k) {
             const QString card = e + QStringLiteral(".Cards(%1)").arg(k);
             const tIPECard &x = m.Cards[k];
@@ -134,18 +128,15 @@ QString CensusDump(const LoadState &state, const state::Array2D<QString> *unconf
         w.number(e + QStringLiteral(".SpareSlots"), m.SpareSlots);
         w.number(e + QStringLiteral(".ExtraSpares"), m.ExtraSpares);
         w.flag(e + QStringLiteral(".Usable"), m.Usable);
-    }
+    });
     SlotTable(w, QStringLiteral("gaSmallSlots"), c.gaSmallSlots);
     TextList(w, QStringLiteral("gaLoopUsage"), c.gaLoopUsage);
-    w.bounds(QStringLiteral("gaLoopSummary"), static_cast<qsizetype>(c.gaLoopSummary.size()));
-    for (size_t i = 0; i < c.gaLoopSummary.size(); ++i) {
-        const QString e = At(QStringLiteral("gaLoopSummary"), static_cast<qsizetype>(i));
-        const tLoopSummary &s = c.gaLoopSummary[i];
+    Table(w, QStringLiteral("gaLoopSummary"), c.gaLoopSummary, [&](const QString &e, const tLoopSummary &s) {
         w.text(e + QStringLiteral(".UsageType"), s.UsageType);
         for (size_t g = 0; g < s.Counts.size(); ++g)
             w.number(e + QStringLiteral(".Counts(%1)").arg(g), s.Counts[g]);
         w.number(e + QStringLiteral(".Total"), s.Total);
-    }
+    });
     w.number(QStringLiteral("gcolUnusedPorts.Count"), static_cast<qsizetype>(c.gcolUnusedPorts.size()));
     w.number(QStringLiteral("gcolPhantomLoops.Count"), c.gcolPhantomLoops.size());
     for (qsizetype i = 0; i < c.gcolPhantomLoops.size(); ++i) {

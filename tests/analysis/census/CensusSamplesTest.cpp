@@ -131,6 +131,36 @@ protected:
                                        c.giFreeCEMUXSlots, state_.identity.gbMiniSystem, c.gbNoCequ, state_.control.gaAnswers);
     }
 
+    // A fault variant of a system's capture written as the working copy, with the markers asked
+    // left out, and the state emptied for it; the path of the copy.
+    QString faultCopy(const loggen::SystemDescription &system, const std::function<void(loggen::Capture &)> &edit,
+                      const QStringList &omitMarkers) {
+        loggen::Capture capture = loggen::BuildCapture(system);
+        if (edit)
+            edit(capture);
+        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, omitMarkers));
+        state_.resetLogData();
+        state_.identity.gsSysType = capture.typeName;
+        state_.census.gbMped = loggen::UsesMped(capture);
+        return path;
+    }
+
+    // The common census on a fault variant: with code 0 no failure and exactly the texts as
+    // warnings, else the failure of that code with its one text.
+    void expectFaultOutcome(const loggen::SystemDescription &system, const std::function<void(loggen::Capture &)> &edit,
+                            const QStringList &omitMarkers, int code, const QStringList &texts) {
+        const QString path = faultCopy(system, edit, omitMarkers);
+        QString text;
+        const int number = FailureOf([&] { census(path, vb::CInt(system.release)); }, &text);
+        if (code == 0) {
+            EXPECT_EQ(number, 0) << text.toStdString();
+            EXPECT_EQ(*state_.errors.gcolLoadErrors, texts);
+        } else {
+            EXPECT_EQ(number, platform::ComponentError::numberOf(code));
+            EXPECT_EQ(QStringList{text}, texts);
+        }
+    }
+
     void expectGolden(const char *name) {
         const QString difference = testsupport::CompareWithGolden(QString::fromLatin1(name), testsupport::CensusDump(state_, &units_));
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
@@ -330,22 +360,7 @@ TEST_F(CensusSamplesTest, largeFaultVariantsFailWithTheirTexts) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        loggen::Capture capture = loggen::BuildCapture(c.system);
-        if (c.edit)
-            c.edit(capture);
-        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
-        state_.resetLogData();
-        state_.identity.gsSysType = capture.typeName;
-        state_.census.gbMped = loggen::UsesMped(capture);
-        QString text;
-        const int number = FailureOf([&] { census(path, vb::CInt(c.system.release)); }, &text);
-        if (c.code == 0) {
-            EXPECT_EQ(number, 0) << text.toStdString();
-            EXPECT_EQ(*state_.errors.gcolLoadErrors, c.texts);
-        } else {
-            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
-            EXPECT_EQ(QStringList{text}, c.texts);
-        }
+        expectFaultOutcome(c.system, c.edit, c.omitMarkers, c.code, c.texts);
     }
 }
 
@@ -454,23 +469,7 @@ TEST_F(CensusSamplesTest, faultVariantsFailWithTheirTexts) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        loggen::Capture capture = loggen::BuildCapture(c.system);
-        if (c.edit)
-            c.edit(capture);
-        // The working copy as the preparation writes it, with the markers asked left out.
-        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
-        state_.resetLogData();
-        state_.identity.gsSysType = capture.typeName;
-        state_.census.gbMped = loggen::UsesMped(capture);
-        QString text;
-        const int number = FailureOf([&] { census(path, vb::CInt(c.system.release)); }, &text);
-        if (c.code == 0) {
-            EXPECT_EQ(number, 0) << text.toStdString();
-            EXPECT_EQ(*state_.errors.gcolLoadErrors, QStringList{c.text});
-        } else {
-            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
-            EXPECT_EQ(text, c.text);
-        }
+        expectFaultOutcome(c.system, c.edit, c.omitMarkers, c.code, {c.text});
     }
 }
 
@@ -614,12 +613,7 @@ TEST_F(CensusSamplesTest, slotFaultVariantsFailWithTheirTexts) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const loggen::SystemDescription system = loggen::SmallSystem();
-        loggen::Capture capture = loggen::BuildCapture(system);
-        if (c.edit)
-            c.edit(capture);
-        const QString path = write(QStringLiteral("fault.log"), loggen::PreparedBytes(capture, c.omitMarkers));
-        state_.resetLogData();
-        state_.identity.gsSysType = capture.typeName;
+        const QString path = faultCopy(system, c.edit, c.omitMarkers);
         state_.sets.gaISMs.clear();
         for (int i = 0; i <= 26; ++i)
             state_.sets.gaISMs.push_back(std::make_shared<clsISM>());
