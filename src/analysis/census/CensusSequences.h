@@ -1,0 +1,38 @@
+// The two hardware census sequences of a full LOG load, after the sets, consoles and equipment
+// steps: one for small systems (system type containing "34"), one for large systems. Each runs
+// its steps in their fixed order through state::RunLoadSteps with the caller's hooks, so the load
+// driver shows progress, honours ESC and decides on a failure as for its own steps. The steps
+// read the prepared working copy and the load state the earlier readers filled.
+#pragma once
+
+#include "state/LoadSteps.h"
+
+#include <QString>
+
+#include <vector>
+
+class LoadContext;
+struct LoadState;
+
+namespace analysis::census {
+
+// The steps, with their arguments bound to the working copy, the state and the context; the
+// vectors are built at the call, so a step reads the state as the steps before it left it.
+std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state,
+                                                    LoadContext &context);
+std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state,
+                                                    LoadContext &context);
+
+inline void RunSmallSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
+                                 const state::LoadStepHooks &hooks)
+{
+    state::RunLoadSteps(SmallSystemCensusSteps(workFile, state, context), hooks);
+}
+
+inline void RunLargeSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
+                                 const state::LoadStepHooks &hooks)
+{
+    state::RunLoadSteps(LargeSystemCensusSteps(workFile, state, context), hooks);
+}
+
+}  // namespace analysis::census
