@@ -685,12 +685,12 @@ TEST_F(CensusSamplesTest, samplesCensusRoundTripsThroughJson) {
     const struct {
         const char *sample;
         loggen::SystemDescription system;
-        bool slots;
+        bool slotSteps;
     } cases[] = {{"small-system.log", loggen::SmallSystem(), true}, {"large-system.log", loggen::LargeSystem(), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sample);
         const QString path = load(c.system, SampleBytes(c.sample));
-        if (c.slots)
+        if (c.slotSteps)
             slotCensus(path, c.system);
         const QByteArray saved = testsupport::SaveLoadStateJson(state_);
         LoadState loaded;
