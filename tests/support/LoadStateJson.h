@@ -3,9 +3,12 @@
 //
 // One object per family ("control", "identity", "sets", ...), each field under its code name
 // ("gsSysType", ...). Lists are JSON arrays from index 0, so the placeholder element a reset leaves
-// is kept; a two-dimensional array carries its two upper bounds. Dates are ISO text. Handles and
+// is kept; a two-dimensional array is {"ubound1", "ubound2", "elements"} (null when never
+// dimensioned). Dates are ISO text with milliseconds, the zero date included; a null date is null.
+// A variant is JSON text, true/false, a number (Int) or null, or {"type", "value"} for any other
+// type, the value as text. A missing object (an ISM's placeholder) is null. Handles and
 // objects that are not data (the database and workspace handles) and the connection's passwords
-// are left out.
+// and masked custom field are left out.
 #pragma once
 
 #include "state/LoadState.h"
