@@ -7,12 +7,16 @@
 #include "analysis/MemoryConfig.h"
 #include "analysis/SetList.h"
 #include "analysis/SystemType.h"
+#include "analysis/census/CardLists.h"
 #include "analysis/census/IpeCards.h"
+#include "analysis/census/LargeSpares.h"
 #include "analysis/census/LoopTable.h"
 #include "analysis/census/ShelfCards.h"
 #include "analysis/census/SlotTable.h"
 #include "analysis/census/SmallIpeApps.h"
 #include "analysis/census/Superloops.h"
+#include "analysis/census/UnusedVoiceUnits.h"
+#include "analysis/census/VtgDect.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
@@ -73,7 +77,13 @@ struct Steps {
                 }};
     }
     state::LoadStep getUnusedVoiceUnits() {
-        return {"GetUnusedVoiceUnits", [] {}};
+        return {"GetUnusedVoiceUnits", [s = *this] {
+                    SetsIsm &sets = s.state.sets;
+                    modFBPRls::GetUnusedVoiceUnits(
+                        s.index->get(), {sets.giUnconfigUnits500, sets.giUnconfigUnits2000, sets.giUnconfigWireless, sets.giSlot10UnusedUnits},
+                        s.state.census.gcolUnusedPorts, s.state.identity.gsSysType, sets.giMailAgents,
+                        s.state.census.gbSkipUnconfigUnits);
+                }};
     }
     state::LoadStep getSetList() {
         return {"GetSetList", [s = *this] {
@@ -81,12 +91,37 @@ struct Steps {
                                           s.context);
                 }};
     }
-    state::LoadStep applyUnusedPorts() { return {"ApplyUnusedPorts", [] {}}; }
-    state::LoadStep applySetList() { return {"ApplySetList", [] {}}; }
-    state::LoadStep applyConsoleList() { return {"ApplyConsoleList", [] {}}; }
-    state::LoadStep applyPowerDataList() { return {"ApplyPowerDataList", [] {}}; }
-    state::LoadStep countVtgTrunkPorts() { return {"CountVtgTrunkPorts", [] {}}; }
-    state::LoadStep checkDectSets() { return {"CheckDectSets", [] {}}; }
+    ModNonFBP::CensusCards cards() const {
+        HardwareCensus &c = state.census;
+        return {c.gaIPEModules, c.gaSmallSlots, state.identity.gsSysType, c.gaSuperloops, c.gaLoopUsage, c.gbNoSup, c.gbNoXpe};
+    }
+    ModNonFBP::CensusCardCodes cardCodes() const {
+        return {state.census.gaIPEModules, state.census.gaSmallSlots, state.identity.gsSysType};
+    }
+    state::LoadStep applyUnusedPorts() {
+        return {"ApplyUnusedPorts", [s = *this] { ModNonFBP::ApplyUnusedPorts(s.cards(), s.state.census.gcolUnusedPorts); }};
+    }
+    state::LoadStep applySetList() {
+        return {"ApplySetList", [s = *this] { ModNonFBP::ApplySetList(s.cards(), s.state.sets.gaSetList); }};
+    }
+    state::LoadStep applyConsoleList() {
+        return {"ApplyConsoleList", [s = *this] { ModNonFBP::ApplyConsoleList(s.cards(), s.state.sets.gaConsoles); }};
+    }
+    state::LoadStep applyPowerDataList() {
+        return {"ApplyPowerDataList", [s = *this] { ModNonFBP::ApplyPowerDataList(s.cards(), s.state.sets.gaPowerData); }};
+    }
+    state::LoadStep countVtgTrunkPorts() {
+        return {"CountVtgTrunkPorts", [s = *this] {
+                    ModNonFBP::CountVtgTrunkPorts(s.cardCodes(), s.state.census.giVtgTrunkPorts, s.state.env,
+                                                  s.state.control.gaAnswers, s.context);
+                }};
+    }
+    state::LoadStep checkDectSets() {
+        return {"CheckDectSets", [s = *this] {
+                    ModNonFBP::CheckDectSets(s.cardCodes(), s.state.features.gaPackages, s.state.region.gsRegion, s.state.env,
+                                             s.context);
+                }};
+    }
 };
 
 }  // namespace
@@ -172,7 +207,8 @@ std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, Loa
         s.applySetList(),
         s.applyConsoleList(),
         s.applyPowerDataList(),
-        {"ComputeLargeSpares", [] {}},
+        {"ComputeLargeSpares",
+         [&c, &state, &context] { modFBPRls::ComputeLargeSpares(c, state.control.gaAnswers, context); }},
         {"GetMemoryConfigLarge",
          [index, &id, &c, &state, &context] {
              modFBPRls::GetMemoryConfigLarge(index->get(), id.gMemCfg, id.gsGeneric, c.gbNoCequ, state.env, context);
