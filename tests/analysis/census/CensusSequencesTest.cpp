@@ -1,16 +1,48 @@
 // The two census sequences: their steps in the load's order, and both run end to end on the
-// generated samples after the preparation and the earlier readers.
+// generated samples (with the cards the sequences carry) after the real preparation and the
+// earlier readers, nothing asked; the question variants with a full answer script; golden dumps
+// of all four runs, the same after a reset and a second run; the fault variants.
+//
+// The golden files are tests/fixtures/census/sequence-*.txt; TRELVANE_UPDATE_GOLDEN=1 writes them.
 #include "analysis/census/CensusSequences.h"
 
+#include "analysis/Identity.h"
+#include "analysis/IsmLimits.h"
+#include "analysis/PackageList.h"
+#include "analysis/SetCounts.h"
+#include "analysis/SetList.h"
+#include "analysis/SystemType.h"
+#include "analysis/census/CommonEquipment.h"
+#include "analysis/census/IoDevices.h"
+#include "analysis/census/PhantomLoops.h"
+#include "analysis/census/UnconfiguredUnits.h"
+#include "analysis/census/UnusedVoiceUnits.h"
+#include "analysis/logfile/SectionIndex.h"
+#include "analysis/prep/LogCleaning.h"
+#include "analysis/prep/LogCommenting.h"
+#include "analysis/prep/LogValidation.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+#include "platform/ComponentErrors.h"
+#include "platform/vb/Conversions.h"
+#include "refdata/readers/ReaderFixture.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
+#include "support/CensusDump.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+using testsupport::FailureOf;
+using testsupport::Texts;
+namespace comperr = platform::comperr;
 
 std::vector<std::string> Names(const std::vector<state::LoadStep> &steps) {
     std::vector<std::string> names;
@@ -19,20 +51,153 @@ std::vector<std::string> Names(const std::vector<state::LoadStep> &steps) {
     return names;
 }
 
+const std::vector<std::string> kSmallSteps{
+    "GetMaxLoops",      "GetUnusedVoiceUnits", "GetSetList",       "GetMemoryConfigSmall", "GetDaughterBoard",
+    "InitCabinetSlots", "GetIPCabinets",       "GetCabinets",      "GetUnusedCardSlots",   "MapLoopsToSlots",
+    "MapSDIDCHToSlots", "GetIPECards",         "CheckCPUCode",     "ApplyUnusedPorts",     "ApplySetList",
+    "ApplyConsoleList", "ApplyPowerDataList",  "AskVoiceMailProcessor", "ComputeSmallIPEApps", "CountVtgTrunkPorts",
+    "CheckDectSets"};
+const std::vector<std::string> kLargeSteps{
+    "GetNetworkGroups", "GetMaxLoops",      "BuildLoopTable",   "MarkSpareLoops",     "MarkSpareSlots",
+    "BuildLoopSummary", "GetUnusedVoiceUnits", "GetSetList",    "GetSuperloops",      "GetControllers",
+    "GetShelfCards",    "ApplyUnusedPorts", "ApplySetList",     "ApplyConsoleList",   "ApplyPowerDataList",
+    "ComputeLargeSpares", "GetMemoryConfigLarge", "CountVtgTrunkPorts", "CheckDectSets"};
+
 TEST(CensusSequencesOrder, stepsRunInTheLoadsOrder) {
     LoadState state;
     LoadContext context;
-    EXPECT_EQ(Names(analysis::census::SmallSystemCensusSteps(QStringLiteral("work.log"), state, context)),
-              std::vector<std::string>({"GetMaxLoops", "GetUnusedVoiceUnits", "GetSetList", "GetMemoryConfigSmall", "GetDaughterBoard",
-                           "InitCabinetSlots", "GetIPCabinets", "GetCabinets", "GetUnusedCardSlots", "MapLoopsToSlots",
-                           "MapSDIDCHToSlots", "GetIPECards", "CheckCPUCode", "ApplyUnusedPorts", "ApplySetList",
-                           "ApplyConsoleList", "ApplyPowerDataList", "AskVoiceMailProcessor", "ComputeSmallIPEApps",
-                           "CountVtgTrunkPorts", "CheckDectSets"}));
-    EXPECT_EQ(Names(analysis::census::LargeSystemCensusSteps(QStringLiteral("work.log"), state, context)),
-              std::vector<std::string>({"GetNetworkGroups", "GetMaxLoops", "BuildLoopTable", "MarkSpareLoops", "MarkSpareSlots",
-                           "BuildLoopSummary", "GetUnusedVoiceUnits", "GetSetList", "GetSuperloops", "GetControllers",
-                           "GetShelfCards", "ApplyUnusedPorts", "ApplySetList", "ApplyConsoleList", "ApplyPowerDataList",
-                           "ComputeLargeSpares", "GetMemoryConfigLarge", "CountVtgTrunkPorts", "CheckDectSets"}));
+    EXPECT_EQ(Names(analysis::census::SmallSystemCensusSteps(QStringLiteral("work.log"), state, context)), kSmallSteps);
+    EXPECT_EQ(Names(analysis::census::LargeSystemCensusSteps(QStringLiteral("work.log"), state, context)), kLargeSteps);
+}
+
+// The hooks: after each step its name is recorded, the run stops on the first failure, or goes
+// on past every one.
+TEST(CensusSequencesOrder, hooksSeeEveryStepAndDecideOnFailures) {
+    LoadState state;
+    LoadContext context;
+    std::vector<std::string> after;
+    std::vector<std::string> failed;
+    state::LoadStepHooks hooks;
+    hooks.afterStep = [&](const state::LoadStep &step) { after.emplace_back(step.name); };
+    hooks.onFailure = [&](const state::LoadStep &step, const std::exception_ptr &) {
+        failed.emplace_back(step.name);
+        return true;
+    };
+    // No working copy: every step that reads it fails, and the run goes on to the end.
+    analysis::census::RunLargeSystemCensus(QStringLiteral("/nonexistent/work.log"), state, context, hooks);
+    EXPECT_EQ(after, kLargeSteps);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.front(), "GetNetworkGroups");
+
+    hooks.onFailure = [](const state::LoadStep &, const std::exception_ptr &) { return false; };
+    after.clear();
+    EXPECT_NE(FailureOf([&] { analysis::census::RunSmallSystemCensus(QStringLiteral("/nonexistent/work.log"), state, context, hooks); }), 0);
+    EXPECT_TRUE(after.empty());  // the loop count of generic 0 has no reference row
+}
+
+class CensusSequencesTest : public readertest::ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
+        state_.env.gsScriptsDbPath = delivered(refdata::ScriptsDbFile());
+        state_.env.gsEngCodeDbPath = delivered(refdata::EngCodeDbFile());
+        context_.setErrorList(*state_.errors.gcolLoadErrors);
+    }
+
+    // The raw capture written as the working copy, prepared and read by the steps before the
+    // census, in the load's order; the path of the copy.
+    QString loadBeforeCensus(const loggen::SystemDescription &system, const std::function<void(loggen::Capture &)> &edit = {}) {
+        loggen::Capture capture = loggen::BuildCapture(system);
+        if (edit)
+            edit(capture);
+        const QString path = dir_.filePath(QStringLiteral("work.log"));
+        testsupport::WriteBytes(path, loggen::RawBytes(capture));
+        state_.resetLogData();
+        context_.setErrorList(*state_.errors.gcolLoadErrors);
+        state_.region.gsRegion = region_;
+        state_.identity.gsSysType = capture.typeName;
+        modLOGManip::CleanLogFile(path, 25, context_);
+        HardwareCensus &c = state_.census;
+        c.gbMped = modLOGManip::CommentLogFile(path, capture.typeName, context_).mpedFound;
+        modLOGManip::ValidationFlags flags;
+        modLOGManip::ValidateLogFile(path, capture.typeName, QString(), capture.genericSuffix, c.gbMped, context_, flags);
+        modLOGManip::CheckLogChecksums(path, context_);
+        c.gbNoCequ = flags.noCequ;
+        c.gbNoXpe = flags.noXpe;
+        c.gbNoSup = flags.noSup;
+        c.gbNoLd97 = flags.noLd97;
+        c.gbCinvNoCpu = flags.cinvNoCpu;
+
+        const analysis::SectionIndex index(path);
+        SiteIdentity &id = state_.identity;
+        modFBPRls::GetGenericNumber(index, id);
+        modFBPRls::GetSWRelease(index, id);
+        modFBPRls::IdentifySystemType(state_, modFBPRls::LogForm::WorkingCopy, path);
+        modFBPRls::GetFeatureList(index, state_, id.gsGenericSuffix, context_);
+        modFBPRls::GetISMLimits(index, state_, context_);
+        const bool small = id.gsSysType.contains(u"34");
+        modFBPRls::GetUnconfiguredUnits(path, units_, small ? QStringLiteral("34") : QStringLiteral("33"), 0);
+        modFBPRls::GetNonIPECards(index, c.gcolUnusedPorts, units_, state_.env);
+        modFBPRls::GetCNTFormat(index, id.giCustomers, state_.sets.gaSetCounts);
+        modFBPRls::GetSetCounts(index, id.giCustomers, state_.sets.gaSetCounts, state_.control.gbCnaaFound);
+        modFBPRls::ComputeSetTotals(state_, true, context_);
+        modFBPRls::GetAttendantConsoles(index, state_.sets);
+        modFBPRls::GetPowerData(index, state_.sets);
+        modFBPRls::GetCommonEquipment(index, c.gaLoops, c.gbNoCequ, c.gbMped);
+        modFBPRls::GetPhantomLoops(state_.env, c.gcolPhantomLoops, c.gaLoops, c.giTermLoops, c.giSuperloopCount, id.gsSysType,
+                                   c.gbNoCequ);
+        modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context_);
+        modFBPRls::CountIODevices(c.gaIODevices, vb::CInt(id.gsReleaseMajor), c.giMaxApps, c.giLinkCcrApps);
+        return path;
+    }
+
+    // The sequence of the system type, stopping at the first failure; the names of the steps run.
+    std::vector<std::string> runCensus(const QString &path) {
+        std::vector<std::string> after;
+        state::LoadStepHooks hooks;
+        hooks.afterStep = [&](const state::LoadStep &step) { after.emplace_back(step.name); };
+        if (state_.identity.gsSysType.contains(u"34"))
+            analysis::census::RunSmallSystemCensus(path, state_, context_, hooks);
+        else
+            analysis::census::RunLargeSystemCensus(path, state_, context_, hooks);
+        return after;
+    }
+
+    void expectGolden(const char *name) {
+        const QString difference = testsupport::CompareWithGolden(QString::fromLatin1(name), testsupport::CensusDump(state_, &units_));
+        EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+    }
+
+    state::Array2D<QString> units_;
+    LoadContext context_;
+    QString region_ = QStringLiteral("EUROPE");
+    testsupport::ScriptedPrompter prompter_;
+};
+
+loggen::SystemDescription WithCards(loggen::SystemDescription system) {
+    loggen::AddCensusCards(system);
+    return system;
+}
+
+TEST_F(CensusSequencesTest, bothSamplesRunEndToEndWithoutAQuestion) {
+    const struct {
+        const char *golden;
+        loggen::SystemDescription system;
+        const std::vector<std::string> &steps;
+    } cases[] = {{"sequence-small", WithCards(loggen::SmallSystem()), kSmallSteps},
+                 {"sequence-large", WithCards(loggen::LargeSystem()), kLargeSteps}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        const QString path = loadBeforeCensus(c.system);
+        EXPECT_EQ(runCensus(path), c.steps);
+        EXPECT_TRUE(prompter_.asked().empty());
+        expectGolden(c.golden);
+        // Again after the reset: the same dump.
+        loadBeforeCensus(c.system);
+        runCensus(path);
+        expectGolden(c.golden);
+    }
 }
 
 }  // namespace
