@@ -201,3 +201,66 @@ TEST_F(CensusSequencesTest, bothSamplesRunEndToEndWithoutAQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+const QString kDectNotice = QStringLiteral("Any Wendra wireless sets configured as standard analogue sets\r"
+                                           "(prompt WRLS = NO in LD 10), will be counted as Analogue Telephone Set ISMs");
+
+loggen::SystemDescription LargeQuestions() {
+    loggen::SystemDescription d = loggen::LargeSystem();
+    loggen::AddShelfQuestions(d);
+    loggen::AddSequenceQuestions(d);
+    return d;
+}
+
+loggen::SystemDescription SmallQuestions() {
+    loggen::SystemDescription d = loggen::SmallSystem();
+    loggen::AddQuestionVariety(d);
+    loggen::AddSequenceQuestions(d);
+    return d;
+}
+
+TEST_F(CensusSequencesTest, questionVariantsRunWithTheirAnswers) {
+    region_ = QStringLiteral("NA");
+    {
+        SCOPED_TRACE("large");
+        using platform::Answer;
+        prompter_.answer(Answer::No, QStringLiteral("Is there a Tal Vox configured in slot 5 and 6 of Shelf #1?"))
+            .answer(Answer::Yes, QStringLiteral("Is there a Tal Vox configured on slot 13 and 14 of Shelf #2?"))
+            .answer(Answer::No, QStringLiteral("Media Gateway card KXUY82 in slot 4 of Shelf#3"))
+            .answer(Answer::OK, QStringLiteral("(KXRB57BA) in slot 4 of Shelf#4."))
+            .answer(Answer::OK, QStringLiteral("XCT card fitted"))
+            .answer(Answer::Yes, QStringLiteral("Is remote shelf #8 on superloop 084, indicated by text 'CARXPEC'"))
+            .answerInput(QStringLiteral("3"), QStringLiteral("1 ZOR and 1 LINK/CCR applications exist on this system which may"))
+            .answerInput(QStringLiteral("1.5"), QStringLiteral("1 ZOR and 1 LINK/CCR"))
+            .answerInput(QStringLiteral("1"), QStringLiteral("1 ZOR and 1 LINK/CCR"))
+            .answerInput(QStringLiteral("4"), QStringLiteral("3 VTG cards KXRB47 have been identified in your system, "))
+            .answerInput(QStringLiteral("2"), QStringLiteral("3 VTG cards KXRB47"))
+            .answer(Answer::OK, kDectNotice);
+        const QString path = loadBeforeCensus(LargeQuestions());
+        EXPECT_EQ(runCensus(path), kLargeSteps);
+        EXPECT_EQ(prompter_.pending(), 0u);
+        expectGolden("sequence-large-questions");
+    }
+    {
+        SCOPED_TRACE("small");
+        using platform::Answer;
+        prompter_.answer(Answer::No, QStringLiteral("Is there a Tal Vox configured in slot 10 of Cabinet #1 ?"))
+            .answer(Answer::No, QStringLiteral("Is there a Tal Vox configured on slots 6 and 7 of Cabinet #2 ?"))
+            .answer(Answer::No, QStringLiteral("Media Gateway card KXUY82 in slot 3 of Cabinet#3"))
+            .answer(Answer::OK, QStringLiteral("(KXRB57BA) in slot 4 of Cabinet#3."))
+            .answer(Answer::No, QStringLiteral("Is there a Tal Vox configured in slot 10 of Cabinet #3 ?"))
+            .answer(Answer::No, QStringLiteral("There is a Quorvel Mail on the switch. Is it an Enhanced Processor Mail ?"))
+            .answerInput(QStringLiteral("1"), QStringLiteral("1 ZOR and 1 LINK/CCR application exist on this system, which may"))
+            .answerInput(QStringLiteral("abc"), QStringLiteral("3 VTG cards KXRB47"))
+            .answerInput(QStringLiteral("0"), QStringLiteral("3 VTG cards KXRB47"))
+            .answer(Answer::OK, kDectNotice);
+        const QString path = loadBeforeCensus(SmallQuestions());
+        EXPECT_EQ(runCensus(path), kSmallSteps);
+        EXPECT_EQ(prompter_.pending(), 0u);
+        expectGolden("sequence-small-questions");
+    }
+}
+
+}  // namespace
