@@ -28,12 +28,14 @@
 #include "refdata/readers/ReaderFixture.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
+#include "state/UnusedPorts.h"
 #include "support/CensusDump.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,6 +262,99 @@ TEST_F(CensusSequencesTest, questionVariantsRunWithTheirAnswers) {
         EXPECT_EQ(runCensus(path), kSmallSteps);
         EXPECT_EQ(prompter_.pending(), 0u);
         expectGolden("sequence-small-questions");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The generator's fault variants through the earlier readers and the census: each fails with its
+// number and text, or gives the mended result.
+TEST_F(CensusSequencesTest, faultVariantsFailWithTheirTextsOrGiveTheMendedResult) {
+    auto with = [](loggen::SystemDescription d, const std::function<void(loggen::SystemDescription &)> &change) {
+        loggen::AddCensusCards(d);
+        change(d);
+        return d;
+    };
+    using Edit = std::function<void(loggen::Capture &)>;
+    const struct {
+        const char *name;
+        loggen::SystemDescription system;
+        Edit edit;
+        int code;
+        QString text;
+        std::function<void(const LoadState &)> check;  // the mended result, without a failure
+    } cases[] = {
+        {"a TN in both LUVU lists",
+         with(loggen::LargeSystem(), [](loggen::SystemDescription &d) { d.unused2000.append({QStringLiteral("016 0 02"), 9}); }), {}, 0, {},
+         [](const LoadState &s) {
+             const auto &units = s.census.gcolUnusedPorts;
+             ASSERT_EQ(units.size(), 7u);
+             EXPECT_EQ(units[0]->SlotNumber, u"016 0 02");
+             EXPECT_EQ(units[0]->UnusedPorts, u"2");
+             EXPECT_EQ(units[6]->SlotNumber, u"016 0 02");
+             EXPECT_EQ(units[6]->LUVUSection, u"2000");
+             EXPECT_EQ(units[6]->UnusedPorts, u"1");
+             EXPECT_EQ(s.census.gaIPEModules[1].Cards[2].UnusedPorts, u"3");
+             EXPECT_EQ(s.sets.giUnconfigUnits500, 5);
+             EXPECT_EQ(s.sets.giUnconfigUnits2000, 5);
+         }},
+        {"a one-digit small-system card field",
+         with(loggen::SmallSystem(), [](loggen::SystemDescription &d) { d.unused500.append({QStringLiteral("9 0 00"), 4}); }), {}, 0, {},
+         [](const LoadState &s) {
+             const auto &units = s.census.gcolUnusedPorts;
+             const auto nine = std::find_if(units.begin(), units.end(), [](const auto &u) { return u->SlotNumber == u"9"; });
+             ASSERT_NE(nine, units.end());
+             EXPECT_EQ((*nine)->UnusedPorts, u"1");
+             EXPECT_EQ(s.census.gaSmallSlots[9].UnusedPorts, u"1");
+             EXPECT_EQ(s.sets.giUnconfigUnits500, 4);
+         }},
+        {"an IDC1 TN without units", with(loggen::LargeSystem(), [](loggen::SystemDescription &) {}),
+         [](loggen::Capture &c) { ASSERT_TRUE(loggen::ReplaceLine(c, QStringLiteral("IDC1"), QStringLiteral(".IDC 020 0 05"), QStringLiteral(".IDC 020 0 09"))); },
+         comperr::kNonIpeCards, QStringLiteral("Error in IDC1 section: 020 0 09 does not have unused 500 units"), {}},
+        {"a unit line with fewer than eight fields", with(loggen::LargeSystem(), [](loggen::SystemDescription &) {}),
+         [](loggen::Capture &c) {
+             ASSERT_TRUE(loggen::ReplaceLine(c, QStringLiteral("LUVU2000"), QStringLiteral("UNIT TYPE 2000 024 0 10 07"),
+                                             QStringLiteral("UNIT TYPE 2000 024 0 10 07")));
+         },
+         comperr::kUnusedVoiceUnits, QStringLiteral("Problem reading the LD20 - LUVU 2000 section - line \"UNIT TYPE 2000 024 0 10 07\""), {}},
+        {"a power TN on a card with no port row and no sets",
+         with(loggen::LargeSystem(), [](loggen::SystemDescription &d) { d.powerTns.append(QStringLiteral("016 0 08 01")); }), {}, 0, {},
+         [](const LoadState &s) {
+             EXPECT_EQ(s.census.gaIPEModules[1].Cards[8].CardCode, u"KXDW20AA");
+             EXPECT_EQ(s.census.gaIPEModules[1].Cards[8].ConfiguredUnits, u"1");
+         }},
+        {"a power TN on shelf half 2",
+         with(loggen::LargeSystem(), [](loggen::SystemDescription &d) { d.powerTns.append(QStringLiteral("016 2 01 01")); }), {},
+         comperr::kApplyPowerDataList,
+         QStringLiteral("Unable to apply the power data to the cards - TN \"016 2 01\": shelf half \"2\" is neither 0 nor 1"), {}},
+        {"a set on card 16",
+         with(loggen::LargeSystem(),
+              [](loggen::SystemDescription &d) {
+                  d.sets.append({QStringLiteral("DES30001"), QStringLiteral("12 DEC 2006"), 0, QStringLiteral("016 0 16"), 0, QStringLiteral("2616")});
+              }),
+         {}, comperr::kApplySetList,
+         QStringLiteral("Error reading Card number with unconfigured units - TN \"016 0 16\": card 16 is outside 0 to 15"), {}},
+        {"a console on a shelf half without controller",
+         with(loggen::LargeSystem(), [](loggen::SystemDescription &d) { d.attendantTns.append(QStringLiteral("016 1 03 00")); }), {}, 0, {},
+         [](const LoadState &s) {
+             EXPECT_EQ(s.census.gaSuperloops[0].Controllers2, u"N/A");
+             EXPECT_EQ(s.census.gaIPEModules[0].Cards[3].ConfiguredUnits, QString());
+             EXPECT_EQ(s.census.gaIPEModules[1].Cards[3].ConfiguredUnits, u"5");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        const int number = FailureOf([&] { runCensus(loadBeforeCensus(c.system, c.edit)); }, &text);
+        if (c.code == 0) {
+            EXPECT_EQ(number, 0) << text.toStdString();
+            c.check(state_);
+        } else {
+            EXPECT_EQ(number, platform::ComponentError::numberOf(c.code));
+            EXPECT_EQ(text, c.text);
+        }
     }
 }
 
