@@ -370,8 +370,7 @@ public:
         if (isCalaOrNa())
             line::Text(w_, QStringLiteral("- Mini Carrier Remotes and Multi-IPR Fibre Remotes content are shown as installed on the Main Switch."));
         line::Text(w_, QStringLiteral("- Unused ports may include ports, which are reserved for future Console use."));
-        line::Empty(w_);
-        line::End(w_);
+        WriteClosing(w_, ReportKind::Detailed);
     }
 
 private:
@@ -417,8 +416,7 @@ bool WriteDetailedReport(const QString &path, ReportContext &context) {
             report.closing();
         } else {
             line::BodyPrefix(w);
-            line::Empty(w);
-            line::End(w);
+            WriteClosing(w, ReportKind::Detailed);
         }
         file.commit();
         if (hardware)

@@ -134,6 +134,14 @@ void WriteHeader(rtf::Writer &w, const LoadState &state, ReportKind kind) {
         line::TabStops(w, {1704, 1904, 5080, 6400, 6600});
 }
 
+void WriteClosing(rtf::Writer &w, ReportKind kind) {
+    if (kind == ReportKind::Summary)
+        w.raw(u"\\pard\\plain\\ql\\plain\\f0\\fs20").endLine();
+    else
+        line::Empty(w);
+    line::End(w);
+}
+
 void ReportFailure(ReportContext &context, ReportKind kind) {
     const QString what = kind == ReportKind::Summary ? QStringLiteral("Summary") : QStringLiteral("Details");
     platform::MessageRequest request;

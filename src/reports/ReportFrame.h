@@ -85,6 +85,10 @@ void CaptionPair(rtf::Writer &w, const QString &caption, const QString &value);
 // line, the title, the rule and the caption prefix with the report's first tab stops.
 void WriteHeader(rtf::Writer &w, const LoadState &state, ReportKind kind);
 
+// The closing lines: the Summary Report's plain-text paragraph line, the Detailed Report's empty
+// line; then the end line, the last line of every report.
+void WriteClosing(rtf::Writer &w, ReportKind kind);
+
 // True when the hardware notice stands in the header: a generic without hardware, or no hardware
 // configuration read.
 bool HardwareNotAvailable(const LoadState &state);

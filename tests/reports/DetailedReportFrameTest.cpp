@@ -21,6 +21,8 @@ using reporttest::ReportTest;
 
 class DetailedReportFrameTest : public ReportTest {};
 
+using reporttest::L;
+
 // Compares bytes with a golden file of tests/fixtures/reports, or writes it when asked to.
 void ExpectGoldenBytes(const QString &name, const QByteArray &actual) {
     const QString path = testsupport::FixturePath(QStringLiteral("reports/") + name);
@@ -59,6 +61,22 @@ TEST_F(DetailedReportFrameTest, headerGoldensOfTheFourNoticeCombinations) {
         }
         EXPECT_LT(text.indexOf(u"!! "), text.indexOf(u"{\\pict")) << "notices stand above the logo";
     }
+}
+
+TEST_F(DetailedReportFrameTest, summaryFrameHasItsTitleStopsAndClosingLines) {
+    smallSystem();
+    state_.control.gsOperationDescription = QStringLiteral("Upgrade to 25.40");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    rtf::Writer w(buffer);
+    modReport::WriteHeader(w, state_, modReport::ReportKind::Summary);
+    modReport::WriteClosing(w, modReport::ReportKind::Summary);
+    QStringList all = QString::fromLatin1(buffer.data()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(all.takeLast(), QString());
+    EXPECT_TRUE(all.contains(QStringLiteral("Upgrade to 25.40 Report\\par")));
+    EXPECT_EQ(all.mid(all.size() - 4),
+              L({"\\pard\\ql\\plain\\f1\\b1\\fs20", "\\tx1704\\tx1804", "\\pard\\plain\\ql\\plain\\f0\\fs20",
+                 "\\pard\\ql\\plain\\f0\\fs20\\{end of file\\} \\par }"}));
 }
 
 TEST_F(DetailedReportFrameTest, logoIsTheMetafileInOneLineOfHexDigits) {

@@ -13,12 +13,7 @@ namespace {
 
 using reporttest::ReportTest;
 
-QStringList L(std::initializer_list<const char *> lines) {
-    QStringList out;
-    for (const char *l : lines)
-        out << QString::fromLatin1(l);
-    return out;
-}
+using reporttest::L;
 
 class DetailedReportSectionsTest : public ReportTest {
 public:

@@ -13,6 +13,14 @@
 
 namespace reporttest {
 
+// Lines written as plain literals.
+inline QStringList L(std::initializer_list<const char *> lines) {
+    QStringList out;
+    for (const char *l : lines)
+        out << QString::fromLatin1(l);
+    return out;
+}
+
 // The card descriptions the tests look up.
 inline const char *kDescriptions =
     "INSERT INTO IPE_CARD_DESCRIPTION (ENG_CODE, DESCRIPTION) VALUES "
