@@ -1,7 +1,11 @@
 #include "SampleLoad.h"
 
 #include "analysis/Identity.h"
+#include "analysis/IsmLimits.h"
 #include "analysis/MemoryConfig.h"
+#include "analysis/PackageList.h"
+#include "analysis/SetCounts.h"
+#include "analysis/SetList.h"
 #include "analysis/SystemType.h"
 #include "analysis/census/CommonEquipment.h"
 #include "analysis/census/IoDevices.h"
@@ -67,20 +71,21 @@ void LoadSample(LoadState &state, const loggen::SystemDescription &system, const
     modFBPRls::GetSWRelease(index, id);
     modFBPRls::IdentifySystemType(state, modFBPRls::LogForm::WorkingCopy, path);
     ModNonFBP::SetSystemType2(state.env, id.gsGeneric, id.gsSysTypeText, id.gsSysType, id.gsGenericSuffix, id.gsReleaseMajor);
+    modFBPRls::GetFeatureList(index, state, capture.genericSuffix, context);
     modFBPRls::GetSiteID(index, id, context);
+    modFBPRls::GetISMLimits(index, state, context);
+    modFBPRls::GetCNTFormat(index, id.giCustomers, state.sets.gaSetCounts);
+    modFBPRls::GetSetCounts(index, id.giCustomers, state.sets.gaSetCounts, state.control.gbCnaaFound);
+    modFBPRls::CheckMultipleCustomers(state.sets.gaSetCounts, id.giCustomers, id.gsReleaseIssue);
+    modFBPRls::ComputeSetTotals(state, false, context);
+    modFBPRls::GetAttendantConsoles(index, state.sets);
+    modFBPRls::GetPowerData(index, state.sets);
     modFBPRls::GetAuxID(index, id, context);
     const bool small = id.gsSysType.contains(u"34");
     // The samples' generics ask no type question.
     const modFBPRls::ShowUserChoice noChoice = [](LoadState &s) { s.control.giUserChoice = -1; };
-    if (small)
-        modFBPRls::GetMaxLoops(state, static_cast<int16_t>(vb::CInt(id.gsGeneric)), noChoice);
-    if (small)
-        modFBPRls::GetMemoryConfigSmall(index, id.gsReleaseIssue, id.gMemCfg, id.gsGeneric, id.gsSysType, c.gbCinvNoCpu, state.env,
-                                        context);
-    else
-        modFBPRls::GetMemoryConfigLarge(index, id.gMemCfg, id.gsGeneric, c.gbNoCequ, state.env, context);
 
-    // The census, in the load driver's order.
+    // The census, in the load driver's order, with the system's own steps among it.
     state::Array2D<QString> units;
     modFBPRls::GetUnconfiguredUnits(path, units, small ? QStringLiteral("34") : QStringLiteral("33"), 0);
     modFBPRls::GetCommonEquipment(index, c.gaLoops, c.gbNoCequ, c.gbMped);
@@ -88,6 +93,11 @@ void LoadSample(LoadState &state, const loggen::SystemDescription &system, const
     modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context);
     modFBPRls::CountIODevices(c.gaIODevices, vb::CInt(system.release), c.giMaxApps, c.giLinkCcrApps);
     if (small) {
+        modFBPRls::GetMaxLoops(state, static_cast<int16_t>(vb::CInt(id.gsGeneric)), noChoice);
+        modFBPRls::GetSetList(index, id.gsGenericSuffix, c, state.sets, context);
+        modFBPRls::GetMemoryConfigSmall(index, id.gsReleaseIssue, id.gMemCfg, id.gsGeneric, id.gsSysType, c.gbCinvNoCpu, state.env,
+                                        context);
+        modFBPRls::GetDaughterBoard(id.gMemCfg, id.gsDaughterBoard, id.gsReleaseMajor, id.gsSysType, c.gbCinvNoCpu, context);
         modFBPRls::InitCabinetSlots(c.gaSmallSlots);
         modFBPRls::GetIPCabinets(index, c.gaSmallSlots, state.sets.gaISMs, context);
         modFBPRls::GetCabinets(index, c.gaSmallSlots, c.giCabinetCount, id.gsSysType);
@@ -108,9 +118,11 @@ void LoadSample(LoadState &state, const loggen::SystemDescription &system, const
                                     {c.giSpareLoops, c.giSpareSuperloops, c.giAddableNetworkGroups, c.giMaxLoops, c.giXctCards,
                                      c.giSpareConfLoops, c.giSpareTdsLoops},
                                     id.gsSysType, id.gbPkg365, c.gbNoCequ);
+        modFBPRls::GetSetList(index, id.gsGenericSuffix, c, state.sets, context);
         modFBPRls::GetSuperloops(index, c.gaSuperloops, c.gbNoSup);
         modFBPRls::GetControllers(index, c.gaIPEModules, c.gaSuperloops, c.gbNoXpe, c.gbNoSup, context);
         modFBPRls::GetShelfCards(index, state, context);
+        modFBPRls::GetMemoryConfigLarge(index, id.gMemCfg, id.gsGeneric, c.gbNoCequ, state.env, context);
     }
 }
 
