@@ -94,6 +94,18 @@ TEST_F(DetailedReportGoldenTest, samplesGiveTheirGoldenReport) {
         EXPECT_EQ(status.placeholders, 0);
         const QString text = document.toPlainText();
         EXPECT_TRUE(text.contains(QStringLiteral("Code\tQty.\tDescription"))) << text.left(400).toStdString();
+        // The totals lines stand on their two tab stops, the caption lines on the header's five.
+        for (const auto &[start, stops] : {std::pair{QStringLiteral("Code\tQty."), QList<int>{1220, 1872}},
+                                           std::pair{QStringLiteral("Report Date"), QList<int>{1704, 1904, 5080, 6400, 6600}}}) {
+            QList<int> twips;
+            for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+                if (b.text().startsWith(start)) {
+                    for (const QTextOption::Tab &t : b.blockFormat().tabPositions())
+                        twips << qRound(t.position * rtf::kTwipsPerInch / rtf::DocumentDpi());
+                    break;
+                }
+            EXPECT_EQ(twips, stops) << start.toStdString();
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("LOG File Name  \t:\t") + QString::fromLatin1(sample.logName)));
         EXPECT_TRUE(text.endsWith(QStringLiteral("{end of file} "))) << text.right(40).toStdString();
     }
