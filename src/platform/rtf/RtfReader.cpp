@@ -10,6 +10,8 @@
 // CR and LF bytes between tokens carry no meaning; a TAB byte is a tab.
 #include "platform/rtf/RtfReader.h"
 
+#include "platform/rtf/Metafile.h"
+
 #include "platform/Errors.h"
 #include "platform/vb/CodePage.h"
 
@@ -92,6 +94,7 @@ enum class PictureKind { Unknown, Png, Jpeg, Metafile, Bitmap };
 
 struct Picture {
     PictureKind kind = PictureKind::Unknown;
+    bool windowsMetafile = false;       // \wmetafile: drawn when it holds one 1-bit stretch-DIB
     int picw = 0, pich = 0;             // metafiles: hundredths of a millimetre; bitmaps: pixels
     int goalw = 0, goalh = 0;           // twips
     int scalex = 100, scaley = 100;     // percent
@@ -517,7 +520,9 @@ void Parser::pictureWord(QByteArrayView word, bool hasParam, int param) {
         p.kind = PictureKind::Png;
     else if (word == "jpegblip")
         p.kind = PictureKind::Jpeg;
-    else if (word == "wmetafile" || word == "emfblip" || word == "macpict" || word == "pmmetafile")
+    else if (word == "wmetafile")
+        p.kind = PictureKind::Metafile, p.windowsMetafile = true;
+    else if (word == "emfblip" || word == "macpict" || word == "pmmetafile")
         p.kind = PictureKind::Metafile;
     else if (word == "dibitmap" || word == "wbitmap")
         p.kind = PictureKind::Bitmap;
@@ -542,6 +547,9 @@ void Parser::finishPicture() {
     QImage image;
     if ((p.kind == PictureKind::Png || p.kind == PictureKind::Jpeg) && decodedPixels_ < kMaxDecodedPixels) {
         image.loadFromData(p.data);
+        decodedPixels_ += qint64(image.width()) * image.height();
+    } else if (p.windowsMetafile && decodedPixels_ < kMaxDecodedPixels) {
+        image = DecodeBitmapMetafile(p.data);
         decodedPixels_ += qint64(image.width()) * image.height();
     }
 

@@ -3,8 +3,9 @@
 // The reader knows the subset the report writers produce: the font table (the report font and
 // Arial), \pard, \ql \qc \qr, \tx tab stops (kept until the next \pard), \plain, \f, \fs, \b, \i,
 // \ul, \strike, \tab, \par, \line, escaped characters, \'hh bytes of the code page, \uN, literal
-// TABs and pictures. A PNG or JPEG picture is shown; a picture Qt cannot draw (the reports'
-// Windows metafile logo) becomes an empty framed placeholder of the picture's size. Unknown
+// TABs and pictures. A PNG or JPEG picture is shown, and so is a Windows metafile made of one
+// stretch-DIB record of a 1-bit bitmap (the reports' logo); any other picture becomes an empty
+// framed placeholder of the picture's size. Unknown
 // control words are ignored and unknown or non-text destinations skipped, so a malformed,
 // truncated or foreign file shows what can be read and never breaks the reader.
 //

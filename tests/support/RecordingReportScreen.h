@@ -1,0 +1,33 @@
+// A stand-in for the upgrade screen in report tests: records every change of an output control's
+// Enabled state and hands out the screen values a test sets.
+#pragma once
+
+#include "reports/ReportScreen.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class RecordingReportScreen : public modReport::ReportScreen {
+public:
+    void setOutputEnabled(modReport::OutputControl control, bool enabled) override {
+        changes.emplace_back(control, enabled);
+        enabledState[control] = enabled;
+    }
+    modReport::ScreenValues screenValues() const override { return values; }
+
+    // The control's state: unset when no writer touched it.
+    std::optional<bool> enabled(modReport::OutputControl control) const {
+        const auto it = enabledState.find(control);
+        return it == enabledState.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+
+    std::vector<std::pair<modReport::OutputControl, bool>> changes;
+    std::map<modReport::OutputControl, bool> enabledState;
+    modReport::ScreenValues values;
+};
+
+}  // namespace testsupport
