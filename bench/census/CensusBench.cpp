@@ -82,7 +82,6 @@ struct Sample {
     QString typeName, suffix;
 
     explicit Sample(loggen::SystemDescription system) {
-        loggen::AddCensusCards(system);
         const loggen::Capture capture = loggen::BuildCapture(system);
         typeName = capture.typeName;
         suffix = capture.genericSuffix;

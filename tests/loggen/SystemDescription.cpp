@@ -220,6 +220,7 @@ SystemDescription SmallSystem() {
               {QStringLiteral("DES00002"), dec06, 0, QStringLiteral("003 0 00"), 1, QStringLiteral("500")},
               {QStringLiteral("DES00003"), dec06, 0, QStringLiteral("101 0 00"), 0, QStringLiteral("500")},
               {QStringLiteral("DES00004"), dec06, 0, QStringLiteral("102 0 00"), 0, QStringLiteral("2616")}};
+    AddCensusCards(d);
     return d;
 }
 
@@ -364,6 +365,7 @@ SystemDescription LargeSystem() {
               {QStringLiteral("NO DES"), QStringLiteral("NO DATE"), 0, QStringLiteral("012 0 00"), 0,
                QStringLiteral("2616")},
               {QStringLiteral("DES00009"), jan05, 0, QStringLiteral("100 0 00"), 0, QStringLiteral("500")}};
+    AddCensusCards(d);
     return d;
 }
 
@@ -516,9 +518,13 @@ void AddQuestionVariety(SystemDescription &system) {
 
 void AddShelfQuestions(SystemDescription &system) {
     system.ioDevices.append(Device("ELAN", 16, 8, "APL"));
+    // The Tal Vox question of shelf 1 wants slots 5 and 6 bare: no units or sets on them.
+    system.unused500.removeIf([](const Unit &u) { return u.tn == QLatin1String("016 0 05"); });
+    system.sets.removeIf([](const SetEntry &e) { return e.tn == QLatin1String("016 0 06"); });
     for (ShelfCards &shelf : system.shelves) {
         if (shelf.controller == 1) {
             shelf.cards.insert(5, QString());
+            shelf.cards.remove(6);
             shelf.cards.insert(7, QStringLiteral("KXAN16AB"));
         } else if (shelf.controller == 2) {
             shelf.cards.insert(13, QString());

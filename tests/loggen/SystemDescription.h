@@ -283,7 +283,7 @@ void AddQuestionVariety(SystemDescription &system);
 // KXUY82 card (shelf 3, slot 4) and a KXRB57BA card (shelf 4, slot 4).
 void AddShelfQuestions(SystemDescription &system);
 
-// What the census sequences carry onto the cards beyond the presets. Large: a card of each IP
+// What the census sequences carry onto the cards; both presets call it. Large: a card of each IP
 // trunk row (KXTV16AA and KXTW24BA on shelf 4), a blank slot with unused units (shelf 1, slot 5),
 // a blank slot with ZT4 sets only (shelf 1, slot 6) and a card with sets, a console and two power
 // TNs (shelf 1, slot 3), and a fourth XCT loop (62) so that the XCT cards meet the guideline. Small: sets on the blank slot 9, and unused units on the slot-10 card.

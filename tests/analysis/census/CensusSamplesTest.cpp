@@ -483,12 +483,14 @@ TEST_F(CensusSamplesTest, emptySecondListAddsNoRow) {
     const QString path = write(QStringLiteral("raw.log"), loggen::RawBytes(loggen::BuildCapture(system)));
     state::Array2D<QString> table;
     modFBPRls::GetUnconfiguredUnits(path, table, QStringLiteral("33"), 0);
-    ASSERT_EQ(table.ubound(2), 2);
+    ASSERT_EQ(table.ubound(2), 3);
     EXPECT_EQ(table(0, 0), QStringLiteral("500"));
     EXPECT_EQ(table(1, 0), QStringLiteral("016 0 02"));
     EXPECT_EQ(table(0, 1), QStringLiteral("500"));
     EXPECT_EQ(table(1, 1), QStringLiteral("020 0 05"));
-    EXPECT_TRUE(table(1, 2).isEmpty());
+    EXPECT_EQ(table(0, 2), QStringLiteral("500"));
+    EXPECT_EQ(table(1, 2), QStringLiteral("016 0 05"));
+    EXPECT_TRUE(table(1, 3).isEmpty());
 }
 
 // A large-system census after a small one: the reset leaves the small-system slot table one

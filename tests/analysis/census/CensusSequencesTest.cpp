@@ -177,18 +177,13 @@ protected:
     testsupport::ScriptedPrompter prompter_;
 };
 
-loggen::SystemDescription WithCards(loggen::SystemDescription system) {
-    loggen::AddCensusCards(system);
-    return system;
-}
-
 TEST_F(CensusSequencesTest, bothSamplesRunEndToEndWithoutAQuestion) {
     const struct {
         const char *golden;
         loggen::SystemDescription system;
         const std::vector<std::string> &steps;
-    } cases[] = {{"sequence-small", WithCards(loggen::SmallSystem()), kSmallSteps},
-                 {"sequence-large", WithCards(loggen::LargeSystem()), kLargeSteps}};
+    } cases[] = {{"sequence-small", loggen::SmallSystem(), kSmallSteps},
+                 {"sequence-large", loggen::LargeSystem(), kLargeSteps}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.golden);
         const QString path = loadBeforeCensus(c.system);
@@ -273,7 +268,6 @@ namespace {
 // number and text, or gives the mended result.
 TEST_F(CensusSequencesTest, faultVariantsFailWithTheirTextsOrGiveTheMendedResult) {
     auto with = [](loggen::SystemDescription d, const std::function<void(loggen::SystemDescription &)> &change) {
-        loggen::AddCensusCards(d);
         change(d);
         return d;
     };

@@ -133,14 +133,17 @@ TEST(LogGenerator, printoutsAgreeWithEachOther) {
     for (const SystemDescription &system : {SmallSystem(), LargeSystem()}) {
         SCOPED_TRACE(system.typeName.toStdString());
         const QStringList lines = Lines(CleanedBytes(BuildCapture(system)));
-        // Every card with unused units is a card IDC2 or IDCS reports, so IDC1 answers with a code.
+        // Every card with unused units is a card IDC2 or IDCS reports, so IDC1 answers with its
+        // code, or with nothing for the blank slots the census samples carry units on.
         const qsizetype idc1 = lines.indexOf(QStringLiteral(">LD 32"));
         ASSERT_GE(idc1, 0);
         int cards = 0;
         for (qsizetype i = idc1 + 1; lines[i] != QLatin1String(".*****"); i += 2) {
             if (lines[i] == QLatin1String(".IDC "))
                 break;
-            EXPECT_TRUE(lines[i + 1].startsWith(QLatin1String("   => KX")) || lines[i + 1].startsWith(QLatin1String("   => XDLC KX")))
+            const bool blank = lines[i + 1] == QLatin1String("   =>") &&
+                               (lines[i] == QLatin1String(".IDC 010") || lines[i] == QLatin1String(".IDC 016 0 05"));
+            EXPECT_TRUE(blank || lines[i + 1].startsWith(QLatin1String("   => KX")) || lines[i + 1].startsWith(QLatin1String("   => XDLC KX")))
                 << lines[i].toStdString();
             ++cards;
         }
