@@ -24,7 +24,7 @@ void CopyOver(const QString &src, const QString &dst) {
         throw VbError(platform::vberr::kFileNotFound, QStringLiteral("Cannot read ") + src + QStringLiteral(": ") + in.errorString());
     const QByteArray bytes = in.readAll();
     QSaveFile out(dst);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + dst + QStringLiteral(": ") + out.errorString());
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (out.write(bytes) != bytes.size() || !out.commit()) {

@@ -194,8 +194,10 @@ void Write(const QString &path, const Contents &contents) {
     QByteArray bytes = vb::ToAnsi(Quoted(contents.version.isEmpty() ? DefaultVersionLabel() : contents.version)) + "\r\n";
     for (const Bookmark &b : contents.bookmarks)
         bytes += EncodeLine(b) + "\r\n";
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s result
+    // rather than passing unnoticed at the commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw VbError(vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size() || !file.commit()) {

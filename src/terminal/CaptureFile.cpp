@@ -178,7 +178,8 @@ void CaptureFile::clean(const QString &path) {
         QFile copy(copyPath.path);
         if (!capture.open(QIODevice::ReadOnly))
             throw FileError(capture, notCleaned);
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: a short write shows in write()'s result, never as a silently shorter copy.
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw FileError(copy, notCleaned);
         for (;;) {
             const QByteArray block = capture.read(1 << 16);
@@ -202,7 +203,7 @@ void CaptureFile::clean(const QString &path) {
         return;
     }
     QSaveFile cleaned(path);
-    if (!cleaned.open(QIODevice::WriteOnly))
+    if (!cleaned.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(cleaned, notCleaned);
     const bool written = capturetext::CleanCapture(copy, cleaned, [this](qint64 value) { emit cleaningProgress(value); });
     if (!written) {
