@@ -20,11 +20,7 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     Order_scr::Commands commands;
     // "&Extract" and the /x start: the connection dialog, modeless; it shows the main window again
     // when it closes.
-    commands.openConnection = [&state](Order_scr &window) {
-        auto *dialog = new frmProperty(state, &window);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-    };
+    commands.openConnection = [&state](Order_scr &window) { frmProperty::OpenModeless(state, &window); };
     return commands;
 }
 

@@ -98,7 +98,7 @@ void address_book_scr::buildControls() {
     txtServerUserID_ = edit(u"txtServerUserID");
     txtServerPwd_ = edit(u"txtServerPwd", true);
     txtTelnetPortNo_ = edit(u"txtTelnetPortNo");
-    txtTelnetPortNo_->setMaxLength(4);
+    txtTelnetPortNo_->setMaxLength(5);   // every TCP port, up to 65535
     lbEmulation_ = label(u"lbEmulation", QString());
     lbPortModem_ = label(u"lbPortModem", QString());
     lbcust_phone_ = label(u"lbcust_phone", QStringLiteral("PhoneNo"));

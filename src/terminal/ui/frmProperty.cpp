@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -60,6 +61,13 @@ frmProperty::frmProperty(LoadState &state, QWidget *mainWindow, QWidget *parent)
     setFixedSize(sizeHint());
 }
 
+frmProperty *frmProperty::OpenModeless(LoadState &state, QWidget *mainWindow) {
+    auto *dialog = new frmProperty(state, mainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
 frmProperty::~frmProperty() {
     if (terminal_ && !terminal_->isUnloaded())
         delete terminal_.data();
@@ -91,7 +99,7 @@ void frmProperty::buildControls() {
     phone_no_ = edit(u"phone_no");
     txtHostName_ = edit(u"txtHostName");
     txtTelnetPort_ = edit(u"txtTelnetPort");
-    txtTelnetPort_->setMaxLength(4);
+    txtTelnetPort_->setMaxLength(5);   // every TCP port, up to 65535
     txtTelnetPort_->setText(QStringLiteral("23"));
     lbTelnetPort_ = new QLabel(QStringLiteral("Port:"), client);
     lbTelnetPort_->setObjectName(QStringLiteral("lbTelnetPort"));
@@ -235,8 +243,12 @@ void frmProperty::LoadPropertySettings() {
     TerminalState &t = state_.terminal;
     terminalsettings::LoadPortSettings(t.gPortSettings, state_.env.gsAppTitle);
     terminalsettings::LoadModemSettings(t.gModemSettings, state_.env.gsAppTitle);
-    for (const char *e : kEmulations)
-        cbEmulation_->addItem(QString::fromLatin1(e));
+    {
+        // Filling the list is no choice of the user: the connection keeps its emulation.
+        const QSignalBlocker quiet(cbEmulation_);
+        for (const char *e : kEmulations)
+            cbEmulation_->addItem(QString::fromLatin1(e));
+    }
     txtTelnetPort_->setText(QStringLiteral("23"));
 }
 
@@ -299,7 +311,6 @@ void frmProperty::Form_Unload() {
     if (terminal_ && !terminal_->isUnloaded()) {
         if (terminal_->tntTelnet()->state() != platform::line::TelnetLine::kClosed)
             terminal_->tntTelnet()->close();
-        terminal_->setConnectionDialog(nullptr);
         terminal_->Unload();
     }
     if (portSettings_)

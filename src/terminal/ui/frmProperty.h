@@ -41,6 +41,9 @@ public:
     // Loads the dialog (Form_Load); mainWindow is shown again when it or the terminal unloads.
     frmProperty(LoadState &state, QWidget *mainWindow, QWidget *parent = nullptr);
     ~frmProperty() override;
+    // The main window's extraction command: loads the dialog, deleted when it closes, and shows
+    // it modeless.
+    static frmProperty *OpenModeless(LoadState &state, QWidget *mainWindow);
 
     // The terminal window, loaded on first use.
     frmTerminal *terminal();

@@ -18,6 +18,7 @@
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
+#include "terminal/CaptureFile.h"
 #include "terminal/TerminalLink.h"
 #include "terminal/ui/frmCancelSend.h"
 
@@ -198,11 +199,40 @@ TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
 
 TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
     frmTerminal *w = open();
-    for (const char *name : {"mnuOpenFile", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
+    for (const char *name : {"mnuOpenAdsBook", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
         testsupport::ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
         w->menuItem(QString::fromLatin1(name))->trigger();
     }
+}
+
+TEST_F(TerminalWindow, openAndCloseFileDriveTheCaptureTheCaptionAndTheMenus) {
+    frmTerminal *w = open();
+    QAction *openFile = w->menuItem(QStringLiteral("mnuOpenFile"));
+    QAction *closeFile = w->menuItem(QStringLiteral("mnuCloseFile"));
+    const QString log = dir.filePath(QStringLiteral("a.LOG"));
+    testsupport::ScriptedPrompter prompter;
+    prompter.answerSaveFile(log, QStringLiteral("Open Communications Log File"));
+    openFile->trigger();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("PBX Terminal - ") + log);
+    EXPECT_FALSE(openFile->isEnabled());
+    EXPECT_TRUE(closeFile->isEnabled());
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    // A second open asks first; No keeps the open file.
+    prompter.answer(platform::Answer::No, QStringLiteral("File already opened\rDo you want to close ") + log + QStringLiteral(" first"));
+    w->mnuOpenFile_Click();
+    EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Question);
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    w->captureFile().WriteSerialDataToLog(QStringLiteral("X\r"));
+    closeFile->trigger();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("PBX Terminal"));
+    EXPECT_TRUE(openFile->isEnabled());
+    EXPECT_FALSE(closeFile->isEnabled());
+    EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("plCloseFile"))->isVisible());
+    EXPECT_EQ(w->findChild<QProgressBar *>(QStringLiteral("prgCloseFile"))->maximum(), 4);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("X\r\n"));
 }
 
 TEST_F(TerminalWindow, settingsPanelShowsThePortSettings) {
