@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "support/FileSizeLimit.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <sys/stat.h>
@@ -20,17 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 const QString kKey = QStringLiteral("219");
 
@@ -114,35 +104,35 @@ TEST_F(Bookmarks, aTelnetPortOf23Point5IsWrittenAsItIsReadAs24AndRewrittenAs24) 
     bookmarks::Bookmark other = b;
     other.name = QStringLiteral("U");
     bookmarks::Write(file, {QStringLiteral("v"), {b, other}});
-    EXPECT_TRUE(ReadAll(file).contains(",23.5,"));
+    EXPECT_TRUE(testsupport::ReadBytes(file).contains(",23.5,"));
     bookmarks::Contents read = bookmarks::Read(file);
     EXPECT_EQ(read.bookmarks.at(0).telnetPort, 24);
     std::erase_if(read.bookmarks, [](const bookmarks::Bookmark &x) { return bookmarks::Matches(x, 2, QStringLiteral("U")); });
     bookmarks::Write(file, read);
-    EXPECT_EQ(ReadAll(file), QByteArray("\"v\"\r\n2,\"\",\"T\",\"\",\"\",0,24,\"\",\"\",\"\",\"\"\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(file), QByteArray("\"v\"\r\n2,\"\",\"T\",\"\",\"\",0,24,\"\",\"\",\"\",\"\"\r\n"));
 }
 
 TEST_F(Bookmarks, thePreviousReleasesFileIsConvertedWithTwoEmptyCustomFields) {
     const QString old = dir.filePath(QStringLiteral("TLBookmark.CFG"));
-    Write(old, "\"Address Book 5.3\"\r\n"
+    testsupport::WriteBytes(old, "\"Address Book 5.3\"\r\n"
                "0,\"555\",\"Old modem\",\"U\",\"\xa8\",0,1,9600,8,\"n\",1,1,0\r\n"
                "2,\"host\",\"Old telnet\",\"U\",\"\",3,23,\"s\",\"\"\r\n");
-    Write(file, "\"current\"\r\n");
+    testsupport::WriteBytes(file, "\"current\"\r\n");
     EXPECT_TRUE(addressbook::ConvertBookmarkFile(old, file));
-    EXPECT_EQ(ReadAll(file), QByteArray("\"Address Book 6.1\"\r\n"
+    EXPECT_EQ(testsupport::ReadBytes(file), QByteArray("\"Address Book 6.1\"\r\n"
                                         "0,\"555\",\"Old modem\",\"U\",\"\xa8\",0,1,9600,8,\"n\",1,1,0,\"\",\"\"\r\n"
                                         "2,\"host\",\"Old telnet\",\"U\",\"\",3,23,\"s\",\"\",\"\",\"\"\r\n"));
     EXPECT_EQ(Mode(file), 0600);
 
     // An old file that cannot be read to its end leaves the current file.
-    Write(old, "\"Address Book 5.3\"\r\n0,\"555\",\"cut\r\n");
-    const QByteArray before = ReadAll(file);
+    testsupport::WriteBytes(old, "\"Address Book 5.3\"\r\n0,\"555\",\"cut\r\n");
+    const QByteArray before = testsupport::ReadBytes(file);
     EXPECT_THROW(addressbook::ConvertBookmarkFile(old, file), platform::VbError);
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(testsupport::ReadBytes(file), before);
 }
 
 TEST_F(Bookmarks, damagedFilesAreBackedUpAndReset) {
-    Write(initial, "\"Trelvane Address Book 6.1\"\r\n");
+    testsupport::WriteBytes(initial, "\"Trelvane Address Book 6.1\"\r\n");
     struct Case {
         const char *name;
         QByteArray content;
@@ -154,12 +144,12 @@ TEST_F(Bookmarks, damagedFilesAreBackedUpAndReset) {
         {"an embedded quote", "\"v\"\r\n2,\"h\"o\"st\",\"x\",\"\",\"\",0,23,\"\",\"\",\"\",\"\"\r\n"},
     };
     for (const Case &c : cases) {
-        Write(file, c.content);
+        testsupport::WriteBytes(file, c.content);
         EXPECT_THROW(bookmarks::Read(file), platform::VbError) << c.name;
         testsupport::ScriptedPrompter inner;
         inner.answer(platform::Answer::OK, QStringLiteral("will now save a copy of your corrupted file"));
         EXPECT_TRUE(addressbook::CheckBookmarkFile({file, initial, QString()}, QStringLiteral("T"))) << c.name;
-        EXPECT_EQ(ReadAll(file), ReadAll(initial)) << c.name;
+        EXPECT_EQ(testsupport::ReadBytes(file), testsupport::ReadBytes(initial)) << c.name;
         EXPECT_NO_THROW(bookmarks::Read(file)) << c.name;
     }
     // One backup for each reset, none over another, each holding what was there.
@@ -167,7 +157,7 @@ TEST_F(Bookmarks, damagedFilesAreBackedUpAndReset) {
     ASSERT_EQ(backups.size(), 4);
     QList<QByteArray> kept;
     for (const QString &b : backups)
-        kept << ReadAll(dir.filePath(b));
+        kept << testsupport::ReadBytes(dir.filePath(b));
     for (const Case &c : cases)
         EXPECT_TRUE(kept.contains(c.content)) << c.name;
     EXPECT_TRUE(backups.at(0).startsWith(QStringLiteral("TLBookmark61_UserBackup_") +
@@ -175,22 +165,22 @@ TEST_F(Bookmarks, damagedFilesAreBackedUpAndReset) {
 }
 
 TEST_F(Bookmarks, missingFilesAndAMissingInitialCopy) {
-    Write(initial, "\"Trelvane Address Book 6.1\"\r\n");
+    testsupport::WriteBytes(initial, "\"Trelvane Address Book 6.1\"\r\n");
     prompter.answer(platform::Answer::OK, QStringLiteral("Trelvane must reset your address book"));
     EXPECT_TRUE(addressbook::CheckBookmarkFile({file, initial, QString()}, QString()));
-    EXPECT_EQ(ReadAll(file), ReadAll(initial));
+    EXPECT_EQ(testsupport::ReadBytes(file), testsupport::ReadBytes(initial));
     EXPECT_EQ(Mode(file), 0600);
 
     // Without the initial copy the file is emptied, after a backup of what it held.
-    Write(file, "\"v\"\r\n2,\"h\",\"x\",\"\",\"\",0,23,\"\",\"\",\"\",\"\"\r\n");
+    testsupport::WriteBytes(file, "\"v\"\r\n2,\"h\",\"x\",\"\",\"\",0,23,\"\",\"\",\"\",\"\"\r\n");
     QFile::remove(initial);
     prompter.answer(platform::Answer::OK, QStringLiteral("Back-up file is missing from your PC. You must re-install Trelvane"));
     EXPECT_TRUE(addressbook::CheckBookmarkFile({file, initial, QString()}, QString()));
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Exclamation);
-    EXPECT_EQ(ReadAll(file), QByteArray());
+    EXPECT_EQ(testsupport::ReadBytes(file), QByteArray());
     const QStringList backups = QDir(dir.path()).entryList({QStringLiteral("*_UserBackup_*")}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_TRUE(ReadAll(dir.filePath(backups.at(0))).contains("\"x\""));
+    EXPECT_TRUE(testsupport::ReadBytes(dir.filePath(backups.at(0))).contains("\"x\""));
 
     // An empty file gets its version line before the first bookmark.
     bookmarks::Contents contents = bookmarks::ReadForChange(file);
@@ -242,7 +232,7 @@ TEST_F(Bookmarks, aWriteThatFailsLeavesThePreviousFileAndNoTemporaryFile) {
     b.name = QStringLiteral("kept");
     contents.bookmarks.push_back(b);
     bookmarks::Write(file, contents);
-    const QByteArray before = ReadAll(file);
+    const QByteArray before = testsupport::ReadBytes(file);
     for (int i = 0; i < 200; ++i) {
         b.name = QStringLiteral("bookmark %1").arg(i);
         contents.bookmarks.push_back(b);
@@ -251,7 +241,7 @@ TEST_F(Bookmarks, aWriteThatFailsLeavesThePreviousFileAndNoTemporaryFile) {
         testsupport::FileSizeLimit limit(1000);
         EXPECT_THROW(bookmarks::Write(file, contents), platform::VbError);
     }
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(testsupport::ReadBytes(file), before);
     EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("TLBookmark61.CFG")});
 }
 

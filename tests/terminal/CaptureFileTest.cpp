@@ -13,22 +13,12 @@
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class Capture : public ::testing::Test {
 protected:
@@ -57,7 +47,7 @@ protected:
 
 TEST_F(Capture, pickingAnExistingFileAnsweringNoThenANewFileOpensTheNewOne) {
     const QString existing = dir.filePath(QStringLiteral("old.LOG"));
-    Write(existing, "keep me");
+    testsupport::WriteBytes(existing, "keep me");
     prompter.answerSaveFile(existing, QStringLiteral("Open Communications Log File"));
     prompter.answer(platform::Answer::No, existing + QStringLiteral(" already exists.\rDo you want to replace it?"));
     prompter.answerSaveFile(path);
@@ -68,7 +58,7 @@ TEST_F(Capture, pickingAnExistingFileAnsweringNoThenANewFileOpensTheNewOne) {
     EXPECT_EQ(file.directory, dir.path());
     EXPECT_FALSE(file.confirmOverwrite);
     EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
-    EXPECT_EQ(ReadAll(existing), QByteArray("keep me"));
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("keep me"));
     EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
     EXPECT_EQ(state.terminal.gsCaptureFileName, path);
     ASSERT_EQ(opened.size(), 1);
@@ -76,16 +66,16 @@ TEST_F(Capture, pickingAnExistingFileAnsweringNoThenANewFileOpensTheNewOne) {
 }
 
 TEST_F(Capture, replacingEmptiesTheFileAndCancelOpensNothing) {
-    Write(path, "old");
+    testsupport::WriteBytes(path, "old");
     prompter.answerSaveFile(path);
     prompter.answer(platform::Answer::Yes, QStringLiteral("already exists"));
     ASSERT_TRUE(capture.OpenCaptureFile());
-    EXPECT_EQ(ReadAll(path), QByteArray());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
     prompter.answer(platform::Answer::OK, QStringLiteral("File is empty"));
     capture.CloseCaptureFile();   // an empty capture
     EXPECT_EQ(prompter.messages().back().text, QStringLiteral("File is empty"));
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Information);
-    EXPECT_EQ(ReadAll(path), QByteArray());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
 
     prompter.answerSaveFile(QString());
     EXPECT_FALSE(capture.OpenCaptureFile());
@@ -97,15 +87,15 @@ TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
     capture.WriteSerialDataToLog(QStringLiteral("lost: nothing is open"));
     capture.openPath(path);
     capture.WriteSerialDataToLog(vb::FromAnsi(QByteArray("\x1b[1;1HREQ: PRT\r\n")));
-    EXPECT_EQ(ReadAll(path), QByteArray("\x1b[1;1HREQ: PRT\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\n"));
     capture.WriteTelnetDataToLog(vb::FromAnsi(QByteArray("TYPE\0 TNB\rDES\b\bES X\n", 21)));
     capture.print_TelnetExtract(QByteArray("\x1b[2;1H\x1b[?25lRAW\x07\r"));
-    EXPECT_EQ(ReadAll(path), QByteArray("\x1b[1;1HREQ: PRT\r\nTYPE TNB\r\nDES X\x1b[2;1H\x1b[?25lRAW\x07\r"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\nTYPE TNB\r\nDES X\x1b[2;1H\x1b[?25lRAW\x07\r"));
 
     QSignalSpy started(&capture, &CaptureFile::cleaningStarted);
     QSignalSpy closed(&capture, &CaptureFile::closed);
     capture.CloseCaptureFile();
-    EXPECT_EQ(ReadAll(path), QByteArray("\r\nREQ: PRT\r\nTYPE TNB\r\nDES X\r\nRAW\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\r\nREQ: PRT\r\nTYPE TNB\r\nDES X\r\nRAW\r\n"));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.at(0).at(0).toLongLong(), 49);   // the capture's length + 1
     EXPECT_EQ(closed.size(), 1);
@@ -137,7 +127,7 @@ TEST_F(Capture, aCleaningThatFailsKeepsTheRawCaptureAndLeavesNoTemporaryFile) {
         testsupport::FileSizeLimit limit(120000);
         capture.CloseCaptureFile();
     }
-    EXPECT_EQ(ReadAll(path), raw);
+    EXPECT_EQ(testsupport::ReadBytes(path), raw);
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
 }
@@ -159,7 +149,7 @@ TEST_F(Capture, aFailedWriteAsksAbortRetryIgnore) {
     EXPECT_EQ(messages[0].defaultButton, 3);
     EXPECT_EQ(messages[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
-    EXPECT_EQ(ReadAll(path), QByteArray("0123456789"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("0123456789"));
 }
 
 }  // namespace

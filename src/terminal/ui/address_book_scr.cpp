@@ -414,6 +414,16 @@ bookmarks::Bookmark address_book_scr::shownBookmark(const QString &name) const {
     return addressbook::FromRecord(shown, state_.terminal.gPortSettings, type, name, vb::Val(txtTelnetPortNo_->text()), key());
 }
 
+std::optional<bookmarks::Bookmark> address_book_scr::storableBookmark(const QString &name) {
+    try {
+        return shownBookmark(name);
+    } catch (const platform::Error &e) {
+        // A field that cannot be stored: nothing is written, the user is told which one.
+        message(e.description(), static_cast<int>(platform::Icon::Exclamation));
+        return std::nullopt;
+    }
+}
+
 void address_book_scr::cmd_add_Click() {
     const QString name = cboSitesName_->currentText();
     if (name.isEmpty()) {
@@ -435,21 +445,16 @@ void address_book_scr::cmd_add_Click() {
         return;
     }
     const int type = selectedType();
-    bookmarks::Bookmark added;
-    try {
-        added = shownBookmark(name);
-    } catch (const platform::Error &e) {
-        // A field that cannot be stored: nothing is written, the user is told which one.
-        message(e.description(), static_cast<int>(platform::Icon::Exclamation));
+    const std::optional<bookmarks::Bookmark> added = storableBookmark(name);
+    if (!added)
         return;
-    }
     const QString trimmed = vb::Trim(name);
     if (listed(trimmed) && !prompter().askYesNo(QStringLiteral("Do you want to replace the existing Bookmark"), state_.env.gsAppTitle))
         return;
     try {
         bookmarks::Contents contents = bookmarks::ReadForChange(state_.env.gsBookmarkFile);
         std::erase_if(contents.bookmarks, [&](const bookmarks::Bookmark &b) { return bookmarks::Matches(b, type, trimmed); });
-        contents.bookmarks.push_back(added);
+        contents.bookmarks.push_back(*added);
         bookmarks::Write(state_.env.gsBookmarkFile, contents);
     } catch (const platform::Error &) {
         message(kUpdateFailed, static_cast<int>(platform::Icon::Exclamation));
@@ -512,13 +517,9 @@ void address_book_scr::cmd_Rename_Click() {
     }
     const QString newName = *answer;
     const int type = selectedType();
-    bookmarks::Bookmark renamed;
-    try {
-        renamed = shownBookmark(newName);
-    } catch (const platform::Error &e) {
-        message(e.description(), static_cast<int>(platform::Icon::Exclamation));
+    const std::optional<bookmarks::Bookmark> renamed = storableBookmark(newName);
+    if (!renamed)
         return;
-    }
     const bool replace = listed(newName);
     if (replace && !prompter().askYesNo(u'"' + newName + QStringLiteral("\" already exists in your address book\rDo you want to replace the existing entry"),
                                         state_.env.gsAppTitle)) {
@@ -533,7 +534,7 @@ void address_book_scr::cmd_Rename_Click() {
         // old only by blanks keeps the renamed entry.
         const std::size_t old =
             std::erase_if(contents.bookmarks, [&](const bookmarks::Bookmark &b) { return bookmarks::Matches(b, type, current); });
-        contents.bookmarks.push_back(renamed);
+        contents.bookmarks.push_back(*renamed);
         bookmarks::Write(state_.env.gsBookmarkFile, contents);
         if (old == 0)
             message(u'%' + current + QStringLiteral("% has not been found\rNo change done"), static_cast<int>(platform::Icon::Exclamation));

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "state/Connection.h"
 #include "terminal/AddressBook.h"
@@ -76,6 +77,8 @@ private:
     void selectName(const QString &trimmedName);
     // The bookmark of the shown fields under the name; throws when a field cannot be stored.
     bookmarks::Bookmark shownBookmark(const QString &name) const;
+    // The same, or nullopt after telling the user which field cannot be stored.
+    std::optional<bookmarks::Bookmark> storableBookmark(const QString &name);
     // Rewrites the file without the bookmarks of the type and trimmed name; false (with the
     // not-found message) when there were none.
     bool removeFromBookmarkFile(const QString &name, int type);

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "state/LoadState.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/BookmarkFile.h"
 #include "terminal/PropertySettings.h"
@@ -20,17 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Line of a Direct bookmark on port 2 and one of a Telnet bookmark, with the given names.
 QByteArray DirectLine(const char *name) {
@@ -48,8 +38,8 @@ protected:
         state.env.gsBookmarkIniFile = dir.filePath(QStringLiteral("TLBookmarkIni.CFG"));
         state.env.gsBookmarkFile60 = dir.filePath(QStringLiteral("TLBookmark.CFG"));
         state.terminal.gPortSettings = terminalsettings::DefaultPortSettings();
-        Write(state.env.gsBookmarkIniFile, "\"Trelvane Address Book 6.1\"\r\n");
-        Write(state.env.gsBookmarkFile, "\"Trelvane Address Book 6.1\"\r\n");
+        testsupport::WriteBytes(state.env.gsBookmarkIniFile, "\"Trelvane Address Book 6.1\"\r\n");
+        testsupport::WriteBytes(state.env.gsBookmarkFile, "\"Trelvane Address Book 6.1\"\r\n");
         platform::Settings::saveBool(QStringLiteral("Bookmark"), QStringLiteral("ConvertfromTL60"), true);
     }
     std::unique_ptr<address_book_scr> open(int mode = 1) {
@@ -87,7 +77,7 @@ protected:
 };
 
 TEST_F(AddressBook, pickingADirectBookmarkSetsThePortSettingsEvenOnCancel) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Lab"));
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Lab"));
     state.terminal.gConnection.ConnType = 1;
     state.terminal.gConnection.PbxUser = QStringLiteral("before");
     auto book = open();
@@ -109,7 +99,7 @@ TEST_F(AddressBook, pickingADirectBookmarkSetsThePortSettingsEvenOnCancel) {
 }
 
 TEST_F(AddressBook, openingFromTheButtonShowsEmptyTextsButTheConnectionsEmulationAndPort) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n" + TelnetLine("B") + DirectLine("A") + TelnetLine("a2"));
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + TelnetLine("B") + DirectLine("A") + TelnetLine("a2"));
     tConnection &c = state.terminal.gConnection;
     c.ConnType = 2;
     c.PhoneOrHost = QStringLiteral("host");
@@ -158,7 +148,7 @@ TEST_F(AddressBook, aNameWithATrailingBlankIsStoredAsTypedAndMatchedTrimmed) {
     type(*book, "txtLoginID", QStringLiteral("U1"));
     prompter.answer(platform::Answer::OK, QStringLiteral("Entry Added"));
     book->cmd_add_Click();
-    EXPECT_TRUE(ReadAll(state.env.gsBookmarkFile).contains("\"Lyon \""));
+    EXPECT_TRUE(testsupport::ReadBytes(state.env.gsBookmarkFile).contains("\"Lyon \""));
     EXPECT_EQ(names(*book), QStringList{QStringLiteral("Lyon")});
     EXPECT_EQ(child<QComboBox>(*book, "cboSitesName")->currentText(), QStringLiteral("Lyon"));   // the trimmed entry is selected
     EXPECT_EQ(child<QLineEdit>(*book, "txtLoginID")->text(), QStringLiteral("U1"));
@@ -174,7 +164,7 @@ TEST_F(AddressBook, aNameWithATrailingBlankIsStoredAsTypedAndMatchedTrimmed) {
 }
 
 TEST_F(AddressBook, oneRemovalTakesBothBookmarksOfTheSameTrimmedNameAndTypeOnly) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Twin") + TelnetLine("Twin") + DirectLine(" Twin ") + DirectLine("Other"));
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Twin") + TelnetLine("Twin") + DirectLine(" Twin ") + DirectLine("Other"));
     state.terminal.gConnection.ConnType = 1;
     auto book = open();
     EXPECT_EQ(names(*book), (QStringList{QStringLiteral("Other"), QStringLiteral("Twin"), QStringLiteral("Twin")}));
@@ -197,7 +187,7 @@ TEST_F(AddressBook, oneRemovalTakesBothBookmarksOfTheSameTrimmedNameAndTypeOnly)
 }
 
 TEST_F(AddressBook, renameKeepsTheEntryWhenOnlyBlanksDifferAndSelectsTheTrimmedName) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Nice") + DirectLine("Other"));
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Nice") + DirectLine("Other"));
     state.terminal.gConnection.ConnType = 1;
     auto book = open();
     pick(*book, QStringLiteral("Nice"));
@@ -225,8 +215,8 @@ TEST_F(AddressBook, renameKeepsTheEntryWhenOnlyBlanksDifferAndSelectsTheTrimmedN
 }
 
 TEST_F(AddressBook, aSecretThatCannotBeStoredIsRefusedNamingItsFieldAndTheFileStays) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Lab"));
-    const QByteArray before = ReadAll(state.env.gsBookmarkFile);
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Lab"));
+    const QByteArray before = testsupport::ReadBytes(state.env.gsBookmarkFile);
     state.terminal.gConnection.ConnType = 1;
     auto book = open();
     child<QComboBox>(*book, "cboSitesName")->setEditText(QStringLiteral("New"));
@@ -235,25 +225,25 @@ TEST_F(AddressBook, aSecretThatCannotBeStoredIsRefusedNamingItsFieldAndTheFileSt
     prompter.answer(platform::Answer::OK, QStringLiteral("The Password holds a character"));
     book->cmd_add_Click();
     EXPECT_FALSE(prompter.messages().at(0).text.contains(secret));
-    EXPECT_EQ(ReadAll(state.env.gsBookmarkFile), before);
+    EXPECT_EQ(testsupport::ReadBytes(state.env.gsBookmarkFile), before);
 }
 
 TEST_F(AddressBook, thePreviousReleasesFileIsConvertedOncePerUser) {
     platform::Settings::saveBool(QStringLiteral("Bookmark"), QStringLiteral("ConvertfromTL60"), false);
-    Write(state.env.gsBookmarkFile60, "\"Book 5.3\"\r\n1,\"\",\"Old\",\"U\",\"\",0,1,9600,8,\"n\",1,1,0\r\n");
+    testsupport::WriteBytes(state.env.gsBookmarkFile60, "\"Book 5.3\"\r\n1,\"\",\"Old\",\"U\",\"\",0,1,9600,8,\"n\",1,1,0\r\n");
     state.terminal.gConnection.ConnType = 1;
     auto book = open();
     EXPECT_EQ(names(*book), QStringList{QStringLiteral("Old")});
-    EXPECT_TRUE(ReadAll(state.env.gsBookmarkFile).startsWith("\"Book 6.1\"\r\n"));
+    EXPECT_TRUE(testsupport::ReadBytes(state.env.gsBookmarkFile).startsWith("\"Book 6.1\"\r\n"));
     EXPECT_EQ(platform::Settings::get(QStringLiteral("Bookmark"), QStringLiteral("ConvertfromTL60")), QStringLiteral("True"));
 }
 
 TEST_F(AddressBook, aDamagedFileIsBackedUpAndResetWhenTheListIsFilled) {
-    Write(state.env.gsBookmarkFile, "\"v\"\r\n7,\"\",\"x\"\r\n");
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n7,\"\",\"x\"\r\n");
     prompter.answer(platform::Answer::OK, QStringLiteral("will now save a copy of your corrupted file"));
     state.terminal.gConnection.ConnType = 0;
     auto book = open();
-    EXPECT_EQ(ReadAll(state.env.gsBookmarkFile), ReadAll(state.env.gsBookmarkIniFile));
+    EXPECT_EQ(testsupport::ReadBytes(state.env.gsBookmarkFile), testsupport::ReadBytes(state.env.gsBookmarkIniFile));
     EXPECT_TRUE(names(*book).isEmpty());
 }
 

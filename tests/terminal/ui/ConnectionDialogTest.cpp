@@ -22,6 +22,7 @@
 #include "shell/ui/Order_scr.h"
 #include "state/LoadState.h"
 #include "support/Peers.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/CaptureText.h"
@@ -34,11 +35,6 @@
 namespace {
 
 const QString kProperties = QStringLiteral("Properties");
-
-QByteArray ReadAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class ConnectionDialog : public ::testing::Test {
 protected:
@@ -256,13 +252,13 @@ TEST_F(ConnectionDialog, extractToATelnetTerminalWhoseSessionGoesToTheLogFile) {
     EXPECT_EQ(t->windowTitle(), QStringLiteral("PBX Terminal - ") + log);
     t->vtterm_Transmit("PRINTOUT 3\r");
     ASSERT_TRUE(screenShows(t, QStringLiteral("END OF PRINTOUT")));
-    testsupport::WaitUntil([&] { return ReadAll(log).endsWith(">"); });
+    testsupport::WaitUntil([&] { return testsupport::ReadBytes(log).endsWith(">"); });
     t->menuItem(QStringLiteral("mnuCloseFile"))->trigger();
     QByteArray expected = "PRINTOUT 3\r\n";
     for (int k = 1; k <= 3; ++k)
         expected += "LINE 00000" + QByteArray::number(k) + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
     expected += "END OF PRINTOUT\r\n>";
-    EXPECT_EQ(ReadAll(log), expected);
+    EXPECT_EQ(testsupport::ReadBytes(log), expected);
     EXPECT_EQ(t->windowTitle(), QStringLiteral("PBX Terminal"));
     EXPECT_TRUE(dialog->findChild<QLineEdit *>(QStringLiteral("retrieved_file_name"))->text().isEmpty());
 
@@ -301,7 +297,7 @@ TEST_F(ConnectionDialog, aLinkDroppedMidPrintoutLeavesEveryByteSentInTheCleanedC
         sent += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
     sent = sent.left(kDropAfter).mid(1);   // the prompt came before the file was opened
     ASSERT_FALSE(sent.endsWith('\r'));
-    EXPECT_EQ(ReadAll(log), capturetext::CleanCapture(sent));
+    EXPECT_EQ(testsupport::ReadBytes(log), capturetext::CleanCapture(sent));
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return dialog.isNull(); }));
     EXPECT_TRUE(mainWindow.isVisible());
