@@ -2,6 +2,9 @@
 // the telnet negotiation switch and the serial settings, and, end to end against pbxsim, the
 // main window's "&Extract" to a connected terminal whose session goes into the LOG file.
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +117,48 @@ TEST_F(ConnectionDialog, activationShowsTheConnection) {
         EXPECT_EQ(child<QLineEdit>("txtHostName")->isHidden(), c.checkedType != 2) << c.name;
         EXPECT_EQ(child<QPushButton>("cmdConfigPort")->isHidden(), c.checkedType == 2) << c.name;
         delete dialog.data();
+    }
+}
+
+TEST_F(ConnectionDialog, fileMenuAndHints) {
+    open();
+    const std::vector<std::tuple<const char *, const char *, QKeySequence>> items = {
+        {"mnuConnect", "&Terminal...", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"mnuSaveBookMark", "&Save As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"mnuAddressBook", "Address &Book", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"mnuCommands", "&Modem Commands", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"mnuExit", "&Exit", QKeySequence()},
+    };
+    for (const auto &[name, caption, keys] : items) {
+        QAction *a = dialog->menuItem(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QLatin1String(caption));
+        EXPECT_EQ(a->shortcut(), keys) << name;
+    }
+    struct Hint {
+        const char *box;
+        QEvent::Type event;
+        const char *text;
+    };
+    const Hint hints[] = {
+        {"txtUserID", QEvent::FocusIn, "Enter the correct system User ID"},
+        {"txtPass", QEvent::MouseMove, "Enter the correct system password"},
+        {"txtPass", QEvent::FocusOut, ""},
+        {"phone_no", QEvent::FocusIn, "Enter the PBX telephone number"},
+        {"retrieved_file_name", QEvent::FocusIn, "Press <enter> to select a LOG File"},
+        {"retrieved_file_name", QEvent::MouseMove, "Click to select a LOG File"},
+        {"retrieved_file_name", QEvent::FocusOut, ""},
+    };
+    for (const Hint &h : hints) {
+        QWidget *box = child<QWidget>(h.box);
+        if (h.event == QEvent::MouseMove) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), box->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &move);
+        } else {
+            QFocusEvent focus(h.event);
+            QApplication::sendEvent(box, &focus);
+        }
+        EXPECT_EQ(dialog->statusText(), QLatin1String(h.text)) << h.box;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
+#include "platform/vb/CodePage.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/TerminalLink.h"
 #include "terminal/ui/frmCancelSend.h"
@@ -233,6 +234,29 @@ TEST_F(TerminalWindow, openAndCloseFileDriveTheCaptureTheCaptionAndTheMenus) {
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("X\r\n"));
+}
+
+TEST_F(TerminalWindow, preExtractionTextGoesToTheBoxAndWithoutNulsToTheTemporaryFile) {
+    frmTerminal *w = open();
+    QPlainTextEdit *box = w->txtSys();
+    box->setPlainText(QString(16001, u'x'));
+    QString text = vb::FromAnsi(QByteArray("AB\b\0C\nD\r", 8));
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QStringLiteral("No information stored as temporary file is not opened"));
+        w->AppendToTempCapture(box, text);
+    }
+    EXPECT_EQ(text, vb::FromAnsi(QByteArray("A\0CD\r\n", 6)));
+    // The box dropped its first 4096 characters before the append.
+    EXPECT_TRUE(box->toPlainText().startsWith(QString(11905, u'x') + u'A'));
+    const QString temp = dir.filePath(QStringLiteral("PE1.TMP"));
+    w->captureFile().openTempCapture(temp);
+    QString more = vb::FromAnsi(QByteArray("E\0F\r", 4));
+    w->AppendToTempCapture(box, more);
+    w->captureFile().closeTempCapture();
+    QFile file(temp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("EF\r\n"));
 }
 
 TEST_F(TerminalWindow, settingsPanelShowsThePortSettings) {
