@@ -79,7 +79,6 @@ bool CaptureFile::OpenCaptureFile() {
 void CaptureFile::openPath(const QString &path) {
     if (file_.isOpen())
         throw platform::VbError(platform::vberr::kFileAlreadyOpen, QStringLiteral("A LOG file is open already: ") + path_);
-    QFile candidate(path);
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
     file_.setFileName(path);

@@ -248,13 +248,15 @@ TEST_F(ConnectionDialog, serialSettingsReachTheLineOrAreRefused) {
         frmTerminal *t = connect();
         if (c.message) {
             EXPECT_EQ(prompter.messages().at(0).icon, c.icon) << c.stopbit;
-            if (!c.opens)
+            if (!c.opens) {
                 EXPECT_EQ(prompter.messages().at(0).title, QString()) << c.stopbit;
+            }
         }
         EXPECT_EQ(t->MSComm1()->portOpen() > 0, c.opens) << c.stopbit;
         EXPECT_EQ(t->isVisible(), c.opens) << c.stopbit;
-        if (c.opens && !c.message)
+        if (c.opens && !c.message) {
             EXPECT_EQ(t->MSComm1()->stopBitCode(), c.code);
+        }
         if (c.opens) {
             EXPECT_FALSE(t->menuItem(QStringLiteral("mnuserverlogon"))->isVisible());
             EXPECT_FALSE(t->menuItem(QStringLiteral("mnuDialtomodem"))->isEnabled());   // Direct

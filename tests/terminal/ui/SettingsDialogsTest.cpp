@@ -70,8 +70,9 @@ TEST_F(SettingsDialogs, valuesWithoutAnEntryAreWarnedAndReplacedByTheFirstEntry)
         frmPortSettings dialog(state);
         dialog.show();
         EXPECT_EQ(combo(dialog, c.list), QLatin1String(c.shown)) << c.name;
-        if (!c.warnings.empty())
+        if (!c.warnings.empty()) {
             EXPECT_EQ(inner.messages().at(0).icon, platform::Icon::Exclamation) << c.name;
+        }
         child<QPushButton>(dialog, "cmdOk")->click();
         EXPECT_FALSE(dialog.isVisible());
     }
