@@ -557,7 +557,8 @@ void frmProperty::mnuCommands_Click() {
 void frmProperty::openAddressBook(int mode) {
     state_.terminal.glAddressBookMode = mode;
     {
-        address_book_scr book(state_, this);
+        address_book_scr book(state_, this, portSettings_);
+        book.setModalRunner(runModal_);
         runModal_(book);
     }
     state_.terminal.glAddressBookMode = 0;

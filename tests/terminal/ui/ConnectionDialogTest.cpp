@@ -29,6 +29,7 @@
 #include "support/ScriptedPrompter.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/CaptureText.h"
+#include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
@@ -206,6 +207,31 @@ TEST_F(ConnectionDialog, theNegotiationSwitchFollowsThePort) {
     }
 }
 
+TEST_F(ConnectionDialog, aBookmarkPickedInTheAddressBookBecomesTheShownConnection) {
+    state.env.gsBookmarkFile = dir.filePath(QStringLiteral("TLBookmark61.CFG"));
+    testsupport::WriteBytes(state.env.gsBookmarkFile,
+                            "\"v\"\r\n2,\"10.0.0.9\",\"Lab\",\"TECH\",\"\",5,2001,\"srv\",\"\",\"\",\"\"\r\n");
+    state.terminal.gConnection.ConnType = 2;
+    open();
+    int modes = 0;
+    dialog->setModalRunner([&](QDialog &d) {
+        auto *book = qobject_cast<address_book_scr *>(&d);
+        ASSERT_NE(book, nullptr);
+        modes += state.terminal.glAddressBookMode;   // the opening step has set it back to 0
+        auto *names = book->findChild<QComboBox *>(QStringLiteral("cboSitesName"));
+        names->setCurrentIndex(names->findText(QStringLiteral("Lab")));
+        book->cboSitesName_Click();
+        book->cmd_ok_Click();
+    });
+    dialog->findChild<QPushButton *>(QStringLiteral("cmdAddBook"))->click();
+    EXPECT_EQ(modes, 0);
+    EXPECT_EQ(child<QLineEdit>("txtHostName")->text(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(child<QLineEdit>("txtUserID")->text(), QStringLiteral("TECH"));
+    EXPECT_EQ(child<QLineEdit>("txtTelnetPort")->text(), QStringLiteral("2001"));
+    EXPECT_EQ(child<QComboBox>("cbEmulation")->currentIndex(), 5);
+    EXPECT_EQ(state.terminal.gConnection.ServerUser, QStringLiteral("srv"));
+}
+
 TEST_F(ConnectionDialog, anEmptyHostIsAskedFor) {
     open();
     telnetTo(23);
@@ -256,6 +282,7 @@ TEST_F(ConnectionDialog, serialSettingsReachTheLineOrAreRefused) {
         EXPECT_EQ(t->isVisible(), c.opens) << c.stopbit;
         if (c.opens && !c.message) {
             EXPECT_EQ(t->MSComm1()->stopBitCode(), c.code);
+            EXPECT_EQ(t->vtterm()->emulation(), 3);   // "Auto" on a serial line
         }
         if (c.opens) {
             EXPECT_FALSE(t->menuItem(QStringLiteral("mnuserverlogon"))->isVisible());
@@ -282,7 +309,9 @@ TEST_F(ConnectionDialog, extractToATelnetTerminalWhoseSessionGoesToTheLogFile) {
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Connection Details"));
     telnetTo(sim.port());
+    const int emulation = dialog->terminal()->vtterm()->emulation();
     frmTerminal *t = connect();
+    EXPECT_EQ(t->vtterm()->emulation(), emulation);   // "Auto" leaves a telnet screen as it is
     EXPECT_TRUE(t->isVisible());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(t->tntTelnet()->state(), platform::line::TelnetLine::kConnected);
