@@ -46,6 +46,8 @@ protected:
     ~ConnectionDialog() override {
         if (dialog)
             delete dialog.data();
+        // Windows that unloaded go now, while the state they hold on to still exists.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     frmProperty *open() {
