@@ -10,12 +10,19 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/Signon_scr.h"
+#include "terminal/ui/frmProperty.h"
 
 namespace {
 
 // The commands of the main window whose windows exist in this build; the others tell the user
 // that they are not available.
-Order_scr::Commands AvailableCommands() { return {}; }
+Order_scr::Commands AvailableCommands(LoadState &state) {
+    Order_scr::Commands commands;
+    // "&Extract" and the /x start: the connection dialog, modeless; it shows the main window again
+    // when it closes.
+    commands.openConnection = [&state](Order_scr &window) { frmProperty::OpenModeless(state, &window); };
+    return commands;
+}
 
 }  // namespace
 
@@ -34,7 +41,7 @@ int main(int argc, char *argv[]) {
     platform::Prompter::install(&prompter);
 
     LoadState state;
-    Order_scr window(state, AvailableCommands());
+    Order_scr window(state, AvailableCommands(state));
     prompter.setParentWindow(&window);
     if (!window.Form_Load(QApplication::arguments().mid(1))) {
         platform::Prompter::install(nullptr);

@@ -178,6 +178,8 @@ inline constexpr int kUnconfiguredUnits = 264;
 inline constexpr int kOpenLine = 283;
 // The serial line refused a setting it cannot give (1.5 stop bits, a port number out of range).
 inline constexpr int kSerialSetting = 2110;
+// CloseCaptureFile without an open capture file: the same number as CleanLogFile.
+inline constexpr int kCloseCapture = kCleanLog;
 
 // ---- hardware census: small-system slot table, IPE cards and applications, raw readers ----
 // GetCabinets.

@@ -44,6 +44,7 @@ struct FileRequest {
     QString filter;               // "LOG files (*.log *.txt);;All files (*)"
     QString directory;            // initial folder
     QString fileName;             // proposed name
+    bool confirmOverwrite = true; // saveFile: the dialog asks before an existing file is chosen
 };
 
 struct FolderRequest {

@@ -73,6 +73,18 @@ inline const QString kBauds = QStringLiteral("Bauds");
 inline const QString kParity = QStringLiteral("Parity");
 inline const QString kDatabits = QStringLiteral("Databits");
 inline const QString kStopbit = QStringLiteral("Stopbit");
+inline const QString kHandshaking = QStringLiteral("Handshaking");
+inline const QString kEcho = QStringLiteral("Echo");
+// The modem strings and guard time (milliseconds) of the terminal's modem commands.
+inline const QString kDialPre = QStringLiteral("Dial_pre");
+inline const QString kDialSuf = QStringLiteral("Dial_suf");
+inline const QString kHangupPre = QStringLiteral("Hangup_pre");
+inline const QString kHangupSuf = QStringLiteral("Hangup_suf");
+inline const QString kInit = QStringLiteral("Init");
+inline const QString kGuardTime = QStringLiteral("Guard_time");
+// The idle watchdog of an extraction: seconds, and the least data per period.
+inline const QString kIdlePeriodAllowed = QStringLiteral("IdlePeriodAllowed");
+inline const QString kMinDataFlowInIdlePeriod = QStringLiteral("MinDataFlowInIdlePeriod");
 // The terminal's timing: the pause between characters sent with the ASCII delay and the pause
 // before a telnet send, both in ten-thousandths of a second.
 inline const QString kAsciiDelay = QStringLiteral("AsciiDelay");
@@ -80,6 +92,12 @@ inline const QString kPauseTelnet = QStringLiteral("PauseTelnet");
 // The device of serial port n (1 to 20): "CommDevice" followed by n; default /dev/ttyS<n-1>.
 inline const QString kCommDevicePrefix = QStringLiteral("CommDevice");
 }  // namespace properties
+
+// Bookmark: the previous release's address book has been converted for this user.
+inline const QString kBookmark = QStringLiteral("Bookmark");
+namespace bookmark {
+inline const QString kConvertfromTL60 = QStringLiteral("ConvertfromTL60");
+}  // namespace bookmark
 
 // The layout of a window, in the section named after the window.
 namespace windowlayout {

@@ -85,10 +85,11 @@ void InitEnvironment(LoadState &state) {
     state.env.gsReleaseDbPath = tlFiles + QStringLiteral("TlRelease.mdb");
     state.env.gsEngCodeDbPath = tlFiles + QStringLiteral("TLKXEngCode.mdb");
     state.env.gsScriptsDbPath = tlFiles + QStringLiteral("TLScripts61.mdb");
-    // The address-book files change at run time, so they live in the per-user data folder.
+    // The address-book files change at run time, so they live in the per-user data folder; the
+    // initial copy is only ever read, from the install data folder.
     state.env.gsBookmarkFile = platform::Paths::userDataFile(QStringLiteral("TLBookmark61.CFG"));
     state.env.gsBookmarkFile60 = platform::Paths::userDataFile(QStringLiteral("TLBookmark.CFG"));
-    state.env.gsBookmarkIniFile = platform::Paths::userDataFile(QStringLiteral("TLBookmarkIni.CFG"));
+    state.env.gsBookmarkIniFile = tlFiles + QStringLiteral("TLBookmarkIni.CFG");
 }
 
 QString DateBoxText(const QDate &date) { return date.toString(QStringLiteral("dd' - 'MM' - 'yyyy")); }

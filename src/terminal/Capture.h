@@ -1,6 +1,5 @@
-// Where the terminal's receive handlers hand the received text: the capture (LOG) file. The
-// terminal holds a CaptureSink; the capture file's writers fill it in. Until then NoCapture
-// takes the text and keeps nothing.
+// Where the terminal's receive handlers hand the received text: the capture (LOG) file
+// (CaptureFile, the terminal window's own).
 #pragma once
 
 #include <QString>
@@ -13,11 +12,4 @@ public:
     virtual void WriteTelnetDataToLog(const QString &text) = 0;
     // Closes the open capture file (the window's unload and termination).
     virtual void CloseCaptureFile() = 0;
-};
-
-class NoCapture : public CaptureSink {
-public:
-    void WriteSerialDataToLog(const QString &) override {}
-    void WriteTelnetDataToLog(const QString &) override {}
-    void CloseCaptureFile() override {}
 };

@@ -153,7 +153,8 @@ QString QtPrompter::saveFile(const FileRequest &request) {
     QString start = request.directory;
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
-    return QFileDialog::getSaveFileName(parent_, titleOf(request.title), start, request.filter);
+    const QFileDialog::Options options = request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent_, titleOf(request.title), start, request.filter, nullptr, options);
 }
 
 QString QtPrompter::folder(const FolderRequest &request) {

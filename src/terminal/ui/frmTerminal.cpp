@@ -2,6 +2,7 @@
 #include "terminal/ui/frmTerminal.h"
 
 #include <QCloseEvent>
+#include <QTextCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -10,7 +11,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <climits>
+
 #include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -23,6 +27,8 @@
 #include "shell/ui/HelpWindow.h"
 #include "state/LoadState.h"
 #include "terminal/Capture.h"
+#include "terminal/CaptureFile.h"
+#include "terminal/CaptureText.h"
 #include "terminal/LineTexts.h"
 #include "terminal/PreExtractionFiles.h"
 #include "terminal/TerminalLink.h"
@@ -58,12 +64,13 @@ frmTerminal::HandlerScope::~HandlerScope() {
 frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      state_(state), noCapture_(std::make_unique<NoCapture>()) {
+      state_(state), captureFile_(std::make_unique<CaptureFile>(state)) {
     setObjectName(QStringLiteral("frmTerminal"));
     setWindowTitle(QStringLiteral("PBX Terminal"));
-    capture_ = noCapture_.get();
+    capture_ = captureFile_.get();
     buildControls();
     buildMenus();
+    connectCapture();
     // Designed at 8085 x 6330 twips.
     resize(539, 422);
     Form_Load();
@@ -71,7 +78,39 @@ frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
 
 frmTerminal::~frmTerminal() { Form_Terminate(); }
 
-void frmTerminal::setCaptureSink(CaptureSink *sink) { capture_ = sink ? sink : noCapture_.get(); }
+void frmTerminal::setCaptureSink(CaptureSink *sink) { capture_ = sink ? sink : captureFile_.get(); }
+
+void frmTerminal::connectCapture() {
+    CaptureFile *file = captureFile_.get();
+    connect(file, &CaptureFile::opened, this, [this](const QString &path) {
+        menuItem(QStringLiteral("mnuOpenFile"))->setEnabled(false);
+        menuItem(QStringLiteral("mnuCloseFile"))->setEnabled(true);
+        setWindowTitle(QStringLiteral("PBX Terminal - ") + path);
+    });
+    connect(file, &CaptureFile::closed, this, [this] {
+        setWindowTitle(QStringLiteral("PBX Terminal"));
+        menuItem(QStringLiteral("mnuOpenFile"))->setEnabled(true);
+        menuItem(QStringLiteral("mnuCloseFile"))->setEnabled(false);
+    });
+    auto *progress = plCloseFile_->findChild<QProgressBar *>(QStringLiteral("prgCloseFile"));
+    connect(file, &CaptureFile::cleaningStarted, this, [this, progress](qint64 maximum) {
+        setCursor(Qt::WaitCursor);
+        plCloseFile_->move((client_->width() - plCloseFile_->width()) / 2, (client_->height() - plCloseFile_->height()) / 2);
+        plCloseFile_->show();
+        plCloseFile_->raise();
+        // The bar counts in kilobytes beyond its int range.
+        progress->setRange(0, static_cast<int>(std::min<qint64>(maximum, INT_MAX)));
+        progress->setValue(0);
+        repaint();
+    });
+    connect(file, &CaptureFile::cleaningProgress, this, [progress](qint64 value) {
+        progress->setValue(static_cast<int>(std::min<qint64>(value, progress->maximum())));
+    });
+    connect(file, &CaptureFile::cleaningEnded, this, [this] {
+        plCloseFile_->hide();
+        unsetCursor();
+    });
+}
 
 void frmTerminal::buildControls() {
     serial_ = new platform::line::SerialLine(this);
@@ -123,8 +162,10 @@ void frmTerminal::buildControls() {
     progress->setObjectName(QStringLiteral("prgCloseFile"));
     auto *caption = new QLabel(plCloseFile_);
     caption->setObjectName(QStringLiteral("plCloseFileText"));
+    caption->setText(QStringLiteral("Please, wait while closing file"));
     caption->setGeometry(4, 4, 200, 16);
     progress->setGeometry(4, 24, 200, 16);
+    plCloseFile_->resize(208, 44);
     plCloseFile_->hide();
 
     connect(serial_, &platform::line::SerialLine::received, this, &frmTerminal::MSComm1_Receive);
@@ -162,10 +203,10 @@ void frmTerminal::buildMenus() {
     };
 
     QMenu *file = menuOf(QStringLiteral("mnuFile"), QStringLiteral("&File"));
-    later(addItem(file, QStringLiteral("mnuOpenFile"), QStringLiteral("&Open File")));
+    command(addItem(file, QStringLiteral("mnuOpenFile"), QStringLiteral("&Open File")), &frmTerminal::mnuOpenFile_Click);
     QAction *closeFile = addItem(file, QStringLiteral("mnuCloseFile"), QStringLiteral("&Close File"));
     closeFile->setEnabled(false);
-    later(closeFile);
+    command(closeFile, &frmTerminal::mnuCloseFile_Click);
     addSeparator(file, QStringLiteral("mnuSeparator0"));
     command(addItem(file, QStringLiteral("mnuOpenLine"), QStringLiteral("O&pen Line")), &frmTerminal::mnuOpenLine_Click);
     QAction *closeLine = addItem(file, QStringLiteral("mnuCloseLine"), QStringLiteral("C&lose Line"));
@@ -568,6 +609,46 @@ void frmTerminal::vtterm_Transmit(const QByteArray &data) {
 void frmTerminal::vtterm_MouseUp(int, int, int, int) {
     vtterm_->setCaret(static_cast<int>(vtterm_->text().size()));
     vtterm_->setFocus();
+}
+
+// ---- the capture ----
+
+void frmTerminal::mnuOpenFile_Click() {
+    TerminalState &t = state_.terminal;
+    if (t.gCaptureFileNo != 0) {
+        if (!prompter().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
+                                     QStringLiteral(" first"),
+                                 state_.env.gsAppTitle, platform::Icon::Question))
+            return;
+        captureFile_->CloseCaptureFile();
+    }
+    captureFile_->OpenCaptureFile();
+}
+
+void frmTerminal::mnuCloseFile_Click() { captureFile_->CloseCaptureFile(); }
+
+void frmTerminal::AppendToTempCapture(QPlainTextEdit *box, QString &text) {
+    try {
+        const QString kept = capturetext::TrimPreExtractionBox(box->toPlainText());
+        if (kept.size() != box->toPlainText().size())
+            box->setPlainText(kept);
+        text = capturetext::NormaliseForBox(text);
+        QTextCursor end = box->textCursor();
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+        box->setTextCursor(end);
+        if (state_.terminal.gTempFileNo == 0 || !captureFile_->tempCaptureOpen()) {
+            prompter().message(QStringLiteral("No information stored as temporary file is not opened"));
+            return;
+        }
+        captureFile_->writeTempCapture(text);
+    } catch (...) {
+        const platform::CaughtError e = platform::Caught();
+        prompter().message(QStringLiteral("Error Writing data to temporary file\rTrelvane must stop the extraction\r\rERR: ") +
+                               QString::number(e.number) + u'\r' + e.description,
+                           platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
+        throw;
+    }
 }
 
 // ---- menu commands of this build ----

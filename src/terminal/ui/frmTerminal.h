@@ -27,6 +27,7 @@
 
 #include "shell/WindowLayout.h"
 
+class CaptureFile;
 class CaptureSink;
 class QAction;
 class QFrame;
@@ -61,8 +62,10 @@ public:
     // The window shown again when this one unloads, and the connection dialog unloaded with it.
     void setMainWindow(QWidget *window) { mainWindow_ = window; }
     void setConnectionDialog(QWidget *dialog) { connectionDialog_ = dialog; }
-    // Where received text is written; the window does not own it. Default: nothing is kept.
+    // Where received text is written; the window does not own it. Default: the window's own
+    // capture file (captureFile()).
     void setCaptureSink(CaptureSink *sink);
+    CaptureFile &captureFile() { return *captureFile_; }
 
     // Controls.
     platform::ui::VtWidget *vtterm() const { return vtterm_; }
@@ -108,6 +111,13 @@ public:
     void vtterm_Transmit(const QByteArray &data);
     void vtterm_MouseUp(int button, int shift, int x, int y);
 
+    // The pre-extraction writer: box rule, steps 3 to 5 into the box, then the temporary file
+    // without NULs. A failed write is shown and raised again (it ends the extraction).
+    void AppendToTempCapture(QPlainTextEdit *box, QString &text);
+    // The capture menu commands.
+    void mnuOpenFile_Click();
+    void mnuCloseFile_Click();
+
 signals:
     // The window unloaded: it hides now and is deleted later.
     void unloaded();
@@ -138,6 +148,7 @@ private:
     void notAvailable();
     void setPanelsEnabled(bool on);
     void runCommand(void (frmTerminal::*command)());
+    void connectCapture();
 
     // Menu commands of this build.
     void mnuOpenLine_Click();
@@ -162,7 +173,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> connectionDialog_;
     CaptureSink *capture_ = nullptr;
-    std::unique_ptr<CaptureSink> noCapture_;
+    std::unique_ptr<CaptureFile> captureFile_;
     QElapsedTimer connectClock_;
     int handlersRunning_ = 0;
     int drainPeriodMs_ = 10000;

@@ -56,7 +56,8 @@ TEST_F(StartupTest, environmentNamesTheDatabasesAndTheBookmarkFiles) {
     const QString data = platform::Paths::dataFolder();
     EXPECT_EQ(state.env.gsBookmarkFile, data + QStringLiteral("/TLBookmark61.CFG"));
     EXPECT_EQ(state.env.gsBookmarkFile60, data + QStringLiteral("/TLBookmark.CFG"));
-    EXPECT_EQ(state.env.gsBookmarkIniFile, data + QStringLiteral("/TLBookmarkIni.CFG"));
+    EXPECT_EQ(QFileInfo(state.env.gsBookmarkIniFile), QFileInfo(tlFiles + QStringLiteral("/TLBookmarkIni.CFG")));
+    EXPECT_TRUE(QFileInfo(state.env.gsBookmarkIniFile).isFile());
 }
 
 TEST_F(StartupTest, dateBoxAndSplashTexts) {

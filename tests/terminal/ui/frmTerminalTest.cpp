@@ -18,6 +18,8 @@
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
+#include "platform/vb/CodePage.h"
+#include "terminal/CaptureFile.h"
 #include "terminal/TerminalLink.h"
 #include "terminal/ui/frmCancelSend.h"
 
@@ -198,11 +200,63 @@ TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
 
 TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
     frmTerminal *w = open();
-    for (const char *name : {"mnuOpenFile", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
+    for (const char *name : {"mnuOpenAdsBook", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
         testsupport::ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
         w->menuItem(QString::fromLatin1(name))->trigger();
     }
+}
+
+TEST_F(TerminalWindow, openAndCloseFileDriveTheCaptureTheCaptionAndTheMenus) {
+    frmTerminal *w = open();
+    QAction *openFile = w->menuItem(QStringLiteral("mnuOpenFile"));
+    QAction *closeFile = w->menuItem(QStringLiteral("mnuCloseFile"));
+    const QString log = dir.filePath(QStringLiteral("a.LOG"));
+    testsupport::ScriptedPrompter prompter;
+    prompter.answerSaveFile(log, QStringLiteral("Open Communications Log File"));
+    openFile->trigger();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("PBX Terminal - ") + log);
+    EXPECT_FALSE(openFile->isEnabled());
+    EXPECT_TRUE(closeFile->isEnabled());
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    // A second open asks first; No keeps the open file.
+    prompter.answer(platform::Answer::No, QStringLiteral("File already opened\rDo you want to close ") + log + QStringLiteral(" first"));
+    w->mnuOpenFile_Click();
+    EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Question);
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    w->captureFile().WriteSerialDataToLog(QStringLiteral("X\r"));
+    closeFile->trigger();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("PBX Terminal"));
+    EXPECT_TRUE(openFile->isEnabled());
+    EXPECT_FALSE(closeFile->isEnabled());
+    EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("plCloseFile"))->isVisible());
+    EXPECT_EQ(w->findChild<QProgressBar *>(QStringLiteral("prgCloseFile"))->maximum(), 4);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("X\r\n"));
+}
+
+TEST_F(TerminalWindow, preExtractionTextGoesToTheBoxAndWithoutNulsToTheTemporaryFile) {
+    frmTerminal *w = open();
+    QPlainTextEdit *box = w->txtSys();
+    box->setPlainText(QString(16001, u'x'));
+    QString text = vb::FromAnsi(QByteArray("AB\b\0C\nD\r", 8));
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QStringLiteral("No information stored as temporary file is not opened"));
+        w->AppendToTempCapture(box, text);
+    }
+    EXPECT_EQ(text, vb::FromAnsi(QByteArray("A\0CD\r\n", 6)));
+    // The box dropped its first 4096 characters before the append.
+    EXPECT_TRUE(box->toPlainText().startsWith(QString(11905, u'x') + u'A'));
+    const QString temp = dir.filePath(QStringLiteral("PE1.TMP"));
+    w->captureFile().openTempCapture(temp);
+    QString more = vb::FromAnsi(QByteArray("E\0F\r", 4));
+    w->AppendToTempCapture(box, more);
+    w->captureFile().closeTempCapture();
+    QFile file(temp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("EF\r\n"));
 }
 
 TEST_F(TerminalWindow, settingsPanelShowsThePortSettings) {

@@ -1,0 +1,238 @@
+// The capture (LOG) file of the terminal.
+#include "terminal/CaptureFile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
+#include "platform/Errors.h"
+#include "platform/FileTools.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/vb/CodePage.h"
+#include "state/LoadState.h"
+#include "terminal/CaptureText.h"
+
+namespace {
+
+platform::Prompter &prompter() { return platform::Prompter::instance(); }
+
+// The run-time error a failed file operation stands for.
+platform::VbError FileError(const QFileDevice &file, const QString &what) {
+    int number = platform::vberr::kDeviceIoError;
+    switch (file.error()) {
+    case QFileDevice::ResourceError: number = platform::vberr::kDiskFull; break;
+    case QFileDevice::PermissionsError: number = platform::vberr::kPermissionDenied; break;
+    case QFileDevice::OpenError: number = platform::vberr::kPathFileAccessError; break;
+    default: break;
+    }
+    return platform::VbError(number, what + QStringLiteral(": ") + file.errorString());
+}
+
+// Removes the file when it goes out of scope.
+struct RemoveLater {
+    QString path;
+    ~RemoveLater() {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+}  // namespace
+
+CaptureFile::CaptureFile(LoadState &state, QObject *parent) : QObject(parent), state_(state) {}
+
+CaptureFile::~CaptureFile() = default;
+
+bool CaptureFile::OpenCaptureFile() {
+    const QString ext = state_.env.gsDfltExt.isEmpty() ? QStringLiteral("LOG") : state_.env.gsDfltExt;
+    platform::FileRequest request;
+    request.title = QStringLiteral("Open Communications Log File");
+    request.filter = ext + QStringLiteral(" Files (*.") + ext + QStringLiteral(");;All files (*);;Text Files (*.TXT *.txt)");
+    request.directory = state_.output.gaFavouriteFolders[0];
+    // The replace question is ours, so the dialog does not ask it a second time.
+    request.confirmOverwrite = false;
+    QString path;
+    for (;;) {
+        path = prompter().saveFile(request);
+        if (path.isEmpty())
+            return false;
+        if (!QFileInfo::exists(path))
+            break;
+        const platform::Answer answer =
+            prompter().message(path + QStringLiteral(" already exists.\rDo you want to replace it?"), platform::Buttons::YesNo,
+                               platform::Icon::Exclamation, state_.env.gsAppTitle);
+        if (answer == platform::Answer::Yes)
+            break;
+    }
+    try {
+        openPath(path);
+    } catch (...) {
+        const platform::CaughtError e = platform::Caught();
+        prompter().message(QStringLiteral("Error opening the file: ") + QString::number(e.number) + u'\r' + e.description);
+        return false;
+    }
+    return true;
+}
+
+void CaptureFile::openPath(const QString &path) {
+    if (file_.isOpen())
+        throw platform::VbError(platform::vberr::kFileAlreadyOpen, QStringLiteral("A LOG file is open already: ") + path_);
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
+    file_.setFileName(path);
+    // Unbuffered: each chunk reaches the system as it is written.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw FileError(file_, QStringLiteral("Cannot create ") + path);
+    path_ = path;
+    state_.terminal.gCaptureFileNo = 1;
+    state_.terminal.gsCaptureFileName = path;
+    emit opened(path);
+}
+
+void CaptureFile::WriteSerialDataToLog(const QString &text) {
+    if (!file_.isOpen())
+        return;
+    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit));
+}
+
+void CaptureFile::WriteTelnetDataToLog(const QString &text) {
+    // The telnet line hands over bytes widened once: the narrowing of doubly widened text has
+    // nothing to undo, and the serial rules apply.
+    if (!file_.isOpen())
+        return;
+    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit));
+}
+
+void CaptureFile::print_TelnetExtract(const QByteArray &bytes) {
+    if (!file_.isOpen())
+        return;
+    writeOrAsk(bytes);
+}
+
+void CaptureFile::writeText(const QString &text) {
+    if (!text.isEmpty())
+        writeOrAsk(vb::ToAnsi(text));
+}
+
+bool CaptureFile::writeOrAsk(const QByteArray &bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file_.write(bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        const platform::VbError error = FileError(file_, path_);
+        file_.unsetError();
+        const platform::Answer answer = prompter().message(
+            QStringLiteral("Error Writing data to file\r\rERR: ") + QString::number(error.number()) + u'\r' + error.description(),
+            platform::Buttons::AbortRetryIgnore, platform::Icon::Exclamation, state_.env.gsAppTitle, 3);
+        if (answer == platform::Answer::Retry)
+            continue;
+        if (answer == platform::Answer::Abort) {
+            prompter().message(QStringLiteral("Trelvane will now close the LOG file"), platform::Buttons::OK,
+                               platform::Icon::Exclamation, state_.env.gsAppTitle);
+            CloseCaptureFile();
+            return false;
+        }
+        return true;   // Ignore: the chunk is skipped
+    }
+    return true;
+}
+
+void CaptureFile::CloseCaptureFile() {
+    try {
+        if (!file_.isOpen() || state_.terminal.gCaptureFileNo == 0)
+            throw platform::ComponentError(platform::comperr::kCloseCapture,
+                                           QStringLiteral("Can not close LOG file. File is already close"),
+                                           QStringLiteral("modTools.CloseCaptureFile"));
+        const QString source = path_;
+        file_.close();
+        state_.terminal.gCaptureFileNo = 0;
+        clean(source);
+    } catch (...) {
+        const platform::CaughtError e = platform::Caught();
+        prompter().message(QStringLiteral("Error:") + QString::number(e.number) + u'\r' + e.description, platform::Buttons::OK,
+                           platform::Icon::Exclamation, state_.env.gsAppTitle);
+    }
+    if (file_.isOpen())
+        file_.close();
+    state_.terminal.gCaptureFileNo = 0;
+    state_.terminal.gsCaptureFileName.clear();
+    path_.clear();
+    emit cleaningEnded();
+    emit closed();
+}
+
+void CaptureFile::clean(const QString &path) {
+    const QString notCleaned = QStringLiteral("The LOG file %1 was not cleaned and keeps the data as received").arg(path);
+    RemoveLater copyPath{modTools::GetTempFile(platform::Paths::workFolder(), u"CLO")};
+    if (copyPath.path.isEmpty())
+        throw platform::VbError(platform::vberr::kPathFileAccessError,
+                                notCleaned + QStringLiteral(": no temporary file could be made in ") + platform::Paths::workFolder());
+    {
+        QFile capture(path);
+        QFile copy(copyPath.path);
+        if (!capture.open(QIODevice::ReadOnly))
+            throw FileError(capture, notCleaned);
+        // Unbuffered: a short write shows in write()'s result, never as a silently shorter copy.
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw FileError(copy, notCleaned);
+        for (;;) {
+            const QByteArray block = capture.read(1 << 16);
+            if (block.isEmpty())
+                break;
+            if (copy.write(block) != block.size())
+                throw FileError(copy, notCleaned);
+        }
+        if (capture.error() != QFileDevice::NoError)
+            throw FileError(capture, notCleaned);
+        if (!copy.flush())
+            throw FileError(copy, notCleaned);
+    }
+    QFile copy(copyPath.path);
+    if (!copy.open(QIODevice::ReadOnly))
+        throw FileError(copy, notCleaned);
+    emit cleaningStarted(copy.size() + 1);
+    if (copy.size() == 0) {
+        prompter().message(QStringLiteral("File is empty"), platform::Buttons::OK, platform::Icon::Information,
+                           state_.env.gsAppTitle);
+        return;
+    }
+    QSaveFile cleaned(path);
+    if (!cleaned.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(cleaned, notCleaned);
+    const bool written = capturetext::CleanCapture(copy, cleaned, [this](qint64 value) { emit cleaningProgress(value); });
+    if (!written) {
+        const platform::VbError error = FileError(cleaned, notCleaned);
+        cleaned.cancelWriting();
+        throw error;
+    }
+    // A write the system refused late shows here; the capture then stays as it was.
+    if (!cleaned.commit())
+        throw FileError(cleaned, notCleaned);
+}
+
+void CaptureFile::openTempCapture(const QString &path) {
+    temp_.close();
+    temp_.setFileName(path);
+    if (!temp_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw FileError(temp_, QStringLiteral("Cannot open ") + path);
+    state_.terminal.gTempFileNo = 2;
+}
+
+void CaptureFile::closeTempCapture() {
+    temp_.close();
+    state_.terminal.gTempFileNo = 0;
+}
+
+void CaptureFile::writeTempCapture(const QString &text) {
+    const QByteArray bytes = vb::ToAnsi(capturetext::RemoveNul(text));
+    if (!temp_.isOpen() || temp_.write(bytes) != bytes.size()) {
+        const platform::VbError error = FileError(temp_, temp_.fileName());
+        temp_.unsetError();
+        throw error;
+    }
+}

@@ -1,0 +1,155 @@
+// The capture file on real files: opening through the file dialog with the replace question,
+// writing chunk by chunk, the writers' failure question, and the cleaning at close with its
+// failures (nothing lost, no temporary file left).
+#include "terminal/CaptureFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/vb/CodePage.h"
+#include "state/LoadState.h"
+#include "support/FileSizeLimit.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Capture : public ::testing::Test {
+protected:
+    Capture() {
+        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        state.env.gsDfltExt = QStringLiteral("LOG");
+        state.output.gaFavouriteFolders[0] = dir.path();
+    }
+    // Files of the work folder and of the capture's folder, but the capture itself.
+    QStringList strayFiles() const {
+        QStringList found = QDir(platform::Paths::workFolder()).entryList(QDir::Files);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (name != QStringLiteral("site.LOG"))
+                found << name;
+        return found;
+    }
+
+    testsupport::ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    QTemporaryDir user;
+    platform::ScopedUserFolders folders{user.path()};
+    LoadState state;
+    CaptureFile capture{state};
+    QString path = dir.filePath(QStringLiteral("site.LOG"));
+};
+
+TEST_F(Capture, pickingAnExistingFileAnsweringNoThenANewFileOpensTheNewOne) {
+    const QString existing = dir.filePath(QStringLiteral("old.LOG"));
+    testsupport::WriteBytes(existing, "keep me");
+    prompter.answerSaveFile(existing, QStringLiteral("Open Communications Log File"));
+    prompter.answer(platform::Answer::No, existing + QStringLiteral(" already exists.\rDo you want to replace it?"));
+    prompter.answerSaveFile(path);
+    QSignalSpy opened(&capture, &CaptureFile::opened);
+    EXPECT_TRUE(capture.OpenCaptureFile());
+    const auto &file = prompter.asked().at(0).file;
+    EXPECT_EQ(file.filter, QStringLiteral("LOG Files (*.LOG);;All files (*);;Text Files (*.TXT *.txt)"));
+    EXPECT_EQ(file.directory, dir.path());
+    EXPECT_FALSE(file.confirmOverwrite);
+    EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("keep me"));
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    EXPECT_EQ(state.terminal.gsCaptureFileName, path);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), path);
+}
+
+TEST_F(Capture, replacingEmptiesTheFileAndCancelOpensNothing) {
+    testsupport::WriteBytes(path, "old");
+    prompter.answerSaveFile(path);
+    prompter.answer(platform::Answer::Yes, QStringLiteral("already exists"));
+    ASSERT_TRUE(capture.OpenCaptureFile());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
+    prompter.answer(platform::Answer::OK, QStringLiteral("File is empty"));
+    capture.CloseCaptureFile();   // an empty capture
+    EXPECT_EQ(prompter.messages().back().text, QStringLiteral("File is empty"));
+    EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Information);
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
+
+    prompter.answerSaveFile(QString());
+    EXPECT_FALSE(capture.OpenCaptureFile());
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+}
+
+TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
+    capture.WriteSerialDataToLog(QStringLiteral("lost: nothing is open"));
+    capture.openPath(path);
+    capture.WriteSerialDataToLog(vb::FromAnsi(QByteArray("\x1b[1;1HREQ: PRT\r\n")));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\n"));
+    capture.WriteTelnetDataToLog(vb::FromAnsi(QByteArray("TYPE\0 TNB\rDES\b\bES X\n", 21)));
+    capture.print_TelnetExtract(QByteArray("\x1b[2;1H\x1b[?25lRAW\x07\r"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\nTYPE TNB\r\nDES X\x1b[2;1H\x1b[?25lRAW\x07\r"));
+
+    QSignalSpy started(&capture, &CaptureFile::cleaningStarted);
+    QSignalSpy closed(&capture, &CaptureFile::closed);
+    capture.CloseCaptureFile();
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\r\nREQ: PRT\r\nTYPE TNB\r\nDES X\r\nRAW\r\n"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.at(0).at(0).toLongLong(), 49);   // the capture's length + 1
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_EQ(state.terminal.gsCaptureFileName, QString());
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+    EXPECT_TRUE(prompter.messages().empty());
+}
+
+TEST_F(Capture, closingWithNothingOpenShowsTheSignedNumber) {
+    QSignalSpy closed(&capture, &CaptureFile::closed);
+    prompter.answer(platform::Answer::OK);
+    capture.CloseCaptureFile();
+    const platform::MessageRequest m = prompter.messages().at(0);
+    EXPECT_EQ(m.text, QStringLiteral("Error:-2147221304\rCan not close LOG file. File is already close"));
+    EXPECT_EQ(m.icon, platform::Icon::Exclamation);
+    EXPECT_EQ(m.title, QStringLiteral("Trelvane 6.1"));
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(Capture, aCleaningThatFailsKeepsTheRawCaptureAndLeavesNoTemporaryFile) {
+    // Lone CRs grow by half when cleaned: the raw capture and its copy fit under the limit, the
+    // cleaned file does not, as on a disk that fills up during the close.
+    const QByteArray raw = QByteArray("A\r").repeated(50000);
+    capture.openPath(path);
+    capture.print_TelnetExtract(raw);
+    prompter.answer(platform::Answer::OK, QStringLiteral("was not cleaned and keeps the data as received"));
+    {
+        testsupport::FileSizeLimit limit(120000);
+        capture.CloseCaptureFile();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(path), raw);
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+}
+
+TEST_F(Capture, aFailedWriteAsksAbortRetryIgnore) {
+    capture.openPath(path);
+    {
+        testsupport::FileSizeLimit limit(10);
+        prompter.answer(platform::Answer::Retry, QStringLiteral("Error Writing data to file\r\rERR: "));
+        prompter.answer(platform::Answer::Ignore, QStringLiteral("Error Writing data to file"));
+        capture.WriteSerialDataToLog(QStringLiteral("0123456789ABCDEF"));
+        prompter.answer(platform::Answer::Abort, QStringLiteral("Error Writing data to file"));
+        prompter.answer(platform::Answer::OK, QStringLiteral("Trelvane will now close the LOG file"));
+        capture.print_TelnetExtract("more");
+    }
+    const auto messages = prompter.messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].buttons, platform::Buttons::AbortRetryIgnore);
+    EXPECT_EQ(messages[0].defaultButton, 3);
+    EXPECT_EQ(messages[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("0123456789"));
+}
+
+}  // namespace
