@@ -2,6 +2,7 @@
 // the main window's start-up and, when it lets the program go on, shows the main window.
 #include <QApplication>
 
+#include "load/ui/MainWindowLoadView.h"
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
 #include "state/LoadState.h"
@@ -15,7 +16,11 @@ namespace {
 
 // The commands of the main window whose windows exist in this build; the others tell the user
 // that they are not available.
-Order_scr::Commands AvailableCommands() { return {}; }
+Order_scr::Commands AvailableCommands(LoadState &state) {
+    Order_scr::Commands commands;
+    commands.loadRequest = load::ui::LoadCommand(state);
+    return commands;
+}
 
 }  // namespace
 
@@ -34,7 +39,7 @@ int main(int argc, char *argv[]) {
     platform::Prompter::install(&prompter);
 
     LoadState state;
-    Order_scr window(state, AvailableCommands());
+    Order_scr window(state, AvailableCommands(state));
     prompter.setParentWindow(&window);
     if (!window.Form_Load(QApplication::arguments().mid(1))) {
         platform::Prompter::install(nullptr);
