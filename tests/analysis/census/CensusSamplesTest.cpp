@@ -32,7 +32,10 @@
 #include "state/LoadContext.h"
 #include "support/CensusDump.h"
 #include "support/Fixtures.h"
+#include "support/LoadStateJson.h"
 #include "support/ScriptedPrompter.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -673,6 +676,29 @@ TEST_F(CensusSamplesTest, preExtractionGivesTheTerminalTables) {
             EXPECT_EQ(stillIpe, system.ipeSlots.keys());
             EXPECT_EQ(t.giTermCabinetCount, 3);
         }
+    }
+}
+
+// The census of both samples, saved as JSON and loaded into a fresh state, saves the same bytes
+// and dumps the same census: every table the readers fill survives the file.
+TEST_F(CensusSamplesTest, samplesCensusRoundTripsThroughJson) {
+    const struct {
+        const char *sample;
+        loggen::SystemDescription system;
+        bool slotSteps;
+    } cases[] = {{"small-system.log", loggen::SmallSystem(), true}, {"large-system.log", loggen::LargeSystem(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sample);
+        const QString path = load(c.system, SampleBytes(c.sample));
+        if (c.slotSteps)
+            slotCensus(path, c.system);
+        const QByteArray saved = testsupport::SaveLoadStateJson(state_);
+        LoadState loaded;
+        testsupport::LoadStateFromJson(QJsonDocument::fromJson(saved).object(), loaded);
+        EXPECT_EQ(testsupport::SaveLoadStateJson(loaded), saved);
+        EXPECT_EQ(testsupport::CensusDump(loaded), testsupport::CensusDump(state_));
+        EXPECT_GT(loaded.census.gaLoops.size(), 1u);
+        EXPECT_GT(loaded.census.gaIODevices.size(), 1u);
     }
 }
 
