@@ -1,6 +1,11 @@
 // loaddump: runs the real load road on a LOG file without a window and prints what it loaded.
 //
-//   loaddump [--answers FILE] [--site LOCATION] LOGFILE
+//   loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE
+//
+// Standard output is the load state as JSON (testsupport/LoadStateJson.h, the format the
+// load-state fixtures read), or, when the load failed, {"failure": {"number": n, "code": c,
+// "text": "..."}} with the error's number, its number less the base of the program's range and
+// its description. --trace lists every question asked and its answer on standard error.
 //
 // The file is copied into a scratch folder first and loaded from there, so the errors file the
 // load writes beside it stays out of the file's own folder; settings and work folders are scratch
@@ -10,12 +15,16 @@
 #include "loaddump/AnswerFile.h"
 #include "loaddump/LoadDump.h"
 #include "platform/Paths.h"
+#include "shell/ErrorReporting.h"
 #include "platform/Settings.h"
 #include "state/LoadState.h"
+#include "support/LoadStateJson.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -28,7 +37,7 @@ int Usage(const QString &why) {
     QTextStream err(stderr);
     if (!why.isEmpty())
         err << "loaddump: " << why << "\n";
-    err << "usage: loaddump [--answers FILE] [--site LOCATION] LOGFILE\n";
+    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE\n";
     return 2;
 }
 
@@ -39,12 +48,15 @@ int main(int argc, char *argv[]) {
     QString answersFile;
     QString site = QStringLiteral("France");
     QString logFile;
+    bool trace = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--answers" && i + 1 < args.size())
             answersFile = args[++i];
         else if (args[i] == u"--site" && i + 1 < args.size())
             site = args[++i];
+        else if (args[i] == u"--trace")
+            trace = true;
         else if (args[i] == u"--help" || args[i] == u"-h")
             return Usage(QString());
         else if (logFile.isEmpty())
@@ -74,14 +86,22 @@ int main(int argc, char *argv[]) {
         load::LoadRequest request(state);
         const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
 
-        QTextStream out(stdout);
-        out << "result: " << loaddump::ResultName(outcome.result) << "\n";
-        if (outcome.result == load::RequestOutcome::Result::Failed)
-            out << "error: " << outcome.errorNumber << " " << outcome.errorText << "\n";
-        for (const QString &question : prompter.asked())
-            out << "asked: " << question << "\n";
-        out.flush();
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        if (outcome.result == load::RequestOutcome::Result::Failed) {
+            const QJsonObject failure{{QStringLiteral("number"), outcome.errorNumber},
+                                      {QStringLiteral("code"), static_cast<double>(shell::CodeOfNumber(outcome.errorNumber))},
+                                      {QStringLiteral("text"), outcome.errorText}};
+            out.write(QJsonDocument(QJsonObject{{QStringLiteral("failure"), failure}}).toJson(QJsonDocument::Indented));
+        } else {
+            out.write(testsupport::SaveLoadStateJson(state));
+        }
+        out.close();
         QTextStream err(stderr);
+        err << "loaddump: " << loaddump::ResultName(outcome.result) << "\n";
+        if (trace)
+            for (const QString &question : prompter.asked())
+                err << "asked: " << question << "\n";
         const QStringList problems = prompter.unexpected() + prompter.unused();
         for (const QString &problem : problems)
             err << "loaddump: " << problem << "\n";
