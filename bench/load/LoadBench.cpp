@@ -25,11 +25,11 @@ namespace {
 
 struct Sample {
     const char *name;
-    const char *answers;  // the route question of the small system
+    const char *answers;  // the route question of the small system, the large one's final summary
 };
 
 const Sample kSamples[] = {{"small-system.log", "message Yes | Upgrade this small system\n"},
-                           {"large-system.log", ""}};
+                           {"large-system.log", "message Yes | Do you want to proceed\n"}};
 
 struct StepTotals {
     std::vector<std::string> order;

@@ -16,6 +16,7 @@
 #include "analysis/census/IoDevices.h"
 #include "analysis/census/PhantomLoops.h"
 #include "analysis/census/UnconfiguredUnits.h"
+#include "analysis/census/UnusedVoiceUnits.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "analysis/prep/LogCleaning.h"
 #include "analysis/prep/LogCommenting.h"
@@ -280,6 +281,8 @@ void FbpLoad::setsAndEquipment() {
                 modFBPRls::GetUnconfiguredUnits(workFile(), unconfiguredUnits_,
                                                 smallSystem() ? QStringLiteral("34") : QStringLiteral("33"), 0);
             }},
+           {"GetNonIPECards",
+            [this, &c] { modFBPRls::GetNonIPECards(index(), c.gcolUnusedPorts, unconfiguredUnits_, state_.env); }},
            {"GetCNTFormat", [this, &id, &sets] { modFBPRls::GetCNTFormat(index(), id.giCustomers, sets.gaSetCounts); }},
            {"GetSetCounts",
             [this, &id, &sets] {

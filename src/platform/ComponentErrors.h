@@ -232,6 +232,24 @@ inline constexpr int kSpareSlots = 282;
 // BuildLoopSummary: the same number as the terminal's OpenLine.
 inline constexpr int kLoopSummary = kOpenLine;
 
+// ---- hardware census: unused units, the lists on the cards, spares, VTG and DECT ----
+// GetNonIPECards.
+inline constexpr int kNonIpeCards = 215;
+// GetUnusedVoiceUnits.
+inline constexpr int kUnusedVoiceUnits = 219;
+// ComputeLargeSpares; its input box offers Help on the topic kSmallIpeAppsHelpContext.
+inline constexpr int kLargeSpares = 236;
+// ApplyUnusedPorts.
+inline constexpr int kApplyUnusedPorts = 287;
+// ApplySetList.
+inline constexpr int kApplySetList = 291;
+// CountVtgTrunkPorts.
+inline constexpr int kVtgTrunkPorts = 293;
+// ApplyConsoleList.
+inline constexpr int kApplyConsoleList = 298;
+// ApplyPowerDataList.
+inline constexpr int kApplyPowerDataList = 299;
+
 // ---- help topics raised with a code ----
 
 // The help context of kSetList's topic.

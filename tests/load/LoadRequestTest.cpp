@@ -2,6 +2,10 @@
 // as "/l <file>" does, with the questions answered by the scripted prompter, checked against the
 // description the capture was written from; the faulty variants, the errors summaries, the short
 // files' release gate and ESC between steps.
+//
+// The census of each loaded sample is compared with tests/fixtures/census/load-<sample>.txt; after
+// a deliberate change run this test program with TRELVANE_UPDATE_GOLDEN=1 to write them again and
+// check the differences by hand.
 #include "analysis/ErrorsFile.h"
 #include "load/LoadRequest.h"
 #include "load/LoadView.h"
@@ -15,6 +19,7 @@
 #include "platform/Paths.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
+#include "support/CensusDump.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -107,18 +112,26 @@ QString TotalOf(const std::vector<tSetCount> &counts, const QString &key) {
 }
 
 TEST_F(LoadRequestTest, samplesLoadAsTheirDescriptionSays) {
+    // The large system's census finds an XCT shortage: a notice, and the final errors summary.
+    const QString xctNotice = QStringLiteral("XCT card fitted");
+    const QString proceed = QStringLiteral("Do you want to proceed");
     const struct {
         const char *sample;
         loggen::SystemDescription system;
-    } cases[] = {{"small-system.log", loggen::SmallSystem()}, {"large-system.log", loggen::LargeSystem()}};
+        std::vector<std::pair<Answer, QString>> answers;
+        bool findings;
+    } cases[] = {{"small-system.log", loggen::SmallSystem(), {{Answer::Yes, kRouteQuestion}, {Answer::OK, kLoadedBox}}, false},
+                 {"large-system.log",
+                  loggen::LargeSystem(),
+                  {{Answer::OK, xctNotice}, {Answer::Yes, proceed}, {Answer::OK, kLoadedBox}},
+                  true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sample);
         const loggen::SystemDescription &d = c.system;
         const QString path = write(QString::fromLatin1(c.sample),
                                    testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/") + QLatin1String(c.sample)));
-        if (d.small)
-            prompter_.answer(Answer::Yes, kRouteQuestion);
-        prompter_.answer(Answer::OK, kLoadedBox);
+        for (const auto &[reply, text] : c.answers)
+            prompter_.answer(reply, text);
         view_ = RecordingView();
 
         ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
@@ -166,14 +179,19 @@ TEST_F(LoadRequestTest, samplesLoadAsTheirDescriptionSays) {
             EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QString::fromLatin1(key)), QString::number(total)) << key;
         }
 
-        // The common census.
+        // The census tables, as the golden dump of the loaded system has them (the census's own
+        // tests check them against the printouts; this catches a driver that feeds them wrongly).
         EXPECT_GT(state_.census.gaLoops.size(), 1u);
-        EXPECT_GT(state_.census.gaIODevices.size(), 1u);
+        const QString golden = QStringLiteral("load-") + QFileInfo(path).completeBaseName();
+        const QString difference = testsupport::CompareWithGolden(golden, testsupport::CensusDump(state_));
+        EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 
-        // No finding: no errors summary, no errors file; the route's question is among the answers
-        // of a small system.
-        EXPECT_FALSE(view_.statuses.contains(QStringLiteral("Collecting Errors")));
-        EXPECT_FALSE(QFile::exists(analysis::ErrorsFilePath(path)));
+        // Findings of the data steps reach the final summary and the errors file; none, neither.
+        EXPECT_EQ(view_.statuses.contains(QStringLiteral("Collecting Errors")), c.findings);
+        EXPECT_EQ(view_.statuses.last() == QStringLiteral("Collecting Errors"), c.findings);
+        EXPECT_EQ(QFile::exists(analysis::ErrorsFilePath(path)), c.findings);
+        EXPECT_EQ(state_.errors.gbErrorsWarning, c.findings);
+        EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty());
 
         // The wait panel: the preparation's steps first, then the data; the bar never full.
         QStringList steps;  // the steps shown, a step the preparation shows again counted once

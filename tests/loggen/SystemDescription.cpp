@@ -530,6 +530,55 @@ void AddShelfQuestions(SystemDescription &system) {
     }
 }
 
+void AddCensusCards(SystemDescription &system) {
+    const QString dec06 = QStringLiteral("12 DEC 2006");
+    auto set = [&](const char *designation, const char *tn, int unit, const char *type) {
+        system.sets.append({QString::fromLatin1(designation), dec06, 0, QString::fromLatin1(tn), unit, QString::fromLatin1(type)});
+    };
+    if (system.small) {
+        set("DES20001", "009 0 00", 0, "2616");
+        set("DES20002", "009 0 00", 1, "2616");
+        system.unused2000 += {{QStringLiteral("010 0 00"), 3}, {QStringLiteral("010 0 00"), 4}};
+        return;
+    }
+    for (ShelfCards &shelf : system.shelves) {
+        if (shelf.controller == 4) {
+            shelf.cards.insert(1, QStringLiteral("KXTV16AA"));
+            shelf.cards.insert(2, QStringLiteral("KXTW24BA"));
+        } else if (shelf.controller == 1) {
+            shelf.cards.insert(5, QString());
+            shelf.cards.insert(6, QString());
+        }
+    }
+    system.unused500 += {{QStringLiteral("016 0 05"), 1}, {QStringLiteral("016 0 05"), 2}};
+    set("DES20001", "016 0 06", 0, "ZT4");
+    set("DES20002", "016 0 06", 1, "ZT4");
+    set("DES20003", "016 0 03", 0, "500");
+    set("DES20004", "016 0 03", 1, "500");
+    for (CequLine &line : system.commonEquipment)
+        if (line.keyword == QLatin1String("XCT"))
+            line.loops.append(L(62));
+    system.attendantTns << QStringLiteral("016 0 03 14");
+    system.powerTns << QStringLiteral("016 0 03 12") << QStringLiteral("016 0 03 13");
+}
+
+void AddSequenceQuestions(SystemDescription &system) {
+    if (system.small) {
+        system.ipeSlots.insert(22, QStringLiteral("KXRB47BA"));
+        system.ipeSlots.remove(9);
+        return;
+    }
+    for (ShelfCards &shelf : system.shelves) {
+        if (shelf.controller == 2)
+            shelf.cards.insert(1, QStringLiteral("KXRB47BA"));
+        else if (shelf.controller == 8)
+            shelf.cards = {{2, QStringLiteral("KXAN16AB")}};
+    }
+    system.ioDevices.append(Device("TTY", 5, 0, "HSL"));
+    system.ioDevices.append(Device("AML", 6, 0, "APL", 19200));
+    system.commonEquipment.removeIf([](const CequLine &line) { return line.keyword == QLatin1String("XCT"); });
+}
+
 void PadSetList(SystemDescription &system, qint64 bytes) {
     // A small system's phantom superloop stands for its equivalent loops: no sets go on it.
     if (system.small)

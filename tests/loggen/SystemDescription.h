@@ -283,6 +283,19 @@ void AddQuestionVariety(SystemDescription &system);
 // KXUY82 card (shelf 3, slot 4) and a KXRB57BA card (shelf 4, slot 4).
 void AddShelfQuestions(SystemDescription &system);
 
+// What the census sequences carry onto the cards beyond the presets. Large: a card of each IP
+// trunk row (KXTV16AA and KXTW24BA on shelf 4), a blank slot with unused units (shelf 1, slot 5),
+// a blank slot with ZT4 sets only (shelf 1, slot 6) and a card with sets, a console and two power
+// TNs (shelf 1, slot 3), and a fourth XCT loop (62) so that the XCT cards meet the guideline. Small: sets on the blank slot 9, and unused units on the slot-10 card.
+void AddCensusCards(SystemDescription &system);
+
+// What makes the census sequences ask, on top of the IPE card or shelf-card questions: a KXRB47BA
+// card (small: slot 22); large: a remote module whose slots 10 to 15 are empty (shelf 8), a TTY of user HSL and an
+// AML at 19200 baud, and an XCT shortage (no XCT loops); small: slot 9 free, so the voice-mail
+// processor question comes. Both have DECT cards and no package 240 (the DECT notice comes in the
+// regions NA and CALA).
+void AddSequenceQuestions(SystemDescription &system);
+
 // Adds sets on the phantom superloop until the set list holds about the given number of bytes
 // (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL
 // loop.

@@ -1,6 +1,8 @@
 // The census dump.
 #include "support/CensusDump.h"
 
+#include "state/UnusedPorts.h"
+
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
 
@@ -138,6 +140,16 @@ QString CensusDump(const LoadState &state, const state::Array2D<QString> *unconf
         w.number(e + QStringLiteral(".Total"), s.Total);
     });
     w.number(QStringLiteral("gcolUnusedPorts.Count"), static_cast<qsizetype>(c.gcolUnusedPorts.size()));
+    for (size_t i = 0; i < c.gcolUnusedPorts.size(); ++i) {
+        const clsLCunusedPorts &u = *c.gcolUnusedPorts[i];
+        const QString e = QStringLiteral("gcolUnusedPorts(%1)").arg(i + 1);
+        w.text(e + QStringLiteral(".LUVUSection"), u.LUVUSection);
+        w.text(e + QStringLiteral(".CardType"), u.CardType);
+        w.number(e + QStringLiteral(".Capacity"), u.Capacity);
+        w.text(e + QStringLiteral(".SlotNumber"), u.SlotNumber);
+        w.text(e + QStringLiteral(".UnusedPorts"), u.UnusedPorts);
+        w.text(e + QStringLiteral(".KXCode"), u.KXCode);
+    }
     w.number(QStringLiteral("gcolPhantomLoops.Count"), c.gcolPhantomLoops.size());
     for (qsizetype i = 0; i < c.gcolPhantomLoops.size(); ++i) {
         const QVariant &item = c.gcolPhantomLoops[i];

@@ -36,3 +36,11 @@ INSERT INTO PHANTOM_REF (SUPL, EQUIV) VALUES
     (100, '101'),
     (100, '102'),
     (104, '105');
+
+-- IP trunk cards: a card family (six characters) and one whole part code (eight characters).
+INSERT INTO UNUSED_PORT_CARDS (CARD_MNE, CARD_TYPE, PORT_CAPACITY) VALUES
+    ('KXTV16', 'VTGTRUNK', 16),
+    ('KXTW24BA', 'VTGTRUNK', 24);
+INSERT INTO IPE_CARDS (CARD_ID, MNEMONIC, SLOT_USED, CARD_NAME) VALUES
+    ('KXTV16', 'XVTG', 1, 'IP Trunk Card 16 ports'),
+    ('KXTW24', 'XVTG', 1, 'IP Trunk Card 24 ports');

@@ -2,6 +2,7 @@
 #include "analysis/census/SmallIpeApps.h"
 
 #include "analysis/SectionReader.h"
+#include "analysis/census/NumberBox.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -34,14 +35,6 @@ int16_t RoomForApplications(const std::vector<tSmallSlot> &slotTable) {
         }
     }
     return room;
-}
-
-// A whole number from 0 to the limit.
-std::optional<int> ValidAnswer(const QString &answer, int limit) {
-    const std::optional<double> value = vb::ParseNumber(answer);
-    if (!value || *value != std::floor(*value) || *value < 0 || *value > limit)
-        return std::nullopt;
-    return static_cast<int>(*value);
 }
 
 }  // namespace
@@ -107,18 +100,12 @@ void ComputeSmallIPEApps(std::vector<tSmallSlot> &slotTable, int16_t &spareIpeSl
         }
         request.defaultText = QStringLiteral("Your input must be between 0 and %1").arg(limit);
 
-        QString answer;
-        std::optional<int> installed;
-        while (!installed) {
-            const std::optional<QString> reply = platform::Prompter::instance().input(request);
-            if (!reply || reply->isEmpty())
-                throw platform::ComponentError(kSmallIpeApps, notSpecified);
-            answer = *reply;
-            installed = ValidAnswer(answer, limit);
-        }
+        const std::optional<census::CountAnswer> installed = census::AskCount(request, limit);
+        if (!installed)
+            throw platform::ComponentError(kSmallIpeApps, notSpecified);
         answers << QStringLiteral("Number of IPE Applications (ZOR and/or LINKCCR) installed ?")
-                << QStringLiteral("=> %1 of %2").arg(answer).arg(ipeApps);
-        spareIpeSlots = vb::CInt(static_cast<double>(spareIpeSlots) - 3.0 * *installed);
+                << QStringLiteral("=> %1 of %2").arg(installed->typed).arg(ipeApps);
+        spareIpeSlots = vb::CInt(static_cast<double>(spareIpeSlots) - 3.0 * installed->value);
     });
 }
 
