@@ -237,6 +237,17 @@ TEST_F(LoadRequestTest, warningsOfThePreparationAreSummarisedBeforeAnyDataIsRead
     EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty());
 }
 
+TEST_F(LoadRequestTest, aNoToTheFinalSummaryKeepsTheDataButLoadsNothing) {
+    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
+    prompter_.answer(Answer::OK, QStringLiteral("XCT card fitted"));
+    prompter_.answer(Answer::No, QStringLiteral("Do you want to proceed"));
+    EXPECT_EQ(load(path), Result::NotLoaded);
+    EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(loggen::LargeSystem()));
+    EXPECT_TRUE(state_.census.gbXctShortage);
+    EXPECT_TRUE(testsupport::ReadBytes(analysis::ErrorsFilePath(path)).contains("XCT cards does not meet"));
+    expectWindowRestored();
+}
+
 TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
     using Edit = std::function<void(loggen::Capture &)>;
     const auto raw = [](const loggen::SystemDescription &system, const Edit &edit, int truncate = 0) {
