@@ -3,6 +3,7 @@
 // window usable.
 #include "load/ui/MainWindowLoadView.h"
 
+#include "platform/SettingsKeys.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/ShellUiFixture.h"
 #include "support/Fixtures.h"
@@ -50,6 +51,11 @@ TEST_F(MainWindowLoadTest, commandLineFileIsLoadedAndItsIdentityShown) {
     prompter.verifyAllUsed();
     EXPECT_TRUE(prompter.messages().back().text.contains(u"\rSite ID: 4711"));
     EXPECT_EQ(state.identity.gsReleaseIssue, QStringLiteral("25.40"));
+    // The command-line file is remembered as the load dialog's last file.
+    using namespace settingskeys;
+    EXPECT_EQ(setting(kLogFile, logfile::kLastFileName), path);
+    EXPECT_EQ(setting(kLogFile, logfile::kLastFileType), QStringLiteral("3"));
+    EXPECT_EQ(setting(kLogFile, logfile::kLastFileNewRelease), QString());
     expectUsable(*w);
 }
 
