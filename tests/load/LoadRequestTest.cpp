@@ -54,7 +54,15 @@ public:
         progressMaximum = maximum;
     }
     void setWindowEnabled(bool enabled) override { windowEnabled = enabled; }
-    void setLoadButtonDefault(bool isDefault) override { loadButtonDefault = isDefault; }
+    void setLoadButtonDefault(bool isDefault) override {
+        loadButtonDefault = isDefault;
+        if (!isDefault)
+            defaultDropped = true;
+    }
+    void showLoadDialog(LoadState &state) override {
+        ++dialogs;
+        load::LoadView::showLoadDialog(state);  // cancelled: kind 0
+    }
 
     QStringList statuses;
     qint64 progress = 0;
@@ -62,6 +70,8 @@ public:
     bool waitPanel = false;
     bool windowEnabled = true;
     bool loadButtonDefault = true;
+    bool defaultDropped = false;
+    int dialogs = 0;
     std::function<void(const QString &)> onStatus;
 };
 
@@ -353,6 +363,20 @@ TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {
     EXPECT_TRUE(state_.features.gaPackages.size() <= 1);
     EXPECT_EQ(view_.statuses.last(), QStringLiteral("Loading Features"));
     expectWindowRestored();
+}
+
+TEST_F(LoadRequestTest, withoutACommandLineFileTheLoadDialogAsksAndItsCancelDoesNothing) {
+    for (const QString &commandLine : {QString(), QStringLiteral("DfltFilename")}) {
+        SCOPED_TRACE(commandLine.toStdString());
+        view_ = RecordingView();
+        EXPECT_EQ(load(commandLine), Result::Nothing);
+        EXPECT_EQ(view_.dialogs, 1);
+        EXPECT_TRUE(view_.defaultDropped);  // not the default button while the dialog is up
+        EXPECT_TRUE(state_.control.gCmdLineFile.isEmpty());
+        EXPECT_TRUE(QDir(load::WorkingCopyFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(prompter_.messages().empty());
+        expectWindowRestored();
+    }
 }
 
 TEST_F(LoadRequestTest, theX21SoftwareIsRefusedBelowRelease26) {
