@@ -7,6 +7,7 @@
 //   loggen --system small --prepared cards.log --card-lists
 //   loggen --system large --raw questions.log --shelf-questions
 //   loggen --system large --prepared mped.log --mped
+//   loggen --system large --raw census.log --census-cards
 //   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
@@ -157,6 +158,14 @@ int main(int argc, char **argv) {
                                             QStringLiteral("Large system: an ELAN device and the shelf cards that raise the Tal Vox "
                                                            "and media gateway questions."));
     parser.addOption(shelfQuestions);
+    const QCommandLineOption censusCards(QStringLiteral("census-cards"),
+                                         QStringLiteral("The cards the census sequences carry: IP trunk cards, blank slots with units "
+                                                        "or ZT4 sets, a card with sets, a console and power TNs (small: slots 9 and 10)."));
+    const QCommandLineOption sequenceQuestions(QStringLiteral("sequence-questions"),
+                                               QStringLiteral("What makes the census sequences ask: a KXRB47BA card; large: a remote "
+                                                              "module with slots 10 to 15 empty, IPE applications, an XCT shortage; "
+                                                              "small: slot 9 free."));
+    parser.addOptions({censusCards, sequenceQuestions});
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -190,6 +199,10 @@ int main(int argc, char **argv) {
         d.unused2000.clear();
     if (parser.isSet(shelfQuestions) && !d.small)
         loggen::AddShelfQuestions(d);
+    if (parser.isSet(censusCards))
+        loggen::AddCensusCards(d);
+    if (parser.isSet(sequenceQuestions))
+        loggen::AddSequenceQuestions(d);
     for (const QString &option : parser.values(cfnFault)) {
         static const QMap<QString, loggen::CfnFault> kinds{{QStringLiteral("no-number"), loggen::CfnFault::NoNumber},
                                                            {QStringLiteral("card-alone"), loggen::CfnFault::CardAlone},
