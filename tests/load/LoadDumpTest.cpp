@@ -20,7 +20,7 @@ TEST(AnswerFile, readsOneAnswerPerLineWithTheTextExpected) {
     EXPECT_EQ(answers[0].reply, platform::Answer::Yes);
     EXPECT_EQ(answers[0].expect, QStringLiteral("Upgrade this small system"));
     EXPECT_EQ(answers[1].text, QStringLiteral("12"));
-    EXPECT_EQ(answers[2].text, std::nullopt);
+    EXPECT_TRUE(answers[2].cancelInput);
     EXPECT_EQ(answers[3].index, 1);
     EXPECT_EQ(answers[4].line, 7);
     for (const char *bad : {"message Maybe", "choice one", "answer Yes"})

@@ -309,8 +309,9 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
 
         EXPECT_EQ(load(path), Result::Failed);
         const load::RequestOutcome &outcome = request_.lastOutcome();
-        if (c.code >= 0)
+        if (c.code >= 0) {
             EXPECT_EQ(outcome.errorNumber, platform::ComponentError::numberOf(c.code));
+        }
         const QString box = prompter.messages().back().text;
         EXPECT_TRUE(box.contains(QString::fromLatin1(c.text))) << box.toStdString();
         EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Critical);

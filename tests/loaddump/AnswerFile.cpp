@@ -74,6 +74,7 @@ std::deque<Answer> ParseAnswers(const QString &text) {
             answer.text = rest;
         } else if (word == u"input-cancel") {
             answer.kind = Answer::Kind::Input;
+            answer.cancelInput = true;
         } else if (word == u"choice") {
             answer.kind = Answer::Kind::Choice;
             bool ok = false;
@@ -112,9 +113,9 @@ std::optional<Answer> AnswerFilePrompter::take(Answer::Kind kind, const QString 
         return std::nullopt;
     if (!answers_.front().expect.isEmpty() && !question.contains(answers_.front().expect))
         return std::nullopt;
-    Answer answer = answers_.front();
+    std::optional<Answer> taken(std::in_place, std::move(answers_.front()));
     answers_.pop_front();
-    return answer;
+    return taken;
 }
 
 void AnswerFilePrompter::unexpectedQuestion(const QString &what) { unexpected_ << what; }
@@ -143,7 +144,9 @@ std::optional<QString> AnswerFilePrompter::input(const platform::InputRequest &r
     const std::optional<Answer> answer = take(Answer::Kind::Input, request.prompt + u' ' + request.title);
     if (!answer)
         unexpectedQuestion(QStringLiteral("input: ") + text);
-    const std::optional<QString> reply = answer ? answer->text : std::nullopt;
+    std::optional<QString> reply;
+    if (answer && !answer->cancelInput)
+        reply = answer->text;
     asked_ << QStringLiteral("input: ") + text + QStringLiteral(" -> ") + (reply ? *reply : QStringLiteral("(cancel)"));
     return reply;
 }

@@ -27,7 +27,8 @@ struct Answer {
     enum class Kind { Message, Input, Choice };
     Kind kind = Kind::Message;
     platform::Answer reply = platform::Answer::OK;  // Message
-    std::optional<QString> text;                    // Input: nullopt cancels
+    QString text;                                   // Input: the text entered
+    bool cancelInput = false;                       // Input: the box is cancelled
     int index = -1;                                 // Choice
     QString expect;                                 // the question must contain it
     int line = 0;                                   // line of the answers file
