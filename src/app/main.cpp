@@ -2,6 +2,7 @@
 // the main window's start-up and, when it lets the program go on, shows the main window.
 #include <QApplication>
 
+#include "load/ui/MainWindowLoadView.h"
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
 #include "state/LoadState.h"
@@ -21,6 +22,7 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     // "&Extract" and the /x start: the connection dialog, modeless; it shows the main window again
     // when it closes.
     commands.openConnection = [&state](Order_scr &window) { frmProperty::OpenModeless(state, &window); };
+    commands.loadRequest = load::ui::LoadCommand(state);
     return commands;
 }
 

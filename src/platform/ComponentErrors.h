@@ -62,6 +62,12 @@ inline constexpr int kRemovePatchInfo = 295;
 inline constexpr int kCommandLine = 296;
 // The FBP load driver's follow-up error.
 inline constexpr int kFbpLoad = 300;
+// GetLogFileKind: the chosen LOG file is empty.
+inline constexpr int kEmptyLogFile = 20;
+// RemoveFeature.
+inline constexpr int kRemoveFeature = 210;
+// CheckClassSets: the CLASS quantity window was cancelled, or the check failed.
+inline constexpr int kClassSets = 305;
 // GetExceededIsmLimits (an output command's error, handled by the command itself).
 inline constexpr int kExceededIsmLimits = 2003;
 // PrintRTF (an output command's error, handled by the command itself).
@@ -274,6 +280,11 @@ inline constexpr QLatin1String kIsmLimitsReadText("Reading ISM Limits from the d
 inline constexpr QLatin1String kLogShapeText("Process stoped - Please, ensure the shape of the LOG file is correct");
 // The reporter's box for kSiteList, in place of the description.
 inline constexpr QLatin1String kDatabaseAccessText("Unable to access the database.");
+
+// kEmptyLogFile.
+inline constexpr QLatin1String kEmptyLogFileText("File loaded is empty");
+// kClassSets: the CLASS quantity window was cancelled.
+inline constexpr QLatin1String kClassSetsCancelledText("Number of CLASS Sets must be specified");
 
 // kIsmNotFound.
 inline constexpr QLatin1String kIsmNotFoundText("Ism not found");

@@ -1,0 +1,62 @@
+// The windowless answers of the load view.
+#include "load/LoadView.h"
+
+#include "analysis/ClassSets.h"
+#include "platform/Prompter.h"
+#include "state/LoadState.h"
+
+namespace load {
+
+void LoadView::showLoadDialog(LoadState &state) {
+    state.control.gLoadRequest.Kind = loadkind::kNothing;
+}
+
+void LoadView::showClassQuantity(LoadState &state, LoadContext &context) {
+    const int32_t bound = analysis::CalculateAnalogIsm(state);
+    platform::InputRequest request;
+    request.prompt = analysis::ClassSetsQuestion();
+    request.title = state.env.gsAppTitle;
+    request.defaultText = analysis::ClassSetsHint(bound);
+    auto &prompter = platform::Prompter::instance();
+    for (;;) {
+        const std::optional<QString> entry = prompter.input(request);
+        if (!entry) {
+            state.control.gbClassQtyCancelled = true;
+            return;
+        }
+        switch (analysis::CheckClassEntry(*entry, bound, state)) {
+        case analysis::ClassEntry::Valid:
+            analysis::ApplyClassEntry(*entry, state, context);
+            return;
+        case analysis::ClassEntry::BelowCounted:
+            prompter.message(analysis::BelowCountedText(analysis::CountedClassSets(state), bound), platform::Buttons::OK,
+                             platform::Icon::Exclamation, state.env.gsAppTitle);
+            break;
+        case analysis::ClassEntry::OutOfRange:
+            prompter.message(analysis::ClassSetsHint(bound), platform::Buttons::OK, platform::Icon::Exclamation,
+                             state.env.gsAppTitle);
+            break;
+        }
+    }
+}
+
+void LoadView::showUpgradeScreen(LoadState &state) {
+    platform::Prompter::instance().message(LoadedIdentityText(state), platform::Buttons::OK, platform::Icon::Information,
+                                           state.env.gsAppTitle);
+}
+
+QString LoadedIdentityText(const LoadState &state) {
+    const SiteIdentity &id = state.identity;
+    QString text = QStringLiteral("LOG file loaded: ") + state.control.gLoadRequest.FileName;
+    text += QStringLiteral("\rSystem: ") + id.gsSysTypeText;
+    text += QStringLiteral("\rGeneric: ") + id.gsGeneric + id.gsGenericSuffix;
+    text += QStringLiteral("\rRelease: ") + id.gsReleaseIssue;
+    text += QStringLiteral("\rSite ID: ") + id.gsSiteID;
+    if (!state.control.gsOperationDescription.isEmpty())
+        text += QStringLiteral("\rOperation: ") + state.control.gsOperationDescription;
+    if (!state.control.gsTargetRelease.isEmpty())
+        text += QStringLiteral("\rTarget release: ") + state.control.gsTargetRelease;
+    return text;
+}
+
+}  // namespace load

@@ -1,0 +1,117 @@
+// The working copy of a LOG file and its kind.
+#include "load/WorkingCopy.h"
+
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/FileTools.h"
+#include "platform/Paths.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace load {
+
+namespace {
+
+const QString kCopySuffix = QStringLiteral(".tmp");
+
+[[noreturn]] void CannotWrite(const QString &path, const QString &why) {
+    throw platform::VbError(platform::vberr::kPathFileAccessError,
+                            QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')');
+}
+
+}  // namespace
+
+QString WorkingCopyFolder() {
+    const QString folder = platform::Paths::workFolder() + QStringLiteral("/logcopies");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
+    // Reading through the text reader gives a folder, a missing or an unreadable file its
+    // runtime error, named.
+    const QFileInfo source(fileName);
+    if (!source.exists() || source.isDir())
+        vb::TextReader probe(fileName);
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        vb::TextReader probe(fileName);
+
+    // The copy goes to a fresh file first: the source may be one of the copies about to go.
+    QString prefix = QStringLiteral("wcp");
+    const QString fresh = modTools::GetTempFile(folder, prefix);
+    if (fresh.isEmpty())
+        CannotWrite(folder, QStringLiteral("cannot create a file there"));
+    {
+        QFile out(fresh);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QFile::remove(fresh);
+            CannotWrite(fresh, out.errorString());
+        }
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty() && in.error() != QFileDevice::NoError)
+                break;
+            if (out.write(block) != block.size()) {
+                const QString why = out.errorString();
+                out.close();
+                QFile::remove(fresh);
+                CannotWrite(fresh, why);
+            }
+        }
+        if (in.error() != QFileDevice::NoError) {
+            out.close();
+            QFile::remove(fresh);
+            throw platform::VbError(platform::vberr::kDeviceIoError,
+                                    QStringLiteral("Device I/O error: ") + fileName + QStringLiteral(" (") + in.errorString() + u')');
+        }
+        if (!out.flush()) {
+            out.close();
+            QFile::remove(fresh);
+            CannotWrite(fresh, QStringLiteral("the disk may be full"));
+        }
+    }
+
+    // The copies of earlier loads: only ours, only in our folder.
+    const QDir dir(folder);
+    for (const QFileInfo &old :
+         dir.entryInfoList({QStringLiteral("*") + kCopySuffix}, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
+        if (old.absoluteFilePath() != QFileInfo(fresh).absoluteFilePath())
+            QFile::remove(old.absoluteFilePath());
+    }
+
+    const QString copy = dir.filePath(source.completeBaseName() + kCopySuffix);
+    QFile::remove(copy);
+    if (!QFile::rename(fresh, copy)) {
+        QFile::remove(fresh);
+        CannotWrite(copy, QStringLiteral("cannot rename the copy"));
+    }
+    return copy;
+}
+
+}  // namespace load
+
+namespace modTools {
+
+int32_t GetLogFileKind(const QString &path) {
+    vb::TextReader reader(path);
+    const qint64 size = reader.size();
+    if (size == 0)
+        throw platform::ComponentError(platform::comperr::kEmptyLogFile, platform::comperr::kEmptyLogFileText);
+    if (size > load::kShortFileBytes)
+        return 2;
+    // A short file: its first line that is not blank tells an LD 22 printout from anything else;
+    // a file of blank lines only is just too short.
+    while (!reader.atEnd()) {
+        const QString line = vb::Trim(reader.readLine());
+        if (!line.isEmpty())
+            return line.contains(u"BASIC") ? 0 : 1;
+    }
+    return 1;
+}
+
+}  // namespace modTools

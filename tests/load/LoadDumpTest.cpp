@@ -1,0 +1,70 @@
+// bin/loaddump: the answers file, and the tool run on a sample and on an empty file.
+#include "loaddump/AnswerFile.h"
+#include "support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AnswerFile, readsOneAnswerPerLineWithTheTextExpected) {
+    const std::deque<loaddump::Answer> answers = loaddump::ParseAnswers(QStringLiteral(
+        "# the route\r\nmessage Yes | Upgrade this small system\n\ninput 12 | CLASS\ninput-cancel\nchoice 1\nmessage OK\n"));
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0].reply, platform::Answer::Yes);
+    EXPECT_EQ(answers[0].expect, QStringLiteral("Upgrade this small system"));
+    EXPECT_EQ(answers[1].text, QStringLiteral("12"));
+    EXPECT_TRUE(answers[2].cancelInput);
+    EXPECT_EQ(answers[3].index, 1);
+    EXPECT_EQ(answers[4].line, 7);
+    for (const char *bad : {"message Maybe", "choice one", "answer Yes"})
+        EXPECT_THROW(loaddump::ParseAnswers(QString::fromLatin1(bad)), std::runtime_error) << bad;
+}
+
+class LoadDumpTool : public ::testing::Test {
+protected:
+    // Runs loaddump; its standard output.
+    QByteArray run(const QStringList &arguments, int expectedExit = 0) {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/loaddump"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), expectedExit) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(LoadDumpTool, printsTheLoadedStateAsJson) {
+    const QString answers = dir_.filePath(QStringLiteral("small.answers"));
+    testsupport::WriteBytes(answers, "message Yes | Upgrade this small system\n");
+    const QByteArray json =
+        run({QStringLiteral("--answers"), answers, QStringLiteral(TRELVANE_SOURCE_DIR "/samples/small-system.log")});
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    ASSERT_TRUE(document.isObject()) << json.left(200).toStdString();
+    const QJsonObject identity = document.object().value(QStringLiteral("identity")).toObject();
+    EXPECT_EQ(identity.value(QStringLiteral("gsSysType")).toString(), QStringLiteral("Vanta 34C"));
+    EXPECT_EQ(identity.value(QStringLiteral("gsReleaseIssue")).toString(), QStringLiteral("25.40"));
+    const QJsonObject control = document.object().value(QStringLiteral("control")).toObject();
+    EXPECT_EQ(control.value(QStringLiteral("gsTargetRelease")).toString(), QStringLiteral("27.00"));
+    const QJsonObject features = document.object().value(QStringLiteral("features")).toObject();
+    EXPECT_GT(features.value(QStringLiteral("gaPackages")).toArray().size(), 3);
+
+    // Without the answer the route question is cancelled and named.
+    run({QStringLiteral(TRELVANE_SOURCE_DIR "/samples/small-system.log")}, 3);
+}
+
+TEST_F(LoadDumpTool, printsTheFailureOfALoad) {
+    const QString empty = dir_.filePath(QStringLiteral("empty.log"));
+    testsupport::WriteBytes(empty, {});
+    const QJsonObject failure = QJsonDocument::fromJson(run({empty})).object().value(QStringLiteral("failure")).toObject();
+    EXPECT_EQ(failure.value(QStringLiteral("code")).toInt(), 20);
+    EXPECT_EQ(failure.value(QStringLiteral("text")).toString(), QStringLiteral("File loaded is empty"));
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The load road end to end, without a window: generated captures loaded through the load request
+// as "/l <file>" does, with the questions answered by the scripted prompter, checked against the
+// description the capture was written from; the faulty variants, the errors summaries, the short
+// files' release gate and ESC between steps.
+//
+// The census of each loaded sample is compared with tests/fixtures/census/load-<sample>.txt; after
+// a deliberate change run this test program with TRELVANE_UPDATE_GOLDEN=1 to write them again and
+// check the differences by hand.
+#include "analysis/ErrorsFile.h"
+#include "load/LoadRequest.h"
+#include "load/LoadView.h"
+#include "load/WorkingCopy.h"
+#include "loaddump/LoadDump.h"
+#include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
+#include "loggen/SystemDescription.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "rules/clsISM.h"
+#include "state/LoadState.h"
+#include "support/CensusDump.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Result = load::RequestOutcome::Result;
+using platform::Answer;
+
+const QString kRouteQuestion = QStringLiteral("Upgrade this small system");
+const QString kLoadedBox = QStringLiteral("LOG file loaded");
+const QString kFailureBox = QStringLiteral("Unable to LOAD the .LOG file - non standard format found.");
+
+// A load view that records what the wait panel and the window were told.
+class RecordingView : public load::LoadView {
+public:
+    void showWaitPanel(bool visible) override { waitPanel = visible; }
+    void setLoadStatus(const QString &step) override {
+        statuses << step;
+        if (onStatus)
+            onStatus(step);
+    }
+    void setLoadProgress(qint64 value, qint64 maximum) override {
+        progress = value;
+        progressMaximum = maximum;
+    }
+    void setWindowEnabled(bool enabled) override { windowEnabled = enabled; }
+    void setLoadButtonDefault(bool isDefault) override {
+        loadButtonDefault = isDefault;
+        if (!isDefault)
+            defaultDropped = true;
+    }
+    void showLoadDialog(LoadState &state) override {
+        ++dialogs;
+        load::LoadView::showLoadDialog(state);  // cancelled: kind 0
+    }
+
+    QStringList statuses;
+    qint64 progress = 0;
+    qint64 progressMaximum = 0;
+    bool waitPanel = false;
+    bool windowEnabled = true;
+    bool loadButtonDefault = true;
+    bool defaultDropped = false;
+    int dialogs = 0;
+    std::function<void(const QString &)> onStatus;
+};
+
+class LoadRequestTest : public ::testing::Test {
+protected:
+    LoadRequestTest() : folders_(dir_.filePath(QStringLiteral("user"))) { loaddump::InitSession(state_, QStringLiteral("France")); }
+
+    QString write(const QString &name, const QByteArray &bytes) {
+        const QString path = dir_.filePath(name);
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+
+    Result load(const QString &path) {
+        state_.control.gCmdLineFile = path;
+        request_.cmd_loadLOG_Click(view_);
+        return request_.lastOutcome().result;
+    }
+
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const platform::MessageRequest &m : prompter_.messages())
+            texts << m.text;
+        return texts;
+    }
+
+    // The window is usable again after any request.
+    void expectWindowRestored() const {
+        EXPECT_FALSE(view_.waitPanel);
+        EXPECT_TRUE(view_.windowEnabled);
+        EXPECT_TRUE(view_.loadButtonDefault);
+        EXPECT_FALSE(state_.control.gbCancelLoad);
+    }
+
+    QTemporaryDir dir_;
+    platform::ScopedUserFolders folders_;
+    testsupport::ScriptedPrompter prompter_;
+    LoadState state_;
+    load::LoadRequest request_{state_};
+    RecordingView view_;
+};
+
+QString TotalOf(const std::vector<tSetCount> &counts, const QString &key) {
+    for (const tSetCount &row : counts)
+        if (row.Feature == key)
+            return row.Counts[9];
+    return QStringLiteral("(no row)");
+}
+
+TEST_F(LoadRequestTest, samplesLoadAsTheirDescriptionSays) {
+    // The large system's census finds an XCT shortage: a notice, and the final errors summary.
+    const QString xctNotice = QStringLiteral("XCT card fitted");
+    const QString proceed = QStringLiteral("Do you want to proceed");
+    const struct {
+        const char *sample;
+        loggen::SystemDescription system;
+        std::vector<std::pair<Answer, QString>> answers;
+        bool findings;
+    } cases[] = {{"small-system.log", loggen::SmallSystem(), {{Answer::Yes, kRouteQuestion}, {Answer::OK, kLoadedBox}}, false},
+                 {"large-system.log",
+                  loggen::LargeSystem(),
+                  {{Answer::OK, xctNotice}, {Answer::Yes, proceed}, {Answer::OK, kLoadedBox}},
+                  true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sample);
+        const loggen::SystemDescription &d = c.system;
+        const QString path = write(QString::fromLatin1(c.sample),
+                                   testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/") + QLatin1String(c.sample)));
+        for (const auto &[reply, text] : c.answers)
+            prompter_.answer(reply, text);
+        view_ = RecordingView();
+
+        ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+        prompter_.verifyAllUsed();
+
+        // Identity, route and system type.
+        const SiteIdentity &id = state_.identity;
+        EXPECT_EQ(id.gsGeneric, d.machineType);
+        EXPECT_EQ(id.gsGenericSuffix, d.genericSuffix);
+        EXPECT_EQ(id.gsReleaseIssue, d.release + u'.' + d.issue);
+        EXPECT_EQ(id.gsSiteID, loggen::SiteIdOf(d));
+        EXPECT_EQ(id.gsSysType.contains(u"34"), d.small);
+        EXPECT_EQ(state_.control.gsTargetRelease, QStringLiteral("27.00"));
+        EXPECT_TRUE(state_.control.gsOperationDescription.startsWith(u"Upgrade to"));
+        EXPECT_EQ(state_.control.gLoadRequest.WorkFile, QDir(load::WorkingCopyFolder()).filePath(
+                                                            QFileInfo(path).completeBaseName() + QStringLiteral(".tmp")));
+
+        // Packages as the LOG lists them, after the placeholder.
+        std::vector<int16_t> packages{0};
+        for (const loggen::Package &p : d.packages)
+            packages.push_back(static_cast<int16_t>(p.number));
+        EXPECT_EQ(state_.features.gaPackages, packages);
+        EXPECT_FALSE(state_.features.gaServiceLevels.isEmpty());
+
+        // ISM limits of the SLT matrix, and a default read for each.
+        int matched = 0;
+        for (const auto &ism : state_.sets.gaISMs) {
+            if (!ism)
+                continue;
+            if (const loggen::SltLimit *limit = loggen::FindLimit(d, ism->sName.trimmed())) {
+                EXPECT_EQ(ism->sTotal, QString::number(limit->total)) << ism->sName.toStdString();
+                EXPECT_EQ(ism->sUsed, QString::number(limit->used)) << ism->sName.toStdString();
+                ++matched;
+            }
+        }
+        EXPECT_GT(matched, 3);
+
+        // Set counts summed over the customers.
+        for (const char *key : {"SETS", "ACD"}) {
+            int total = 0;
+            for (const loggen::CntRow &row : d.counts)
+                if (row.key == QLatin1String(key))
+                    for (int n : row.counts)
+                        total += n;
+            EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QString::fromLatin1(key)), QString::number(total)) << key;
+        }
+
+        // The census tables, as the golden dump of the loaded system has them (the census's own
+        // tests check them against the printouts; this catches a driver that feeds them wrongly).
+        EXPECT_GT(state_.census.gaLoops.size(), 1u);
+        const QString golden = QStringLiteral("load-") + QFileInfo(path).completeBaseName();
+        const QString difference = testsupport::CompareWithGolden(golden, testsupport::CensusDump(state_));
+        EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+
+        // Findings of the data steps reach the final summary and the errors file; none, neither.
+        EXPECT_EQ(view_.statuses.contains(QStringLiteral("Collecting Errors")), c.findings);
+        EXPECT_EQ(view_.statuses.last() == QStringLiteral("Collecting Errors"), c.findings);
+        EXPECT_EQ(QFile::exists(analysis::ErrorsFilePath(path)), c.findings);
+        EXPECT_EQ(state_.errors.gbErrorsWarning, c.findings);
+        EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty());
+
+        // The wait panel: the preparation's steps first, then the data; the bar never full.
+        QStringList steps;  // the steps shown, a step the preparation shows again counted once
+        for (const QString &status : view_.statuses)
+            if (steps.isEmpty() || steps.last() != status)
+                steps << status;
+        ASSERT_GE(steps.size(), 5);
+        EXPECT_EQ(steps.mid(0, 5),
+                  (QStringList{QStringLiteral("Cleaning LOG file"), QStringLiteral("Commenting LOG file"),
+                               QStringLiteral("Validating LOG file"), QStringLiteral("Repairing LOG file"),
+                               QStringLiteral("Loading data")}));
+        EXPECT_TRUE(view_.statuses.contains(QStringLiteral("Loading Features")));
+        EXPECT_EQ(view_.progressMaximum, 58);
+        EXPECT_GT(view_.progress, 20);
+        EXPECT_LT(view_.progress, 58);
+        expectWindowRestored();
+    }
+}
+
+TEST_F(LoadRequestTest, warningsOfThePreparationAreSummarisedBeforeAnyDataIsRead) {
+    loggen::Capture capture = loggen::BuildCapture(loggen::LargeSystem());
+    ASSERT_TRUE(loggen::OmitBlock(capture, QStringLiteral("SUP")));
+    const QString path = write(QStringLiteral("nosup.log"), loggen::RawBytes(capture));
+    const QString errorsFile = analysis::ErrorsFilePath(path);
+
+    // No: nothing read, the warning in the errors file.
+    prompter_.answer(Answer::No, QStringLiteral("Do you want to proceed"));
+    EXPECT_EQ(load(path), Result::NotLoaded);
+    EXPECT_TRUE(state_.identity.gsSiteID.isEmpty());
+    EXPECT_TRUE(state_.features.gaPackages.size() <= 1);
+    EXPECT_TRUE(testsupport::ReadBytes(errorsFile).contains("SUP** section not found"));
+    EXPECT_FALSE(state_.errors.gbErrorsCritical);
+    expectWindowRestored();
+
+    // Yes: every data step runs.
+    QFile::remove(errorsFile);
+    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
+    prompter_.answer(Answer::OK, QStringLiteral("Hardware configuration is not available."));
+    prompter_.answer(Answer::OK, kLoadedBox);
+    EXPECT_EQ(load(path), Result::Loaded);
+    EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(loggen::LargeSystem()));
+    EXPECT_TRUE(state_.errors.gbErrorsWarning);
+    EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty());
+}
+
+TEST_F(LoadRequestTest, aNoToTheFinalSummaryKeepsTheDataButLoadsNothing) {
+    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
+    prompter_.answer(Answer::OK, QStringLiteral("XCT card fitted"));
+    prompter_.answer(Answer::No, QStringLiteral("Do you want to proceed"));
+    EXPECT_EQ(load(path), Result::NotLoaded);
+    EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(loggen::LargeSystem()));
+    EXPECT_TRUE(state_.census.gbXctShortage);
+    EXPECT_TRUE(testsupport::ReadBytes(analysis::ErrorsFilePath(path)).contains("XCT cards does not meet"));
+    expectWindowRestored();
+}
+
+TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
+    using Edit = std::function<void(loggen::Capture &)>;
+    const auto raw = [](const loggen::SystemDescription &system, const Edit &edit, int truncate = 0) {
+        loggen::Capture capture = loggen::BuildCapture(system);
+        if (edit)
+            edit(capture);
+        QByteArray bytes = loggen::RawBytes(capture);
+        if (truncate > 0)
+            bytes.truncate(truncate);
+        return bytes;
+    };
+    const Edit noTid = [](loggen::Capture &c) { loggen::OmitBlock(c, QStringLiteral("TID")); };
+    const auto corruptClass = [](loggen::SystemDescription d) {
+        for (loggen::SltLimit &limit : d.limits)
+            if (limit.name == u"CLASS TELEPHONES")
+                limit.totalOverride = QStringLiteral("XXXX");
+        return d;
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;  // empty with folder: a folder of that name
+        bool folder;
+        bool smallRoute;   // the small system's route question comes first
+        int code;          // the program's error number less its base; -1 for a run-time error
+        const char *text;  // in the failure box
+    } cases[] = {
+        {"small, missing TID", raw(loggen::SmallSystem(), noTid), false, true, 300, "LD 22 ; REQ TID missing"},
+        {"large, missing TID", raw(loggen::LargeSystem(), noTid), false, false, 300, "LD 22 ; REQ TID missing"},
+        {"small, corrupted SLT row", raw(corruptClass(loggen::SmallSystem()), {}), false, true, 300, "SLT Matrix corrupted"},
+        {"large, corrupted SLT row", raw(corruptClass(loggen::LargeSystem()), {}), false, false, 300, "SLT Matrix corrupted"},
+        {"small, truncated", raw(loggen::SmallSystem(), {}, 6000), false, true, 300, "unable to comment LOG file"},
+        {"large, truncated", raw(loggen::LargeSystem(), {}, 7000), false, false, 300, "unable to comment LOG file"},
+        {"empty file", QByteArray(), false, false, 20, "Error #20 - File loaded is empty"},
+        {"a folder", QByteArray(), true, false, -1, "Path/File access error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir_.filePath(QString::fromLatin1(c.name) + QStringLiteral(".log"));
+        if (c.folder)
+            QDir().mkpath(path);
+        else
+            testsupport::WriteBytes(path, c.bytes);
+        testsupport::ScriptedPrompter prompter;
+        if (c.smallRoute)
+            prompter.answer(Answer::Yes, kRouteQuestion);
+        if (c.code == 300)  // the step's own error, from the error reporter
+            prompter.answer(Answer::OK, QString::fromLatin1(c.text));
+        prompter.answer(Answer::OK, kFailureBox);
+
+        EXPECT_EQ(load(path), Result::Failed);
+        const load::RequestOutcome &outcome = request_.lastOutcome();
+        if (c.code >= 0) {
+            EXPECT_EQ(outcome.errorNumber, platform::ComponentError::numberOf(c.code));
+        }
+        const QString box = prompter.messages().back().text;
+        EXPECT_TRUE(box.contains(QString::fromLatin1(c.text))) << box.toStdString();
+        EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Critical);
+        expectWindowRestored();
+    }
+}
+
+TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
+    const struct {
+        const char *name;
+        const char *release;
+        int32_t reference;
+        const char *box;
+    } cases[] = {
+        {"release 19, reference 0", "19.32", 0, "is not available in this build"},
+        {"release 24, reference 1", "24.25", 1, "is not available in this build"},
+        {"release 24, reference 0", "24.25", 0, "by selecting the 'Data Extraction' from the 'Call' menu"},
+        {"release 19, reference 2", "19.32", 2, "Please, extract the file again with appropriate choice"},
+        {"release 19, reference 3", "19.32", 3, "Please, extract the file again with appropriate choice"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes =
+            loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QString::fromLatin1(c.release)));
+        ASSERT_LE(bytes.size(), load::kShortFileBytes);
+        const QString path = write(QStringLiteral("short.log"), bytes);
+        state_.region.glFbpReleaseRef = c.reference;
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, QString::fromLatin1(c.box));
+        load(path);
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        if (QByteArray(c.box).contains("extract")) {
+            EXPECT_EQ(request_.lastOutcome().errorNumber, platform::ComponentError::numberOf(platform::comperr::kUpgradeRoutes));
+            EXPECT_TRUE(prompter.messages()[0].text.contains(u"File does not contains enough information\r"));
+        }
+        expectWindowRestored();
+    }
+}
+
+TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {
+    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
+    view_.onStatus = [this](const QString &step) {
+        if (step == u"Loading Features")
+            state_.control.gbCancelLoad = true;  // the wait panel's ESC
+    };
+    EXPECT_EQ(load(path), Result::Cancelled);
+    EXPECT_TRUE(prompter_.messages().empty());
+    EXPECT_FALSE(QFile::exists(state_.control.gLoadRequest.WorkFile));
+    EXPECT_TRUE(state_.identity.gsGeneric.isEmpty());   // the load state reset
+    EXPECT_TRUE(state_.features.gaPackages.size() <= 1);
+    EXPECT_EQ(view_.statuses.last(), QStringLiteral("Loading Features"));
+    expectWindowRestored();
+}
+
+TEST_F(LoadRequestTest, withoutACommandLineFileTheLoadDialogAsksAndItsCancelDoesNothing) {
+    for (const QString &commandLine : {QString(), QStringLiteral("DfltFilename")}) {
+        SCOPED_TRACE(commandLine.toStdString());
+        view_ = RecordingView();
+        EXPECT_EQ(load(commandLine), Result::Nothing);
+        EXPECT_EQ(view_.dialogs, 1);
+        EXPECT_TRUE(view_.defaultDropped);  // not the default button while the dialog is up
+        EXPECT_TRUE(state_.control.gCmdLineFile.isEmpty());
+        EXPECT_TRUE(QDir(load::WorkingCopyFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(prompter_.messages().empty());
+        expectWindowRestored();
+    }
+}
+
+TEST_F(LoadRequestTest, theX21SoftwareIsRefusedBelowRelease26) {
+    loggen::SystemDescription system = loggen::LargeSystem();
+    system.genericSuffix = QStringLiteral("21");
+    const QString path = write(QStringLiteral("x21.log"), loggen::RawBytes(loggen::BuildCapture(system)));
+    prompter_.answer(Answer::OK, QStringLiteral("has detected Software X21 on Release 25.40."));
+    EXPECT_EQ(load(path), Result::Refused);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0].icon, platform::Icon::Critical);
+    expectWindowRestored();
+}
+
+}  // namespace

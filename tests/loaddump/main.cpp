@@ -1,0 +1,112 @@
+// loaddump: runs the real load road on a LOG file without a window and prints what it loaded.
+//
+//   loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE
+//
+// Standard output is the load state as JSON (testsupport/LoadStateJson.h, the format the
+// load-state fixtures read), or, when the load failed, {"failure": {"number": n, "code": c,
+// "text": "..."}} with the error's number, its number less the base of the program's range and
+// its description. --trace lists every question asked and its answer on standard error.
+//
+// The file is copied into a scratch folder first and loaded from there, so the errors file the
+// load writes beside it stays out of the file's own folder; settings and work folders are scratch
+// folders too. The questions of the load are answered from the answers file (see AnswerFile.h);
+// a question without an answer gets a cancelling one and is listed. Exit status: 0 when the load
+// request ended (whatever it found), 2 for a usage error, 3 for a question nobody answered.
+#include "loaddump/AnswerFile.h"
+#include "loaddump/LoadDump.h"
+#include "platform/Paths.h"
+#include "shell/ErrorReporting.h"
+#include "platform/Settings.h"
+#include "state/LoadState.h"
+#include "support/LoadStateJson.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int Usage(const QString &why) {
+    QTextStream err(stderr);
+    if (!why.isEmpty())
+        err << "loaddump: " << why << "\n";
+    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QString answersFile;
+    QString site = QStringLiteral("France");
+    QString logFile;
+    bool trace = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--answers" && i + 1 < args.size())
+            answersFile = args[++i];
+        else if (args[i] == u"--site" && i + 1 < args.size())
+            site = args[++i];
+        else if (args[i] == u"--trace")
+            trace = true;
+        else if (args[i] == u"--help" || args[i] == u"-h")
+            return Usage(QString());
+        else if (logFile.isEmpty())
+            logFile = args[i];
+        else
+            return Usage(QStringLiteral("one LOG file only"));
+    }
+    if (logFile.isEmpty())
+        return Usage(QStringLiteral("no LOG file"));
+
+    QTemporaryDir scratch;
+    platform::ScopedUserFolders folders(scratch.filePath(QStringLiteral("user")));
+    platform::Settings::setFolder(scratch.filePath(QStringLiteral("settings")));
+    // The load reads the copy; a folder or a missing file is named as given, so the load says so.
+    QString loaded = logFile;
+    const QFileInfo info(logFile);
+    if (info.isFile()) {
+        loaded = scratch.filePath(info.fileName());
+        QFile::copy(logFile, loaded);
+    }
+
+    try {
+        loaddump::AnswerFilePrompter prompter(answersFile.isEmpty() ? std::deque<loaddump::Answer>()
+                                                                    : loaddump::ReadAnswers(answersFile));
+        LoadState state;
+        loaddump::InitSession(state, site);
+        load::LoadRequest request(state);
+        const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
+
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        if (outcome.result == load::RequestOutcome::Result::Failed) {
+            const QJsonObject failure{{QStringLiteral("number"), outcome.errorNumber},
+                                      {QStringLiteral("code"), static_cast<double>(shell::CodeOfNumber(outcome.errorNumber))},
+                                      {QStringLiteral("text"), outcome.errorText}};
+            out.write(QJsonDocument(QJsonObject{{QStringLiteral("failure"), failure}}).toJson(QJsonDocument::Indented));
+        } else {
+            out.write(testsupport::SaveLoadStateJson(state));
+        }
+        out.close();
+        QTextStream err(stderr);
+        err << "loaddump: " << loaddump::ResultName(outcome.result) << "\n";
+        if (trace)
+            for (const QString &question : prompter.asked())
+                err << "asked: " << question << "\n";
+        const QStringList problems = prompter.unexpected() + prompter.unused();
+        for (const QString &problem : problems)
+            err << "loaddump: " << problem << "\n";
+        return problems.isEmpty() ? 0 : 3;
+    } catch (const std::exception &e) {
+        return Usage(QString::fromLocal8Bit(e.what()));
+    }
+}
