@@ -122,19 +122,13 @@ QString TotalOf(const std::vector<tSetCount> &counts, const QString &key) {
 }
 
 TEST_F(LoadRequestTest, samplesLoadAsTheirDescriptionSays) {
-    // The large system's census finds an XCT shortage: a notice, and the final errors summary.
-    const QString xctNotice = QStringLiteral("XCT card fitted");
-    const QString proceed = QStringLiteral("Do you want to proceed");
     const struct {
         const char *sample;
         loggen::SystemDescription system;
         std::vector<std::pair<Answer, QString>> answers;
         bool findings;
     } cases[] = {{"small-system.log", loggen::SmallSystem(), {{Answer::Yes, kRouteQuestion}, {Answer::OK, kLoadedBox}}, false},
-                 {"large-system.log",
-                  loggen::LargeSystem(),
-                  {{Answer::OK, xctNotice}, {Answer::Yes, proceed}, {Answer::OK, kLoadedBox}},
-                  true}};
+                 {"large-system.log", loggen::LargeSystem(), {{Answer::OK, kLoadedBox}}, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sample);
         const loggen::SystemDescription &d = c.system;
@@ -247,15 +241,31 @@ TEST_F(LoadRequestTest, warningsOfThePreparationAreSummarisedBeforeAnyDataIsRead
     EXPECT_TRUE(state_.errors.gcolLoadErrors->isEmpty());
 }
 
-TEST_F(LoadRequestTest, aNoToTheFinalSummaryKeepsTheDataButLoadsNothing) {
-    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
-    prompter_.answer(Answer::OK, QStringLiteral("XCT card fitted"));
-    prompter_.answer(Answer::No, QStringLiteral("Do you want to proceed"));
-    EXPECT_EQ(load(path), Result::NotLoaded);
-    EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(loggen::LargeSystem()));
-    EXPECT_TRUE(state_.census.gbXctShortage);
-    EXPECT_TRUE(testsupport::ReadBytes(analysis::ErrorsFilePath(path)).contains("XCT cards does not meet"));
-    expectWindowRestored();
+// Findings of the data steps: the large system without its fourth XCT loop makes the census find
+// an XCT shortage, a notice and then the final errors summary. Yes loads; No keeps the data read
+// but loads nothing.
+TEST_F(LoadRequestTest, theFinalSummaryDecidesWhetherTheDataLoads) {
+    loggen::SystemDescription d = loggen::LargeSystem();
+    for (loggen::CequLine &line : d.commonEquipment)
+        if (line.keyword == QLatin1String("XCT"))
+            line.loops.removeLast();
+    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(d)));
+    for (const auto &[reply, result] : {std::pair{Answer::Yes, Result::Loaded}, std::pair{Answer::No, Result::NotLoaded}}) {
+        SCOPED_TRACE(reply == Answer::Yes ? "Yes" : "No");
+        view_ = RecordingView();
+        prompter_.answer(Answer::OK, QStringLiteral("XCT card fitted"));
+        prompter_.answer(reply, QStringLiteral("Do you want to proceed"));
+        if (result == Result::Loaded)
+            prompter_.answer(Answer::OK, kLoadedBox);
+        EXPECT_EQ(load(path), result);
+        prompter_.verifyAllUsed();
+        EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(d));
+        EXPECT_TRUE(state_.census.gbXctShortage);
+        EXPECT_EQ(view_.statuses.last(), QStringLiteral("Collecting Errors"));
+        EXPECT_TRUE(state_.errors.gbErrorsWarning);
+        EXPECT_TRUE(testsupport::ReadBytes(analysis::ErrorsFilePath(path)).contains("XCT cards does not meet"));
+        expectWindowRestored();
+    }
 }
 
 TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
