@@ -48,26 +48,30 @@ QString FixtureOf(const Sample &sample) {
     return testsupport::FixturePath(QStringLiteral("loadstate/") + QString::fromLatin1(sample.name) + QStringLiteral(".json"));
 }
 
-// The fixtures hold the loaded state without what depends on the machine that made them.
+// Each sample loaded for real gives its fixture: the loaded state without what depends on the
+// machine that made it.
 TEST_F(DetailedReportGoldenTest, loadStateFixturesOfTheSamples) {
     for (const Sample &sample : Samples()) {
         SCOPED_TRACE(sample.name);
-        if (Updating()) {
-            reporttest::LoadSample(state_, sample.system, dir_.path(), QString::fromLatin1(sample.logName));
-            ASSERT_TRUE(state_.errors.gcolLoadErrors->isEmpty()) << state_.errors.gcolLoadErrors->join(u'|').toStdString();
-            LoadState saved = state_;
-            refdata::SetDatabasePaths(saved.env, QStringLiteral("/usr/share/trelvane/TLFiles"));
-            saved.control.gLoadRequest.WorkFile = QStringLiteral("/home/engineer/.local/share/Trelvane/work/") +
-                                                  QString::fromLatin1(sample.name) + QStringLiteral(".log");
-            testsupport::SaveLoadStateJsonFile(FixtureOf(sample), saved);
-        }
+        LoadState loadedNow;
+        reporttest::LoadSample(loadedNow, sample.system, dir_.path(), QString::fromLatin1(sample.logName));
+        EXPECT_TRUE(loadedNow.errors.gcolLoadErrors->isEmpty()) << loadedNow.errors.gcolLoadErrors->join(u'|').toStdString();
+        reporttest::NormaliseForFixture(loadedNow, QString::fromLatin1(sample.name));
+        const QByteArray json = testsupport::SaveLoadStateJson(loadedNow);
+        if (Updating())
+            testsupport::WriteBytes(FixtureOf(sample), json);
+        else
+            EXPECT_EQ(json, testsupport::ReadBytes(FixtureOf(sample))) << FixtureOf(sample).toStdString();
+
         LoadState loaded;
         testsupport::LoadLoadStateJsonFile(FixtureOf(sample), loaded);
         EXPECT_EQ(loaded.identity.gsSysType.contains(u"34"), sample.system.small);
         EXPECT_EQ(loaded.identity.gsReleaseIssue, sample.system.release + u'.' + sample.system.issue);
         EXPECT_EQ(loaded.region.gsSiteLocation, sample.system.siteLocation);
         EXPECT_EQ(loaded.control.gLoadRequest.FileName, QString::fromLatin1(sample.logName));
-        EXPECT_FALSE(QString::fromUtf8(testsupport::ReadBytes(FixtureOf(sample))).contains(dir_.path()));
+        const QString text = QString::fromUtf8(testsupport::ReadBytes(FixtureOf(sample)));
+        EXPECT_FALSE(text.contains(dir_.path()));
+        EXPECT_FALSE(text.contains(QStringLiteral(TRELVANE_SOURCE_DIR)));
     }
 }
 

@@ -63,6 +63,7 @@ LoadState EveryFamilySet() {
     s.features.gaVersionTable(1, 2) = 2.5;
     s.features.gaVersionTable(1, 3) = true;
     s.features.gaVersionTable(1, 4) = QVariant::fromValue<qlonglong>(1234567890123LL);
+    s.features.gaVersionTable(1, 0) = QVariant::fromValue(nullptr);  // a database Null
     s.features.gaFeatureSets.redim(6, 400);
     s.features.gaFeatureSets(3, 17) = 1;
     s.features.gaLevelMatrix.redim(2, 1);
@@ -185,6 +186,7 @@ TEST(LoadStateJsonTest, everyFamilyRoundTripsByteForByte) {
     EXPECT_EQ(loaded.features.gaVersionTable(1, 2), QVariant(2.5));
     EXPECT_EQ(loaded.features.gaVersionTable(1, 4), QVariant::fromValue<qlonglong>(1234567890123LL));
     EXPECT_EQ(loaded.features.gaVersionTable(0, 1).typeId(), QMetaType::Int);
+    EXPECT_EQ(loaded.features.gaVersionTable(1, 0).typeId(), QMetaType::Nullptr);
     EXPECT_EQ(loaded.features.gaFeatureSets.ubound(2), 400);
     EXPECT_EQ(loaded.features.gaFeatureSets(3, 17), 1);
     EXPECT_EQ(loaded.features.gaLevelWork, original.features.gaLevelWork);

@@ -527,12 +527,15 @@ struct Reader {
 template <class T>
 concept Record = requires(Writer &w, const T &value) { Fields(w, value); };
 
-// A variant keeps its type: text, Boolean, Int and empty map onto JSON directly, anything else is
+// A variant keeps its type: text, Boolean, Int and empty map onto JSON directly, a database Null
+// (a std::nullptr_t variant) is {"type": "Null"}, anything else is
 // {"type": <type name>, "value": <its text>}.
 QJsonValue VariantToJson(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return QJsonValue::Null;
+    case QMetaType::Nullptr:
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("Null")}};
     case QMetaType::QString:
         return value.toString();
     case QMetaType::Bool:
@@ -561,6 +564,8 @@ QVariant VariantFromJson(const QJsonValue &json, const QString &path) {
     }
     case QJsonValue::Object: {
         const QJsonObject o = json.toObject();
+        if (o.size() == 1 && o.value(QLatin1String("type")) == QLatin1String("Null"))
+            return QVariant::fromValue(nullptr);
         const QMetaType type = QMetaType::fromName(o.value(QLatin1String("type")).toString().toLatin1());
         QVariant value(o.value(QLatin1String("value")).toString());
         if (!type.isValid() || !o.value(QLatin1String("value")).isString() || !value.convert(type))
