@@ -268,6 +268,24 @@ TEST_F(LoadRequestTest, theFinalSummaryDecidesWhetherTheDataLoads) {
     }
 }
 
+// An "ERROR" finding of the data steps (a dual-width card followed by a card): the final summary
+// shows the critical box and the data read does not load.
+TEST_F(LoadRequestTest, anErrorFindingOfTheDataStepsEndsInTheCriticalBox) {
+    loggen::Capture capture = loggen::BuildCapture(loggen::SmallSystem());
+    ASSERT_TRUE(loggen::ReplaceLine(capture, QStringLiteral("IDC2"), QStringLiteral(".IDC 6"), QStringLiteral(".IDC 5")));
+    ASSERT_TRUE(loggen::ReplaceLine(capture, QStringLiteral("LUC"), QStringLiteral("05   UNUSED"), QStringLiteral("06   UNUSED")));
+    const QString path = write(QStringLiteral("dual.log"), loggen::RawBytes(capture));
+    prompter_.answer(Answer::Yes, kRouteQuestion);
+    prompter_.answer(Answer::OK, QStringLiteral("Dual Width card on slot  4 (Cabinet 0) must be followed by 1 FREE slot"));
+    EXPECT_EQ(load(path), Result::NotLoaded);
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Critical);
+    EXPECT_TRUE(state_.errors.gbErrorsCritical);
+    EXPECT_EQ(state_.identity.gsSiteID, loggen::SiteIdOf(loggen::SmallSystem()));
+    EXPECT_EQ(view_.statuses.last(), QStringLiteral("Collecting Errors"));
+    expectWindowRestored();
+}
+
 TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
     using Edit = std::function<void(loggen::Capture &)>;
     const auto raw = [](const loggen::SystemDescription &system, const Edit &edit, int truncate = 0) {
