@@ -1,0 +1,103 @@
+// The raw LD 22 SLT and LD 81 CNT tables of the LOG working copy for the Summary Report's
+// "Existing Switch Data" block.
+#include "reports/SummaryReport.h"
+
+#include "analysis/logfile/LogSections.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/rtf/RtfWriter.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/TextFile.h"
+#include "state/LoadState.h"
+
+#include <optional>
+
+namespace modReport {
+
+namespace {
+
+struct ExtractKind {
+    const char *marker;
+    const char *word1;  // both words stand in the table's start line
+    const char *word2;
+    bool narrowed;      // CNT: the start line is kept and the wide columns close up
+    int errorCode;
+};
+
+const ExtractKind kSlt{"***ISMEXTRACT##SLT***", "REQ", "SLT", false, platform::comperr::kIsmLimits};
+const ExtractKind kCnt{"***ISMEXTRACT##CNT***", "FEAT", "CUST", true, platform::comperr::kSetCounts};
+
+// A row of the table: trimmed, it holds a run of four blanks and ends in a digit.
+bool IsTableRow(const QString &line) {
+    const QString trimmed = vb::Trim(line);
+    return trimmed.contains(QStringLiteral("    ")) && !trimmed.isEmpty() && trimmed.back().isDigit() &&
+           trimmed.back().unicode() < 128;
+}
+
+// The trimmed line with its first run of ten blanks taken out.
+QString Narrowed(const QString &line) {
+    QString trimmed = vb::Trim(line);
+    const qsizetype gap = trimmed.indexOf(QString(10, u' '));
+    if (gap >= 0)
+        trimmed.remove(gap, 10);
+    return trimmed;
+}
+
+QString Row(const QString &text) { return rtf::Escape(text) + QStringLiteral("\\par\r\n"); }
+
+[[noreturn]] void fail(const ExtractKind &kind, const QString &what) {
+    throw platform::ComponentError(kind.errorCode, what);
+}
+
+QString Extract(const QString &path, const ExtractKind &kind) {
+    vb::TextReader file(path);
+    const QString marker = QString::fromLatin1(kind.marker);
+    if (!modTools::GotoSection(file, {marker}))
+        fail(kind, QStringLiteral("No section ") + marker);
+    const QString word1 = QString::fromLatin1(kind.word1);
+    const QString word2 = QString::fromLatin1(kind.word2);
+    QString line;
+    for (;;) {
+        if (file.atEnd())
+            fail(kind, QStringLiteral("No table in section ") + marker);
+        line = file.readLine();
+        const QString upper = line.toUpper();
+        if (upper.contains(word1) && upper.contains(word2))
+            break;
+    }
+    if (file.atEnd())
+        fail(kind, QStringLiteral("No table in section ") + marker);
+    // The blank ends the control word, so a row that begins with a digit stays text.
+    QString result = QStringLiteral("\\ql\\plain\\f0\\fs20 ");
+    if (kind.narrowed)
+        result += Row(Narrowed(line));
+    while (!line.toUpper().contains(u"***ISMEXTRACT##") && !file.atEnd()) {
+        line = file.readLine();
+        if (IsTableRow(line))
+            result += Row(kind.narrowed ? Narrowed(line) : vb::Trim(line));
+    }
+    return result;
+}
+
+QString ExtractOrTell(const QString &path, const ExtractKind &kind, ReportContext &context) {
+    try {
+        return Extract(path, kind);
+    } catch (const platform::Error &) {
+    } catch (const std::exception &) {
+    }
+    const QString table = kind.narrowed ? QStringLiteral("CNT") : QStringLiteral("SLT");
+    platform::MessageRequest request;
+    request.text = QStringLiteral("Trelvane is unable to include %1 table in Summary report").arg(table);
+    request.title = context.state.env.gsAppTitle;
+    request.icon = platform::Icon::Exclamation;
+    context.prompter.message(request);
+    return QString();
+}
+
+}  // namespace
+
+QString GetSLTExtract(const QString &path, ReportContext &context) { return ExtractOrTell(path, kSlt, context); }
+QString GetCNTExtract(const QString &path, ReportContext &context) { return ExtractOrTell(path, kCnt, context); }
+
+}  // namespace modReport
