@@ -15,8 +15,7 @@ class SummaryPatchesTest : public reporttest::SummaryTest {
 protected:
     void SetUp() override {
         SummaryTest::SetUp();
-        for (auto &ism : state_.sets.gaISMs)
-            ism->bAlwaysCalculate = false;
+        skipIsmRules();
         path_ = modReport::SummaryTempFile();
     }
     QStringList tempFiles() const {

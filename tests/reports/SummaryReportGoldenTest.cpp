@@ -17,14 +17,7 @@
 
 namespace {
 
-bool Updating() { return qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == QLatin1String("1"); }
-
-clsSwFeature Feature(int16_t number, bool desired) {
-    clsSwFeature f;
-    f.Number = number;
-    f.Desired = desired;
-    return f;
-}
+using reporttest::Feature;
 
 struct Variant {
     const char *golden;
@@ -73,12 +66,7 @@ TEST_F(SummaryReportGoldenTest, samplesGiveTheirGoldenSummary) {
         ASSERT_TRUE(writeSummary()) << (prompter_.messages().empty() ? std::string() : prompter_.messages().back().text.toStdString());
 
         const QByteArray bytes = testsupport::ReadBytes(path_);
-        const QString golden =
-            testsupport::FixturePath(QStringLiteral("reports/summary-") + QString::fromLatin1(variant.golden) + QStringLiteral(".rtf"));
-        if (Updating())
-            testsupport::WriteBytes(golden, bytes);
-        else
-            EXPECT_EQ(bytes, testsupport::ReadBytes(golden)) << golden.toStdString();
+        reporttest::CheckGolden(QStringLiteral("reports/summary-") + QString::fromLatin1(variant.golden) + QStringLiteral(".rtf"), bytes);
 
         QTextDocument document;
         const rtf::ReadStatus status = rtf::Read(bytes, document);

@@ -18,9 +18,7 @@ class SummaryReportTest : public reporttest::SummaryTest {
 protected:
     void SetUp() override {
         SummaryTest::SetUp();
-        // No ISM runs its rules: the blocks around the ISM section are what these tests look at.
-        for (auto &ism : state_.sets.gaISMs)
-            ism->bAlwaysCalculate = false;
+        skipIsmRules();
         state_.identity.gsSysType = QStringLiteral("Vanta 61C");
         state_.identity.gsSysTypeText = QStringLiteral("Vanta 61C");
     }
@@ -135,12 +133,7 @@ TEST_F(SummaryReportTest, systemValuesByTypeReleaseRegionAndSoftware) {
 }
 
 TEST_F(SummaryReportTest, softwareFeatures) {
-    auto feature = [](int16_t number, bool desired) {
-        clsSwFeature f;
-        f.Number = number;
-        f.Desired = desired;
-        return f;
-    };
+    using reporttest::Feature;
     struct Case {
         const char *name;
         const char *site;
@@ -148,11 +141,11 @@ TEST_F(SummaryReportTest, softwareFeatures) {
         const char *expected;
     };
     const Case cases[] = {
-        {"China", "China", {feature(126, true), feature(40, false)}, "\\strike 40\\strike0  - CHINA"},
-        {"China, only hidden ones", "CHINA", {feature(285, false), feature(292, true)}, "CHINA"},
-        {"elsewhere 126 is listed", "Europe", {feature(126, true), feature(40, false)}, "126 - \\strike 40\\strike0"},
+        {"China", "China", {Feature(126, true), Feature(40, false)}, "\\strike 40\\strike0  - CHINA"},
+        {"China, only hidden ones", "CHINA", {Feature(285, false), Feature(292, true)}, "CHINA"},
+        {"elsewhere 126 is listed", "Europe", {Feature(126, true), Feature(40, false)}, "126 - \\strike 40\\strike0"},
         {"empty", "Europe", {}, "0"},
-        {"all desired", "Europe", {feature(12, true), feature(45, true)}, "12 - 45"},
+        {"all desired", "Europe", {Feature(12, true), Feature(45, true)}, "12 - 45"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,14 @@ inline QStringList OutputRows(const std::map<QString, QString> &values = {}, con
     return rows;
 }
 
+// An optional feature of the screen's list.
+inline clsSwFeature Feature(int16_t number, bool desired) {
+    clsSwFeature f;
+    f.Number = number;
+    f.Desired = desired;
+    return f;
+}
+
 class SummaryTest : public ReportTest {
 protected:
     void SetUp() override {
@@ -70,6 +78,12 @@ protected:
             if (l.startsWith(start))
                 return l.mid(start.size()).chopped(4);
         return QStringLiteral("<none>");
+    }
+
+    // No ISM runs its rules: for tests of what stands around the ISM section.
+    void skipIsmRules() {
+        for (auto &ism : state_.sets.gaISMs)
+            ism->bAlwaysCalculate = false;
     }
 
     clsISM &ism(int index) { return *state_.sets.gaISMs.at(static_cast<size_t>(index)); }

@@ -12,8 +12,7 @@ class SwitchDataExtractsTest : public reporttest::SummaryTest {
 protected:
     void SetUp() override {
         SummaryTest::SetUp();
-        for (auto &ism : state_.sets.gaISMs)
-            ism->bAlwaysCalculate = false;
+        skipIsmRules();
         work_ = dir_.filePath(QStringLiteral("work.log"));
         state_.control.gLoadRequest.WorkFile = work_;
     }
