@@ -11,8 +11,6 @@
 #include "platform/vb/TextFile.h"
 #include "state/LoadState.h"
 
-#include <optional>
-
 namespace modReport {
 
 namespace {
@@ -83,8 +81,8 @@ QString Extract(const QString &path, const ExtractKind &kind) {
 QString ExtractOrTell(const QString &path, const ExtractKind &kind, ReportContext &context) {
     try {
         return Extract(path, kind);
-    } catch (const platform::Error &) {
-    } catch (const std::exception &) {
+    } catch (...) {
+        // Told below; the summary goes on with an empty table.
     }
     const QString table = kind.narrowed ? QStringLiteral("CNT") : QStringLiteral("SLT");
     platform::MessageRequest request;
