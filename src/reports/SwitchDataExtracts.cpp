@@ -3,28 +3,28 @@
 #include "reports/SummaryReport.h"
 
 #include "analysis/logfile/LogSections.h"
-#include "platform/ComponentErrors.h"
-#include "platform/Errors.h"
+#include "analysis/logfile/SectionTags.h"
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfWriter.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "state/LoadState.h"
 
+#include <optional>
+
 namespace modReport {
 
 namespace {
 
 struct ExtractKind {
-    const char *marker;
+    analysis::SectionTag section;
     const char *word1;  // both words stand in the table's start line
     const char *word2;
     bool narrowed;      // CNT: the start line is kept and the wide columns close up
-    int errorCode;
 };
 
-const ExtractKind kSlt{"***ISMEXTRACT##SLT***", "REQ", "SLT", false, platform::comperr::kIsmLimits};
-const ExtractKind kCnt{"***ISMEXTRACT##CNT***", "FEAT", "CUST", true, platform::comperr::kSetCounts};
+const ExtractKind kSlt{analysis::SectionTag::Slt, "REQ", "SLT", false};
+const ExtractKind kCnt{analysis::SectionTag::Cnt, "FEAT", "CUST", true};
 
 // A row of the table: trimmed, it holds a run of four blanks and ends in a digit.
 bool IsTableRow(const QString &line) {
@@ -44,33 +44,31 @@ QString Narrowed(const QString &line) {
 
 QString Row(const QString &text) { return rtf::Escape(text) + QStringLiteral("\\par\r\n"); }
 
-[[noreturn]] void fail(const ExtractKind &kind, const QString &what) {
-    throw platform::ComponentError(kind.errorCode, what);
-}
-
-QString Extract(const QString &path, const ExtractKind &kind) {
+// The table, or nothing when the section or its start line is missing (a file that cannot be read
+// raises).
+std::optional<QString> Extract(const QString &path, const ExtractKind &kind) {
     vb::TextReader file(path);
-    const QString marker = QString::fromLatin1(kind.marker);
-    if (!modTools::GotoSection(file, {marker}))
-        fail(kind, QStringLiteral("No section ") + marker);
+    if (!modTools::GotoSection(file, {analysis::MarkerLine(kind.section)}))
+        return std::nullopt;
     const QString word1 = QString::fromLatin1(kind.word1);
     const QString word2 = QString::fromLatin1(kind.word2);
     QString line;
     for (;;) {
         if (file.atEnd())
-            fail(kind, QStringLiteral("No table in section ") + marker);
+            return std::nullopt;
         line = file.readLine();
         const QString upper = line.toUpper();
         if (upper.contains(word1) && upper.contains(word2))
             break;
     }
     if (file.atEnd())
-        fail(kind, QStringLiteral("No table in section ") + marker);
+        return std::nullopt;
     // The blank ends the control word, so a row that begins with a digit stays text.
     QString result = QStringLiteral("\\ql\\plain\\f0\\fs20 ");
     if (kind.narrowed)
         result += Row(Narrowed(line));
-    while (!line.toUpper().contains(u"***ISMEXTRACT##") && !file.atEnd()) {
+    const QString nextSection = analysis::EndMarkerLine();
+    while (!line.toUpper().contains(nextSection) && !file.atEnd()) {
         line = file.readLine();
         if (IsTableRow(line))
             result += Row(kind.narrowed ? Narrowed(line) : vb::Trim(line));
@@ -80,7 +78,8 @@ QString Extract(const QString &path, const ExtractKind &kind) {
 
 QString ExtractOrTell(const QString &path, const ExtractKind &kind, ReportContext &context) {
     try {
-        return Extract(path, kind);
+        if (std::optional<QString> table = Extract(path, kind))
+            return *table;
     } catch (...) {
         // Told below; the summary goes on with an empty table.
     }
