@@ -1,5 +1,6 @@
 // The raw SLT and CNT tables cut out of the LOG working copy for the Summary Report, and the
 // "Existing Switch Data" block that shows them.
+#include "SampleLoad.h"
 #include "SummaryTestBase.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,26 @@ TEST_F(SwitchDataExtractsTest, theSwitchDataBlockShowsBothTablesWhenTicked) {
                                               "\\pard\\ql\\plain\\f1\\b1\\fs20", "LD 81 CNT:\\par", "", "\\par",
                                               "\\pard\\plain\\ql\\plain\\f0\\fs20",
                                               "\\pard\\ql\\plain\\f0\\fs20\\{end of file\\} \\par }"}));
+}
+
+// The tables as the prepared working copy of a generated capture holds them.
+TEST_F(SwitchDataExtractsTest, aPreparedSampleGivesBothTables) {
+    state_.env.gsMainDbPath = delivered(refdata::MainDbFile());
+    state_.env.gsEngCodeDbPath = delivered(refdata::EngCodeDbFile());
+    reporttest::LoadSample(state_, loggen::SmallSystem(), dir_.path(), QStringLiteral("/logs/small.log"));
+    const QString work = state_.control.gLoadRequest.WorkFile;
+    modReport::ReportContext c = context();
+    const QStringList slt = modReport::GetSLTExtract(work, c).split(QStringLiteral("\\par\r\n"));
+    const QStringList cnt = modReport::GetCNTExtract(work, c).split(QStringLiteral("\\par\r\n"));
+    EXPECT_TRUE(prompter_.messages().empty());
+    ASSERT_GT(slt.size(), 5);
+    EXPECT_TRUE(slt.first().startsWith(QStringLiteral("\\ql\\plain\\f0\\fs20 TNS "))) << slt.first().toStdString();
+    EXPECT_TRUE(slt.first().contains(u"    LEFT ")) << slt.first().toStdString();
+    ASSERT_GT(cnt.size(), 5);
+    EXPECT_TRUE(cnt.first().startsWith(QStringLiteral("\\ql\\plain\\f0\\fs20 FEAT CUST"))) << cnt.first().toStdString();
+    EXPECT_TRUE(cnt.at(1).startsWith(u"ACD")) << cnt.at(1).toStdString();
+    EXPECT_EQ(slt.last(), QString());
+    EXPECT_EQ(cnt.last(), QString());
 }
 
 }  // namespace
