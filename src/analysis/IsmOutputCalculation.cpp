@@ -72,6 +72,15 @@ void setUpWorker(clsSharedData &d, const LoadState &state) {
 
 }  // namespace
 
+namespace analysis {
+
+void FillSummarySharedData(clsSharedData &d, const LoadState &state, const UpgradeAllocations &allocations) {
+    fillShared(d, state, allocations,
+               {QStringLiteral("Summary"), QStringLiteral("N/A"), QStringLiteral("\\par"), QStringLiteral("\\tab ")});
+}
+
+}  // namespace analysis
+
 namespace modTools {
 
 void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
@@ -131,8 +140,7 @@ void CalculateACDASTWiredFor(LoadState &state, const analysis::UpgradeAllocation
         const QString code = worker.CreateScriptforACDAST(script::Value::Integer(f.position));
         if (code.isEmpty())
             fail(QStringLiteral("Error while designing the ISM output (CreateScriptforACDAST() function)"));
-        fillShared(*shared, state, allocations,
-                   {QStringLiteral("Summary"), QStringLiteral("N/A"), QStringLiteral("\\par"), QStringLiteral("\\tab ")});
+        analysis::FillSummarySharedData(*shared, state, allocations);
         runProcedure(host, shared, code, QStringLiteral("ScriptforACDAST") + rules::ismoutput::CompactName(name));
     }
     shared->colSystemISMs->clear();

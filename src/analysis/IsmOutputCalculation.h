@@ -15,6 +15,7 @@
 #include <vector>
 
 class clsISM;
+class clsSharedData;
 struct LoadState;
 namespace script {
 class Host;
@@ -32,6 +33,10 @@ struct UpgradeAllocations {
     QString acdAgentAllocated;       // txtAcdAgentAllocated
     QString astAllocated;            // txtASTAllocated
 };
+
+// Sets the members a Summary report procedure reads: the loaded system, the allocations, the
+// report "Summary", "N/A" for a value not available and the RTF line and tab marks.
+void FillSummarySharedData(clsSharedData &d, const LoadState &state, const UpgradeAllocations &allocations);
 
 }  // namespace analysis
 

@@ -100,6 +100,12 @@ void CaptionPair(rtf::Writer &w, const QString &caption, const QString &value) {
     w.text(caption).raw(u"\\tab :\\tab ").text(value);
 }
 
+rtf::Line CaptionLine(const QString &caption, const QString &value) {
+    rtf::Line l;
+    l.text(caption).raw(u"\\tab :\\tab ").text(value).raw(u"\\par");
+    return l;
+}
+
 bool HardwareNotAvailable(const LoadState &state) {
     return modTools::IsGenericWithoutHardware(state) || !modTools::HasHardwareConfig(state);
 }

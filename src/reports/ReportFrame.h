@@ -21,6 +21,9 @@ struct LoadState;
 namespace platform {
 class Prompter;
 }
+namespace script {
+class Host;
+}
 
 namespace modReport {
 
@@ -31,6 +34,11 @@ struct ReportContext {
     ReportScreen &screen;
     // The computer's current date (the report date); tests set a fixed one.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // The main window's script host, which runs the ISM procedures of the Summary Report (and
+    // keeps the last one); a writer without one runs them in a host of its own.
+    script::Host *scriptHost = nullptr;
+    // The user's e-mail address (the user's details of the environment).
+    QString emailAddress;
 };
 
 enum class ReportKind { Summary, Detailed };
@@ -80,6 +88,8 @@ void ColumnHeader(rtf::Writer &w, std::initializer_list<int> twips, std::initial
 // Appends a caption and value pair ("caption", "\tab ", ":", "\tab ", value) to the line under
 // construction; the value is escaped.
 void CaptionPair(rtf::Writer &w, const QString &caption, const QString &value);
+// A whole caption line: the pair, then "\par".
+rtf::Line CaptionLine(const QString &caption, const QString &value);
 
 // The header of either report: prologue, the warning and hardware notices, the logo, the product
 // line, the title, the rule and the caption prefix with the report's first tab stops.

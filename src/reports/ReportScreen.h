@@ -1,11 +1,15 @@
 // What the report writers need of the upgrade screen: its eight output controls (print and save
 // buttons and menu entries of both reports), which a writer enables after a complete report and
-// disables after a failed one, and the values of its allocation boxes and lists that the Summary
+// disables after a failed one, the mouse pointer, the summary view, and the values of its allocation boxes and lists that the Summary
 // Report shows. The upgrade screen implements it; tests use a recording fake.
 #pragma once
 
+#include "dialogs/clsSwFeature.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace modReport {
 
@@ -50,7 +54,7 @@ struct ScreenValues {
     QString lbEquivFound;               // label caption
     QString lstServiceSelected;         // selected entry of lstService, empty when none
     bool chkViewRawData = false;        // "Append SLT and CNT table in summary report" checked
-    QStringList colOptionalDetected;    // mFeaturePick's optional features detected
+    std::vector<clsSwFeature> colOptionalDetected;  // mFeaturePick's optional features, in order
 };
 
 class ReportScreen {
@@ -58,6 +62,10 @@ public:
     virtual ~ReportScreen();
     virtual void setOutputEnabled(OutputControl control, bool enabled) = 0;
     virtual ScreenValues screenValues() const = 0;
+    // The mouse pointer: the hourglass while a report is written, then the default again.
+    virtual void setHourglass(bool on) = 0;
+    // Loads the report file into the Summary Report's view (rchReport(0)) as RTF.
+    virtual void reloadSummaryView(const QString &path) = 0;
 };
 
 // Sets the Enabled state of each of the controls.

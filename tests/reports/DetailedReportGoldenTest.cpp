@@ -83,12 +83,7 @@ TEST_F(DetailedReportGoldenTest, samplesGiveTheirGoldenReport) {
         state_.env.gsEngCodeDbPath = delivered(refdata::EngCodeDbFile());
         ASSERT_TRUE(write());
         const QByteArray bytes = testsupport::ReadBytes(path_);
-        const QString golden =
-            testsupport::FixturePath(QStringLiteral("reports/detailed-") + QString::fromLatin1(sample.name) + QStringLiteral(".rtf"));
-        if (Updating())
-            testsupport::WriteBytes(golden, bytes);
-        else
-            EXPECT_EQ(bytes, testsupport::ReadBytes(golden)) << golden.toStdString();
+        reporttest::CheckGolden(QStringLiteral("reports/detailed-") + QString::fromLatin1(sample.name) + QStringLiteral(".rtf"), bytes);
 
         // Read back: every body line keeps its tab columns; the logo is drawn, not a placeholder.
         QTextDocument document;

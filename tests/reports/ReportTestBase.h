@@ -27,6 +27,15 @@ inline const char *kDescriptions =
     "('KXAN16AB', 'Analogue line card'), ('KXDG16AA', 'Digital line card'), ('KX''AP', 'Apostrophe card'), "
     "('KXNULLAA', NULL);";
 
+// Compares the bytes with the golden file, or writes them to it when TRELVANE_UPDATE_GOLDEN is 1.
+inline void CheckGolden(const QString &relative, const QByteArray &bytes) {
+    const QString golden = testsupport::FixturePath(relative);
+    if (qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == QLatin1String("1"))
+        testsupport::WriteBytes(golden, bytes);
+    else
+        EXPECT_EQ(bytes, testsupport::ReadBytes(golden)) << golden.toStdString();
+}
+
 class ReportTest : public readertest::ReaderTest {
 protected:
     void SetUp() override {

@@ -1,8 +1,11 @@
 // A stand-in for the upgrade screen in report tests: records every change of an output control's
-// Enabled state and hands out the screen values a test sets.
+// Enabled state, of the mouse pointer and every reload of the summary view, and hands out the
+// screen values a test sets.
 #pragma once
 
 #include "reports/ReportScreen.h"
+
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -18,6 +21,8 @@ public:
         enabledState[control] = enabled;
     }
     modReport::ScreenValues screenValues() const override { return values; }
+    void setHourglass(bool on) override { hourglass.push_back(on); }
+    void reloadSummaryView(const QString &path) override { reloads << path; }
 
     // The control's state: unset when no writer touched it.
     std::optional<bool> enabled(modReport::OutputControl control) const {
@@ -28,6 +33,8 @@ public:
     std::vector<std::pair<modReport::OutputControl, bool>> changes;
     std::map<modReport::OutputControl, bool> enabledState;
     modReport::ScreenValues values;
+    std::vector<bool> hourglass;  // every change of the mouse pointer, true for the hourglass
+    QStringList reloads;          // the files loaded into the summary view
 };
 
 }  // namespace testsupport

@@ -1,0 +1,44 @@
+// The Summary Report: the one-page overview of a loaded system in the reports' frame: who wrote
+// it and from which LOG file, the system, the ISM figures the output rules give, the wired-for
+// allocations, the software features, the spare capacity, the remote sites, the answers given
+// during the load and, on request, the raw SLT and CNT tables of the LOG working copy.
+//
+// Also here: the two patches that rewrite one caption line of the summary file in the work folder
+// after the order file has been written, and the two extracts of the raw tables.
+#pragma once
+
+#include "reports/ReportFrame.h"
+
+#include <QString>
+
+class clsISMOutput;
+
+namespace modReport {
+
+// Writes the report to the path from the load state and the screen's current values; True when
+// the whole file was written, and the summary's print and save controls are then enabled. After a
+// failure (the rules engine's included) the user has been told once, the four controls are
+// disabled, an earlier file at the path is unchanged and the result is False. The hourglass shows
+// while it runs.
+bool WriteSummaryReport(const QString &path, ReportContext &context);
+
+// The ISM lines of one group ("Service" or "System"): the caption, the tab stops, then for
+// summary positions 1 to 26 the lines of the group's ISM at that position, worked out by its
+// "ScriptSummary_<name>" procedure while the ISM is flagged for calculation and else repeated from
+// its last run. Every failure is raised to the caller.
+void WriteISMSection(rtf::Writer &w, const QString &group, clsISMOutput &output, script::Host &host,
+                     ReportContext &context);
+
+// Rewrite the one line of the summary file in the work folder that begins with "TLI File Name" /
+// "Email Address" with the current order file path / the context's e-mail address, and reload the
+// summary view. Nothing happens when there is no summary file. A failure is raised; the summary
+// file then keeps its previous content.
+void SetSummaryTLIFileName(ReportContext &context);
+void SetSummaryEmailAddress(ReportContext &context);
+
+// The LD 22 SLT table and the LD 81 CNT table of the LOG working copy as RTF lines, ready to be
+// written as one line of the report. A failure is told to the user once and gives "".
+QString GetSLTExtract(const QString &path, ReportContext &context);
+QString GetCNTExtract(const QString &path, ReportContext &context);
+
+}  // namespace modReport
