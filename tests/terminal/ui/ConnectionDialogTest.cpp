@@ -34,6 +34,8 @@
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -369,7 +371,9 @@ TEST_F(ConnectionDialog, aLinkDroppedMidPrintoutLeavesEveryByteSentInTheCleanedC
     t->captureFile().openPath(log);
     t->Timer1()->setInterval(20);
     t->vtterm_Transmit("PRINTOUT 50\r");
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return t->isUnloaded() || !t->isVisible(); }, 10000));
+    // The dropped link unloads the terminal, which may be deleted while the test waits.
+    const QPointer<frmTerminal> terminal(t);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal || terminal->isUnloaded() || !terminal->isVisible(); }, 10000));
     QByteArray sent = ">PRINTOUT 50\r\n";
     for (int k = 1; k <= 50; ++k)
         sent += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
