@@ -15,6 +15,7 @@
 #include <vector>
 
 class clsISM;
+class clsSharedData;
 struct LoadState;
 namespace script {
 class Host;
@@ -32,6 +33,10 @@ struct UpgradeAllocations {
     QString acdAgentAllocated;       // txtAcdAgentAllocated
     QString astAllocated;            // txtASTAllocated
 };
+
+// Sets the members an order-file ISM procedure reads (sRegion to rtfTabChar): the loaded system,
+// the allocations, sCurrentReport "tli", sNotAvailableValue "0", rtfEOL CR and rtfTabChar TAB.
+void FillOrderFileSharedData(clsSharedData &data, const LoadState &state, const UpgradeAllocations &allocations);
 
 }  // namespace analysis
 

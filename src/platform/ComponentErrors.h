@@ -67,6 +67,16 @@ inline constexpr int kExceededIsmLimits = 2003;
 // PrintRTF (an output command's error, handled by the command itself).
 inline constexpr int kPrintRtf = 2008;
 
+// ---- order output ----
+// An output command's path is refused (not an absolute local path, or a cancelled dialog).
+inline constexpr int kOutputPath = 2005;
+// The user declined to replace an existing output file.
+inline constexpr int kOutputNotReplaced = 2006;
+// An order file could not be written (createQuandelReport, createManualQuandelReport).
+inline constexpr int kOrderFile = 2007;
+// The manual order builder's entry checks failed.
+inline constexpr int kManualEntries = 2015;
+
 // ---- LOG readers: identity ----
 // GetSystemDate.
 inline constexpr int kSystemDate = 206;
@@ -272,6 +282,11 @@ inline constexpr QLatin1String kIsmLimitsReadText("Reading ISM Limits from the d
 inline constexpr QLatin1String kLogShapeText("Process stoped - Please, ensure the shape of the LOG file is correct");
 // The reporter's box for kSiteList, in place of the description.
 inline constexpr QLatin1String kDatabaseAccessText("Unable to access the database.");
+
+// kOrderFile: the box of a failed order file, and the descriptions of the two failed sections.
+inline constexpr QLatin1String kOrderFileFailedText("An error occured while creating the TLI file\rNo TLI file created");
+inline constexpr QLatin1String kTliHeaderText("Error in build_TLI_HEADER");
+inline constexpr QLatin1String kTliLayoutText("Error in build_TLI_LAYOUT");
 
 // kIsmNotFound.
 inline constexpr QLatin1String kIsmNotFoundText("Ism not found");
