@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/vb/Strings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -123,6 +124,10 @@ void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvi
     part.close();
     createManualQuandelReport(part.fileName(), order);
     order::FinishOrderFile(part.fileName(), env.workFolder);
+    // The file takes the permissions of the one it replaces, or the usual ones of a new file.
+    QFile::setPermissions(part.fileName(), target.exists() ? target.permissions()
+                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                                 QFile::ReadOther);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(part.fileName().toStdString()),
                             std::filesystem::path(path.toStdString()), ec);
