@@ -68,14 +68,8 @@ inline constexpr int kExceededIsmLimits = 2003;
 inline constexpr int kPrintRtf = 2008;
 
 // ---- order output ----
-// An output command's path is refused (not an absolute local path, or a cancelled dialog).
-inline constexpr int kOutputPath = 2005;
-// The user declined to replace an existing output file.
-inline constexpr int kOutputNotReplaced = 2006;
 // An order file could not be written (createQuandelReport, createManualQuandelReport).
 inline constexpr int kOrderFile = 2007;
-// The manual order builder's entry checks failed.
-inline constexpr int kManualEntries = 2015;
 
 // ---- LOG readers: identity ----
 // GetSystemDate.

@@ -7,6 +7,7 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -78,6 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));  // the scrambling key of this test alone
         orders_ = dir_.filePath(QStringLiteral("orders"));
         ASSERT_TRUE(QDir().mkpath(orders_));
         target_ = orders_ + QStringLiteral("/site.tli");
@@ -89,6 +91,7 @@ protected:
 
     QTemporaryDir dir_;
     std::optional<platform::ScopedUserFolders> folders_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
     ScriptedPrompter prompter_;
     QString orders_;
     QString target_;

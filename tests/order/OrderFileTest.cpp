@@ -27,10 +27,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));  // the scrambling key of this test alone
         path_ = dir_.filePath(QStringLiteral("order.tli"));
     }
     QTemporaryDir dir_;
     std::optional<platform::ScopedUserFolders> folders_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
     QString path_;
 };
 
@@ -89,7 +91,6 @@ TEST_F(OrderFileFinish, scramblesWithTheProgramsKey) {
     platform::Settings::save(QStringLiteral("Environment"), QStringLiteral("XorKey"), QStringLiteral("123"));
     WriteBytes(path_, "A\r\n");
     order::FinishOrderFile(path_, platform::Paths::workFolder());
-    platform::Settings::save(QStringLiteral("Environment"), QStringLiteral("XorKey"), QStringLiteral("219"));
     EXPECT_EQ(ReadBytes(path_), QByteArray::fromHex("FFFE3A00760071004200430076007100" "0D000A00"));
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/SwFeatureCollection.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/db/Password.h"
 #include "platform/script/Host.h"
 #include "refdata/RefDatabases.h"
@@ -63,6 +64,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));  // the scrambling key of this test alone
         path_ = dir_.filePath(QStringLiteral("order.tli"));
         screen_.values.plAnalogueAllocatedTotal = QStringLiteral("24");
         screen_.values.txtSplitForAnalog = QStringLiteral("8");
@@ -155,6 +157,7 @@ protected:
 
     QTemporaryDir dir_;
     std::optional<platform::ScopedUserFolders> folders_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
     testsupport::ScriptedPrompter prompter_;
     testsupport::RecordingReportScreen screen_;
     SwFeatureCollection features_;
