@@ -79,6 +79,11 @@ void FillSummarySharedData(clsSharedData &d, const LoadState &state, const Upgra
                {QStringLiteral("Summary"), QStringLiteral("N/A"), QStringLiteral("\\par"), QStringLiteral("\\tab ")});
 }
 
+void FillOrderFileSharedData(clsSharedData &data, const LoadState &state, const UpgradeAllocations &allocations) {
+    fillShared(data, state, allocations,
+               {QStringLiteral("tli"), QStringLiteral("0"), QStringLiteral("\r"), QStringLiteral("\t")});
+}
+
 }  // namespace analysis
 
 namespace modTools {
@@ -109,8 +114,7 @@ void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadS
             const QString code = worker.CreateScriptTLI(script::Value::Integer(static_cast<int16_t>(a)));
             if (code.isEmpty())
                 fail(QStringLiteral("Error while designing the ISM output (CreateScriptSummary() function)"));
-            fillShared(*shared, state, allocations,
-                       {QStringLiteral("tli"), QStringLiteral("0"), QStringLiteral("\r"), QStringLiteral("\t")});
+            analysis::FillOrderFileSharedData(*shared, state, allocations);
             runProcedure(host, shared, code, QStringLiteral("ScriptTLI_") + rules::ismoutput::CompactName(item.sName));
         }
     }

@@ -38,6 +38,10 @@ struct UpgradeAllocations {
 // report "Summary", "N/A" for a value not available and the RTF line and tab marks.
 void FillSummarySharedData(clsSharedData &d, const LoadState &state, const UpgradeAllocations &allocations);
 
+// Sets the members an order-file ISM procedure reads (sRegion to rtfTabChar): the loaded system,
+// the allocations, sCurrentReport "tli", sNotAvailableValue "0", rtfEOL CR and rtfTabChar TAB.
+void FillOrderFileSharedData(clsSharedData &data, const LoadState &state, const UpgradeAllocations &allocations);
+
 }  // namespace analysis
 
 namespace modTools {

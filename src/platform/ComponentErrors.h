@@ -73,6 +73,10 @@ inline constexpr int kExceededIsmLimits = 2003;
 // PrintRTF (an output command's error, handled by the command itself).
 inline constexpr int kPrintRtf = 2008;
 
+// ---- order output ----
+// An order file could not be written (createQuandelReport, createManualQuandelReport).
+inline constexpr int kOrderFile = 2007;
+
 // ---- LOG readers: identity ----
 // GetSystemDate.
 inline constexpr int kSystemDate = 206;
@@ -285,6 +289,11 @@ inline constexpr QLatin1String kDatabaseAccessText("Unable to access the databas
 inline constexpr QLatin1String kEmptyLogFileText("File loaded is empty");
 // kClassSets: the CLASS quantity window was cancelled.
 inline constexpr QLatin1String kClassSetsCancelledText("Number of CLASS Sets must be specified");
+
+// kOrderFile: the box of a failed order file, and the descriptions of the two failed sections.
+inline constexpr QLatin1String kOrderFileFailedText("An error occured while creating the TLI file\rNo TLI file created");
+inline constexpr QLatin1String kTliHeaderText("Error in build_TLI_HEADER");
+inline constexpr QLatin1String kTliLayoutText("Error in build_TLI_LAYOUT");
 
 // kIsmNotFound.
 inline constexpr QLatin1String kIsmNotFoundText("Ism not found");

@@ -1,0 +1,189 @@
+// The manual order file and its Save As sequence.
+#include "order/ManualOrderFile.h"
+
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/vb/Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace frmBuildTLI {
+
+namespace {
+
+// The 26 ISM lines: fixed keys, the box each takes (several keys share a box), or "0".
+struct IsmLine {
+    const char *key;
+    QString ManualBoxes::*box;  // nullptr: the fixed value "0"
+};
+
+// ORDER ISM POSITIONS: the order-file positions 1 to 26.
+const IsmLine kIsmLines[] = {
+    {"Digital user ISM", &ManualBoxes::txtDigitalUserISMs},
+    {"Total Digital ISM", &ManualBoxes::txtDigitalUserISMs},
+    {"Analogue user ISM", &ManualBoxes::txtAnalogUserISMs},
+    {"Total Analogue ISM", &ManualBoxes::txtAnalogUserISMs},
+    {"Wireless user ISM", &ManualBoxes::txtDECTUserISMs},
+    {"Wireless Visitors user ISM", &ManualBoxes::txtDECTVisitorUserISMs},
+    {"DECT user ISM", &ManualBoxes::txtDECTUserISMs},
+    {"DECT Visitors user ISM", &ManualBoxes::txtDECTVisitorUserISMs},
+    {"ACD agent ISM", &ManualBoxes::txtACDAgentISMs},
+    {"CLASS ISM", &ManualBoxes::txtCLASSISMs},
+    {"Total CLASS ISM", &ManualBoxes::txtCLASSISMs},
+    {"TMDI D-Channel ISM", nullptr},
+    {"RAN CON ISM", &ManualBoxes::txtRANCONISMs},
+    {"MUS CON ISM", &ManualBoxes::txtMUSCONISMs},
+    {"VTG2 Trunks ISM", &ManualBoxes::txtVTGISDNTrunkISMs},
+    {"Internet Telephones ISM", &ManualBoxes::txtIPUserISMs},
+    {"IP user ISM", &ManualBoxes::txtIPUserISMs},
+    {"BrandLine ISM", nullptr},
+    {"LTID (ISDN BRI) ISM", nullptr},
+    {"Survivable ISM", &ManualBoxes::txtSurvivabilityISMs},
+    {"PCA", &ManualBoxes::txtPCAISMs},
+    {"IP Peer H323 Trunks", &ManualBoxes::txtH323AccessPortISMs},
+    {"H323 Access Port ISM", &ManualBoxes::txtH323AccessPortISMs},
+    {"AST", &ManualBoxes::txtASTISMs},
+    {"SIP Access Ports ISM", &ManualBoxes::txtSIPAccessPortISMs},
+    {"Basic IP user ISM", &ManualBoxes::txtBasicIPUserISMs},
+};
+static_assert(std::size(kIsmLines) == 26);
+
+QString softwareType(int optDSN) {
+    switch (optDSN) {
+    case 0: return QStringLiteral("Commercial");
+    case 1: return QStringLiteral("DSN North American");
+    case 2: return QStringLiteral("DSN International");
+    default: return QString();
+    }
+}
+
+void writeHeader(order::TextStream &ts, const ManualOrder &order) {
+    const ManualBoxes &b = order.boxes;
+    auto line = [&ts](const char *key, const QString &value) { ts.keyLine(QString::fromLatin1(key), value); };
+    ts.openSection(QStringLiteral("HEADER"));
+    line("Site Location", vb::Trim(order.siteLocation));
+    line("UserName", vb::Trim(order.user.name));
+    line("Company", vb::Trim(order.user.company));
+    line("EMail", vb::Trim(order.user.email));
+    line("Time and Date", order::TimeAndDate(order.now()));
+    if (b.optDSN >= 0 && b.optDSN <= 2)
+        line("Software Type", softwareType(b.optDSN));
+    line("System Generic", b.cboGeneric);
+    line("System Type", b.cboSystemType);
+    line("FNF", b.chkFNF ? QStringLiteral("YES") : QStringLiteral("NO"));
+    line("Serial No", QStringLiteral(" "));
+    line("System ID", QStringLiteral(" "));
+    line("System Aux ID", QStringLiteral(" "));
+    line("System Release", b.cboRelease + u'.' + b.cboIssue);
+    line("CPU Processor", b.cboCPUProcessor);
+    line("Processor Code", b.cboCPUEngCode);
+    line("Media Type", b.cboMediaType);
+    for (const IsmLine &ism : kIsmLines)
+        line(ism.key, ism.box ? b.*ism.box : QStringLiteral("0"));
+    line("TN used", QStringLiteral(" "));
+    line("TN unused", QStringLiteral(" "));
+    for (const char *key : {"Number of Remote sites", "Wired for Analogue", "Wired for Digital", "Wired for CLASS",
+                            "Upgrade Quantity"})
+        line(key, QStringLiteral("0"));
+    line("Detected Service Level", b.cboDetectedServiceLevel);
+    line("Desired Service Level", b.cboDesiredServiceLevel);
+    line("Installed Service Level", b.cboInstalledServiceLevel);
+    // Box 405 is offered and checked by the entry checks, but has never had a line of its own.
+    bool any = false;
+    for (const auto &[checked, number] : {std::pair{b.chkOptional22, "22"}, std::pair{b.chkOptional57, "57"},
+                                          std::pair{b.chkOptional197, "197"}, std::pair{b.chkOptional248, "248"}})
+        if (checked) {
+            line("Optional Feature", QString::fromLatin1(number));
+            any = true;
+        }
+    if (!any)
+        line("Optional Feature", QStringLiteral("0"));
+    line("System Specific Feature", QStringLiteral("0"));
+    ts.closeSection(QStringLiteral("HEADER"));
+}
+
+// Asks whether an existing file may be replaced: true for Yes.
+bool mayReplace(const QString &path, const SaveEnvironment &env) {
+    return env.prompter.message(path + QStringLiteral(" already exists.\rDo you want to replace it?"),
+                                platform::Buttons::YesNo, platform::Icon::Exclamation,
+                                env.appTitle) == platform::Answer::Yes;
+}
+
+// Writes and finishes the file beside the target, then puts it in the target's place.
+void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvironment &env) {
+    const QFileInfo target(path);
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        throw platform::VbError(platform::vberr::kPermissionDenied);
+    part.close();
+    createManualQuandelReport(part.fileName(), order);
+    order::FinishOrderFile(part.fileName(), env.workFolder);
+    // The file takes the permissions of the one it replaces, or the usual ones of a new file.
+    QFile::setPermissions(part.fileName(), target.exists() ? target.permissions()
+                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                                 QFile::ReadOther);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(part.fileName().toStdString()),
+                            std::filesystem::path(path.toStdString()), ec);
+    if (ec)
+        throw platform::VbError(platform::vberr::kPermissionDenied);
+}
+
+}  // namespace
+
+bool createManualQuandelReport(const QString &v_REPORTfilename, const ManualOrder &order) {
+    try {
+        order::TextStream ts;
+        ts.keyLine(QStringLiteral("Trelvane Version"), order::VersionText());
+        ts.keyLine(QStringLiteral("TLI file Type"), QStringLiteral("NONFBP"));
+        writeHeader(ts, order);
+        if (order.boxes.cboSystemType.contains(u"34")) {
+            ts.openSection(QStringLiteral("LAYOUT"));
+            ts.closeSection(QStringLiteral("LAYOUT"));
+        } else {
+            ts.emptyHardwareSections();
+        }
+        ts.save(v_REPORTfilename);
+        return true;
+    } catch (const platform::Error &e) {
+        throw platform::ComponentError(platform::comperr::kOrderFile,
+                                       QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                                       QStringLiteral("createManualQuandelReport"));
+    }
+}
+
+SaveOutcome SaveAs(SaveSession &session, const ManualOrder &order, const SaveEnvironment &env) {
+    platform::FileRequest request;
+    request.title = QStringLiteral("KVOS Report");
+    request.filter = QStringLiteral("TLI Files (*.tli);;All files (*)");
+    request.directory = env.orderFolder;
+    request.fileName = session.msReportFileName;
+    const QString path = env.prompter.saveFile(request);
+    // A cancelled dialog ends the command, even after an earlier Save As.
+    if (path.isEmpty())
+        return SaveOutcome::Cancelled;
+    if (!order::IsLocalAbsolutePath(path))
+        return SaveOutcome::PathRefused;
+    session.msReportFileName = path;
+    if (QFileInfo::exists(path) && !mayReplace(path, env))
+        return SaveOutcome::NotReplaced;
+    try {
+        writeFinished(path, order, env);
+    } catch (const platform::Error &) {
+        env.prompter.message(QString(platform::comperr::kOrderFileFailedText), platform::Buttons::OK,
+                             platform::Icon::Critical, env.appTitle);
+        return SaveOutcome::Failed;
+    }
+    env.prompter.message(QStringLiteral("TLI file saved"), platform::Buttons::OK, platform::Icon::Information,
+                         env.appTitle);
+    session.caption = QStringLiteral("Create TLI file - ") + path;
+    return SaveOutcome::Saved;
+}
+
+}  // namespace frmBuildTLI

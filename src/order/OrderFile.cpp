@@ -1,0 +1,124 @@
+// The order file's plain format and its finishing.
+#include "order/OrderFile.h"
+
+#include "order/Scrambler.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Version.h"
+#include "platform/vb/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace order {
+
+namespace {
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+[[noreturn]] void finishFailed() {
+    throw platform::ComponentError(platform::comperr::kOrderFile, QString(platform::comperr::kOrderFileFailedText),
+                                   QStringLiteral("FinishOrderFile"));
+}
+
+}  // namespace
+
+QString VersionText() {
+    return twoDigits(platform::kVersionMajor) + u'.' + twoDigits(platform::kVersionMinor) + u'.' +
+           twoDigits(platform::kVersionRevision);
+}
+
+QString FileType(const QString &operation) {
+    return operation.contains(QStringLiteral("Upgrade to"), Qt::CaseSensitive) ? QStringLiteral("NONFBP")
+                                                                               : QStringLiteral("FBP");
+}
+
+QString TimeAndDate(const QDateTime &moment) { return moment.toString(QStringLiteral("ddMMyyyy_HHmm")); }
+
+QString OneLineValue(const QString &value) {
+    QString out = value;
+    for (QChar &c : out)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return out;
+}
+
+QString TextStream::typeName() const { return QStringLiteral("TextStream"); }
+
+void TextStream::WriteLine(const QString &line) {
+    bytes_ += vb::ToAnsi(line);
+    bytes_ += "\r\n";
+}
+
+void TextStream::keyLine(const QString &key, const QString &value) { WriteLine(key + u'\t' + OneLineValue(value)); }
+
+void TextStream::openSection(const QString &name) { WriteLine(name + QStringLiteral(":\t ")); }
+
+void TextStream::closeSection(const QString &name) { WriteLine(QStringLiteral("END OF ") + name + QStringLiteral(":\t ")); }
+
+void TextStream::emptyHardwareSections() {
+    for (const char *name : {"REMOTES", "LAYOUT", "MSDL CONFIG", "LOOP ASSIGNMENT"}) {
+        openSection(QString::fromLatin1(name));
+        closeSection(QString::fromLatin1(name));
+    }
+}
+
+void TextStream::save(const QString &path) const {
+    const QFileInfo info(path);
+    QSaveFile file(path);
+    int number = 0;
+    if (info.isDir())
+        number = platform::vberr::kPathFileAccessError;
+    else if (!info.absoluteDir().exists())
+        number = platform::vberr::kPathNotFound;
+    else if (!file.open(QIODevice::WriteOnly))
+        number = platform::vberr::kPermissionDenied;
+    else if (file.write(bytes_) != bytes_.size() || !file.commit())
+        number = platform::vberr::kDeviceIoError;
+    if (number != 0)
+        throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);
+}
+
+const script::MemberTable *TextStream::memberTable() const {
+    static const script::MemberTable table = script::Members<TextStream>().method(
+        QStringLiteral("WriteLine"), 0, 1, [](TextStream &self, script::Args args) {
+            self.WriteLine(args.empty() ? QString() : script::AsString(args[0]));
+            return script::Value();
+        });
+    return &table;
+}
+
+QString SumLine(int32_t sum) { return QString::number(sum); }
+
+void FinishOrderFile(const QString &path, const QString &workFolder) {
+    int32_t sum = 0;
+    try {
+        modTools::SumFileBytes(sum, path);
+    } catch (const platform::Error &) {
+        finishFailed();
+    }
+    {
+        QFile file(path);
+        const QByteArray line = vb::ToAnsi(SumLine(sum)) + "\r\n";
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+            finishFailed();
+    }
+    bool scrambled = false;
+    try {
+        scrambled = modTools::XorFile(path, modTools::XorKeySetting(), true, workFolder);
+    } catch (const platform::Error &) {
+        scrambled = false;
+    }
+    if (!scrambled)
+        finishFailed();
+}
+
+bool IsLocalAbsolutePath(const QString &path) {
+    if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
+        return false;
+    return QDir::isAbsolutePath(path);
+}
+
+}  // namespace order
