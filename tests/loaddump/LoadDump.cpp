@@ -15,6 +15,7 @@ void InitSession(LoadState &state, const QString &siteLocation) {
     shell::InitEnvironment(state);
     modTools::LoadVersionTable(state);
     state.region.gsDfltSiteLocation = siteLocation;
+    state.region.gbSiteUkBt = siteLocation == u"U.K. - BT";
     state.region.gsDfltRegion = modTools::GetSiteRegion(state.env, siteLocation, state.region.glFbpReleaseRef);
 }
 

@@ -1,0 +1,241 @@
+// The LD22 route end to end, without a window: generated short and full captures of older
+// releases and LD22 files loaded through the load request, the LD22 screen's Save answered by the
+// scripted prompter, and the saved files compared byte for byte with tests/fixtures/ld22/ (run
+// this test program with TRELVANE_UPDATE_GOLDEN=1 to write them again, then check them by hand).
+// Each golden file is loaded again and saved again: the same selection and the same bytes.
+#include "analysis/ErrorsFile.h"
+#include "ld22/Ld22File.h"
+#include "ld22/Ld22Save.h"
+#include "ld22/Ld22Screen.h"
+#include "load/Ld22LoadDriver.h"
+#include "load/LoadRequest.h"
+#include "load/LoadView.h"
+#include "loaddump/LoadDump.h"
+#include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
+#include "loggen/SystemDescription.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "state/LoadState.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using Result = load::RequestOutcome::Result;
+using platform::Answer;
+
+const QString kUkBt = QStringLiteral("U.K. - BT");
+const QString kFrance = QStringLiteral("France");
+const QDate kToday(2026, 12, 14);
+const QString kCountQuestion = QStringLiteral("features selected.");
+
+// A load view that stands in for the LD22 screen: it records what the screen would show and can
+// act on the screen while it is "open".
+class Ld22View : public load::LoadView {
+public:
+    void setWindowEnabled(bool enabled) override { windowEnabled = enabled; }
+    void showDetailsPanel(LoadState &state, bool visible) override {
+        detailsShown = visible;
+        details = load::DetailsOf(state);
+    }
+    void showLd22Screen(LoadState &, ld22::PackageGrid &grid, ld22::ScreenFields &fields) override {
+        ++screens;
+        windowEnabledWhileOpen = windowEnabled;
+        gridVisible = grid.isVisible();
+        total = fields.total;
+        fileName = fields.fileName;
+        if (onScreen)
+            onScreen(grid, fields);
+    }
+
+    bool windowEnabled = true;
+    bool windowEnabledWhileOpen = true;
+    bool gridVisible = false;
+    bool detailsShown = false;
+    load::DetailsPanelValues details;
+    int screens = 0;
+    QString total;
+    QString fileName;
+    std::function<void(ld22::PackageGrid &, ld22::ScreenFields &)> onScreen;
+};
+
+std::set<int> MarksOf(const ld22::PackageGrid &grid) {
+    std::set<int> marks;
+    for (int n = 0; n < grid.cellCount(); ++n)
+        if (grid.isMarked(n))
+            marks.insert(n);
+    return marks;
+}
+
+class Ld22LoadTest : public ::testing::Test {
+protected:
+    Ld22LoadTest() : folders_(dir_.filePath(QStringLiteral("user"))) {}
+
+    void session(const QString &site) {
+        state_ = LoadState();
+        loaddump::InitSession(state_, site);
+        state_.env.gsDfltExt = QStringLiteral("log");
+    }
+
+    QString write(const QString &name, const QByteArray &bytes) {
+        const QString path = dir_.filePath(name);
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+
+    Result load(const QString &path) {
+        view_ = Ld22View();
+        state_.control.gCmdLineFile = path;
+        request_.cmd_loadLOG_Click(view_);
+        return request_.lastOutcome().result;
+    }
+
+    // A new system chosen by release in the load dialog.
+    Result loadNew(const QString &release, const QString &systemClass) {
+        view_ = Ld22View();
+        struct NewSystemView : Ld22View {
+            QString release, systemClass;
+            void showLoadDialog(LoadState &state) override {
+                state.control.gLoadRequest = {loadkind::kNewSystem, systemClass, release, QString()};
+            }
+        } view;
+        view.release = release;
+        view.systemClass = systemClass;
+        request_.cmd_loadLOG_Click(view);
+        static_cast<Ld22View &>(view_) = view;
+        return request_.lastOutcome().result;
+    }
+
+    ld22::SaveHooks hooks(const QString &customer = QString()) {
+        ld22::SaveHooks h;
+        h.customerName = [customer] { return customer; };
+        h.today = [] { return kToday; };
+        h.showSaveInfo = [this](const QString &text) { saveInfo_ = text; };
+        return h;
+    }
+
+    ld22::SaveResult save(const QString &path, const QString &customer = QString()) {
+        return ld22::SaveLd22File(state_, request_.ld22Grid(), request_.ld22Fields(), hooks(customer));
+    }
+
+    ld22::PackageGrid &grid() { return request_.ld22Grid(); }
+
+    QTemporaryDir dir_;
+    platform::ScopedUserFolders folders_;
+    testsupport::ScriptedPrompter prompter_;
+    LoadState state_;
+    load::LoadRequest request_{state_};
+    Ld22View view_;
+    QString saveInfo_;
+};
+
+// ---- Golden files ----
+
+struct GoldenCase {
+    const char *name;
+    const char *site;
+    bool small;
+    const char *release;
+    int mediaChoice;          // -2: no media question; -1: the question closed; 0 or 1
+    const char *customer;
+    std::function<void(LoadState &, ld22::PackageGrid &)> change;  // after the load, before the save
+    bool reloads;             // the file loads again to the same bytes
+    const char *siteAnswer = nullptr;  // the answer to the site id question, when it comes
+};
+
+TEST_F(Ld22LoadTest, goldenFilesAreWrittenByTheSaveAndLoadBackToTheSameBytes) {
+    const auto mnemonics = [](LoadState &s, ld22::PackageGrid &) {
+        s.ld22.gaFeatureMne[2] = QStringLiteral("CUSTOMER");  // cut to five
+    };
+    const auto baseOnly = [](LoadState &, ld22::PackageGrid &g) { g.clearMarks(); };
+    const auto unusual = [](LoadState &s, ld22::PackageGrid &) {
+        s.identity.gsGeneric.clear();                              // VERSION 0000
+        s.identity.gsReleaseIssue += QStringLiteral(" +");         // stripped
+        s.ld22.gsTnsTotal = QStringLiteral("12");                  // 00012
+        s.ld22.gsTnsUsed = QStringLiteral("2");
+        s.ld22.gsTnsLeft = QStringLiteral("10");
+    };
+    const GoldenCase cases[] = {
+        {"ukbt-2246-large", "U.K. - BT", false, "22.46", -2, "Customer Ltd", {}, true},
+        {"ukbt-2246-small", "U.K. - BT", true, "22.46", -2, "", {}, true, "12345678"},
+        {"ukbt-2300-cdrom", "U.K. - BT", false, "23.00", 1, "", {}, true},
+        {"ukbt-2300-nomedia", "U.K. - BT", false, "23.00", -1, "", {}, true},
+        {"europe-1932", "France", false, "19.32", -2, "", {}, true},
+        {"base-only", "France", false, "19.32", -2, "", baseOnly, true},
+        {"mnemonics", "France", false, "19.32", -2, "", mnemonics, false},
+        {"version-0000", "France", true, "19.32", -2, "", unusual, false, "12345678"},
+    };
+    for (const GoldenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(QString::fromLatin1(c.site));
+        const loggen::SystemDescription system = loggen::AtRelease(c.small ? loggen::SmallSystem() : loggen::LargeSystem(),
+                                                                   QString::fromLatin1(c.release));
+        const bool ukBtLarge = !c.small && QString::fromLatin1(c.site) == kUkBt;
+        if (ukBtLarge)
+            prompter_.answer(Answer::No, QStringLiteral("Packages 298 and 299 missing"));
+        ASSERT_EQ(load(write(QStringLiteral("capture.log"), loggen::ShortLd22Capture(system))), Result::Ld22Loaded);
+        if (c.change)
+            c.change(state_, grid());
+
+        const QString target = dir_.filePath(QString::fromLatin1(c.name));
+        const auto answerSave = [&](bool baseAdded) {
+            if (c.siteAnswer)
+                prompter_.answerInput(QString::fromLatin1(c.siteAnswer), QStringLiteral("Site_ID"));
+            if (baseAdded)
+                prompter_.answer(Answer::OK, QStringLiteral("added automaticaly"));
+            prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target, QStringLiteral("Save LD22 File"));
+            if (c.mediaChoice != -2)
+                prompter_.answerChoice(c.mediaChoice, QStringLiteral("Media Type"));
+            if (c.mediaChoice == -1)
+                prompter_.answer(Answer::OK, QStringLiteral("Please select a Media Type:"));
+        };
+        answerSave(c.name == std::string("base-only"));
+        ASSERT_EQ(save(target, QString::fromLatin1(c.customer)), ld22::SaveResult::Saved);
+        const QByteArray bytes = testsupport::ReadBytes(target);
+        const QString golden = testsupport::FixturePath(QStringLiteral("ld22/") + QString::fromLatin1(c.name));
+        if (qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == u"1")
+            testsupport::WriteBytes(golden, bytes);
+        EXPECT_EQ(bytes, testsupport::ReadBytes(golden)) << golden.toStdString();
+        EXPECT_TRUE(state_.ld22.gbLD22Saved);
+        EXPECT_EQ(state_.output.glSavedOutputKind, 4);
+        EXPECT_EQ(saveInfo_, ld22::SavedInfoText(target));
+        if (!c.reloads)
+            continue;
+
+        // Loaded again (an LD22 file: kind 0) and saved again.
+        const std::set<int> marks = MarksOf(grid());
+        const SiteIdentity before = state_.identity;
+        const Ld22State limits = state_.ld22;
+        const QString copy = write(QStringLiteral("reloaded"), bytes);
+        ASSERT_EQ(load(copy), Result::Ld22Loaded);
+        EXPECT_EQ(state_.control.glLogFileKind, 0);
+        EXPECT_EQ(MarksOf(grid()), marks);
+        EXPECT_EQ(state_.identity.gsReleaseIssue, ld22::ReleaseLineText(before.gsReleaseIssue));
+        EXPECT_EQ(state_.identity.gsGeneric, before.gsGeneric);
+        EXPECT_EQ(state_.identity.gsSiteID, before.gsSiteID);
+        EXPECT_EQ(ld22::CapacityText(state_.ld22.gsTnsTotal), ld22::CapacityText(limits.gsTnsTotal));
+        EXPECT_EQ(ld22::CapacityText(state_.ld22.gsAgntUsed), ld22::CapacityText(limits.gsAgntUsed));
+        const QString again = dir_.filePath(QStringLiteral("again"));
+        prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(again);
+        if (c.mediaChoice != -2)
+            prompter_.answerChoice(c.mediaChoice);
+        if (c.mediaChoice == -1)
+            prompter_.answer(Answer::OK, QStringLiteral("Please select a Media Type:"));
+        ASSERT_EQ(save(again, QString::fromLatin1(c.customer)), ld22::SaveResult::Saved);
+        EXPECT_EQ(testsupport::ReadBytes(again), bytes);
+        EXPECT_EQ(saveInfo_, ld22::SavedInfoText(again)) << "a second save shows its own path";
+    }
+}
+
+}  // namespace
