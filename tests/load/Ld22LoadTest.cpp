@@ -17,6 +17,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -236,6 +237,230 @@ TEST_F(Ld22LoadTest, goldenFilesAreWrittenByTheSaveAndLoadBackToTheSameBytes) {
         EXPECT_EQ(testsupport::ReadBytes(again), bytes);
         EXPECT_EQ(saveInfo_, ld22::SavedInfoText(again)) << "a second save shows its own path";
     }
+}
+
+// ---- End to end ----
+
+QStringList ErrorsFileLines(const QString &logPath) {
+    return QString::fromLatin1(testsupport::ReadBytes(analysis::ErrorsFilePath(logPath))).split(QStringLiteral("\r\n"));
+}
+
+TEST_F(Ld22LoadTest, capturesOfOlderReleasesOpenTheScreenWithTheirMarksAndCount) {
+    const struct {
+        const char *name;
+        bool small;
+        bool full;
+    } cases[] = {{"short large", false, false}, {"short small", true, false}, {"full large", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(kFrance);
+        const loggen::SystemDescription base = c.small ? loggen::SmallSystem() : loggen::LargeSystem();
+        const QByteArray bytes = c.full ? loggen::FullCaptureAt(base, QStringLiteral("19.32"))
+                                        : loggen::ShortLd22Capture(loggen::AtRelease(base, QStringLiteral("19.32")));
+        const Result result = load(write(QStringLiteral("site.log"), bytes));
+        if (c.full && result != Result::Ld22Loaded) {
+            // A full capture goes where the route rules send it; the route of 19.32 is LD22.
+            ADD_FAILURE() << "a full 19.32 capture took another route";
+            continue;
+        }
+        ASSERT_EQ(result, Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        EXPECT_TRUE(view_.gridVisible);
+        EXPECT_FALSE(view_.windowEnabledWhileOpen);
+        EXPECT_TRUE(view_.windowEnabled) << "the main window comes back when the screen closes";
+        EXPECT_EQ(state_.identity.gsReleaseIssue, QStringLiteral("19.32"));
+        EXPECT_EQ(state_.control.gsOperationDescription, QStringLiteral("Upgrade/Expansion for non FBP Release"));
+        const std::set<int> marks = MarksOf(grid());
+        EXPECT_TRUE(marks.count(0) && marks.count(1));
+        EXPECT_EQ(view_.total, QString::number(marks.size())) << "the count is the marked cells";
+        for (const int16_t n : state_.features.gaPackages)
+            if (n != 0 && n != 299)
+                EXPECT_TRUE(marks.count(n)) << n;
+        EXPECT_EQ(view_.fileName, dir_.filePath(QStringLiteral("site.log"))) << "the path as it is";
+        // A LOG file: the details panel after the screen.
+        EXPECT_TRUE(view_.detailsShown);
+        EXPECT_EQ(view_.details.release, QStringLiteral("19.32"));
+        EXPECT_EQ(view_.details.system, state_.identity.gsSysType);
+    }
+}
+
+TEST_F(Ld22LoadTest, newSystemsTakeTheirPackagesFromTheReleaseOrTheFeatureSets) {
+    const struct {
+        const char *site;
+        const char *release;
+        const char *systemClass;
+    } cases[] = {{"France", "19.32", ""}, {"U.K. - BT", "19.32", ""}, {"France", "24.00", "VNT34"},
+                 {"France", "24.00", "LARGE"}, {"U.K. - BT", "24.00", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.site) + " " + c.release + " " + c.systemClass);
+        session(QString::fromLatin1(c.site));
+        ASSERT_EQ(loadNew(QString::fromLatin1(c.release), QString::fromLatin1(c.systemClass)), Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        EXPECT_EQ(state_.identity.gsReleaseIssue, QString::fromLatin1(c.release));
+        EXPECT_GT(grid().cellCount(), 0);
+        EXPECT_EQ(MarksOf(grid()), std::set<int>{0}) << "a new system has the base package only";
+        EXPECT_EQ(view_.total, QStringLiteral("1"));
+        EXPECT_TRUE(view_.fileName.isEmpty());
+        EXPECT_FALSE(view_.detailsShown);
+        EXPECT_EQ(request_.ld22Fields().ismMenuVisible, QString::fromLatin1(c.site) == kUkBt);
+        if (QString::fromLatin1(c.site) == kFrance && QString::fromLatin1(c.release) == u"24.00")
+            EXPECT_FALSE(state_.features.gaFeatureSets.isEmpty()) << "the packages come from the feature sets";
+    }
+}
+
+// ---- Bad input ----
+
+TEST_F(Ld22LoadTest, aTruncatedLd22FileStopsWithTheListErrorAndNoScreen) {
+    session(kFrance);
+    QByteArray bytes = loggen::Ld22File(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")),
+                                        QStringLiteral("19.32"), false);
+    // The list's end is gone: it runs into the end of the file.
+    const qsizetype end = bytes.indexOf("ZZZZZ");
+    bytes.remove(end, bytes.indexOf("\r\n", end) + 2 - end);
+    prompter_.answer(Answer::OK, QStringLiteral("Error #263"));
+    prompter_.answer(Answer::OK);
+    EXPECT_EQ(load(write(QStringLiteral("cut.ld22"), bytes)), Result::Failed);
+    EXPECT_EQ(request_.lastOutcome().errorNumber, platform::ComponentError::numberOf(platform::comperr::kNonFbpLoad));
+    EXPECT_TRUE(request_.lastOutcome().errorText.contains(QStringLiteral("Invalid line at the end of the list")));
+    EXPECT_EQ(view_.screens, 0);
+}
+
+TEST_F(Ld22LoadTest, aReleaseMissingFromTheTableIsPickedFromTheList) {
+    session(kFrance);
+    QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+    bytes.replace("ISSUE     32", "ISSUE     77");
+    const QStringList releases = [] {
+        LoadState s;
+        loaddump::InitSession(s, kFrance);
+        QStringList list = modTools::ReleaseListItems(s.env);
+        list.sort(Qt::CaseInsensitive);
+        return list;
+    }();
+    prompter_.answerChoice(static_cast<int>(releases.indexOf(QStringLiteral("20.00"))), QStringLiteral("19.77"));
+    ASSERT_EQ(load(write(QStringLiteral("odd.log"), bytes)), Result::Ld22Loaded);
+    EXPECT_EQ(state_.identity.gsReleaseIssue, QStringLiteral("20.00"));
+    EXPECT_EQ(state_.ld22.giMaxFeatureNo, loggen::ReleasePackageCount(QStringLiteral("20.00")) + 1);
+}
+
+TEST_F(Ld22LoadTest, aMissingSiteIdOrSltMatrixIsReportedAndTheScreenStillOpens) {
+    const struct {
+        const char *name;
+        const char *drop;
+        const char *box;
+    } cases[] = {{"site id", "SITE ", "Error #261"}, {"SLT matrix", "REQ  SLT", "Error #266"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(kFrance);
+        QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+        const qsizetype at = bytes.indexOf(c.drop);
+        ASSERT_GE(at, 0);
+        bytes.remove(at, bytes.indexOf("\r\n", at) + 2 - at);
+        prompter_.answer(Answer::OK, QString::fromLatin1(c.box));
+        const QString path = write(QStringLiteral("nosite.log"), bytes);
+        QFile::remove(analysis::ErrorsFilePath(path));
+        ASSERT_EQ(load(path), Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        bool recorded = false;
+        for (const QString &line : ErrorsFileLines(path))
+            recorded = recorded || line.startsWith(QStringLiteral("ERROR: "));
+        EXPECT_TRUE(recorded) << "the errors file holds the failure";
+        prompter_.verifyAllUsed();
+    }
+}
+
+// ---- The save's questions and failures ----
+
+TEST_F(Ld22LoadTest, saveAsksForWhatIsMissingAndStopsOnAnEmptyAnswer) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    const QString target = dir_.filePath(QStringLiteral("out"));
+
+    // An invalid site id is asked for; an empty answer stops.
+    state_.identity.gsSiteID = QStringLiteral("12");
+    prompter_.answerInput(QStringLiteral("  "), QStringLiteral("Site_ID"));
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+
+    // The TN total until a number other than 0; stored as its number.
+    state_.identity.gsSiteID = QStringLiteral("1234567");
+    state_.ld22.gsTnsTotal = QStringLiteral("0");
+    prompter_.answerInput(QStringLiteral("abc"), QStringLiteral("TN value"))
+        .answerInput(QStringLiteral("0"))
+        .answerInput(QStringLiteral("150 sets"));
+    // Features 0 and 1 are marked again and stay marked after a Cancel of the count question.
+    grid().setState(0, ld22::CellState::Available);
+    grid().setState(1, ld22::CellState::Available);
+    prompter_.answer(Answer::OK, QStringLiteral(" Feature 0 (BASIC) Feature 1 (OPT)\r added automaticaly "));
+    prompter_.answer(Answer::Cancel, kCountQuestion);
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+    EXPECT_EQ(state_.ld22.gsTnsTotal, QStringLiteral("150"));
+    EXPECT_TRUE(grid().isMarked(0) && grid().isMarked(1));
+    EXPECT_FALSE(QFile::exists(target));
+
+    // Generic 11 with type NT: the system type is chosen; closing the choice stops.
+    state_.identity.gsGeneric = QStringLiteral("11");
+    state_.identity.gsSysType = QStringLiteral("NT");
+    prompter_.answerChoice(-1, QStringLiteral("Please, specify"));
+    prompter_.answer(Answer::OK, QStringLiteral("can not save this file unless"));
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+    prompter_.answerChoice(1, QStringLiteral("Please, specify"));
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target);
+    EXPECT_EQ(save(target), ld22::SaveResult::Saved);
+    EXPECT_EQ(state_.identity.gsSysType, QStringLiteral("Vanta 67"));
+    EXPECT_TRUE(testsupport::ReadBytes(target).contains("TOT: 00150\r\n"));
+}
+
+TEST_F(Ld22LoadTest, aSaveThatCannotWriteLeavesNoFileAndKeepsAnExistingOne) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    // A folder that cannot be written (here: a file stands where the folder should be).
+    const QString blocker = write(QStringLiteral("notafolder"), "x");
+    const QString inside = blocker + QStringLiteral("/out");
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(inside);
+    prompter_.answer(Answer::OK);  // the warning
+    EXPECT_EQ(save(inside), ld22::SaveResult::Failed);
+    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Exclamation);
+    EXPECT_FALSE(state_.ld22.gbLD22Saved);
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.tmp*"), QStringLiteral("out*")}, QDir::Files).isEmpty());
+
+    // A network path is refused without a word.
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(QStringLiteral("//server/share/out"));
+    EXPECT_EQ(save(QString()), ld22::SaveResult::Aborted);
+
+    // After Clear nothing is saved, and the close step does not ask.
+    TLMAIN::ResetLd22Screen(state_, grid(), request_.ld22Fields());
+    request_.ld22Fields().saveEnabled = false;
+    EXPECT_EQ(save(QString()), ld22::SaveResult::Nothing);
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+}
+
+TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveFails) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    const QString blocker = write(QStringLiteral("notafolder"), "x");
+    // Yes, and the save fails: the screen stays, the pending reload is dropped.
+    state_.control.gbReloadLog = true;
+    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
+        .answer(Answer::OK, kCountQuestion)
+        .answerSaveFile(blocker + QStringLiteral("/out"))
+        .answer(Answer::OK);
+    EXPECT_FALSE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    EXPECT_FALSE(state_.control.gbReloadLog);
+    // Yes, and the save dialog cancelled: the screen closes.
+    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
+        .answer(Answer::OK, kCountQuestion)
+        .answerSaveFile(QString());
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    // After a save the question is not asked.
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(dir_.filePath(QStringLiteral("out")));
+    ASSERT_EQ(save(QString()), ld22::SaveResult::Saved);
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    EXPECT_FALSE(state_.ld22.gbLD22Saved);
 }
 
 }  // namespace
