@@ -463,4 +463,65 @@ TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveFails) {
     EXPECT_FALSE(state_.ld22.gbLD22Saved);
 }
 
+// ---- The reset and the details panel ----
+
+TEST(Ld22ScreenReset, clearsMarksAndLd22StateAndKeepsGreyCells) {
+    LoadState state;
+    ld22::PackageGrid grid;
+    ld22::ScreenFields fields;
+    state.region.gbSiteUkBt = true;
+    TLMAIN::ResetLd22Screen(state, grid, fields);
+    EXPECT_EQ(grid.rows(), 1);
+    EXPECT_EQ(grid.cols(), 1) << "an empty grid gets a row and a column";
+
+    grid.layOut({QStringLiteral("BASIC"), QStringLiteral("OPTF"), QString(), QStringLiteral("CDR")});
+    grid.mark(0);
+    grid.mark(3);
+    fields.fileName = QStringLiteral("/logs/site.log");
+    fields.total = QStringLiteral("2");
+    fields.changeList << QStringLiteral("ADD 3");
+    state.ld22.gsTnsTotal = QStringLiteral("2500");
+    state.ld22.gaFeatureMne = QStringList{QStringLiteral("BASIC"), QStringLiteral("OPTF")};
+    state.ld22.giMaxFeatureNo = 3;
+    state.output.glSavedOutputKind = 4;
+    state.identity.gsReleaseIssue = QStringLiteral("19.32");
+    state.region.gbSiteUkBt = false;
+    TLMAIN::ResetLd22Screen(state, grid, fields);
+    EXPECT_FALSE(grid.isMarked(0) || grid.isMarked(3));
+    EXPECT_EQ(grid.state(2), ld22::CellState::NoFeature);
+    EXPECT_TRUE(fields.fileName.isEmpty() && fields.total.isEmpty() && fields.changeList.isEmpty());
+    EXPECT_FALSE(fields.ismMenuVisible);
+    EXPECT_EQ(state.ld22.gsTnsTotal, QStringLiteral("0"));
+    EXPECT_EQ(state.ld22.gaFeatureMne, QStringList{QString()});
+    EXPECT_EQ(state.ld22.giMaxFeatureNo, 0);
+    EXPECT_EQ(state.output.glSavedOutputKind, 0);
+    EXPECT_EQ(state.identity.gsReleaseIssue, QStringLiteral("19.32")) << "the release stays";
+}
+
+TEST(DetailsPanel, showsTheSerialNumberInTheAmericasAndTheReleaseTextWhenRead) {
+    const struct {
+        const char *region;
+        const char *releaseText;
+        const char *siteId;
+        const char *release;
+    } cases[] = {{"NA", "", "000042", "19.32"}, {"CALA", "19.32 +", "000042", "19.32 +"},
+                 {"EUROPE", "", "4711", "19.32"}, {"U.K. - BT", "", "4711", "19.32"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.region);
+        LoadState state;
+        state.region.gsRegion = QString::fromLatin1(c.region);
+        state.identity.gsReleaseText = QString::fromLatin1(c.releaseText);
+        state.identity.gsReleaseIssue = QStringLiteral("19.32");
+        state.identity.gsSerialNo = QStringLiteral("000042");
+        state.identity.gsSiteID = QStringLiteral("4711");
+        state.identity.gsGeneric = QStringLiteral("19");
+        state.identity.gsSysType = QStringLiteral("Vanta 89");
+        const load::DetailsPanelValues v = load::DetailsOf(state);
+        EXPECT_EQ(v.siteId, QString::fromLatin1(c.siteId));
+        EXPECT_EQ(v.release, QString::fromLatin1(c.release));
+        EXPECT_EQ(v.generic, QStringLiteral("19"));
+        EXPECT_EQ(v.system, QStringLiteral("Vanta 89"));
+    }
+}
+
 }  // namespace
