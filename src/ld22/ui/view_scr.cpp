@@ -77,7 +77,8 @@ void view_scr::Form_Activate() {
     switch (mode) {
     case ld22::ViewMode::ErrorListing:
         List1_->clear();
-        List1_->addItems(*state_.errors.gcolLoadErrors);
+        if (state_.errors.gcolLoadErrors)
+            List1_->addItems(*state_.errors.gcolLoadErrors);
         platform::TurnMessageLoop();
         break;
     case ld22::ViewMode::GenericSystems:

@@ -214,7 +214,7 @@ TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
 TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
     testsupport::ScriptedPrompter prompter;
     LoadState state;
-    *state.errors.gcolLoadErrors = QStringList{QStringLiteral("WARNING: one"), QStringLiteral("ERROR: two")};
+    state.errors.gcolLoadErrors = QStringList{QStringLiteral("WARNING: one"), QStringLiteral("ERROR: two")};
     state.features.gaVersionTable.redim(1, 4);
     state.features.gaVersionTable(0, 0) = QStringLiteral("21");
     state.features.gaVersionTable(0, 1) = QStringLiteral("VANTA 34");
