@@ -98,8 +98,10 @@ bool IsLocalFilePath(const QString &path) {
 }
 
 void WriteFileWhole(const QString &path, const QByteArray &bytes) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s result rather than
+    // passing unnoticed at the commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString cause = file.errorString();
         file.cancelWriting();
         throw platform::VbError(platform::vberr::kPathFileAccessError,

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -425,6 +426,17 @@ TEST_F(Ld22LoadTest, aSaveThatCannotWriteLeavesNoFileAndKeepsAnExistingOne) {
     EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Exclamation);
     EXPECT_FALSE(state_.ld22.gbLD22Saved);
     EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.tmp*"), QStringLiteral("out*")}, QDir::Files).isEmpty());
+
+    // A full disk half way: the file already there keeps its bytes, no partial file is left.
+    const QString existing = write(QStringLiteral("existing"), "earlier LD22 file\r\n");
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(existing);
+    prompter_.answer(Answer::OK);  // the warning
+    {
+        const testsupport::FileSizeLimit limit(200);
+        EXPECT_EQ(save(existing), ld22::SaveResult::Failed);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("earlier LD22 file\r\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("existing*")}, QDir::Files).size(), 1);
 
     // A network path is refused without a word.
     prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(QStringLiteral("//server/share/out"));
