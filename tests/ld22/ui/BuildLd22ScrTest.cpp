@@ -11,6 +11,8 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -193,6 +195,25 @@ TEST_F(BuildLd22ScrTest, theCloseQuestionComesOnceAndNotAfterASave) {
     EXPECT_TRUE(state_.control.gbReloadLog);
     EXPECT_FALSE(state_.ld22.gbLD22Saved);
     EXPECT_EQ(prompter_.messages().size(), 1u);
+}
+
+TEST_F(BuildLd22ScrTest, theCountIsTakenAgainWhenADialogOfTheScreenCloses) {
+    open(false);
+    state_.features.gaVersionTable.redim(0, 4);
+    grid_.mark(10);  // as the add dialog does, behind the count's back
+    EXPECT_EQ(total(), QStringLiteral("3"));
+    QTimer poll;  // the viewer is modal: closed from a timer once it is up
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        QWidget *viewer = QApplication::activeModalWidget();
+        if (viewer && viewer->objectName() == u"view_scr" && viewer->isVisible()) {
+            poll.stop();
+            viewer->close();
+        }
+    });
+    poll.start();
+    screen_->findChild<QAction *>(QStringLiteral("opt_viewgeneric"))->trigger();
+    EXPECT_EQ(total(), QStringLiteral("4"));
 }
 
 TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
