@@ -23,6 +23,8 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     // when it closes.
     commands.openConnection = [&state](Order_scr &window) { frmProperty::OpenModeless(state, &window); };
     commands.loadRequest = load::ui::LoadCommand(state);
+    commands.clearDetailsPanel = load::ui::ClearDetailsPanel;
+    commands.showDetailsPanel = load::ui::ShowDetailsPanel;
     return commands;
 }
 

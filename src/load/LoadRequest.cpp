@@ -3,6 +3,7 @@
 
 #include "analysis/SystemType.h"
 #include "ld22/RawReaders.h"
+#include "load/Ld22LoadDriver.h"
 #include "load/LoadView.h"
 #include "load/WorkingCopy.h"
 #include "platform/ComponentErrors.h"
@@ -77,7 +78,7 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
             break;
         case loadkind::kNewSystem:
             view.clearDetailsPanel();
-            notAvailable(QStringLiteral("Loading a new system by release"));
+            loadLd22(view);
             break;
         case loadkind::kBuildOrder:
             view.clearDetailsPanel();
@@ -149,7 +150,7 @@ void LoadRequest::loadLogFile(LoadView &view) {
     const int32_t reference = state_.region.glFbpReleaseRef;
     const double number = vb::Val(releaseNumber);
     if ((reference == 0 && number < 24) || (reference == 1 && number < 25)) {
-        notAvailable(QStringLiteral("Loading an LD22 file"));
+        loadLd22(view);
         return;
     }
     throw platform::ComponentError(comperr::kUpgradeRoutes, QStringLiteral("File does not contains enough information\r") +
@@ -175,7 +176,7 @@ void LoadRequest::runRoute(LoadView &view, const QString &release, const QString
     control.gsOperationDescription = route.operationDescription;
 
     if (route.proceedWithLD22) {
-        notAvailable(QStringLiteral("The LD22 route"));
+        loadLd22(view);
         return;
     }
     bool loaded = false;
@@ -185,6 +186,11 @@ void LoadRequest::runRoute(LoadView &view, const QString &release, const QString
     outcome_.result = loaded ? RequestOutcome::Result::Loaded : RequestOutcome::Result::NotLoaded;
     if (loaded)
         view.showUpgradeScreen(state_);
+}
+
+void LoadRequest::loadLd22(LoadView &view) {
+    TLMAIN::LoadNonFbpSystem(state_, view, ld22Grid_, ld22Fields_);
+    outcome_.result = RequestOutcome::Result::Ld22Loaded;
 }
 
 void LoadRequest::notAvailable(const QString &function) {

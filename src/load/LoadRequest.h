@@ -8,8 +8,9 @@
 //   request kind   what happens
 //   0              nothing (the load dialog was cancelled)
 //   1              the details panel is cleared
-//   2, 4           the details panel is cleared; the LD22 route and the hand-made order file say
-//                  "not available in this build"
+//   2              the details panel is cleared; the LD22 load driver for the chosen release
+//   4              the details panel is cleared; the hand-made order file says "not available in
+//                  this build"
 //   3 (and other)  the LOG file:
 //       working copy          (load/WorkingCopy.h)
 //       kind of file          0 LD 22 printout, 1 short file, 2 full LOG
@@ -17,12 +18,15 @@
 //       X21 refusal           generic suffix 21 below release 26: a box, and the load ends
 //       system type           raw identification, which may ask the DSN question
 //       route                 kind 2: the route rules; else the site's FBP release reference
-//       driver                the FBP driver (the LD22 route: "not available in this build")
+//       driver                the FBP driver, or the LD22 driver (Ld22LoadDriver.h) when the route
+//                             says LD22 or a short file passes the release gate
 //       upgrade screen        when the driver loaded the system
 //
 // A LoadRequest lives for the session: it owns the script host the route rules run in.
 #pragma once
 
+#include "ld22/Ld22Screen.h"
+#include "ld22/PackageGrid.h"
 #include "load/FbpLoadDriver.h"
 #include "platform/script/Host.h"
 
@@ -41,6 +45,7 @@ struct RequestOutcome {
     enum class Result {
         Nothing,       // nothing was loaded, and nothing failed (kind 0, 1, a refusal, not available)
         Loaded,        // the FBP driver loaded the system; the upgrade screen was shown
+        Ld22Loaded,    // the LD22 driver loaded the system; the LD22 screen was shown
         NotLoaded,     // an errors summary stopped the load
         Refused,       // the X21 box
         Cancelled,     // ESC: ended silently, the working copy removed and the load state reset
@@ -64,18 +69,24 @@ public:
     // The per-step times of the FBP driver go here (the benchmark).
     void setStepTimer(TLMAIN::StepTimer timer) { timer_ = std::move(timer); }
     script::Host &scriptHost() { return host_; }
+    // The LD22 screen's grid and fields: what the last LD22 load put there.
+    ld22::PackageGrid &ld22Grid() { return ld22Grid_; }
+    ld22::ScreenFields &ld22Fields() { return ld22Fields_; }
 
 private:
     void loadLogFile(LoadView &view);
     void runRoute(LoadView &view, const QString &release, const QString &releaseNumber, const QString &systemType,
                   const QString &machineType, const QString &genericSuffix);
     void notAvailable(const QString &function);
+    void loadLd22(LoadView &view);
     void cleanUp(LoadView &view);
 
     LoadState &state_;
     script::Host host_;
     TLMAIN::StepTimer timer_;
     RequestOutcome outcome_;
+    ld22::PackageGrid ld22Grid_;
+    ld22::ScreenFields ld22Fields_;
 };
 
 // The box of the X21 refusal.

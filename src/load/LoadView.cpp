@@ -3,6 +3,9 @@
 
 #include "analysis/ClassSets.h"
 #include "platform/Prompter.h"
+#include "platform/Version.h"
+#include "platform/vb/Strings.h"
+#include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 
 namespace load {
@@ -43,6 +46,21 @@ void LoadView::showClassQuantity(LoadState &state, LoadContext &context) {
 void LoadView::showUpgradeScreen(LoadState &state) {
     platform::Prompter::instance().message(LoadedIdentityText(state), platform::Buttons::OK, platform::Icon::Information,
                                            state.env.gsAppTitle);
+}
+
+void LoadView::pickRelease(LoadState &state) {
+    QStringList releases = modTools::ReleaseListItems(state.env);
+    releases.sort(Qt::CaseInsensitive);
+    SiteIdentity &id = state.identity;
+    const int picked = platform::Prompter::instance().choose(
+        {platform::AppName(),
+         platform::AppName() + QStringLiteral(" ") + state.env.gsVersion + QStringLiteral(" detected Release ") +
+             id.gsReleaseIssue + QStringLiteral("\rHowever, no packaging description of this Release is available on this PC"),
+         releases});
+    const QString line = picked >= 0 && picked < releases.size() ? releases.at(picked) : QString();
+    id.gsReleaseIssue = line;
+    id.gsReleaseMajor = vb::Left(line, 2);
+    id.gsIssue = vb::Mid(line, vb::InStr(line, u".") + 1, 2);
 }
 
 QString LoadedIdentityText(const LoadState &state) {

@@ -16,6 +16,11 @@
 class LoadContext;
 struct LoadState;
 
+namespace ld22 {
+class PackageGrid;
+class ScreenFields;
+}  // namespace ld22
+
 namespace load {
 
 class LoadView {
@@ -38,6 +43,8 @@ public:
     virtual void setBusyPointer(bool /*busy*/) {}
     virtual void setLoadButtonDefault(bool /*isDefault*/) {}
     virtual void clearDetailsPanel() {}
+    // Fills the details panel from the load state and shows or hides it.
+    virtual void showDetailsPanel(LoadState & /*state*/, bool /*visible*/) {}
 
     // --- Windows of the load ---
     // The load dialog, modal; it leaves its answer in state.control.gLoadRequest. Without a window
@@ -48,6 +55,13 @@ public:
     virtual void showClassQuantity(LoadState &state, LoadContext &context);
     // The upgrade screen of a loaded system. Until it is built: a box with the loaded identity.
     virtual void showUpgradeScreen(LoadState &state);
+    // The LD22 screen over the grid and its fields, modal; returns when it closes. Without a
+    // window there is no screen: the load state and the grid hold what it would show.
+    virtual void showLd22Screen(LoadState & /*state*/, ld22::PackageGrid & /*grid*/, ld22::ScreenFields & /*fields*/) {}
+    // The release choice (frmReleaseList) for a release the release table does not describe: the
+    // pick replaces gsReleaseIssue, gsReleaseMajor and gsIssue. Without a window the releases are
+    // offered in the prompter's list.
+    virtual void pickRelease(LoadState &state);
 };
 
 // The text of the box that stands in for the upgrade screen: the file, the system, the release,

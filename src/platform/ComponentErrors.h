@@ -52,6 +52,8 @@ inline constexpr int kNonFbpLoad = 270;
 inline constexpr int kUpgradeRoutes = 271;
 // WriteErrorsFile.
 inline constexpr int kWriteErrorsFile = 273;
+// ResetLd22Screen.
+inline constexpr int kResetLd22Screen = 274;
 // ResetLogData.
 inline constexpr int kResetLogData = 275;
 // The site list of the System Defaults window.

@@ -59,6 +59,31 @@ TEST_F(LoadDumpTool, printsTheLoadedStateAsJson) {
     run({QStringLiteral(TRELVANE_SOURCE_DIR "/samples/small-system.log")}, 3);
 }
 
+TEST_F(LoadDumpTool, printsTheLd22ScreenOfTheShortSampleAndSavesItsFile) {
+    const QString sample = QStringLiteral(TRELVANE_SOURCE_DIR "/samples/short-release-19.log");
+    const QString answers = dir_.filePath(QStringLiteral("save.answers"));
+    testsupport::WriteBytes(answers, "message OK | features selected\n");
+    const QString saved = dir_.filePath(QStringLiteral("ld22_site"));
+    const QJsonObject screen = QJsonDocument::fromJson(run({QStringLiteral("--answers"), answers, QStringLiteral("--save-ld22"),
+                                                            saved, sample}))
+                                   .object()
+                                   .value(QStringLiteral("ld22screen"))
+                                   .toObject();
+    EXPECT_EQ(screen.value(QStringLiteral("release")).toString(), QStringLiteral("19.32"));
+    EXPECT_EQ(screen.value(QStringLiteral("siteId")).toString(), QStringLiteral("123456"));
+    const QJsonArray marks = screen.value(QStringLiteral("marks")).toArray();
+    EXPECT_EQ(screen.value(QStringLiteral("count")).toString(), QString::number(marks.size()));
+    double sum = 0;
+    for (const QJsonValue &n : marks)
+        sum += n.toDouble();
+    EXPECT_EQ(screen.value(QStringLiteral("glFeatureSum")).toDouble(), sum) << "the sum of the saved file";
+    EXPECT_EQ(screen.value(QStringLiteral("limits")).toObject().value(QStringLiteral("TNS")).toArray().at(2).toString(),
+              QStringLiteral("32767"));
+    const QByteArray file = testsupport::ReadBytes(saved);
+    EXPECT_TRUE(file.startsWith("BASIC  0\r\nOPTF   1\r\n")) << file.left(40).toStdString();
+    EXPECT_TRUE(file.contains("\r\nRELEASE 19.32\r\n"));
+}
+
 TEST_F(LoadDumpTool, printsTheFailureOfALoad) {
     const QString empty = dir_.filePath(QStringLiteral("empty.log"));
     testsupport::WriteBytes(empty, {});

@@ -17,6 +17,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/vb/Conversions.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
 #include "support/CensusDump.h"
@@ -352,10 +353,10 @@ TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
         const char *name;
         const char *release;
         int32_t reference;
-        const char *box;
+        const char *box;  // empty: the LD22 route
     } cases[] = {
-        {"release 19, reference 0", "19.32", 0, "is not available in this build"},
-        {"release 24, reference 1", "24.25", 1, "is not available in this build"},
+        {"release 19, reference 0", "19.32", 0, ""},
+        {"release 24, reference 1", "24.00", 1, ""},
         {"release 24, reference 0", "24.25", 0, "by selecting the 'Data Extraction' from the 'Call' menu"},
         {"release 19, reference 2", "19.32", 2, "Please, extract the file again with appropriate choice"},
         {"release 19, reference 3", "19.32", 3, "Please, extract the file again with appropriate choice"},
@@ -368,6 +369,13 @@ TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
         const QString path = write(QStringLiteral("short.log"), bytes);
         state_.region.glFbpReleaseRef = c.reference;
         testsupport::ScriptedPrompter prompter;
+        if (*c.box == 0) {
+            if (vb::Val(QString::fromLatin1(c.release)) > 23)  // the LD22 driver's own identification
+                prompter.answer(Answer::No, QStringLiteral("Packages 298 and 299 missing"));
+            EXPECT_EQ(load(path), Result::Ld22Loaded);
+            expectWindowRestored();
+            continue;
+        }
         prompter.answer(Answer::OK, QString::fromLatin1(c.box));
         load(path);
         ASSERT_EQ(prompter.messages().size(), 1u);

@@ -157,6 +157,10 @@ QString AnswerFilePrompter::openFile(const platform::FileRequest &request) {
 }
 
 QString AnswerFilePrompter::saveFile(const platform::FileRequest &request) {
+    if (!savePath_.isEmpty()) {
+        asked_ << QStringLiteral("save file: ") + request.title + QStringLiteral(" -> ") + savePath_;
+        return savePath_;
+    }
     unexpectedQuestion(QStringLiteral("save file: ") + request.title);
     return {};
 }

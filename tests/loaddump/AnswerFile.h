@@ -52,6 +52,8 @@ public:
     // The questions that had no answer of their kind next, and the answers left unused.
     const QStringList &unexpected() const { return unexpected_; }
     QStringList unused() const;
+    // The save dialog's answer (empty: the question is unexpected and cancelled).
+    void setSaveFileAnswer(const QString &path) { savePath_ = path; }
 
     using platform::Prompter::message;
     platform::Answer message(const platform::MessageRequest &request) override;
@@ -72,6 +74,7 @@ private:
     QStringList asked_;
     QStringList unexpected_;
     platform::Prompter *previous_;
+    QString savePath_;
 };
 
 }  // namespace loaddump

@@ -5,6 +5,7 @@
 
 #include "load/LoadRequest.h"
 
+#include <QJsonObject>
 #include <QString>
 
 struct LoadState;
@@ -17,6 +18,10 @@ void InitSession(LoadState &state, const QString &siteLocation);
 
 // Runs one load request of the file, as "/l <file>" does, without a window.
 load::RequestOutcome LoadFile(LoadState &state, load::LoadRequest &request, const QString &logFile);
+
+// What the LD22 screen would show after an LD22 load: release, generic, site id, system type,
+// file name, the capacity texts, gaPackages, the marked cells, their count and glFeatureSum.
+QJsonObject Ld22ScreenJson(const LoadState &state, load::LoadRequest &request);
 
 // The outcome as one word: Nothing, Loaded, NotLoaded, Refused, Cancelled or Failed.
 QString ResultName(load::RequestOutcome::Result result);

@@ -1,18 +1,22 @@
 // loaddump: runs the real load road on a LOG file without a window and prints what it loaded.
 //
-//   loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE
+//   loaddump [--answers FILE] [--site LOCATION] [--trace] [--save-ld22 PATH] LOGFILE
 //
 // Standard output is the load state as JSON (testsupport/LoadStateJson.h, the format the
-// load-state fixtures read), or, when the load failed, {"failure": {"number": n, "code": c,
+// load-state fixtures read; after a load on the LD22 route with an "ld22screen" object holding
+// what the LD22 screen shows), or, when the load failed, {"failure": {"number": n, "code": c,
 // "text": "..."}} with the error's number, its number less the base of the program's range and
 // its description. --trace lists every question asked and its answer on standard error.
 //
 // The file is copied into a scratch folder first and loaded from there, so the errors file the
 // load writes beside it stays out of the file's own folder; settings and work folders are scratch
 // folders too. The questions of the load are answered from the answers file (see AnswerFile.h);
-// a question without an answer gets a cancelling one and is listed. Exit status: 0 when the load
+// a question without an answer gets a cancelling one and is listed. --save-ld22 runs the LD22
+// screen's Save after an LD22 load, its save dialog answered with PATH (its other questions come
+// from the answers file). Exit status: 0 when the load
 // request ended (whatever it found), 2 for a usage error, 3 for a question nobody answered.
 #include "loaddump/AnswerFile.h"
+#include "ld22/Ld22Save.h"
 #include "loaddump/LoadDump.h"
 #include "platform/Paths.h"
 #include "shell/ErrorReporting.h"
@@ -37,7 +41,7 @@ int Usage(const QString &why) {
     QTextStream err(stderr);
     if (!why.isEmpty())
         err << "loaddump: " << why << "\n";
-    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] LOGFILE\n";
+    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] [--save-ld22 PATH] LOGFILE\n";
     return 2;
 }
 
@@ -48,6 +52,7 @@ int main(int argc, char *argv[]) {
     QString answersFile;
     QString site = QStringLiteral("France");
     QString logFile;
+    QString ld22Path;
     bool trace = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -55,6 +60,8 @@ int main(int argc, char *argv[]) {
             answersFile = args[++i];
         else if (args[i] == u"--site" && i + 1 < args.size())
             site = args[++i];
+        else if (args[i] == u"--save-ld22" && i + 1 < args.size())
+            ld22Path = QFileInfo(args[++i]).absoluteFilePath();
         else if (args[i] == u"--trace")
             trace = true;
         else if (args[i] == u"--help" || args[i] == u"-h")
@@ -85,6 +92,11 @@ int main(int argc, char *argv[]) {
         loaddump::InitSession(state, site);
         load::LoadRequest request(state);
         const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
+        const bool ld22 = outcome.result == load::RequestOutcome::Result::Ld22Loaded;
+        if (ld22 && !ld22Path.isEmpty()) {
+            prompter.setSaveFileAnswer(ld22Path);
+            ld22::SaveLd22File(state, request.ld22Grid(), request.ld22Fields(), {});
+        }
 
         QFile out;
         out.open(stdout, QIODevice::WriteOnly);
@@ -93,6 +105,10 @@ int main(int argc, char *argv[]) {
                                       {QStringLiteral("code"), static_cast<double>(shell::CodeOfNumber(outcome.errorNumber))},
                                       {QStringLiteral("text"), outcome.errorText}};
             out.write(QJsonDocument(QJsonObject{{QStringLiteral("failure"), failure}}).toJson(QJsonDocument::Indented));
+        } else if (ld22) {
+            QJsonObject json = QJsonDocument::fromJson(testsupport::SaveLoadStateJson(state)).object();
+            json.insert(QStringLiteral("ld22screen"), loaddump::Ld22ScreenJson(state, request));
+            out.write(QJsonDocument(json).toJson(QJsonDocument::Indented));
         } else {
             out.write(testsupport::SaveLoadStateJson(state));
         }

@@ -8,7 +8,9 @@
 //   loggen --system large --raw questions.log --shelf-questions
 //   loggen --system large --prepared mped.log --mped
 //   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
+//   loggen --system large --raw short-19.log --short-ld22 19.32
 #include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
 
 #include <QCommandLineParser>
@@ -162,6 +164,11 @@ int main(int argc, char **argv) {
                                                               "module with slots 10 to 15 empty, IPE applications, an XCT shortage; "
                                                               "small: slot 9 free."));
     parser.addOption(sequenceQuestions);
+    const QCommandLineOption shortLd22(QStringLiteral("short-ld22"),
+                                       QStringLiteral("Write the short LD 22 capture of the system at this older release "
+                                                      "(e.g. 19.32) as the raw capture."),
+                                       QStringLiteral("release"));
+    parser.addOption(shortLd22);
     parser.process(app);
 
     loggen::SystemDescription d;
@@ -232,6 +239,15 @@ int main(int argc, char **argv) {
                 sum += c;
             return sum;
         }();
+
+    if (parser.isSet(shortLd22)) {
+        if (loggen::ReleasePackageCount(parser.value(shortLd22)) == 0)
+            return Fail(QStringLiteral("no package list for release %1").arg(parser.value(shortLd22)));
+        const QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(d, parser.value(shortLd22)));
+        return WriteFile(parser.isSet(raw) ? parser.value(raw) : QStringLiteral("-"), bytes)
+                   ? 0
+                   : Fail(QStringLiteral("cannot write the raw capture"));
+    }
 
     loggen::Capture capture = loggen::BuildCapture(d);
     for (const QString &block : parser.values(omitBlock))

@@ -2,13 +2,20 @@
 #include "load/ui/MainWindowLoadView.h"
 
 #include "analysis/ui/frmCLASSquantity.h"
+#include "dialogs/ui/FrmUserChoice.h"
+#include "dialogs/ui/frmReleaseList.h"
+#include "ld22/ui/BuildLD22_scr.h"
+#include "load/Ld22LoadDriver.h"
 #include "load/LoadRequest.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/frmLoadOptions.h"
 #include "state/LoadState.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
 
 namespace load::ui {
 
@@ -45,6 +52,35 @@ void MainWindowLoadView::setLoadButtonDefault(bool isDefault) {
 void MainWindowLoadView::clearDetailsPanel() {
     if (window_.commands().clearDetailsPanel)
         window_.commands().clearDetailsPanel(window_);
+    else
+        ClearDetailsPanel(window_);
+}
+
+void MainWindowLoadView::showDetailsPanel(LoadState &, bool visible) {
+    if (window_.commands().showDetailsPanel)
+        window_.commands().showDetailsPanel(window_, visible);
+    else
+        ShowDetailsPanel(window_, visible);
+}
+
+void MainWindowLoadView::showLd22Screen(LoadState &state, ld22::PackageGrid &grid, ld22::ScreenFields &fields) {
+    BuildLD22_scr::Hooks hooks;
+    hooks.save.customerName = [this] { return window_.siteLocationBox()->text(); };
+    hooks.save.userChoice = [](LoadState &s) { FrmUserChoice::Ask(s); };
+    hooks.save.showSaveInfo = [this](const QString &text) {
+        window_.setReportSaveInfo(text);
+        window_.reportSaveInfo()->show();
+    };
+    hooks.clear = [&state, &grid, &fields] { TLMAIN::ResetLd22Screen(state, grid, fields); };
+    if (window_.commands().printLd22Listing)
+        hooks.print = [this] { window_.commands().printLd22Listing(window_); };
+    BuildLD22_scr screen(state, grid, fields, std::move(hooks), &window_);
+    screen.exec();
+}
+
+void MainWindowLoadView::pickRelease(LoadState &state) {
+    frmReleaseList dialog(state, &window_);
+    dialog.exec();
 }
 
 void MainWindowLoadView::showLoadDialog(LoadState &state) {
@@ -55,6 +91,24 @@ void MainWindowLoadView::showLoadDialog(LoadState &state) {
 void MainWindowLoadView::showClassQuantity(LoadState &state, LoadContext &context) {
     frmCLASSquantity dialog(state, context, &window_);
     dialog.exec();
+}
+
+void ClearDetailsPanel(Order_scr &window) {
+    for (const char *name : {"Generic", "Release", "SiteId", "System"})
+        if (QLabel *value = window.detailsValue(QLatin1String(name)))
+            value->clear();
+    window.detailsPanel()->hide();
+    window.reportSaveInfo()->hide();
+}
+
+void ShowDetailsPanel(Order_scr &window, bool visible) {
+    const DetailsPanelValues values = DetailsOf(window.state());
+    const std::pair<const char *, QString> panels[] = {
+        {"Generic", values.generic}, {"Release", values.release}, {"SiteId", values.siteId}, {"System", values.system}};
+    for (const auto &[name, text] : panels)
+        if (QLabel *value = window.detailsValue(QLatin1String(name)))
+            value->setText(text);
+    window.detailsPanel()->setVisible(visible);
 }
 
 std::function<void(Order_scr &)> LoadCommand(LoadState &state) {

@@ -1,5 +1,6 @@
 // The load view over the main window: the wait panel, the window's commands, the pointer and the
-// load button of Order_scr, the load dialog frmLoadOptions and the CLASS quantity window.
+// load button of Order_scr, the details panel, the load dialog frmLoadOptions, the CLASS quantity
+// window, the release choice frmReleaseList and the LD22 screen BuildLD22_scr.
 //
 //   Order_scr::Commands commands;
 //   commands.loadRequest = load::ui::LoadCommand(state);   // the Load button hands over to it
@@ -33,10 +34,18 @@ public:
     void clearDetailsPanel() override;
     void showLoadDialog(LoadState &state) override;
     void showClassQuantity(LoadState &state, LoadContext &context) override;
+    void showDetailsPanel(LoadState &state, bool visible) override;
+    void showLd22Screen(LoadState &state, ld22::PackageGrid &grid, ld22::ScreenFields &fields) override;
+    void pickRelease(LoadState &state) override;
 
 private:
     Order_scr &window_;
 };
+
+// The details panel of the main window: its four values emptied and the panel and the save
+// information hidden; or filled from the load state (load::DetailsOf) and shown or hidden.
+void ClearDetailsPanel(Order_scr &window);
+void ShowDetailsPanel(Order_scr &window, bool visible);
 
 // The main window's Load command: one load request for the session, run on the window.
 std::function<void(Order_scr &)> LoadCommand(LoadState &state);

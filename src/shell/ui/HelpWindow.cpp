@@ -99,6 +99,9 @@ QString TopicOfContext(int contextId) {
     case 47: return QStringLiteral("cancel_send.html");
     case 100: return QStringLiteral("errors_summary.html");
     case 504: return QStringLiteral("data_extraction.html");
+    case 541: return QStringLiteral("view_ld22_file.html");
+    case 542: return QStringLiteral("generic_systems.html");
+    case 543: return QStringLiteral("error_listing.html");
     default: return ContentsTopic();
     }
 }

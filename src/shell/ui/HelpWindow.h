@@ -5,6 +5,7 @@
 //    0  contents           36  the list of telephones (LD 83) of a LOG file
 //   47  cancelling a sent command    100  the errors summary of a load
 //  504  extracting a LOG file from the PBX
+//  541  viewing an LD22 file     542  the generic systems     543  the errors of an LD22 load
 // A number without a topic shows the contents. The window is made on the first request and
 // stays until QuitHelp or the end of the program; a new request shows it again in front.
 //

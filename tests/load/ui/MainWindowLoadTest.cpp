@@ -10,8 +10,12 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -68,6 +72,47 @@ TEST_F(MainWindowLoadTest, aFailingLoadShowsOneBoxAndLeavesTheWindowUsable) {
     prompter.verifyAllUsed();
     EXPECT_EQ(prompter.messages().size(), 1u);
     expectUsable(*w);
+}
+
+TEST_F(MainWindowLoadTest, anOlderReleaseOpensTheLd22ScreenAndItsCloseShowsTheDetails) {
+    const QString path = dir.filePath(QStringLiteral("short-release-19.log"));
+    testsupport::WriteBytes(path, testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/short-release-19.log")));
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(Answer::No, QStringLiteral("Save current load22 file ?"));
+    // The screen is modal: it is read and closed from a timer while it is open.
+    QString release;
+    QString total;
+    bool windowDisabled = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *screen = QApplication::activeModalWidget();
+        if (!screen || screen->objectName() != u"BuildLD22_scr")
+            return;
+        poll.stop();
+        release = screen->findChild<QLineEdit *>(QStringLiteral("lbrelease"))->text();
+        total = screen->findChild<QLabel *>(QStringLiteral("total_pkgs_panel"))->text();
+        const auto *main = qobject_cast<Order_scr *>(screen->parentWidget());
+        windowDisabled = main && !main->commandsEnabled();
+        screen->findChild<QPushButton *>(QStringLiteral("cmd_exit"))->click();
+    });
+    poll.start();
+    auto w = startWith(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 5000);
+    QApplication::processEvents();
+    prompter.verifyAllUsed();
+    EXPECT_EQ(release, QStringLiteral("19.32"));
+    EXPECT_GT(total.toInt(), 2);
+    EXPECT_TRUE(windowDisabled) << "the main window is disabled while the screen is open";
+    EXPECT_TRUE(w->detailsPanel()->isVisible()) << "a LOG file: the details panel after the screen";
+    EXPECT_EQ(w->detailsValue(QStringLiteral("Release"))->text(), QStringLiteral("19.32"));
+    EXPECT_EQ(w->detailsValue(QStringLiteral("SiteId"))->text(), QStringLiteral("123456"));
+    expectUsable(*w);
+
+    load::ui::ClearDetailsPanel(*w);
+    EXPECT_FALSE(w->detailsPanel()->isVisible());
+    EXPECT_TRUE(w->detailsValue(QStringLiteral("Release"))->text().isEmpty());
+    EXPECT_FALSE(w->reportSaveInfo()->isVisible());
 }
 
 }  // namespace

@@ -558,7 +558,7 @@ TEST_F(OrderScrTest, helpOpensOnTheContentsAndOnEachContextsTopic) {
 TEST(HelpTopics, everyTopicAndEveryLinkOfTheHelpFolderExists) {
     const QString folder = QStringLiteral(TRELVANE_SOURCE_DIR) + QStringLiteral("/help");
     QStringList topics{helpapi::ContentsTopic()};
-    for (int context : {36, 47, 100, 504})
+    for (int context : {36, 47, 100, 504, 541, 542, 543})
         topics << helpapi::TopicOfContext(context);
     topics << QStringLiteral("system_defaults.html");
     for (const QString &topic : topics)

@@ -1,0 +1,118 @@
+// The list viewer.
+#include "ld22/ui/view_scr.h"
+
+#include "ld22/Ld22File.h"
+#include "ld22/ListViewer.h"
+#include "platform/Errors.h"
+#include "platform/MessageLoop.h"
+#include "platform/Prompter.h"
+#include "shell/ui/HelpWindow.h"
+#include "state/LoadState.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+view_scr::view_scr(LoadState &state, const QString &caption, QWidget *parent) : QDialog(parent), state_(state) {
+    setObjectName(QStringLiteral("view_scr"));
+    setWindowTitle(caption);
+    List1_ = new QListWidget(this);
+    List1_->setObjectName(QStringLiteral("List1"));
+    QFont fixed(QStringLiteral("Courier"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPointSizeF(9.75);
+    List1_->setFont(fixed);
+    List1_->setStyleSheet(QStringLiteral("QListWidget#List1 { background-color: #c0c0c0; }"));
+    txtLine_ = new QLineEdit(this);
+    txtLine_->setObjectName(QStringLiteral("txtLine"));
+    txtLine_->setFont(fixed);
+    cmd_view_ = new QPushButton(QStringLiteral("&View"), this);
+    cmd_view_->setObjectName(QStringLiteral("cmd_view"));
+    cmd_ok_ = new QPushButton(QStringLiteral("&OK"), this);
+    cmd_ok_->setObjectName(QStringLiteral("cmd_ok"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmd_view_);
+    buttons->addWidget(cmd_ok_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(List1_, 1);
+    layout->addWidget(txtLine_);
+    layout->addLayout(buttons);
+    resize(640, 420);
+
+    connect(List1_, &QListWidget::currentRowChanged, this, [this](int row) {
+        txtLine_->setText(row >= 0 ? List1_->item(row)->text() : QString());
+    });
+    connect(cmd_view_, &QPushButton::clicked, this, [this] { ViewTextFile(); });
+    connect(cmd_ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void view_scr::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        Form_Activate();
+    }
+}
+
+void view_scr::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F1 && helpContext_ != 0) {
+        helpapi::ShowHelpContext(helpContext_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void view_scr::Form_Activate() {
+    const ld22::ViewMode mode = ld22::ViewModeOf(windowTitle());
+    if (mode == ld22::ViewMode::None)
+        return;
+    helpContext_ = ld22::HelpContextOf(mode);
+    cmd_view_->setVisible(mode == ld22::ViewMode::File);
+    switch (mode) {
+    case ld22::ViewMode::ErrorListing:
+        List1_->clear();
+        if (state_.errors.gcolLoadErrors)
+            List1_->addItems(*state_.errors.gcolLoadErrors);
+        platform::TurnMessageLoop();
+        break;
+    case ld22::ViewMode::GenericSystems:
+        platform::TurnMessageLoop();
+        List1_->addItems(ld22::GenericSystemLines(state_.features.gaVersionTable));
+        break;
+    case ld22::ViewMode::File:
+        platform::TurnMessageLoop();
+        ViewTextFile();
+        break;
+    case ld22::ViewMode::None: break;
+    }
+}
+
+void view_scr::ViewTextFile() {
+    platform::FileRequest request;
+    const QString ext = state_.env.gsDfltExt;
+    request.title = QStringLiteral("View LD22 File");
+    request.directory = state_.output.gaFavouriteFolders[0];
+    request.filter = ext + QStringLiteral(" Files (*.") + ext + QStringLiteral(");;All files (*);;Text Files (*.txt *.TXT)");
+    const QString path = platform::Prompter::instance().openFile(request);
+    if (path.isEmpty() || !ld22::IsLocalFilePath(path))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QStringList lines = ld22::ListedFileLines(path);
+        setWindowTitle(ld22::FileCaption(path));
+        List1_->clear();
+        List1_->addItems(lines);
+    } catch (const platform::Error &e) {
+        QGuiApplication::restoreOverrideCursor();
+        platform::Prompter::instance().message(e.description(), platform::Buttons::OK, platform::Icon::Exclamation,
+                                               state_.env.gsAppTitle);
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}

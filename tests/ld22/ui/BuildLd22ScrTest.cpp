@@ -1,0 +1,283 @@
+// The LD22 screen and its list viewer on the offscreen platform, driven through their objectNames:
+// the cell states, clicks, drags both ways, grey cells, the keyboard, the region rule, the toggle,
+// the mouse over the grid, the close question, and the viewer's three modes.
+#include "ld22/ui/BuildLD22_scr.h"
+#include "ld22/ui/view_scr.h"
+
+#include "ld22/Ld22Screen.h"
+#include "ld22/PackageGrid.h"
+#include "state/LoadState.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+using ld22::CellState;
+using platform::Answer;
+
+class BuildLd22ScrTest : public ::testing::Test {
+protected:
+    // A release of 40 features with none at 3 and 7; features 0, 1 and 2 marked; the mnemonic
+    // table stops at 45, inside the grid's second column.
+    void open(bool ukBt) {
+        QStringList names;
+        for (int n = 0; n < 40; ++n)
+            names << (n == 3 || n == 7 ? QString() : QStringLiteral("PK%1").arg(n));
+        grid_.layOut(names);
+        for (int n : {0, 1, 2})
+            grid_.mark(n);
+        state_.ld22.gaFeatureMne = names;
+        state_.region.gbSiteUkBt = ukBt;
+        state_.identity.gsReleaseIssue = QStringLiteral("19.32");
+        state_.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        fields_.release = state_.identity.gsReleaseIssue;
+        fields_.ismMenuVisible = ukBt;
+        fields_.recount(grid_);
+        screen_ = std::make_unique<BuildLD22_scr>(state_, grid_, fields_, BuildLD22_scr::Hooks{});
+        screen_->resize(1400, 900);
+        screen_->show();
+        view_ = screen_->findChild<QTableView *>(QStringLiteral("grdPkg"));
+        ASSERT_NE(view_, nullptr);
+    }
+    void TearDown() override {
+        if (screen_) {
+            state_.ld22.gbLD22Saved = true;  // no close question at the end of a test
+            screen_->close();
+        }
+    }
+
+    QPoint at(int row, int column) const { return view_->visualRect(view_->model()->index(row, column)).center(); }
+    void click(int row, int column) {
+        QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, at(row, column));
+        QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, at(row, column));
+    }
+    void drag(int row0, int column0, int row1, int column1) {
+        QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, at(row0, column0));
+        QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, at(row1, column1));
+    }
+    std::set<int> marks() const {
+        std::set<int> m;
+        for (int n = 0; n < grid_.cellCount(); ++n)
+            if (grid_.isMarked(n))
+                m.insert(n);
+        return m;
+    }
+    QString total() const { return screen_->findChild<QLabel *>(QStringLiteral("total_pkgs_panel"))->text(); }
+    QPushButton *button(const char *name) const { return screen_->findChild<QPushButton *>(QLatin1String(name)); }
+
+    testsupport::ScriptedPrompter prompter_;
+    LoadState state_;
+    ld22::PackageGrid grid_;
+    ld22::ScreenFields fields_;
+    std::unique_ptr<BuildLD22_scr> screen_;
+    QTableView *view_ = nullptr;
+};
+
+TEST_F(BuildLd22ScrTest, cellsShowTheirStateByColour) {
+    open(true);
+    const QAbstractItemModel *model = view_->model();
+    const auto back = [&](int n) { return model->index(n % 25, n / 25).data(Qt::BackgroundRole).value<QColor>(); };
+    const auto fore = [&](int n) { return model->index(n % 25, n / 25).data(Qt::ForegroundRole).value<QColor>(); };
+    EXPECT_EQ(back(0), ld22::ColorOfBgr(1));          // marked
+    EXPECT_EQ(fore(0), ld22::ColorOfBgr(0xFFFFFF));
+    EXPECT_EQ(back(4), ld22::ColorOfBgr(0xFFFFFF));   // a feature not marked
+    EXPECT_EQ(fore(4), ld22::ColorOfBgr(1));
+    EXPECT_EQ(back(3), ld22::ColorOfBgr(0xC0C0C0));   // no feature
+    EXPECT_EQ(model->index(4, 0).data().toString(), QStringLiteral("PK4"));
+    EXPECT_EQ(total(), QStringLiteral("3"));
+}
+
+TEST_F(BuildLd22ScrTest, clicksAndDragsToggleEachCellOnceAndSkipGreyCells) {
+    open(true);
+    click(4, 0);
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2, 4}));
+    EXPECT_EQ(total(), QStringLiteral("4"));
+    click(4, 0);
+    click(3, 0);  // grey
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(total(), QStringLiteral("3"));
+
+    // Rows 1 to 4 of column 0 (cells 1, 2, 3, 4) and of column 1 (26 to 29), dragged both ways:
+    // each cell toggles once, the grey cell 3 stays, the grid signals once per drag.
+    const std::set<int> after{0, 4, 26, 27, 28, 29};
+    QSignalSpy changes(&grid_, &QAbstractItemModel::dataChanged);
+    drag(1, 0, 4, 1);
+    EXPECT_EQ(marks(), after);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(total(), QStringLiteral("6"));
+    drag(4, 1, 1, 0);
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(grid_.state(3), CellState::NoFeature);
+}
+
+TEST_F(BuildLd22ScrTest, spaceTogglesTheCurrentCellOrTheShiftArrowRectangle) {
+    open(true);
+    view_->setFocus();
+    view_->setCurrentIndex(view_->model()->index(5, 0));
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2, 5}));
+    QTest::keyClick(view_, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2, 6, 30, 31}));
+    EXPECT_EQ(total(), QStringLiteral("6"));
+}
+
+TEST_F(BuildLd22ScrTest, outsideUkBtNothingChangesAndTheIsmMenuIsHidden) {
+    open(false);
+    click(4, 0);
+    drag(1, 0, 4, 1);
+    view_->setCurrentIndex(view_->model()->index(5, 0));
+    QTest::keyClick(view_, Qt::Key_Space);
+    EXPECT_EQ(marks(), (std::set<int>{0, 1, 2}));
+    EXPECT_FALSE(screen_->findChild<QAction *>(QStringLiteral("mnuISM"))->isVisible());
+}
+
+TEST_F(BuildLd22ScrTest, theToggleSwitchesNumbersAndMnemonicsWithOneUpdateEach) {
+    open(true);
+    QPushButton *toggle = button("cmd_toggle");
+    EXPECT_EQ(toggle->text(), QStringLiteral("&Feat No."));
+    QSignalSpy updates(view_->model(), &QAbstractItemModel::dataChanged);
+    toggle->click();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Feat Mne"));
+    EXPECT_EQ(view_->model()->index(4, 1).data().toString(), QStringLiteral("29"));
+    EXPECT_EQ(view_->model()->index(3, 0).data().toString(), QString()) << "grey cells keep their text";
+    toggle->click();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Feat No."));
+    EXPECT_EQ(view_->model()->index(4, 1).data().toString(), QStringLiteral("PK29"));
+    EXPECT_EQ(updates.count(), 2);
+    EXPECT_TRUE(view_->isVisible());
+}
+
+TEST_F(BuildLd22ScrTest, theMouseShowsTheFeatureOrInvalidBeyondTheTable) {
+    open(true);
+    QTest::mouseMove(view_->viewport(), at(4, 1));
+    EXPECT_EQ(screen_->findChild<QLabel *>(QStringLiteral("PkgIndexMarker"))->text(), QStringLiteral(" 29"));
+    EXPECT_EQ(view_->toolTip(), QStringLiteral("29")) << "the grid shows mnemonics: the tip gives the number";
+    button("cmd_toggle")->click();
+    QTest::mouseMove(view_->viewport(), at(5, 1));
+    QTest::mouseMove(view_->viewport(), at(4, 1));
+    EXPECT_EQ(view_->toolTip(), QStringLiteral("PK29"));
+    QTest::mouseMove(view_->viewport(), at(20, 1));  // 45: beyond the 40 mnemonics
+    EXPECT_EQ(screen_->findChild<QLabel *>(QStringLiteral("PkgIndexMarker"))->text(), QString());
+    EXPECT_EQ(view_->toolTip(), QStringLiteral("Invalid"));
+}
+
+TEST_F(BuildLd22ScrTest, theCloseQuestionComesOnceAndNotAfterASave) {
+    open(true);
+    prompter_.answer(Answer::No, QStringLiteral("Save current load22 file ?"));
+    button("cmd_exit")->click();
+    EXPECT_FALSE(screen_->isVisible());
+    screen_->close();
+    EXPECT_EQ(prompter_.messages().size(), 1u);
+    screen_.reset();
+
+    open(true);
+    state_.ld22.gbLD22Saved = true;
+    button("cmd_load")->click();
+    EXPECT_FALSE(screen_->isVisible());
+    EXPECT_TRUE(state_.control.gbReloadLog);
+    EXPECT_FALSE(state_.ld22.gbLD22Saved);
+    EXPECT_EQ(prompter_.messages().size(), 1u);
+}
+
+TEST_F(BuildLd22ScrTest, theCountIsTakenAgainWhenADialogOfTheScreenCloses) {
+    open(false);
+    state_.features.gaVersionTable.redim(0, 4);
+    grid_.mark(10);  // as the add dialog does, behind the count's back
+    EXPECT_EQ(total(), QStringLiteral("3"));
+    QTimer poll;  // the viewer is modal: closed from a timer once it is up
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        QWidget *viewer = QApplication::activeModalWidget();
+        if (viewer && viewer->objectName() == u"view_scr" && viewer->isVisible()) {
+            poll.stop();
+            viewer->close();
+        }
+    });
+    poll.start();
+    screen_->findChild<QAction *>(QStringLiteral("opt_viewgeneric"))->trigger();
+    EXPECT_EQ(total(), QStringLiteral("4"));
+}
+
+TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
+    open(true);
+    bool cleared = false;
+    screen_.reset();
+    BuildLD22_scr::Hooks hooks;
+    hooks.clear = [&] { cleared = true; };
+    screen_ = std::make_unique<BuildLD22_scr>(state_, grid_, fields_, hooks);
+    screen_->show();
+    screen_->findChild<QAction *>(QStringLiteral("fil_clear"))->trigger();
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(button("cmd_save")->isEnabled());
+    EXPECT_FALSE(screen_->findChild<QAction *>(QStringLiteral("fil_save"))->isEnabled());
+}
+
+// ---- The list viewer ----
+
+TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
+    testsupport::ScriptedPrompter prompter;
+    LoadState state;
+    state.errors.gcolLoadErrors = QStringList{QStringLiteral("WARNING: one"), QStringLiteral("ERROR: two")};
+    state.features.gaVersionTable.redim(1, 4);
+    state.features.gaVersionTable(0, 0) = QStringLiteral("21");
+    state.features.gaVersionTable(0, 1) = QStringLiteral("VANTA 34");
+    state.features.gaVersionTable(0, 3) = QStringLiteral("CP4");
+    state.features.gaVersionTable(1, 0) = QStringLiteral("123456");
+    state.features.gaVersionTable(1, 1) = QStringLiteral("A SYSTEM OF SIXTEEN");
+    state.features.gaVersionTable(1, 3) = QStringLiteral("CPX");
+
+    const auto lines = [](view_scr &v) {
+        QStringList l;
+        auto *list = v.findChild<QListWidget *>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i)
+            l << list->item(i)->text();
+        return l;
+    };
+    {
+        view_scr v(state, QStringLiteral("/logs/site.log  Error Listing"));
+        v.show();
+        EXPECT_EQ(lines(v), *state.errors.gcolLoadErrors);
+        EXPECT_FALSE(v.findChild<QPushButton *>(QStringLiteral("cmd_view"))->isVisible());
+    }
+    {
+        view_scr v(state, QStringLiteral("Generic Systems"));
+        v.show();
+        EXPECT_EQ(lines(v), (QStringList{QStringLiteral("21   |   VANTA 34       |   CP4"),
+                                         QStringLiteral("123456|   A SYSTEM OF SIXTEEN|   CPX")}));
+    }
+    {
+        // A network path is ignored without a word; a local file is listed, its lines trimmed.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Site.LD22"));
+        testsupport::WriteBytes(path, "BASIC  0\r\n  OPTF   1  \r\nZZZZZ1\r\n");
+        prompter.answerOpenFile(QStringLiteral("//server/share/file"), QStringLiteral("View LD22 File"));
+        view_scr v(state, QString());
+        v.show();
+        EXPECT_TRUE(lines(v).isEmpty());
+        EXPECT_TRUE(v.findChild<QPushButton *>(QStringLiteral("cmd_view"))->isVisible());
+        prompter.answerOpenFile(path);
+        v.findChild<QPushButton *>(QStringLiteral("cmd_view"))->click();
+        EXPECT_EQ(lines(v), (QStringList{QStringLiteral("BASIC  0"), QStringLiteral("OPTF   1"), QStringLiteral("ZZZZZ1")}));
+        EXPECT_EQ(v.windowTitle(), QStringLiteral("View ") + path) << "the path as it is";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,539 @@
+// The LD22 route end to end, without a window: generated short and full captures of older
+// releases and LD22 files loaded through the load request, the LD22 screen's Save answered by the
+// scripted prompter, and the saved files compared byte for byte with tests/fixtures/ld22/ (run
+// this test program with TRELVANE_UPDATE_GOLDEN=1 to write them again, then check them by hand).
+// Each golden file is loaded again and saved again: the same selection and the same bytes.
+#include "analysis/ErrorsFile.h"
+#include "ld22/Ld22File.h"
+#include "ld22/Ld22Save.h"
+#include "ld22/Ld22Screen.h"
+#include "load/Ld22LoadDriver.h"
+#include "load/LoadRequest.h"
+#include "load/LoadView.h"
+#include "loaddump/LoadDump.h"
+#include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
+#include "loggen/SystemDescription.h"
+#include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "refdata/StartupTables.h"
+#include "state/LoadState.h"
+#include "support/FileSizeLimit.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using Result = load::RequestOutcome::Result;
+using platform::Answer;
+
+const QString kUkBt = QStringLiteral("U.K. - BT");
+const QString kFrance = QStringLiteral("France");
+const QDate kToday(2026, 12, 14);
+const QString kCountQuestion = QStringLiteral("features selected.");
+
+// A load view that stands in for the LD22 screen: it records what the screen would show and can
+// act on the screen while it is "open".
+class Ld22View : public load::LoadView {
+public:
+    void setWindowEnabled(bool enabled) override { windowEnabled = enabled; }
+    void showDetailsPanel(LoadState &state, bool visible) override {
+        detailsShown = visible;
+        details = load::DetailsOf(state);
+    }
+    void showLd22Screen(LoadState &, ld22::PackageGrid &grid, ld22::ScreenFields &fields) override {
+        ++screens;
+        windowEnabledWhileOpen = windowEnabled;
+        gridVisible = grid.isVisible();
+        total = fields.total;
+        fileName = fields.fileName;
+        if (onScreen)
+            onScreen(grid, fields);
+    }
+
+    bool windowEnabled = true;
+    bool windowEnabledWhileOpen = true;
+    bool gridVisible = false;
+    bool detailsShown = false;
+    load::DetailsPanelValues details;
+    int screens = 0;
+    QString total;
+    QString fileName;
+    std::function<void(ld22::PackageGrid &, ld22::ScreenFields &)> onScreen;
+};
+
+std::set<int> MarksOf(const ld22::PackageGrid &grid) {
+    std::set<int> marks;
+    for (int n = 0; n < grid.cellCount(); ++n)
+        if (grid.isMarked(n))
+            marks.insert(n);
+    return marks;
+}
+
+class Ld22LoadTest : public ::testing::Test {
+protected:
+    Ld22LoadTest() : folders_(dir_.filePath(QStringLiteral("user"))) {}
+
+    void session(const QString &site) {
+        state_ = LoadState();
+        loaddump::InitSession(state_, site);
+        state_.env.gsDfltExt = QStringLiteral("log");
+    }
+
+    QString write(const QString &name, const QByteArray &bytes) {
+        const QString path = dir_.filePath(name);
+        testsupport::WriteBytes(path, bytes);
+        return path;
+    }
+
+    Result load(const QString &path) {
+        view_ = Ld22View();
+        state_.control.gCmdLineFile = path;
+        request_.cmd_loadLOG_Click(view_);
+        return request_.lastOutcome().result;
+    }
+
+    // A new system chosen by release in the load dialog.
+    Result loadNew(const QString &release, const QString &systemClass) {
+        view_ = Ld22View();
+        struct NewSystemView : Ld22View {
+            QString release, systemClass;
+            void showLoadDialog(LoadState &state) override {
+                state.control.gLoadRequest = {loadkind::kNewSystem, systemClass, release, QString()};
+            }
+        } view;
+        view.release = release;
+        view.systemClass = systemClass;
+        request_.cmd_loadLOG_Click(view);
+        static_cast<Ld22View &>(view_) = view;
+        return request_.lastOutcome().result;
+    }
+
+    ld22::SaveHooks hooks(const QString &customer = QString()) {
+        ld22::SaveHooks h;
+        h.customerName = [customer] { return customer; };
+        h.today = [] { return kToday; };
+        h.showSaveInfo = [this](const QString &text) { saveInfo_ = text; };
+        return h;
+    }
+
+    ld22::SaveResult save(const QString &path, const QString &customer = QString()) {
+        return ld22::SaveLd22File(state_, request_.ld22Grid(), request_.ld22Fields(), hooks(customer));
+    }
+
+    ld22::PackageGrid &grid() { return request_.ld22Grid(); }
+
+    QTemporaryDir dir_;
+    platform::ScopedUserFolders folders_;
+    testsupport::ScriptedPrompter prompter_;
+    LoadState state_;
+    load::LoadRequest request_{state_};
+    Ld22View view_;
+    QString saveInfo_;
+};
+
+// ---- Golden files ----
+
+struct GoldenCase {
+    const char *name;
+    const char *site;
+    bool small;
+    const char *release;
+    int mediaChoice;          // -2: no media question; -1: the question closed; 0 or 1
+    const char *customer;
+    std::function<void(LoadState &, ld22::PackageGrid &)> change;  // after the load, before the save
+    bool reloads;             // the file loads again to the same bytes
+    const char *siteAnswer = nullptr;  // the answer to the site id question, when it comes
+};
+
+TEST_F(Ld22LoadTest, goldenFilesAreWrittenByTheSaveAndLoadBackToTheSameBytes) {
+    const auto mnemonics = [](LoadState &s, ld22::PackageGrid &) {
+        s.ld22.gaFeatureMne[2] = QStringLiteral("CUSTOMER");  // cut to five
+    };
+    const auto baseOnly = [](LoadState &, ld22::PackageGrid &g) { g.clearMarks(); };
+    const auto unusual = [](LoadState &s, ld22::PackageGrid &) {
+        s.identity.gsGeneric.clear();                              // VERSION 0000
+        s.identity.gsReleaseIssue += QStringLiteral(" +");         // stripped
+        s.ld22.gsTnsTotal = QStringLiteral("12");                  // 00012
+        s.ld22.gsTnsUsed = QStringLiteral("2");
+        s.ld22.gsTnsLeft = QStringLiteral("10");
+    };
+    const GoldenCase cases[] = {
+        {"ukbt-2246-large", "U.K. - BT", false, "22.46", -2, "Customer Ltd", {}, true},
+        {"ukbt-2246-small", "U.K. - BT", true, "22.46", -2, "", {}, true, "12345678"},
+        {"ukbt-2300-cdrom", "U.K. - BT", false, "23.00", 1, "", {}, true},
+        {"ukbt-2300-nomedia", "U.K. - BT", false, "23.00", -1, "", {}, true},
+        {"europe-1932", "France", false, "19.32", -2, "", {}, true},
+        {"base-only", "France", false, "19.32", -2, "", baseOnly, true},
+        {"mnemonics", "France", false, "19.32", -2, "", mnemonics, false},
+        {"version-0000", "France", true, "19.32", -2, "", unusual, false, "12345678"},
+    };
+    for (const GoldenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(QString::fromLatin1(c.site));
+        const loggen::SystemDescription system = loggen::AtRelease(c.small ? loggen::SmallSystem() : loggen::LargeSystem(),
+                                                                   QString::fromLatin1(c.release));
+        const bool ukBtLarge = !c.small && QString::fromLatin1(c.site) == kUkBt;
+        if (ukBtLarge)
+            prompter_.answer(Answer::No, QStringLiteral("Packages 298 and 299 missing"));
+        ASSERT_EQ(load(write(QStringLiteral("capture.log"), loggen::ShortLd22Capture(system))), Result::Ld22Loaded);
+        if (c.change)
+            c.change(state_, grid());
+
+        const QString target = dir_.filePath(QString::fromLatin1(c.name));
+        const auto answerSave = [&](bool baseAdded) {
+            if (c.siteAnswer)
+                prompter_.answerInput(QString::fromLatin1(c.siteAnswer), QStringLiteral("Site_ID"));
+            if (baseAdded)
+                prompter_.answer(Answer::OK, QStringLiteral("added automaticaly"));
+            prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target, QStringLiteral("Save LD22 File"));
+            if (c.mediaChoice != -2)
+                prompter_.answerChoice(c.mediaChoice, QStringLiteral("Media Type"));
+            if (c.mediaChoice == -1)
+                prompter_.answer(Answer::OK, QStringLiteral("Please select a Media Type:"));
+        };
+        answerSave(c.name == std::string("base-only"));
+        ASSERT_EQ(save(target, QString::fromLatin1(c.customer)), ld22::SaveResult::Saved);
+        const QByteArray bytes = testsupport::ReadBytes(target);
+        const QString golden = testsupport::FixturePath(QStringLiteral("ld22/") + QString::fromLatin1(c.name));
+        if (qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == u"1")
+            testsupport::WriteBytes(golden, bytes);
+        EXPECT_EQ(bytes, testsupport::ReadBytes(golden)) << golden.toStdString();
+        EXPECT_TRUE(state_.ld22.gbLD22Saved);
+        EXPECT_EQ(state_.output.glSavedOutputKind, 4);
+        EXPECT_EQ(saveInfo_, ld22::SavedInfoText(target));
+        if (!c.reloads)
+            continue;
+
+        // Loaded again (an LD22 file: kind 0) and saved again.
+        const std::set<int> marks = MarksOf(grid());
+        const SiteIdentity before = state_.identity;
+        const Ld22State limits = state_.ld22;
+        const QString copy = write(QStringLiteral("reloaded"), bytes);
+        ASSERT_EQ(load(copy), Result::Ld22Loaded);
+        EXPECT_EQ(state_.control.glLogFileKind, 0);
+        EXPECT_EQ(MarksOf(grid()), marks);
+        EXPECT_EQ(state_.identity.gsReleaseIssue, ld22::ReleaseLineText(before.gsReleaseIssue));
+        EXPECT_EQ(state_.identity.gsGeneric, before.gsGeneric);
+        EXPECT_EQ(state_.identity.gsSiteID, before.gsSiteID);
+        EXPECT_EQ(ld22::CapacityText(state_.ld22.gsTnsTotal), ld22::CapacityText(limits.gsTnsTotal));
+        EXPECT_EQ(ld22::CapacityText(state_.ld22.gsAgntUsed), ld22::CapacityText(limits.gsAgntUsed));
+        const QString again = dir_.filePath(QStringLiteral("again"));
+        prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(again);
+        if (c.mediaChoice != -2)
+            prompter_.answerChoice(c.mediaChoice);
+        if (c.mediaChoice == -1)
+            prompter_.answer(Answer::OK, QStringLiteral("Please select a Media Type:"));
+        ASSERT_EQ(save(again, QString::fromLatin1(c.customer)), ld22::SaveResult::Saved);
+        EXPECT_EQ(testsupport::ReadBytes(again), bytes);
+        EXPECT_EQ(saveInfo_, ld22::SavedInfoText(again)) << "a second save shows its own path";
+    }
+}
+
+// ---- End to end ----
+
+QStringList ErrorsFileLines(const QString &logPath) {
+    return QString::fromLatin1(testsupport::ReadBytes(analysis::ErrorsFilePath(logPath))).split(QStringLiteral("\r\n"));
+}
+
+TEST_F(Ld22LoadTest, capturesOfOlderReleasesOpenTheScreenWithTheirMarksAndCount) {
+    const struct {
+        const char *name;
+        bool small;
+        bool full;
+    } cases[] = {{"short large", false, false}, {"short small", true, false}, {"full large", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(kFrance);
+        const loggen::SystemDescription base = c.small ? loggen::SmallSystem() : loggen::LargeSystem();
+        const QByteArray bytes = c.full ? loggen::FullCaptureAt(base, QStringLiteral("19.32"))
+                                        : loggen::ShortLd22Capture(loggen::AtRelease(base, QStringLiteral("19.32")));
+        const Result result = load(write(QStringLiteral("site.log"), bytes));
+        if (c.full && result != Result::Ld22Loaded) {
+            // A full capture goes where the route rules send it; the route of 19.32 is LD22.
+            ADD_FAILURE() << "a full 19.32 capture took another route";
+            continue;
+        }
+        ASSERT_EQ(result, Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        EXPECT_TRUE(view_.gridVisible);
+        EXPECT_FALSE(view_.windowEnabledWhileOpen);
+        EXPECT_TRUE(view_.windowEnabled) << "the main window comes back when the screen closes";
+        EXPECT_EQ(state_.identity.gsReleaseIssue, QStringLiteral("19.32"));
+        EXPECT_EQ(state_.control.gsOperationDescription, QStringLiteral("Upgrade/Expansion for non FBP Release"));
+        const std::set<int> marks = MarksOf(grid());
+        EXPECT_TRUE(marks.count(0) && marks.count(1));
+        EXPECT_EQ(view_.total, QString::number(marks.size())) << "the count is the marked cells";
+        for (const int16_t n : state_.features.gaPackages)
+            if (n != 0 && n != 299)
+                EXPECT_TRUE(marks.count(n)) << n;
+        EXPECT_EQ(view_.fileName, dir_.filePath(QStringLiteral("site.log"))) << "the path as it is";
+        // A LOG file: the details panel after the screen.
+        EXPECT_TRUE(view_.detailsShown);
+        EXPECT_EQ(view_.details.release, QStringLiteral("19.32"));
+        EXPECT_EQ(view_.details.system, state_.identity.gsSysType);
+    }
+}
+
+TEST_F(Ld22LoadTest, newSystemsTakeTheirPackagesFromTheReleaseOrTheFeatureSets) {
+    const struct {
+        const char *site;
+        const char *release;
+        const char *systemClass;
+    } cases[] = {{"France", "19.32", ""}, {"U.K. - BT", "19.32", ""}, {"France", "24.00", "VNT34"},
+                 {"France", "24.00", "LARGE"}, {"U.K. - BT", "24.00", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.site) + " " + c.release + " " + c.systemClass);
+        session(QString::fromLatin1(c.site));
+        ASSERT_EQ(loadNew(QString::fromLatin1(c.release), QString::fromLatin1(c.systemClass)), Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        EXPECT_EQ(state_.identity.gsReleaseIssue, QString::fromLatin1(c.release));
+        EXPECT_GT(grid().cellCount(), 0);
+        EXPECT_EQ(MarksOf(grid()), std::set<int>{0}) << "a new system has the base package only";
+        EXPECT_EQ(view_.total, QStringLiteral("1"));
+        EXPECT_TRUE(view_.fileName.isEmpty());
+        EXPECT_FALSE(view_.detailsShown);
+        EXPECT_EQ(request_.ld22Fields().ismMenuVisible, QString::fromLatin1(c.site) == kUkBt);
+        if (QString::fromLatin1(c.site) == kFrance && QString::fromLatin1(c.release) == u"24.00")
+            EXPECT_FALSE(state_.features.gaFeatureSets.isEmpty()) << "the packages come from the feature sets";
+    }
+}
+
+// ---- Bad input ----
+
+TEST_F(Ld22LoadTest, aTruncatedLd22FileStopsWithTheListErrorAndNoScreen) {
+    session(kFrance);
+    QByteArray bytes = loggen::Ld22File(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")),
+                                        QStringLiteral("19.32"), false);
+    // The list's end is gone: it runs into the end of the file.
+    const qsizetype end = bytes.indexOf("ZZZZZ");
+    bytes.remove(end, bytes.indexOf("\r\n", end) + 2 - end);
+    prompter_.answer(Answer::OK, QStringLiteral("Error #263"));
+    prompter_.answer(Answer::OK);
+    EXPECT_EQ(load(write(QStringLiteral("cut.ld22"), bytes)), Result::Failed);
+    EXPECT_EQ(request_.lastOutcome().errorNumber, platform::ComponentError::numberOf(platform::comperr::kNonFbpLoad));
+    EXPECT_TRUE(request_.lastOutcome().errorText.contains(QStringLiteral("Invalid line at the end of the list")));
+    EXPECT_EQ(view_.screens, 0);
+}
+
+TEST_F(Ld22LoadTest, aReleaseMissingFromTheTableIsPickedFromTheList) {
+    session(kFrance);
+    QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+    bytes.replace("ISSUE     32", "ISSUE     77");
+    const QStringList releases = [] {
+        LoadState s;
+        loaddump::InitSession(s, kFrance);
+        QStringList list = modTools::ReleaseListItems(s.env);
+        list.sort(Qt::CaseInsensitive);
+        return list;
+    }();
+    prompter_.answerChoice(static_cast<int>(releases.indexOf(QStringLiteral("20.00"))), QStringLiteral("19.77"));
+    ASSERT_EQ(load(write(QStringLiteral("odd.log"), bytes)), Result::Ld22Loaded);
+    EXPECT_EQ(state_.identity.gsReleaseIssue, QStringLiteral("20.00"));
+    EXPECT_EQ(state_.ld22.giMaxFeatureNo, loggen::ReleasePackageCount(QStringLiteral("20.00")) + 1);
+}
+
+TEST_F(Ld22LoadTest, aMissingSiteIdOrSltMatrixIsReportedAndTheScreenStillOpens) {
+    const struct {
+        const char *name;
+        const char *drop;
+        const char *box;
+    } cases[] = {{"site id", "SITE ", "Error #261"}, {"SLT matrix", "REQ  SLT", "Error #266"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session(kFrance);
+        QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+        const qsizetype at = bytes.indexOf(c.drop);
+        ASSERT_GE(at, 0);
+        bytes.remove(at, bytes.indexOf("\r\n", at) + 2 - at);
+        prompter_.answer(Answer::OK, QString::fromLatin1(c.box));
+        const QString path = write(QStringLiteral("nosite.log"), bytes);
+        QFile::remove(analysis::ErrorsFilePath(path));
+        ASSERT_EQ(load(path), Result::Ld22Loaded);
+        EXPECT_EQ(view_.screens, 1);
+        bool recorded = false;
+        for (const QString &line : ErrorsFileLines(path))
+            recorded = recorded || line.startsWith(QStringLiteral("ERROR: "));
+        EXPECT_TRUE(recorded) << "the errors file holds the failure";
+        prompter_.verifyAllUsed();
+    }
+}
+
+// ---- The save's questions and failures ----
+
+TEST_F(Ld22LoadTest, saveAsksForWhatIsMissingAndStopsOnAnEmptyAnswer) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    const QString target = dir_.filePath(QStringLiteral("out"));
+
+    // An invalid site id is asked for; an empty answer stops.
+    state_.identity.gsSiteID = QStringLiteral("12");
+    prompter_.answerInput(QStringLiteral("  "), QStringLiteral("Site_ID"));
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+
+    // The TN total until a number other than 0; stored as its number.
+    state_.identity.gsSiteID = QStringLiteral("1234567");
+    state_.ld22.gsTnsTotal = QStringLiteral("0");
+    prompter_.answerInput(QStringLiteral("abc"), QStringLiteral("TN value"))
+        .answerInput(QStringLiteral("0"))
+        .answerInput(QStringLiteral("150 sets"));
+    // Features 0 and 1 are marked again and stay marked after a Cancel of the count question.
+    grid().setState(0, ld22::CellState::Available);
+    grid().setState(1, ld22::CellState::Available);
+    prompter_.answer(Answer::OK, QStringLiteral(" Feature 0 (BASIC) Feature 1 (OPT)\r added automaticaly "));
+    prompter_.answer(Answer::Cancel, kCountQuestion);
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+    EXPECT_EQ(state_.ld22.gsTnsTotal, QStringLiteral("150"));
+    EXPECT_TRUE(grid().isMarked(0) && grid().isMarked(1));
+    EXPECT_FALSE(QFile::exists(target));
+
+    // Generic 11 with type NT: the system type is chosen; closing the choice stops.
+    state_.identity.gsGeneric = QStringLiteral("11");
+    state_.identity.gsSysType = QStringLiteral("NT");
+    prompter_.answerChoice(-1, QStringLiteral("Please, specify"));
+    prompter_.answer(Answer::OK, QStringLiteral("can not save this file unless"));
+    EXPECT_EQ(save(target), ld22::SaveResult::Aborted);
+    prompter_.answerChoice(1, QStringLiteral("Please, specify"));
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target);
+    EXPECT_EQ(save(target), ld22::SaveResult::Saved);
+    EXPECT_EQ(state_.identity.gsSysType, QStringLiteral("Vanta 67"));
+    EXPECT_TRUE(testsupport::ReadBytes(target).contains("TOT: 00150\r\n"));
+}
+
+TEST_F(Ld22LoadTest, aSaveThatCannotWriteLeavesNoFileAndKeepsAnExistingOne) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    // A folder that cannot be written (here: a file stands where the folder should be).
+    const QString blocker = write(QStringLiteral("notafolder"), "x");
+    const QString inside = blocker + QStringLiteral("/out");
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(inside);
+    prompter_.answer(Answer::OK);  // the warning
+    EXPECT_EQ(save(inside), ld22::SaveResult::Failed);
+    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Exclamation);
+    EXPECT_FALSE(state_.ld22.gbLD22Saved);
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.tmp*"), QStringLiteral("out*")}, QDir::Files).isEmpty());
+
+    // A full disk half way: the file already there keeps its bytes, no partial file is left.
+    const QString existing = write(QStringLiteral("existing"), "earlier LD22 file\r\n");
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(existing);
+    prompter_.answer(Answer::OK);  // the warning
+    {
+        const testsupport::FileSizeLimit limit(200);
+        EXPECT_EQ(save(existing), ld22::SaveResult::Failed);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("earlier LD22 file\r\n"));
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("existing*")}, QDir::Files).size(), 1);
+
+    // A network path is refused without a word.
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(QStringLiteral("//server/share/out"));
+    EXPECT_EQ(save(QString()), ld22::SaveResult::Aborted);
+
+    // After Clear nothing is saved, and the close step does not ask.
+    TLMAIN::ResetLd22Screen(state_, grid(), request_.ld22Fields());
+    request_.ld22Fields().saveEnabled = false;
+    EXPECT_EQ(save(QString()), ld22::SaveResult::Nothing);
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+}
+
+TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveFails) {
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
+                                                         loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    const QString blocker = write(QStringLiteral("notafolder"), "x");
+    // Yes, and the save fails: the screen stays, the pending reload is dropped.
+    state_.control.gbReloadLog = true;
+    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
+        .answer(Answer::OK, kCountQuestion)
+        .answerSaveFile(blocker + QStringLiteral("/out"))
+        .answer(Answer::OK);
+    EXPECT_FALSE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    EXPECT_FALSE(state_.control.gbReloadLog);
+    // Yes, and the save dialog cancelled: the screen closes.
+    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
+        .answer(Answer::OK, kCountQuestion)
+        .answerSaveFile(QString());
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    // After a save the question is not asked.
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(dir_.filePath(QStringLiteral("out")));
+    ASSERT_EQ(save(QString()), ld22::SaveResult::Saved);
+    EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+    EXPECT_FALSE(state_.ld22.gbLD22Saved);
+}
+
+// ---- The reset and the details panel ----
+
+TEST(Ld22ScreenReset, clearsMarksAndLd22StateAndKeepsGreyCells) {
+    LoadState state;
+    ld22::PackageGrid grid;
+    ld22::ScreenFields fields;
+    state.region.gbSiteUkBt = true;
+    TLMAIN::ResetLd22Screen(state, grid, fields);
+    EXPECT_EQ(grid.rows(), 1);
+    EXPECT_EQ(grid.cols(), 1) << "an empty grid gets a row and a column";
+
+    grid.layOut({QStringLiteral("BASIC"), QStringLiteral("OPTF"), QString(), QStringLiteral("CDR")});
+    grid.mark(0);
+    grid.mark(3);
+    fields.fileName = QStringLiteral("/logs/site.log");
+    fields.total = QStringLiteral("2");
+    fields.changeList << QStringLiteral("ADD 3");
+    state.ld22.gsTnsTotal = QStringLiteral("2500");
+    state.ld22.gaFeatureMne = QStringList{QStringLiteral("BASIC"), QStringLiteral("OPTF")};
+    state.ld22.giMaxFeatureNo = 3;
+    state.output.glSavedOutputKind = 4;
+    state.identity.gsReleaseIssue = QStringLiteral("19.32");
+    state.region.gbSiteUkBt = false;
+    TLMAIN::ResetLd22Screen(state, grid, fields);
+    EXPECT_FALSE(grid.isMarked(0) || grid.isMarked(3));
+    EXPECT_EQ(grid.state(2), ld22::CellState::NoFeature);
+    EXPECT_TRUE(fields.fileName.isEmpty() && fields.total.isEmpty() && fields.changeList.isEmpty());
+    EXPECT_FALSE(fields.ismMenuVisible);
+    EXPECT_EQ(state.ld22.gsTnsTotal, QStringLiteral("0"));
+    EXPECT_EQ(state.ld22.gaFeatureMne, QStringList{QString()});
+    EXPECT_EQ(state.ld22.giMaxFeatureNo, 0);
+    EXPECT_EQ(state.output.glSavedOutputKind, 0);
+    EXPECT_EQ(state.identity.gsReleaseIssue, QStringLiteral("19.32")) << "the release stays";
+}
+
+TEST(DetailsPanel, showsTheSerialNumberInTheAmericasAndTheReleaseTextWhenRead) {
+    const struct {
+        const char *region;
+        const char *releaseText;
+        const char *siteId;
+        const char *release;
+    } cases[] = {{"NA", "", "000042", "19.32"}, {"CALA", "19.32 +", "000042", "19.32 +"},
+                 {"EUROPE", "", "4711", "19.32"}, {"U.K. - BT", "", "4711", "19.32"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.region);
+        LoadState state;
+        state.region.gsRegion = QString::fromLatin1(c.region);
+        state.identity.gsReleaseText = QString::fromLatin1(c.releaseText);
+        state.identity.gsReleaseIssue = QStringLiteral("19.32");
+        state.identity.gsSerialNo = QStringLiteral("000042");
+        state.identity.gsSiteID = QStringLiteral("4711");
+        state.identity.gsGeneric = QStringLiteral("19");
+        state.identity.gsSysType = QStringLiteral("Vanta 89");
+        const load::DetailsPanelValues v = load::DetailsOf(state);
+        EXPECT_EQ(v.siteId, QString::fromLatin1(c.siteId));
+        EXPECT_EQ(v.release, QString::fromLatin1(c.release));
+        EXPECT_EQ(v.generic, QStringLiteral("19"));
+        EXPECT_EQ(v.system, QStringLiteral("Vanta 89"));
+    }
+}
+
+}  // namespace
