@@ -18,9 +18,13 @@ class LoadRequest;
 
 namespace load::ui {
 
+// What the upgrade screen keeps between loads of a session: its script host and what it remembers.
+struct UpgradeScreenSession;
+
 class MainWindowLoadView : public LoadView {
 public:
-    explicit MainWindowLoadView(Order_scr &window) : window_(window) {}
+    explicit MainWindowLoadView(Order_scr &window, std::shared_ptr<UpgradeScreenSession> screen = {})
+        : window_(window), screen_(std::move(screen)) {}
 
     void showWaitPanel(bool visible) override;
     void setUserInfo(int line, const QString &text) override;
@@ -33,9 +37,12 @@ public:
     void clearDetailsPanel() override;
     void showLoadDialog(LoadState &state) override;
     void showClassQuantity(LoadState &state, LoadContext &context) override;
+    // Opens the upgrade screen over the hidden main window; a failed opening is raised.
+    void showUpgradeScreen(LoadState &state) override;
 
 private:
     Order_scr &window_;
+    std::shared_ptr<UpgradeScreenSession> screen_;
 };
 
 // The main window's Load command: one load request for the session, run on the window.

@@ -1,0 +1,369 @@
+// The upgrade screen opened from the load-state fixtures of the generated samples, on the offscreen
+// platform: what the opening shows and writes, the desired level, the allocation boxes driven by
+// keys and focus changes, the tab change, the layout and the closing.
+#include "order/ui/frmRlsFBP.h"
+
+#include "dialogs/ui/clsFeaturePick.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
+#include "platform/script/Host.h"
+#include "platform/ui/ReportView.h"
+#include "refdata/RefDatabases.h"
+#include "reports/ReportFrame.h"
+#include "rules/clsISM.h"
+#include "state/LoadState.h"
+#include "support/Fixtures.h"
+#include "support/LoadStateJson.h"
+#include "support/ScriptedOkBox.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using upgscreen::AllocBox;
+
+class UpgradeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
+        user_.emplace(dir_.filePath(QStringLiteral("user")));
+        memory_ = std::make_shared<frmRlsFBP::Memory>();
+    }
+    void TearDown() override {
+        screen_.reset();
+        QApplication::processEvents();
+    }
+
+    void loadFixture(const char *name) {
+        state_ = LoadState();
+        testsupport::LoadLoadStateJsonFile(
+            testsupport::FixturePath(QStringLiteral("loadstate/") + QString::fromLatin1(name) + QStringLiteral(".json")), state_);
+        refdata::SetDatabasePaths(state_.env, QFileInfo(platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile())).absolutePath());
+    }
+
+    frmRlsFBP &open() {
+        frmRlsFBP::Hooks hooks;
+        hooks.hideMainWindow = [this] { ++hidden_; };
+        hooks.showMainWindow = [this] { ++shown_; };
+        hooks.memory = memory_;
+        hooks.emailAddress = QStringLiteral("eng@example.com");
+        screen_ = std::make_unique<frmRlsFBP>(state_, host_, hooks);
+        screen_->Form_Load();
+        screen_->showScreen();
+        QApplication::processEvents();
+        return *screen_;
+    }
+
+    template <typename T>
+    T *child(const char *name) const {
+        T *found = screen_->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString text(const char *name) const { return child<QLineEdit>(name)->text(); }
+    QString caption(const char *name) const { return child<QLabel>(name)->text(); }
+    bool shownFlag(const char *name) const { return !child<QWidget>(name)->isHidden(); }
+
+    static QStringList Lines(const QString &path) {
+        return QString::fromLatin1(testsupport::ReadBytes(path)).split(QStringLiteral("\r\n"));
+    }
+    static QString Line(const QString &path, const QString &start) {
+        for (const QString &l : Lines(path))
+            if (l.startsWith(start))
+                return l;
+        return QStringLiteral("<none>");
+    }
+
+    QTemporaryDir dir_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
+    std::optional<platform::ScopedUserFolders> user_;
+    testsupport::ScriptedPrompter prompter_;
+    script::Host host_;
+    LoadState state_;
+    std::shared_ptr<frmRlsFBP::Memory> memory_;
+    std::unique_ptr<frmRlsFBP> screen_;
+    int hidden_ = 0;
+    int shown_ = 0;
+};
+
+// The report date is the one line that differs from a golden written on another day.
+QByteArray WithoutReportDate(QByteArray bytes) {
+    const qsizetype at = bytes.indexOf("Report Date    \\tab :\\tab ");
+    if (at >= 0)
+        bytes.replace(at + 25, 10, "dd-mm-yyyy");
+    return bytes;
+}
+
+// The golden Summary was written with made-up screen choices from the state before the
+// repackaging; the screen writes its own: the software-feature lines are left out of the comparison.
+QByteArray WithoutScreenChoices(const QByteArray &bytes) {
+    QByteArray out;
+    for (const QByteArray &line : WithoutReportDate(bytes).split('\n'))
+        if (!line.contains("Service Level\\tab") && !line.contains("Optional Features detected") &&
+            !line.contains("System Specific features") && !line.contains("Addition(s) with"))
+            out += line + '\n';
+    return out;
+}
+
+TEST_F(UpgradeScreenTest, opensFromTheSamplesWritesBothReportsAndClosesBackToTheMainWindow) {
+    for (const char *sample : {"small-system", "large-system"}) {
+        SCOPED_TRACE(sample);
+        loadFixture(sample);
+        hidden_ = shown_ = 0;
+        frmRlsFBP &s = open();
+        EXPECT_EQ(hidden_, 1);
+        EXPECT_EQ(s.windowTitle(), state_.control.gsOperationDescription + QStringLiteral(" - ") + state_.control.gLoadRequest.FileName);
+        EXPECT_EQ(caption("plSystemID"), QStringLiteral("Site ID."));
+        EXPECT_EQ(caption("plSystemIDText"), state_.identity.gsSiteID);
+        EXPECT_EQ(caption("lbEquivFound"), state_.features.gaServiceNames.at(state_.features.giServiceLevel));
+        auto *levels = child<QListWidget>("lstService");
+        ASSERT_GT(levels->count(), 1);
+        EXPECT_EQ(levels->item(levels->count() - 1)->text(), QString());
+        EXPECT_EQ(levels->currentRow(), 0);
+        EXPECT_FALSE(shownFlag("txtLostPkg"));
+        EXPECT_FALSE(shownFlag("cmdOptionalSelect"));  // region EUROPE
+        EXPECT_FALSE(shownFlag("chkViewRawData"));
+        EXPECT_EQ(child<QTabWidget>("tabReport")->currentIndex(), 0);
+
+        // The Detailed Report is the golden one; the Summary shows the screen's choices.
+        const QByteArray detailed = testsupport::ReadBytes(modReport::DetailedTempFile());
+        EXPECT_EQ(WithoutReportDate(detailed),
+                  WithoutReportDate(testsupport::ReadBytes(
+                      testsupport::FixturePath(QStringLiteral("reports/detailed-") + QString::fromLatin1(sample) + QStringLiteral(".rtf")))));
+        const QString summary = modReport::SummaryTempFile();
+        EXPECT_EQ(WithoutScreenChoices(testsupport::ReadBytes(summary)),
+                  WithoutScreenChoices(testsupport::ReadBytes(
+                      testsupport::FixturePath(QStringLiteral("reports/summary-") + QString::fromLatin1(sample) + QStringLiteral(".rtf")))));
+        EXPECT_EQ(Line(summary, QStringLiteral("Desired Service Level")),
+                  QStringLiteral("Desired Service Level\\tab :\\tab ") + levels->item(0)->text() + QStringLiteral("\\par"));
+        EXPECT_FALSE(child<platform::ui::ReportView>("rchReport(0)")->toPlainText().isEmpty());
+        EXPECT_FALSE(child<platform::ui::ReportView>("rchReport(1)")->toPlainText().isEmpty());
+        EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front().text.toStdString();
+
+        s.close();
+        EXPECT_EQ(shown_, 1);
+        EXPECT_EQ(s.mFeaturePick, nullptr);
+        // The report files stay on disk.
+        EXPECT_TRUE(QFileInfo::exists(summary));
+    }
+}
+
+TEST_F(UpgradeScreenTest, generateCommandByRegionOperationTypeAndHardware) {
+    const struct {
+        const char *region;
+        const char *operation;
+        const char *type;
+        bool hardware;
+        const char *caption;
+        bool button;
+        bool menu;
+    } cases[] = {
+        {"CALA", "Upgrade to Release 27.00", "Vanta 89", true, "Save && Send TLI file", true, true},
+        {"CALA", "Upgrade to Release 27.00", "Vanta 89", false, "Save && Send TLI file", false, true},
+        {"NA", "Site survey", "Vanta 34C", true, "Save && Send Site-Survey file only", true, true},
+        {"NA", "Site survey", "Vanta 89", true, "Save && Send TLI file", false, false},
+        {"EUROPE", "Upgrade to Release 27.00", "Vanta 34C", true, "Generate an Upload file for &KVOS", true, true},
+        {"EUROPE", "Site survey", "Vanta 34C", false, "Generate Site-Survey File only for &KVOS", false, true},
+        {"EUROPE", "Site survey", "Vanta 89", true, "Generate an Upload file for &KVOS", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " / " + c.operation + " / " + c.type + (c.hardware ? "" : " / no hardware"));
+        loadFixture("small-system");
+        state_.region.gsRegion = QString::fromLatin1(c.region);
+        state_.control.gsOperationDescription = QString::fromLatin1(c.operation);
+        state_.identity.gsSysType = QString::fromLatin1(c.type);
+        state_.census.gbNoCequ = !c.hardware;
+        open();
+        EXPECT_EQ(child<QPushButton>("cmdGenUpLoad")->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(child<QPushButton>("cmdGenUpLoad")->isEnabled(), c.button);
+        EXPECT_EQ(child<QAction>("mnuGenerateUpload")->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(child<QAction>("mnuGenerateUpload")->isEnabled(), c.menu);
+        if (!c.hardware) {
+            EXPECT_EQ(text("txtWiredForToAllocate"), QStringLiteral("N/A"));
+            EXPECT_TRUE(shownFlag("plWiredToAllocate"));
+            for (const char *hidden : {"txtDigitalAllocated", "txtAnalogueAllocated", "txtNotAllocated", "plEqual", "plPlus1"})
+                EXPECT_FALSE(shownFlag(hidden)) << hidden;
+        }
+        screen_.reset();
+    }
+}
+
+TEST_F(UpgradeScreenTest, spareTnsAreCappedByTheLoopsInCalaOnly) {
+    const struct {
+        const char *region;
+        const char *site;
+        int16_t loops;
+        const char *quantity;
+        const char *total;
+    } cases[] = {
+        {"CALA", "Mexico", 160, "7000", "10000"},  // 160 loops: at most 10000 TNs
+        {"NA", "US", 160, "9000", "12000"},        // NA is not capped
+        {"CALA", "Mexico", 0, "9000", "12000"},    // a generic without a loop count is not capped either
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " " + std::to_string(c.loops));
+        loadFixture("large-system");
+        state_.region.gsRegion = QString::fromLatin1(c.region);
+        state_.region.gsSiteLocation = QString::fromLatin1(c.site);
+        state_.census.giMaxLoops = c.loops;
+        clsISM &tns = *state_.sets.gaISMs.at(16);
+        tns.sTotal = QStringLiteral("12000");
+        tns.sUsed = QStringLiteral("3000");
+        tns.sLeft = QStringLiteral("9000");
+        open();
+        EXPECT_EQ(child<QWidget>("fraWiredAlloc")->property("title").toString(), QStringLiteral("Unequipped TNs Allocation"));
+        EXPECT_EQ(text("txtWiredForToAllocate"), QString::fromLatin1(c.quantity));
+        EXPECT_EQ(tns.sTotal, QString::fromLatin1(c.total));
+        screen_.reset();
+    }
+}
+
+TEST_F(UpgradeScreenTest, desiredLevelPatchesTheSummaryAndIsRememberedAcrossOpenings) {
+    loadFixture("small-system");
+    open();
+    auto *levels = child<QListWidget>("lstService");
+    ASSERT_GE(levels->count(), 3);
+    const QString summary = modReport::SummaryTempFile();
+
+    levels->setCurrentRow(1);
+    const QString second = levels->item(1)->text();
+    EXPECT_EQ(Line(summary, QStringLiteral("Desired Service Level")),
+              QStringLiteral("Desired Service Level\\tab :\\tab ") + second + QStringLiteral("\\par"));
+    EXPECT_TRUE(shownFlag("txtLostPkg"));
+    EXPECT_TRUE(caption("lblostPkg").startsWith(QStringLiteral("Lost Features:(")));
+    EXPECT_FALSE(screen_->mb_IsLostFeaturesAccepted);
+
+    // The empty last entry bounces to the one above it.
+    const int last = levels->count() - 1;
+    levels->setCurrentRow(last);
+    EXPECT_EQ(levels->currentRow(), last - 1);
+    EXPECT_EQ(memory_->rememberedLevel, levels->item(last - 1)->text());
+
+    // The summary deleted meanwhile: the lists and the box still follow, no file is made.
+    QFile::remove(summary);
+    levels->setCurrentRow(1);
+    EXPECT_FALSE(QFileInfo::exists(summary));
+    EXPECT_EQ(memory_->rememberedLevel, second);
+
+    // A second opening starts from the level the first one left.
+    screen_->close();
+    screen_.reset();
+    open();
+    EXPECT_EQ(memory_->rememberedLevel, child<QListWidget>("lstService")->item(0)->text());
+    EXPECT_EQ(Line(summary, QStringLiteral("Desired Service Level")),
+              QStringLiteral("Desired Service Level\\tab :\\tab ") + child<QListWidget>("lstService")->item(0)->text() +
+                  QStringLiteral("\\par"));
+}
+
+TEST_F(UpgradeScreenTest, slotAllocationBoxesFollowKeysAndFocus) {
+    loadFixture("small-system");
+    state_.census.giSpareIPESlotsMain = 10;
+    open();
+    EXPECT_EQ(child<QWidget>("fraWiredAlloc")->property("title").toString(), QStringLiteral("Unequipped IPE Slots Allocation"));
+    EXPECT_EQ(text("txtWiredForToAllocate"), QStringLiteral("10"));
+    EXPECT_EQ(text("txtCLASSAllocated"), QStringLiteral("0"));  // no CLASS users outside the CLASS condition
+    auto *digital = child<QLineEdit>("txtDigitalAllocated");
+    auto *analogue = child<QLineEdit>("txtAnalogueAllocated");
+    const QString summary = modReport::SummaryTempFile();
+
+    digital->setFocus();
+    QTest::keyClicks(digital, QStringLiteral("3a"));
+    QApplication::processEvents();
+    EXPECT_EQ(digital->text(), QStringLiteral("3a"));  // the letter stays while typing
+    EXPECT_EQ(caption("plDigitalAllocatedTotal"), QStringLiteral("48"));
+    EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("7"));
+
+    // Leaving the box commits its number and rewrites the summary.
+    analogue->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(digital->text(), QStringLiteral("3"));
+    EXPECT_EQ(Line(summary, QStringLiteral("Wired for digital user ISM")), QStringLiteral("Wired for digital user ISM\\tab :\\tab 48\\par"));
+
+    // 3 + 9 above 10: the analogue box goes back to what it held when the last key went down.
+    QTest::keyClicks(analogue, QStringLiteral("9"));
+    QApplication::processEvents();
+    EXPECT_EQ(analogue->text(), QStringLiteral("0"));
+    EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("7"));
+    // Each box keeps its own previous value: a mouse-up in the digital box restores nothing of the analogue one.
+    QTest::mouseClick(digital, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(digital->text(), QStringLiteral("3"));
+
+    // An empty box left becomes "0", a change from its empty start.
+    auto *acd = child<QLineEdit>("txtAcdAgentAllocated");
+    acd->setFocus();
+    QApplication::processEvents();
+    digital->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(acd->text(), QStringLiteral("0"));
+}
+
+TEST_F(UpgradeScreenTest, positiveAcdAgentsWarnEachTimeButRewriteOnlyAChange) {
+    loadFixture("large-system");
+    open();
+    auto *acd = child<QLineEdit>("txtAcdAgentAllocated");
+    const QString summary = modReport::SummaryTempFile();
+    testsupport::ScriptedOkBox boxes;
+    boxes.expect(QStringLiteral("WARNING:  the total number of ACD Agents"));
+    acd->setText(QStringLiteral("5"));
+    screen_->commitBox(AllocBox::AcdAgent);
+    EXPECT_EQ(screen_->ms_AcdAgentOnFocus, QString());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Trelvane v6.1 - ACD Agents Wired For Allocation"));
+    EXPECT_EQ(screen_->mMsgBoxOK, nullptr);
+
+    // Unchanged since the box got the focus: the warning again, the summary untouched.
+    screen_->ms_AcdAgentOnFocus = QStringLiteral("5");
+    testsupport::WriteBytes(summary, "marker");
+    boxes.expect(QStringLiteral("ACD Agents"));
+    screen_->commitBox(AllocBox::AcdAgent);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(testsupport::ReadBytes(summary), QByteArray("marker"));
+}
+
+TEST_F(UpgradeScreenTest, tabChangeSwapsTheButtonPairsAndLayoutFollowsTheWindowState) {
+    loadFixture("small-system");
+    frmRlsFBP &s = open();
+    EXPECT_FALSE(s.isMaximized());
+    EXPECT_EQ(child<QPushButton>("cmdPreView")->text(), QStringLiteral("&View Report"));
+    EXPECT_FALSE(shownFlag("PicContainer"));
+    EXPECT_EQ(child<QWidget>("PicContainer")->height() * 15, 1575);
+    EXPECT_EQ(child<QWidget>("rchReport(0)")->height() * 15, 975);
+
+    child<QTabWidget>("tabReport")->setCurrentIndex(1);
+    EXPECT_TRUE(shownFlag("cmdSave(1)"));
+    EXPECT_TRUE(shownFlag("cmdPrint(1)"));
+    EXPECT_FALSE(shownFlag("cmdSave(0)"));
+    EXPECT_FALSE(shownFlag("cmdPrint(0)"));
+    child<QTabWidget>("tabReport")->setCurrentIndex(0);
+    EXPECT_TRUE(shownFlag("cmdSave(0)"));
+    EXPECT_FALSE(shownFlag("cmdSave(1)"));
+    s.close();
+    screen_.reset();
+
+    platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kMaximized, QStringLiteral("2"));
+    frmRlsFBP &m = open();
+    EXPECT_TRUE(m.isMaximized());
+    EXPECT_FALSE(shownFlag("cmdPreView"));
+    EXPECT_TRUE(shownFlag("PicContainer"));
+}
+
+}  // namespace
