@@ -366,4 +366,198 @@ TEST_F(UpgradeScreenTest, tabChangeSwapsTheButtonPairsAndLayoutFollowsTheWindowS
     EXPECT_TRUE(shownFlag("PicContainer"));
 }
 
+TEST_F(UpgradeScreenTest, unsupportedFeaturesAreToldOnce) {
+    struct Case {
+        const char *target;
+        const char *text;
+        std::function<void(LoadState &)> set;
+    };
+    const Case cases[] = {
+        {"26.00", "The following features are not supported on QX 8500 Rls 3 and will be removed from your keycode\r\r12 - 34",
+         [](LoadState &s) { s.features.gaRlsRetiredPkgs = {0, 12, 34, 0}; }},
+        {"25.00", "The following Features are not supported on Release 25\rand will be removed from your keycode\r\r7 - 9",
+         [](LoadState &s) {
+             auto &sets = s.features.gaFeatureSets;
+             for (int level = 0; level <= sets.ubound(1); ++level)
+                 sets(level, 7) = sets(level, 9) = 0;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        loadFixture("small-system");
+        state_.control.gsTargetRelease = QString::fromLatin1(c.target);
+        c.set(state_);
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QString::fromLatin1(c.text));
+        open();
+        prompter.verifyAllUsed();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
+        screen_.reset();
+    }
+}
+
+TEST_F(UpgradeScreenTest, levelListAndTheSecondRepackagingRun) {
+    const struct {
+        const char *region;
+        const char *major;
+        bool secondRun;
+    } cases[] = {{"EUROPE", "25", true}, {"CALA", "25", false}, {"EUROPE", "14", false}, {"EUROPE", "27", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " " + c.major);
+        loadFixture("large-system");
+        state_.region.gsRegion = QString::fromLatin1(c.region);
+        state_.identity.gsReleaseMajor = QString::fromLatin1(c.major);
+        state_.control.gsOperationDescription = QStringLiteral("QX 8500 Rls 2 Site survey");
+        for (QString &children : state_.features.gaServiceLevels)
+            children = QStringLiteral("3;2;1;");
+        state_.features.giTgtServiceLevel = 42;
+        open();
+        auto *levels = child<QListWidget>("lstService");
+        const QStringList &names = state_.features.gaServiceNames;
+        ASSERT_EQ(levels->count(), 4);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(levels->item(i)->text(), names[3 - i]);
+        EXPECT_EQ(levels->item(3)->text(), QString());
+        EXPECT_EQ(memory_->rememberedLevel, names[3]);  // the first entry chosen during the opening
+        if (c.secondRun) {
+            EXPECT_NE(state_.features.giTgtServiceLevel, 42);
+            EXPECT_FALSE(state_.features.gaTgtServiceNames.isEmpty());
+        } else {
+            EXPECT_EQ(state_.features.giTgtServiceLevel, 42);
+        }
+        screen_.reset();
+    }
+}
+
+TEST_F(UpgradeScreenTest, missingFeatureDescriptionIsOfferedUnderItsNumberAndWarned) {
+    loadFixture("large-system");
+    state_.control.gLoadRequest.FileName = dir_.filePath(QStringLiteral("large-system.log"));
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.region.gsSiteLocation = QStringLiteral("US");
+    state_.features.gaPackages.push_back(999);
+    state_.features.gaRlsOptionPkgs.insert(state_.features.gaRlsOptionPkgs.begin() + 1, 999);
+    open();
+    const std::vector<clsSwFeature> features = screen_->mFeaturePick->colOptionalDetected.Features();
+    ASSERT_FALSE(features.empty());
+    EXPECT_EQ(features.back().Number, 999);
+    EXPECT_TRUE(features.back().Desired);
+    EXPECT_TRUE(shownFlag("cmdOptionalSelect"));
+    EXPECT_TRUE(child<QPushButton>("cmdOptionalSelect")->isEnabled());
+    EXPECT_FALSE(state_.env.gbDatabaseOpen);
+    EXPECT_EQ(state_.env.goDatabase, nullptr);
+    EXPECT_TRUE(QString::fromLatin1(testsupport::ReadBytes(state_.errors.gsErrFileName)).contains(QStringLiteral("WARNING: Feature 999")));
+    EXPECT_EQ(hidden_, 1);
+}
+
+TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
+    loadFixture("large-system");
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.region.gsSiteLocation = QStringLiteral("US");
+    state_.identity.gbCallerName = true;
+    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
+    state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
+    open();
+    EXPECT_TRUE(shownFlag("txtCLASSAllocated"));
+    EXPECT_FALSE(shownFlag("lbTime(1)"));
+    auto *digital = child<QLineEdit>("txtDigitalAllocated");
+    auto *analogue = child<QLineEdit>("txtAnalogueAllocated");
+    auto *cls = child<QLineEdit>("txtCLASSAllocated");
+    digital->setFocus();
+    QTest::keyClicks(digital, QStringLiteral("10"));
+    analogue->setFocus();
+    QTest::keyClicks(analogue, QStringLiteral("20"));
+    cls->setFocus();
+    QTest::keyClick(cls, Qt::Key_1);
+    QApplication::processEvents();
+    QTest::keyClick(cls, Qt::Key_5);
+    QApplication::processEvents();
+    EXPECT_EQ(cls->text(), QStringLiteral("1"));
+    EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("9"));
+    EXPECT_EQ(caption("plDigitalAllocatedTotal"), QStringLiteral("10"));  // TNs: the count itself
+    digital->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Line(modReport::SummaryTempFile(), QStringLiteral("Wired for class user ISM")),
+              QStringLiteral("Wired for class user ISM\\tab :\\tab 1\\par"));
+}
+
+TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
+    loadFixture("large-system");
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.region.gsSiteLocation = QStringLiteral("Canada");
+    state_.identity.gbCallerName = true;
+    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
+    state_.census.giSpareIPESlotsMain = 20;
+    open();
+    EXPECT_FALSE(shownFlag("txtCLASSAllocated"));
+    EXPECT_TRUE(shownFlag("plAnalogueAllocatedTotalTemp"));
+    EXPECT_FALSE(shownFlag("plSplitAnal1"));
+    auto *analogue = child<QLineEdit>("txtAnalogueAllocated");
+    analogue->setFocus();
+    QTest::keyClick(analogue, Qt::Key_5);
+    QApplication::processEvents();
+    EXPECT_TRUE(shownFlag("plSplitAnal1"));
+    EXPECT_EQ(caption("plSplitAnal1"), QStringLiteral("Allocate 80 wired for analog ports as"));
+    EXPECT_EQ(caption("plAnalogueAllocatedTotalTemp"), QStringLiteral("80"));
+    auto *sa = child<QLineEdit>("txtSplitForAnalog");
+    auto *sc = child<QLineEdit>("txtSplitForCLASS");
+    sa->setFocus();
+    QTest::keyClicks(sa, QStringLiteral("30"));
+    QApplication::processEvents();
+    EXPECT_EQ(sc->text(), QStringLiteral("50"));
+    QTest::keyClick(sa, Qt::Key_0);  // 300: above 80, back to 30; the other share stays
+    QApplication::processEvents();
+    EXPECT_EQ(sa->text(), QStringLiteral("30"));
+    EXPECT_EQ(sc->text(), QStringLiteral("50"));
+    // A changed analogue count empties both shares when it is left.
+    analogue->setFocus();
+    QTest::keyClick(analogue, Qt::Key_Backspace);
+    QTest::keyClick(analogue, Qt::Key_4);
+    QApplication::processEvents();
+    sa->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(sa->text(), QString());
+    EXPECT_EQ(sc->text(), QString());
+}
+
+TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownReports) {
+    loadFixture("large-system");
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.region.gsSiteLocation = QStringLiteral("US");
+    const QString work = dir_.filePath(QStringLiteral("work.log"));
+    testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
+                                  "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
+    state_.control.gLoadRequest.WorkFile = work;
+    platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT, QStringLiteral("1"));
+    open();
+    const QString summary = modReport::SummaryTempFile();
+    auto *raw = child<QCheckBox>("chkViewRawData");
+    EXPECT_TRUE(raw->isChecked());
+    EXPECT_TRUE(testsupport::ReadBytes(summary).contains("Existing Switch Data"));
+    raw->click();
+    EXPECT_FALSE(testsupport::ReadBytes(summary).contains("Existing Switch Data"));
+    raw->click();
+    EXPECT_TRUE(testsupport::ReadBytes(summary).contains("Existing Switch Data"));
+    EXPECT_TRUE(child<platform::ui::ReportView>("rchReport(0)")->toPlainText().contains(QStringLiteral("LD 81 CNT:")));
+
+    state_.identity.gsSerialNo = QStringLiteral("77 {new}");
+    screen_->plSystemIDTextChange();
+    EXPECT_EQ(Line(summary, QStringLiteral("Serial Number")), QStringLiteral("Serial Number\\tab :\\tab 77 \\{new\\}\\par"));
+    EXPECT_TRUE(testsupport::ReadBytes(modReport::DetailedTempFile()).contains("Serial No.\\tab :\\tab 77 \\{new\\}\\par"));
+
+    // The dialog's close box changes nothing; its OK rewrites the line.
+    SwFeatureCollection &optional = screen_->mFeaturePick->colOptionalDetected;
+    ASSERT_GE(optional.Count(), 1);
+    clsSwFeature &first = optional.Item(1);
+    first.Desired = false;
+    const QByteArray before = testsupport::ReadBytes(summary);
+    emit screen_->mFeaturePick->ExitingForm(0);
+    EXPECT_EQ(testsupport::ReadBytes(summary), before);
+    emit screen_->mFeaturePick->ExitingForm(1);
+    EXPECT_TRUE(Line(summary, QStringLiteral("Optional Features detected"))
+                    .startsWith(QStringLiteral("Optional Features detected\\tab :\\tab \\strike %1\\strike0").arg(first.Number)));
+    EXPECT_TRUE(prompter_.messages().empty());
+}
+
 }  // namespace
