@@ -4,6 +4,10 @@
 #include "order/ui/frmRlsFBP.h"
 
 #include "dialogs/ui/clsFeaturePick.h"
+#include "load/LoadRequest.h"
+#include "loaddump/LoadDump.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
@@ -558,6 +562,32 @@ TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownRepo
     EXPECT_TRUE(Line(summary, QStringLiteral("Optional Features detected"))
                     .startsWith(QStringLiteral("Optional Features detected\\tab :\\tab \\strike %1\\strike0").arg(first.Number)));
     EXPECT_TRUE(prompter_.messages().empty());
+}
+
+// The generated small system on Release 25.30 takes the site-survey route of the delivered rules:
+// loaded for real, it opens the screen with the site-survey command, and the screen repackages
+// it for Release 25.40 too.
+TEST_F(UpgradeScreenTest, siteSurveyOfTheSmallSystemOnRelease2530) {
+    loggen::SystemDescription system = loggen::SmallSystem();
+    system.issue = QStringLiteral("30");
+    const QString path = dir_.filePath(QStringLiteral("survey.log"));
+    testsupport::WriteBytes(path, loggen::RawBytes(loggen::BuildCapture(system)));
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QStringLiteral("LOG file loaded"));
+        loaddump::InitSession(state_, QStringLiteral("France"));
+        load::LoadRequest request(state_);
+        ASSERT_EQ(loaddump::LoadFile(state_, request, path).result, load::RequestOutcome::Result::Loaded);
+    }
+    EXPECT_EQ(state_.control.gsOperationDescription, QStringLiteral("QX 8500 Rls 4 Site Survey on Release 25.40"));
+    EXPECT_EQ(state_.control.gsTargetRelease, QStringLiteral("25.40"));
+    state_.features.giTgtServiceLevel = 0;
+    open();
+    EXPECT_EQ(child<QPushButton>("cmdGenUpLoad")->text(), QStringLiteral("Generate Site-Survey File only for &KVOS"));
+    EXPECT_TRUE(child<QPushButton>("cmdGenUpLoad")->isEnabled());
+    EXPECT_GT(state_.features.giTgtServiceLevel, 0);
+    EXPECT_FALSE(state_.features.gaTgtServiceNames.isEmpty());
+    EXPECT_EQ(hidden_, 1);
 }
 
 }  // namespace
