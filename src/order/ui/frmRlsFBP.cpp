@@ -94,7 +94,7 @@ frmRlsFBP::frmRlsFBP(LoadState &state, script::Host &host, Hooks hooks, QWidget 
     buildLayout();
 }
 
-frmRlsFBP::~frmRlsFBP() = default;
+frmRlsFBP::~frmRlsFBP() { closing_ = true; }
 
 // --- Layout -------------------------------------------------------------------------------------
 
@@ -673,6 +673,7 @@ void frmRlsFBP::tabReport_Click(int previousTab) {
 }
 
 void frmRlsFBP::closeEvent(QCloseEvent *event) {
+    closing_ = true;
     mFeaturePick.reset();
     mMsgBoxOK.reset();
     if (hooks_.showMainWindow)
@@ -863,6 +864,8 @@ upgscreen::AllocationTexts frmRlsFBP::allocationTexts() const {
 }
 
 bool frmRlsFBP::eventFilter(QObject *watched, QEvent *event) {
+    if (closing_)
+        return QWidget::eventFilter(watched, event);
     for (int b = 0; b < 7; ++b) {
         const auto box = static_cast<AllocBox>(b);
         if (watched != boxWidget(box))

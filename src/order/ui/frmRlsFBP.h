@@ -139,6 +139,7 @@ private:
     script::Host &host_;
     Hooks hooks_;
     bool maximized_ = false;
+    bool closing_ = false;  // no box events once the screen closes
     int currentTab_ = 0;
     // The value of each box when the last key went down in it.
     std::array<int16_t, 7> previousValue_{};

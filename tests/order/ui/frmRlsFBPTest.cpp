@@ -590,4 +590,63 @@ TEST_F(UpgradeScreenTest, siteSurveyOfTheSmallSystemOnRelease2530) {
     EXPECT_EQ(hidden_, 1);
 }
 
+TEST_F(UpgradeScreenTest, allocationModeAndStartingTexts) {
+    const struct {
+        const char *name;
+        const char *region;
+        const char *release;
+        const char *generic;
+        int16_t spareSlots;
+        const char *frame;
+        const char *start;  // the count boxes' starting text
+    } cases[] = {
+        {"CALA on 25.30: slots", "CALA", "25.30", "21", 6, "Unequipped IPE Slots Allocation", ""},
+        {"CALA on 25.40: TNs", "CALA", "25.40", "21", 6, "Unequipped TNs Allocation", ""},
+        {"generic without hardware: TNs", "EUROPE", "25.30", "15", 6, "Unequipped TNs Allocation", ""},
+        {"nothing to allocate", "EUROPE", "25.40", "21", 0, "Unequipped IPE Slots Allocation", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadFixture("small-system");
+        state_.region.gsRegion = QString::fromLatin1(c.region);
+        state_.region.gsSiteLocation = QStringLiteral("Mexico");
+        state_.identity.gsReleaseIssue = QString::fromLatin1(c.release);
+        state_.identity.gsGeneric = QString::fromLatin1(c.generic);
+        state_.census.giSpareIPESlotsMain = c.spareSlots;
+        open();
+        EXPECT_EQ(child<QWidget>("fraWiredAlloc")->property("title").toString(), QString::fromLatin1(c.frame));
+        for (const char *box : {"txtDigitalAllocated", "txtAnalogueAllocated"}) {
+            EXPECT_EQ(text(box), QString::fromLatin1(c.start)) << box;
+        }
+        if (c.spareSlots == 0) {
+            EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("0"));
+        }
+        screen_.reset();
+    }
+}
+
+TEST_F(UpgradeScreenTest, acdAgentsAboveTheMaximumAreUndone) {
+    loadFixture("large-system");
+    open();
+    auto *acd = child<QLineEdit>("txtAcdAgentAllocated");
+    acd->show();
+    for (const int32_t max : {5, 0}) {
+        SCOPED_TRACE(max);
+        screen_->ml_MaxAcdAgentToAlloc = max;
+        acd->setText(QStringLiteral("0"));
+        acd->setFocus();
+        QTest::keyClick(acd, Qt::Key_End);
+        QTest::keyClick(acd, Qt::Key_Backspace);
+        QTest::keyClick(acd, Qt::Key_6);
+        QApplication::processEvents();
+        EXPECT_EQ(acd->text(), QStringLiteral("0"));
+        if (max > 0) {
+            QTest::keyClick(acd, Qt::Key_Backspace);
+            QTest::keyClick(acd, Qt::Key_4);
+            QApplication::processEvents();
+            EXPECT_EQ(acd->text(), QStringLiteral("4"));
+        }
+    }
+}
+
 }  // namespace
