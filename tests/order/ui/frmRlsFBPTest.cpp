@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -351,6 +352,9 @@ TEST_F(UpgradeScreenTest, tabChangeSwapsTheButtonPairsAndLayoutFollowsTheWindowS
     EXPECT_FALSE(shownFlag("PicContainer"));
     EXPECT_EQ(child<QWidget>("PicContainer")->height() * 15, 1575);
     EXPECT_EQ(child<QWidget>("rchReport(0)")->height() * 15, 975);
+    ASSERT_EQ(s.width() * 15, 8715);
+    EXPECT_EQ(child<QWidget>("PicContainer")->width() * 15, 8565);
+    EXPECT_EQ(child<QWidget>("rchReport(1)")->width() * 15, 8415);
 
     child<QTabWidget>("tabReport")->setCurrentIndex(1);
     EXPECT_TRUE(shownFlag("cmdSave(1)"));
@@ -647,6 +651,21 @@ TEST_F(UpgradeScreenTest, acdAgentsAboveTheMaximumAreUndone) {
             EXPECT_EQ(acd->text(), QStringLiteral("4"));
         }
     }
+}
+
+// A generic without hardware in Canada allocates a fifth of the calculated analogue and digital
+// users, rounded up to a multiple of 8.
+TEST_F(UpgradeScreenTest, genericWithoutHardwareInCanadaAllocatesAFifthOfTheUsers) {
+    loadFixture("small-system");
+    state_.region.gsSiteLocation = QStringLiteral("Canada");
+    state_.identity.gsGeneric = QStringLiteral("10");
+    open();
+    const double users = state_.sets.gaISMs.at(1)->lgCalculated + state_.sets.gaISMs.at(2)->lgCalculated;
+    ASSERT_GT(users, 0);
+    const double quantity = text("txtWiredForToAllocate").toDouble();
+    EXPECT_EQ(std::fmod(quantity, 8.0), 0.0);
+    EXPECT_GE(quantity, 0.2 * users);
+    EXPECT_LT(quantity, 0.2 * users + 8);
 }
 
 }  // namespace
