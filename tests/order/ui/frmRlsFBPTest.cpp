@@ -668,4 +668,18 @@ TEST_F(UpgradeScreenTest, genericWithoutHardwareInCanadaAllocatesAFifthOfTheUser
     EXPECT_LT(quantity, 0.2 * users + 8);
 }
 
+TEST_F(UpgradeScreenTest, anEmptyOptionalListInNaShowsTheButtonDisabled) {
+    loadFixture("large-system");
+    state_.region.gsRegion = QStringLiteral("NA");
+    state_.region.gsSiteLocation = QStringLiteral("US");
+    state_.features.gaRlsOptionPkgs = {0, 0};
+    open();
+    EXPECT_EQ(state_.features.gaOptionalFeatures, (std::vector<int16_t>{0}));
+    EXPECT_TRUE(shownFlag("cmdOptionalSelect"));
+    EXPECT_FALSE(child<QPushButton>("cmdOptionalSelect")->isEnabled());
+    // Feature 0 is still looked up and listed.
+    ASSERT_EQ(screen_->mFeaturePick->colOptionalDetected.Count(), 1);
+    EXPECT_EQ(screen_->mFeaturePick->colOptionalDetected.Item(1).Number, 0);
+}
+
 }  // namespace
