@@ -53,7 +53,7 @@ public:
     // The CLASS quantity window, modal; sets state.control.gbClassQtyCancelled when cancelled.
     // Without a window the number is asked in an input box (its prompt is the window's question).
     virtual void showClassQuantity(LoadState &state, LoadContext &context);
-    // The upgrade screen of a loaded system. Until it is built: a box with the loaded identity.
+    // The upgrade screen of a loaded system. Without a window: a box with the loaded identity.
     virtual void showUpgradeScreen(LoadState &state);
     // The LD22 screen over the grid and its fields, modal; returns when it closes. Without a
     // window there is no screen: the load state and the grid hold what it would show.

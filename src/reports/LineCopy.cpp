@@ -27,6 +27,16 @@ struct TempFileGuard {
 }  // namespace
 
 void CopyLinesReplacing(const QString &path, const QString &folder, const QString &prefix, const LineEditor &editor) {
+    CopyLinesRewriting(path, folder, prefix, [&](QByteArrayView line) -> std::optional<QByteArray> {
+        std::optional<QByteArray> replacement = editor(line);
+        if (replacement)
+            *replacement += QByteArrayLiteral("\r\n");
+        return replacement;
+    });
+}
+
+void CopyLinesRewriting(const QString &path, const QString &folder, const QString &prefix, const LineRewriter &rewriter,
+                        const std::function<QByteArray()> &tail) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         fail(platform::vberr::kPathFileAccessError, path);
@@ -46,8 +56,13 @@ void CopyLinesReplacing(const QString &path, const QString &folder, const QStrin
             text.chop(1);
         if (text.endsWith('\r'))
             text.chop(1);
-        const std::optional<QByteArray> replacement = editor(text);
-        const QByteArray out = replacement ? *replacement + QByteArrayLiteral("\r\n") : line;
+        const std::optional<QByteArray> replacement = rewriter(text);
+        const QByteArray out = replacement ? *replacement : line;
+        if (copy.write(out) != out.size())
+            fail(platform::vberr::kDeviceIoError, temp.path);
+    }
+    if (tail) {
+        const QByteArray out = tail();
         if (copy.write(out) != out.size())
             fail(platform::vberr::kDeviceIoError, temp.path);
     }

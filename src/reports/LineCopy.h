@@ -22,4 +22,13 @@ using LineEditor = std::function<std::optional<QByteArray>(QByteArrayView line)>
 // throws, a file that cannot be replaced) is raised and leaves the file as it was.
 void CopyLinesReplacing(const QString &path, const QString &folder, const QString &prefix, const LineEditor &editor);
 
+// The bytes written in a line's place, line ends included: empty drops the line, several lines
+// insert; nothing keeps the line byte for byte.
+using LineRewriter = std::function<std::optional<QByteArray>(QByteArrayView line)>;
+
+// As CopyLinesReplacing, each line's output written as the rewriter gives it, then the tail's
+// bytes (when given) after the last line.
+void CopyLinesRewriting(const QString &path, const QString &folder, const QString &prefix, const LineRewriter &rewriter,
+                        const std::function<QByteArray()> &tail = {});
+
 }  // namespace modReport

@@ -38,33 +38,6 @@ QString ClosedList(QString list) {
     return list;
 }
 
-QString FeatureList(const std::vector<int16_t> &features) {
-    QString list;
-    for (const int16_t number : features)
-        list += QString::number(number) + QStringLiteral(" - ");
-    return ClosedList(list);
-}
-
-// The optional features as RTF: a feature to be removed struck through; in China three features
-// are never listed and the word CHINA stands in for them.
-QString OptionalFeatures(const std::vector<clsSwFeature> &features, const QString &siteLocation) {
-    if (features.empty())
-        return QStringLiteral("0");
-    const bool china = siteLocation.toUpper() == u"CHINA";
-    bool chinaMark = false;
-    QString list;
-    for (const clsSwFeature &f : features) {
-        if (china && (f.Number == 126 || f.Number == 285 || f.Number == 292))
-            chinaMark = true;
-        else if (f.Desired)
-            list += QString::number(f.Number) + QStringLiteral(" - ");
-        else
-            list += QStringLiteral("\\strike ") + QString::number(f.Number) + QStringLiteral("\\strike0  - ");
-    }
-    if (chinaMark)
-        list += QStringLiteral("CHINA");
-    return ClosedList(list);
-}
 
 analysis::UpgradeAllocations Allocations(const ScreenValues &v) {
     return {v.plAnalogueAllocatedTotal, v.txtSplitForAnalog, v.plDigitalAllocatedTotal, v.plCLASSAllocatedTotal,
@@ -224,14 +197,14 @@ private:
         caption(QStringLiteral("Desired Service Level"), screen_.lstServiceSelected);
         // The list is the program's own RTF (numbers and strike marks).
         CaptionPair(w_, QStringLiteral("Optional Features detected"), QString());
-        w_.raw(OptionalFeatures(screen_.colOptionalDetected, s_.region.gsSiteLocation)).raw(u"\\par").endLine();
+        w_.raw(OptionalFeaturesText(screen_.colOptionalDetected, s_.region.gsSiteLocation)).raw(u"\\par").endLine();
         if (Val(s_.control.gsTargetRelease) >= 26) {
             const auto &f = s_.features;
-            caption(QStringLiteral("System Specific features"), FeatureList(f.gaSystemSpecificFeatures));
-            caption(QStringLiteral("Retired features"), FeatureList(f.gaRetiredFeatures));
-            caption(QStringLiteral("Features not Supported in your Region"), FeatureList(f.gaFeaturesNotInRegion));
-            caption(QStringLiteral("Features removed (when downgrading)"), FeatureList(f.gaFeaturesRemoved));
-            caption(QStringLiteral("Addition(s) with Desired Service Level"), FeatureList(f.gaFeaturesAdded));
+            caption(QStringLiteral("System Specific features"), FeatureListText(f.gaSystemSpecificFeatures));
+            caption(QStringLiteral("Retired features"), FeatureListText(f.gaRetiredFeatures));
+            caption(QStringLiteral("Features not Supported in your Region"), FeatureListText(f.gaFeaturesNotInRegion));
+            caption(QStringLiteral("Features removed (when downgrading)"), FeatureListText(f.gaFeaturesRemoved));
+            caption(QStringLiteral("Addition(s) with Desired Service Level"), FeatureListText(f.gaFeaturesAdded));
         }
         line::Empty(w_);
     }
@@ -315,18 +288,7 @@ private:
         line::Empty(w_);
     }
 
-    void switchData() {
-        line::Heading(w_, QStringLiteral("Existing Switch Data"));
-        const QString &work = s_.control.gLoadRequest.WorkFile;
-        line::CaptionPrefix(w_);
-        w_.raw(u"LD 22 SLT:\\par").endLine();
-        w_.raw(GetSLTExtract(work, c_)).endLine();
-        line::Empty(w_);
-        line::CaptionPrefix(w_);
-        w_.raw(u"LD 81 CNT:\\par").endLine();
-        w_.raw(GetCNTExtract(work, c_)).endLine();
-        line::Empty(w_);
-    }
+    void switchData() { WriteSwitchData(w_, c_); }
 
     ReportContext &c_;
     const LoadState &s_;
@@ -338,6 +300,45 @@ private:
 [[noreturn]] void fail(const QString &text) { throw platform::ComponentError(platform::comperr::kGeneral, text); }
 
 }  // namespace
+
+void WriteSwitchData(rtf::Writer &w, ReportContext &context) {
+    line::Heading(w, QStringLiteral("Existing Switch Data"));
+    const QString &work = context.state.control.gLoadRequest.WorkFile;
+    line::CaptionPrefix(w);
+    w.raw(u"LD 22 SLT:\\par").endLine();
+    w.raw(GetSLTExtract(work, context)).endLine();
+    line::Empty(w);
+    line::CaptionPrefix(w);
+    w.raw(u"LD 81 CNT:\\par").endLine();
+    w.raw(GetCNTExtract(work, context)).endLine();
+    line::Empty(w);
+}
+
+QString OptionalFeaturesText(const std::vector<clsSwFeature> &features, const QString &siteLocation) {
+    if (features.empty())
+        return QStringLiteral("0");
+    const bool china = siteLocation.toUpper() == u"CHINA";
+    bool chinaMark = false;
+    QString list;
+    for (const clsSwFeature &f : features) {
+        if (china && (f.Number == 126 || f.Number == 285 || f.Number == 292))
+            chinaMark = true;
+        else if (f.Desired)
+            list += QString::number(f.Number) + QStringLiteral(" - ");
+        else
+            list += QStringLiteral("\\strike ") + QString::number(f.Number) + QStringLiteral("\\strike0  - ");
+    }
+    if (chinaMark)
+        list += QStringLiteral("CHINA");
+    return ClosedList(list);
+}
+
+QString FeatureListText(const std::vector<int16_t> &features) {
+    QString list;
+    for (const int16_t number : features)
+        list += QString::number(number) + QStringLiteral(" - ");
+    return ClosedList(list);
+}
 
 bool WriteSummaryReport(const QString &path, ReportContext &context) {
     Hourglass hourglass(context.screen);

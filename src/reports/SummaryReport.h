@@ -11,9 +11,20 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class clsISMOutput;
 
 namespace modReport {
+
+// The list text of a feature list: the numbers joined by " - ", "0" for the empty list.
+QString FeatureListText(const std::vector<int16_t> &features);
+
+// The optional features as the report shows them (the program's own RTF): a feature not desired
+// struck through; in China the features 126, 285 and 292 are never listed and the word CHINA
+// stands in for them; "0" for no features.
+QString OptionalFeaturesText(const std::vector<clsSwFeature> &features, const QString &siteLocation);
 
 // Writes the report to the path from the load state and the screen's current values; True when
 // the whole file was written, and the summary's print and save controls are then enabled. After a
@@ -35,6 +46,10 @@ void WriteISMSection(rtf::Writer &w, const QString &group, clsISMOutput &output,
 // file then keeps its previous content.
 void SetSummaryTLIFileName(ReportContext &context);
 void SetSummaryEmailAddress(ReportContext &context);
+
+// The Existing Switch Data block: its heading, then the LD 22 SLT and LD 81 CNT tables of the
+// LOG working copy, eleven lines.
+void WriteSwitchData(rtf::Writer &w, ReportContext &context);
 
 // The LD 22 SLT table and the LD 81 CNT table of the LOG working copy as RTF lines, ready to be
 // written as one line of the report. A failure is told to the user once and gives "".

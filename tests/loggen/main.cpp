@@ -2,6 +2,7 @@
 // as the LOG preparation must turn it into (prepared), with the faulty variants the tests need.
 //
 //   loggen --system small --raw small.log
+//   loggen --system small --issue 30 --raw survey.log       (release 25.30: the site-survey route)
 //   loggen --system large --raw big.log --size 10000000 --noise all
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
 //   loggen --system small --prepared cards.log --card-lists

@@ -12,6 +12,14 @@ INSERT INTO UPG_ROUTES (Priority, Condition, Question, GoToFBP1, GoToFBP2, Targe
          'Do you want to add capacity on the installed Release 25.40 (Yes) or prepare the order along the LD22 route (No)?',
          'True', NULL, '25.40', 'LD22', 'Add capacity on Release 25.40', NULL);
 
+-- A small system on Release 25.30 is surveyed for Release 25.40 without a question: its operation
+-- is no "Upgrade to" one, so the upgrade screen offers the site-survey file, and it names the
+-- release family, so the screen works out the installed service level on Release 25.40 too.
+-- "loggen --system small --issue 30" writes such a capture.
+INSERT INTO UPG_ROUTES (Priority, Condition, Question, GoToFBP1, GoToFBP2, Target1, Target2, Operation1, Operation2) VALUES
+    (26, 'SMALL_SYSTEM And ISM_RELEASE = 25.3', NULL, 'True', NULL, '25.40', NULL,
+         'QX 8500 Rls 4 Site Survey on Release 25.40', NULL);
+
 -- SMALL_SYSTEM stands for the test of a small system's type; NEXT_RELEASE names the newest release
 -- in questions.
 INSERT INTO ALIAS_UPGRADE_ROUTES ("COLUMN", OLD_WORD, NEW_WORD) VALUES

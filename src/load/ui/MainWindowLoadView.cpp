@@ -7,6 +7,9 @@
 #include "ld22/ui/BuildLD22_scr.h"
 #include "load/Ld22LoadDriver.h"
 #include "load/LoadRequest.h"
+#include "order/ui/frmRlsFBP.h"
+#include "platform/script/Host.h"
+#include "shell/User.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/frmLoadOptions.h"
 #include "state/LoadState.h"
@@ -18,6 +21,11 @@
 #include <QTextEdit>
 
 namespace load::ui {
+
+struct UpgradeScreenSession {
+    script::Host host;
+    std::shared_ptr<frmRlsFBP::Memory> memory = std::make_shared<frmRlsFBP::Memory>();
+};
 
 void MainWindowLoadView::showWaitPanel(bool visible) { window_.showWaitPanel(visible); }
 
@@ -111,10 +119,32 @@ void ShowDetailsPanel(Order_scr &window, bool visible) {
     window.detailsPanel()->setVisible(visible);
 }
 
+void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
+    if (!screen_)
+        screen_ = std::make_shared<UpgradeScreenSession>();
+    Order_scr *window = &window_;
+    frmRlsFBP::Hooks hooks;
+    hooks.hideMainWindow = [window] { window->hide(); };
+    hooks.showMainWindow = [window] {
+        if (window->commands().showDetailsPanel)
+            window->commands().showDetailsPanel(*window, true);
+        window->show();
+    };
+    hooks.memory = screen_->memory;
+    if (state.env.goUser)
+        hooks.emailAddress = state.env.goUser->sEmailAddress;
+    // The screen lives until it is closed; a failed opening takes it away again.
+    auto screen = std::make_unique<frmRlsFBP>(state, screen_->host, std::move(hooks));
+    screen->setAttribute(Qt::WA_DeleteOnClose, true);
+    screen->Form_Load();
+    screen.release()->showScreen();
+}
+
 std::function<void(Order_scr &)> LoadCommand(LoadState &state) {
     auto request = std::make_shared<LoadRequest>(state);
-    return [request](Order_scr &window) {
-        MainWindowLoadView view(window);
+    auto screen = std::make_shared<UpgradeScreenSession>();
+    return [request, screen](Order_scr &window) {
+        MainWindowLoadView view(window, screen);
         request->cmd_loadLOG_Click(view);
     };
 }

@@ -19,9 +19,13 @@ class LoadRequest;
 
 namespace load::ui {
 
+// What the upgrade screen keeps between loads of a session: its script host and what it remembers.
+struct UpgradeScreenSession;
+
 class MainWindowLoadView : public LoadView {
 public:
-    explicit MainWindowLoadView(Order_scr &window) : window_(window) {}
+    explicit MainWindowLoadView(Order_scr &window, std::shared_ptr<UpgradeScreenSession> screen = {})
+        : window_(window), screen_(std::move(screen)) {}
 
     void showWaitPanel(bool visible) override;
     void setUserInfo(int line, const QString &text) override;
@@ -37,9 +41,12 @@ public:
     void showDetailsPanel(LoadState &state, bool visible) override;
     void showLd22Screen(LoadState &state, ld22::PackageGrid &grid, ld22::ScreenFields &fields) override;
     void pickRelease(LoadState &state) override;
+    // Opens the upgrade screen over the hidden main window; a failed opening is raised.
+    void showUpgradeScreen(LoadState &state) override;
 
 private:
     Order_scr &window_;
+    std::shared_ptr<UpgradeScreenSession> screen_;
 };
 
 // The details panel of the main window: its four values emptied and the panel and the save

@@ -1,6 +1,6 @@
 // The program's own load: the main window started with "/l <file>" hands the load to the load
-// road, which loads the file and shows its identity; a failing load shows one box and leaves the
-// window usable.
+// road, which loads the file and opens the upgrade screen over the hidden main window; a failing
+// load shows one box and leaves the window usable.
 #include "load/ui/MainWindowLoadView.h"
 
 #include "platform/SettingsKeys.h"
@@ -45,22 +45,38 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(MainWindowLoadTest, commandLineFileIsLoadedAndItsIdentityShown) {
-    const QString path = dir.filePath(QStringLiteral("small-system.log"));
-    testsupport::WriteBytes(path, testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/small-system.log")));
-    testsupport::ScriptedPrompter prompter;
-    prompter.answer(Answer::Yes, QStringLiteral("Upgrade this small system"));
-    prompter.answer(Answer::OK, QStringLiteral("LOG file loaded: ") + path);
-    auto w = startWith(path);
-    prompter.verifyAllUsed();
-    EXPECT_TRUE(prompter.messages().back().text.contains(u"\rSite ID: 4711"));
-    EXPECT_EQ(state.identity.gsReleaseIssue, QStringLiteral("25.40"));
-    // The command-line file is remembered as the load dialog's last file.
-    using namespace settingskeys;
-    EXPECT_EQ(setting(kLogFile, logfile::kLastFileName), path);
-    EXPECT_EQ(setting(kLogFile, logfile::kLastFileType), QStringLiteral("3"));
-    EXPECT_EQ(setting(kLogFile, logfile::kLastFileNewRelease), QString());
-    expectUsable(*w);
+TEST_F(MainWindowLoadTest, commandLineFileOpensTheUpgradeScreenOverTheHiddenMainWindow) {
+    for (const char *sample : {"small-system", "large-system"}) {
+        SCOPED_TRACE(sample);
+        const QString path = dir.filePath(QString::fromLatin1(sample) + QStringLiteral(".log"));
+        testsupport::WriteBytes(path, testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/") +
+                                                             QString::fromLatin1(sample) + QStringLiteral(".log")));
+        testsupport::ScriptedPrompter prompter;
+        if (QByteArray(sample) == "small-system")
+            prompter.answer(Answer::Yes, QStringLiteral("Upgrade this small system"));
+        auto w = startWith(path);
+        prompter.verifyAllUsed();
+        EXPECT_EQ(state.identity.gsReleaseIssue, QStringLiteral("25.40"));
+        // The command-line file is remembered as the load dialog's last file.
+        using namespace settingskeys;
+        EXPECT_EQ(setting(kLogFile, logfile::kLastFileName), path);
+        EXPECT_EQ(setting(kLogFile, logfile::kLastFileType), QStringLiteral("3"));
+
+        QWidget *screen = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("frmRlsFBP") && top->isVisible())
+                screen = top;
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(screen->windowTitle().endsWith(QStringLiteral(" - ") + path));
+        EXPECT_FALSE(child<QTextEdit>(screen, "rchReport(1)")->toPlainText().isEmpty());
+
+        // Closing the screen brings the main window back, usable.
+        screen->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        expectUsable(*w);
+    }
 }
 
 TEST_F(MainWindowLoadTest, aFailingLoadShowsOneBoxAndLeavesTheWindowUsable) {

@@ -340,6 +340,8 @@ TEST(UpgradeRoute, eachSampleSystemTakesADefinedRouteWithTheDeliveredRules) {
         {"large system on 25.00", large, QStringLiteral("25.00"), {Answer::No}, 1, "27.00", true,
          "Upgrade to Release 27.00", false},
         {"large system on 23.00", large, QStringLiteral("23.00"), {}, 0, "", false, "", true},
+        {"small system on 25.30, site survey", small, QStringLiteral("25.30"), {}, 0, "25.40", true,
+         "QX 8500 Rls 4 Site Survey on Release 25.40", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

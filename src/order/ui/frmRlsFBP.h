@@ -1,0 +1,160 @@
+// frmRlsFBP: the upgrade screen of the feature-based packaging route. The main window's load
+// command opens it (modeless) after an FBP load: the opening repackages the loaded features,
+// shows the equivalent and the desired service level, sets up the wired-for and unused-capacity
+// allocation boxes, writes the Summary and Detailed reports into their temporary files and shows
+// them, and hides the main window; closing it shows the main window again.
+//
+// The report writers read the screen's boxes and panels in place through ReportScreen. The
+// arithmetic of the boxes is in AllocationModel, the service-level choice in ServiceLevel, the
+// report patches in reports/ScreenPatches: the form only moves texts between them and its widgets.
+//
+//   frmRlsFBP::Hooks hooks{[&] { main.hide(); }, [&] { refillDetails(); main.show(); }, memory};
+//   auto *screen = new frmRlsFBP(state, host, hooks);
+//   screen->Form_Load();   // raises what the opening cannot get past
+//   screen->show();
+#pragma once
+
+#include "order/ui/AllocationModel.h"
+#include "reports/ReportFrame.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class clsFeaturePick;
+class clsMsgBoxOK;
+struct LoadState;
+namespace platform::ui {
+class ReportView;
+}
+namespace script {
+class Host;
+}
+
+class frmRlsFBP : public QWidget, public modReport::ReportScreen {
+    Q_OBJECT
+public:
+    // What the screen keeps from one opening to the next in a program run.
+    struct Memory {
+        QString rememberedLevel;  // the desired level the Summary report file shows
+    };
+    // The main window's side: hide it when the screen has opened, refill its details panel and
+    // show it when the screen closes.
+    struct Hooks {
+        std::function<void()> hideMainWindow;
+        std::function<void()> showMainWindow;
+        std::shared_ptr<Memory> memory;
+        QString emailAddress;  // the user's, for the Summary report
+    };
+
+    frmRlsFBP(LoadState &state, script::Host &host, Hooks hooks, QWidget *parent = nullptr);
+    ~frmRlsFBP() override;
+
+    // The opening, steps in order. A failure is raised to the caller; the database is closed.
+    void Form_Load();
+    // Shows the screen as the opening left it (maximised or normal).
+    void showScreen();
+
+    // The LostFocus operations of the allocation boxes, also run without a focus change.
+    void commitBox(upgscreen::AllocBox box);
+    // The site identity was corrected: both reports' identity lines rewritten.
+    void plSystemIDTextChange();
+
+    // --- modReport::ReportScreen ---
+    void setOutputEnabled(modReport::OutputControl control, bool enabled) override;
+    modReport::ScreenValues screenValues() const override;
+    void setHourglass(bool on) override;
+    void reloadSummaryView(const QString &path) override;
+
+    // Members the output commands read and set.
+    std::unique_ptr<clsFeaturePick> mFeaturePick;
+    std::unique_ptr<clsMsgBoxOK> mMsgBoxOK;
+    bool mb_IsSiteIdConfirmed = false;
+    bool mb_IsLostFeaturesAccepted = false;
+    QString ms_DigitalOnFocus, ms_AnalogueOnFocus, ms_CLASSOnFocus, ms_SplitForAnalogOnFocus, ms_SplitForCLASSOnFocus,
+        ms_AcdAgentOnFocus, ms_ASTOnFocus;
+    int32_t ml_MaxAcdAgentToAlloc = 0;
+    int32_t ml_MaxASTToAlloc = 0;
+    bool mb_IsWiredForACDAgentVisible = false;
+    bool mb_IsWiredForASTVisible = false;
+
+    // The Resize rules (also run on every resize event).
+    void applyLayout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
+    QLineEdit *box(QWidget *parent, const char *name, int x, int y, int w);
+    modReport::ReportContext reportContext();
+
+    // Opening steps.
+    void setUpDetails();
+    void setUpGenerateCommand();
+    void setUpWiredFor();
+    void setQuantityAndStartingTexts();
+    void repackage();
+    void setUpServiceLevels();
+    void repackageTarget();
+    void loadOptionalFeatures();
+    void setUpNoHardware();
+    void setUpReportFonts();
+    void setUpUnusedCapacity();
+    void writeReports();
+
+    // Events.
+    void lstService_Click();
+    void chkViewRawData_Click();
+    void mFeaturePick_ExitingForm(qint16 unloadMode);
+    void tabReport_Click(int previousTab);
+    void boxChanged(upgscreen::AllocBox box);
+    void boxGotFocus(upgscreen::AllocBox box);
+    void boxKeyDown(upgscreen::AllocBox box);
+    void boxKeyOrMouseUp(upgscreen::AllocBox box);
+    void showAcdWarning();
+
+    bool tnTest() const;
+    bool classCondition() const;
+    upgscreen::AllocationTexts allocationTexts() const;
+    QLineEdit *boxWidget(upgscreen::AllocBox box) const;
+    QString &focusMember(upgscreen::AllocBox box);
+
+    LoadState &state_;
+    script::Host &host_;
+    Hooks hooks_;
+    bool maximized_ = false;
+    bool closing_ = false;  // no box events once the screen closes
+    int currentTab_ = 0;
+    // The value of each box when the last key went down in it.
+    std::array<int16_t, 7> previousValue_{};
+
+    QMenuBar *menuBar_ = nullptr;
+    QAction *mnuGenerateUpload_ = nullptr;
+    QAction *mnuSave_ = nullptr, *mnuSaveDetails_ = nullptr, *mnuPrint_ = nullptr, *mnuPrintDetails_ = nullptr;
+    QLabel *plSystemID_ = nullptr, *plSystemIDText_ = nullptr, *lbEquivFound_ = nullptr, *lblostPkg_ = nullptr;
+    QListWidget *lstService_ = nullptr;
+    QTextEdit *txtLostPkg_ = nullptr;
+    QPushButton *cmdOptionalSelect_ = nullptr, *cmdGenUpLoad_ = nullptr, *cmdPreView_ = nullptr;
+    std::array<QPushButton *, 2> cmdSave_{}, cmdPrint_{};
+    QCheckBox *chkViewRawData_ = nullptr;
+    QGroupBox *fraWiredAlloc_ = nullptr, *fraWiredAlloc2_ = nullptr;
+    QWidget *PicContainer_ = nullptr;
+    QTabWidget *tabReport_ = nullptr;
+    std::array<platform::ui::ReportView *, 2> rchReport_{};
+};
