@@ -420,7 +420,17 @@ void sys_defaults_scr::cmd_FontChange_Click() {
 // --- User details ---
 
 void sys_defaults_scr::cmdUserModif_Click() {
+    const clsUser before = mUser_;
     if (!mUser_.UpdateDetails()) {
+        // A user who had a real address keeps it; only a first start that never had one ends here.
+        if (shell::HasRealEmailAddress(before)) {
+            mUser_.sEmailAddress = before.sEmailAddress;
+            showUserDetails();
+            platform::Prompter::instance().message(
+                QStringLiteral("The email address entered is not valid.\rYour email address stays ") + before.sEmailAddress,
+                Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+            return;
+        }
         platform::Prompter::instance().message(
             QStringLiteral("Trelvane requires you enter a valid email address\rTrelvane will now exit"), Buttons::OK,
             Icon::Critical);

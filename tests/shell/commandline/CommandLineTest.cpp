@@ -136,7 +136,7 @@ TEST_F(CommandLineTest, validationNamesTheFirstFault) {
         {u"/l", u"/l must have an argument"},
         {u"/l /x 2", u"/l must have an argument"},
         {u"/l {dir}/missing.log", u"{dir}/missing.log does not exist"},
-        {u"/l {dir}/folder", u"{dir}/folder does not exist"},
+        {u"/l {dir}/folder", u"{dir}/folder is a folder, not a LOG file"},
         // The name is taken literally: no wildcard matching.
         {u"/l {dir}/site*.log", u"{dir}/site*.log does not exist"},
         {u"/l {dir}/site?one.log", u"{dir}/site?one.log does not exist"},
