@@ -6,7 +6,8 @@
 //   47  cancelling a sent command    100  the errors summary of a load
 //  504  extracting a LOG file from the PBX
 // A number without a topic shows the contents. The window is made on the first request and
-// stays until QuitHelp or the end of the program; a new request shows it again in front.
+// stays until QuitHelp or the end of the program; a new request shows it again in front, also
+// over a modal window that asks for it (F1 in System Defaults).
 //
 // Children by objectName: "txtTopic" (the topic), "cmdContents", "cmdBack", "cmdClose".
 #pragma once
@@ -26,9 +27,21 @@ public:
     void showTopic(const QString &fileName);
     // The file name of the topic shown.
     QString currentTopic() const;
+    // A modal window blocks every window but its own: help asked for from one becomes its child
+    // window while it is open (in front of it, usable), and a window of its own again when it
+    // closes. Null: a window of its own.
+    void belongTo(QWidget *owner);
+
+    // Closed by the user or QuitHelp: the window goes away (a new request makes a new one).
+    bool closed() const { return closed_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString folder_;
+    bool closed_ = false;
     QTextBrowser *txtTopic_;
     QPushButton *cmdContents_;
     QPushButton *cmdBack_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
@@ -249,7 +250,7 @@ void Order_scr::buildMenus() {
     help->setObjectName(QStringLiteral("fil_help"));
     fil_help_on_trelvane_ = action(help, QStringLiteral("Help on &Trelvane"), u"fil_help_on_trelvane");
     fil_help_on_trelvane_->setShortcut(QKeySequence(Qt::Key_F1));
-    fil_about_ = action(help, QStringLiteral("About Trelvane..."), u"fil_about");
+    fil_about_ = action(help, QStringLiteral("&About Trelvane..."), u"fil_about");
 
     connect(fil_print_, &QAction::triggered, this, [this] { fil_print_Click(); });
     connect(fil_defaults_, &QAction::triggered, this, [this] { fil_defaults_Click(); });
@@ -343,8 +344,13 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     setWindowTitle(state_.env.gsAppTitle);
 
     instanceLock_ = std::make_unique<shell::InstanceLock>();
-    if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther)
-        return false;   // another instance runs: end without a word
+    instanceDoor_ = std::make_unique<shell::InstanceDoor>(shell::InstanceLock::DefaultPath());
+    if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther) {
+        // Another instance runs: its window comes to the front, this start ends without a word.
+        instanceDoor_->knock();
+        return false;
+    }
+    instanceDoor_->open([this] { comeToFront(); });
 
     auto splash = std::make_unique<Signon_scr>(state_);
     splash->showCentred();
@@ -386,6 +392,41 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
         prompter.message(platform::Caught(e).description, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
     return !shell::ProgramEnding();
+}
+
+void Order_scr::showCentred() {
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // The frame is known once the window has been shown; its size without it is close enough.
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Order_scr::comeToFront() {
+    // The window the user works in: a modal window (System Defaults, a question) when one is open,
+    // else this window, or while it is hidden (the terminal is in front) the window shown.
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target && isVisible())
+        target = this;
+    if (!target) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->isWindow() && !top->windowFlags().testFlag(Qt::ToolTip)) {
+                target = top;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->setWindowState((target->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    target->raise();
+    target->activateWindow();
 }
 
 std::unique_ptr<sys_defaults_scr> Order_scr::makeSystemDefaults() {

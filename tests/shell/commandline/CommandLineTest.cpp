@@ -2,6 +2,8 @@
 // applying (the port settings in a scratch settings file, the start-up action), with real files.
 #include "shell/CommandLine.h"
 
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -184,9 +186,12 @@ TEST_F(CommandLineTest, faultBoxShowsTheFaultAndTheValidForms) {
     EXPECT_FALSE(modTools::ValidateCommandLine(state, words));
     ASSERT_EQ(prompter.messages().size(), 1u);
     const platform::MessageRequest box = prompter.messages().at(0);
+    // The forms name the program as it was started (this test program here), never a ".exe".
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_EQ(box.text, QStringLiteral("Command Line Error:\rCOM port must be in the range 1-20\r\r"
-                                       "Valid commands are: \rTrelvane.exe [/l Filename]\r"
-                                       "Trelvane.exe [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\r"));
+                                       "Valid commands are: \r") +
+                            program + QStringLiteral(" [/l Filename]\r") + program +
+                            QStringLiteral(" [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\r"));
     EXPECT_EQ(box.title, QStringLiteral("Trelvane 6.1"));
     EXPECT_EQ(box.icon, platform::Icon::Critical);
     EXPECT_EQ(box.buttons, platform::Buttons::OK);

@@ -26,6 +26,9 @@
 #include "platform/db/Password.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -97,7 +100,7 @@ TEST_F(OrderScrTest, windowCarriesItsControlsAndMenus) {
     for (const MenuCase &c : {MenuCase{"fil_print", u"&Print..."}, MenuCase{"fil_defaults", u"&System Defaults"},
                               MenuCase{"fil_end", u"E&xit"}, MenuCase{"add_new_rel", u"&Add new Features and Releases"},
                               MenuCase{"fil_help_on_trelvane", u"Help on &Trelvane"},
-                              MenuCase{"fil_about", u"About Trelvane..."}})
+                              MenuCase{"fil_about", u"&About Trelvane..."}})
         EXPECT_EQ(menuAction(*w, c.name)->text(), QString::fromUtf16(c.text));
     EXPECT_EQ(menuAction(*w, "fil_help_on_trelvane")->shortcut(), QKeySequence(Qt::Key_F1));
     QStringList menus;
@@ -553,6 +556,91 @@ TEST_F(OrderScrTest, helpOpensOnTheContentsAndOnEachContextsTopic) {
     helpapi::QuitHelp();
     QApplication::processEvents();
     EXPECT_EQ(helpapi::OpenHelpWindow(), nullptr);
+}
+
+TEST_F(OrderScrTest, helpFromAModalWindowComesInFrontAndCanBeUsedThere) {
+    storeSiteAndUser(QStringLiteral("France"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = startedWindow();
+    QString topic;
+    bool inFrontOfTheModal = false;
+    bool closedThere = false;
+    bool modalStillOpen = false;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::keyClick(modal, Qt::Key_F1);
+        QPointer<HelpWindow> help = helpapi::OpenHelpWindow();
+        if (!help || !QTest::qWaitForWindowExposed(help)) {
+            child<QPushButton>(modal, "cmd_cancel")->click();
+            return;
+        }
+        topic = help->currentTopic();
+        inFrontOfTheModal = help->isVisible() && help->isActiveWindow();
+        // A click that goes through the window system, as the user's does, reaches Close: the
+        // modal window does not block the help.
+        auto *close = child<QPushButton>(help, "cmdClose");
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
+        QApplication::processEvents();
+        closedThere = !help || !help->isVisible();
+        modalStillOpen = modal->isVisible();
+        // Help asked for again stays open when the modal window closes.
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::keyClick(modal, Qt::Key_F1);
+        child<QPushButton>(modal, "cmd_cancel")->click();
+    });
+    menuAction(*w, "fil_defaults")->trigger();
+    EXPECT_EQ(topic, QStringLiteral("system_defaults.html"));
+    EXPECT_TRUE(inFrontOfTheModal);
+    EXPECT_TRUE(closedThere);
+    EXPECT_TRUE(modalStillOpen);
+    HelpWindow *help = helpapi::OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), nullptr);
+}
+
+TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
+    storeSiteAndUser(QStringLiteral("France"));
+    // The second program finds its data folder under XDG_DATA_HOME; this one uses the same.
+    const QString xdgData = dir.filePath(QStringLiteral("xdg"));
+    platform::ScopedUserFolders sameFolders(xdgData + QStringLiteral("/Trelvane/Trelvane"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = startedWindow();
+    w->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isMinimized());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), xdgData);
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+        second.waitForFinished(10);
+        QApplication::processEvents();   // the running instance answers the knock
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());   // without a word
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized(), 2000);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST(ProgramCommandLine, helpPrintsTheUsageOnStandardOutput) {
+    for (const char16_t *ask : {u"--help", u"-h"}) {
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), {QString::fromUtf16(ask)});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()),
+                  QStringLiteral("Usage:\ntrelvane [/l Filename]\ntrelvane [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\n"));
+    }
 }
 
 TEST(HelpTopics, everyTopicAndEveryLinkOfTheHelpFolderExists) {
