@@ -184,6 +184,10 @@ void Order_scr::buildWidgets() {
     saveInfoLayout->addWidget(ReportSaveInfo_);
     saveInfoSlot->setFixedHeight(ReportSaveInfo_->fontMetrics().lineSpacing() * 4 + 12);
     ReportSaveInfo_->hide();
+    // The slot takes room only while the save information shows: no empty band under the commands.
+    saveInfoSlot->hide();
+    saveInfoSlot_ = saveInfoSlot;
+    ReportSaveInfo_->installEventFilter(this);
     connect(ReportSaveInfo_, &QTextEdit::textChanged, this, [this] { ReportSaveInfo_Change(); });
 
     status_line_ = new QLabel(body_);
@@ -399,8 +403,11 @@ void Order_scr::showCentred() {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
-        // The frame is known once the window has been shown; its size without it is close enough.
-        move(screen->availableGeometry().center() - rect().center());
+        // The size the layout gives the window (the frame is known only once it shows; the window
+        // manager keeps it on the screen).
+        ensurePolished();
+        setFixedSize(sizeHint());
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     show();
     raise();
@@ -608,6 +615,18 @@ void Order_scr::changeEvent(QEvent *event) {
 
 bool Order_scr::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (watched == ReportSaveInfo_ && (type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
+        saveInfoSlot_->setVisible(type == QEvent::ShowToParent);
+        // The window grows and shrinks with the save information, once the layouts have taken
+        // the change in.
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget *w = saveInfoSlot_->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+                if (w->layout())
+                    w->layout()->activate();
+            setFixedSize(sizeHint());
+        });
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (type == QEvent::FocusIn || type == QEvent::Enter) {
         if (watched == cmd_exit_)
             status_line_->setText(kExitHelp);

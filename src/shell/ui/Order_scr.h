@@ -163,6 +163,7 @@ private:
     QLabel *lbSiteId_;
     QLabel *status_line_;
     QTextEdit *ReportSaveInfo_;
+    QWidget *saveInfoSlot_;
     QComboBox *Release_;
     QLabel *Comments_;
 

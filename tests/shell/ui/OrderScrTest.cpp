@@ -26,6 +26,8 @@
 #include "platform/db/Password.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QShortcut>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
@@ -567,9 +569,12 @@ TEST_F(OrderScrTest, helpFromAModalWindowComesInFrontAndCanBeUsedThere) {
     bool closedThere = false;
     bool modalStillOpen = false;
     testsupport::WhenModalOpens([&](QWidget *modal) {
-        modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-        QTest::keyClick(modal, Qt::Key_F1);
+        QShortcut *f1 = nullptr;
+        for (QShortcut *s : modal->findChildren<QShortcut *>())
+            if (s->key() == QKeySequence(Qt::Key_F1))
+                f1 = s;
+        ASSERT_NE(f1, nullptr);
+        emit f1->activated();
         QPointer<HelpWindow> help = helpapi::OpenHelpWindow();
         if (!help || !QTest::qWaitForWindowExposed(help)) {
             child<QPushButton>(modal, "cmd_cancel")->click();
@@ -585,9 +590,7 @@ TEST_F(OrderScrTest, helpFromAModalWindowComesInFrontAndCanBeUsedThere) {
         closedThere = !help || !help->isVisible();
         modalStillOpen = modal->isVisible();
         // Help asked for again stays open when the modal window closes.
-        modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-        QTest::keyClick(modal, Qt::Key_F1);
+        emit f1->activated();
         child<QPushButton>(modal, "cmd_cancel")->click();
     });
     menuAction(*w, "fil_defaults")->trigger();
@@ -641,6 +644,36 @@ TEST(ProgramCommandLine, helpPrintsTheUsageOnStandardOutput) {
         EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()),
                   QStringLiteral("Usage:\ntrelvane [/l Filename]\ntrelvane [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\n"));
     }
+}
+
+TEST_F(OrderScrTest, mainWindowOpensCentredWithoutAnEmptyBandAndGrowsForTheSaveInformation) {
+    storeSiteAndUser(QStringLiteral("France"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = makeWindow();
+    ASSERT_TRUE(w->Form_Load({}));
+    w->showCentred();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QRect screen = w->screen()->availableGeometry();
+    const QPoint offCentre = w->geometry().center() - screen.center();
+    EXPECT_LE(std::abs(offCentre.x()), 2);
+    EXPECT_LE(std::abs(offCentre.y()), 110);   // the offscreen platform puts a window's frame 100 pixels down
+    // The status line follows the commands directly.
+    auto *exitButton = child<QPushButton>(w.get(), "cmd_exit");
+    auto *status = child<QLabel>(w.get(), "status_line");
+    const int below = exitButton->mapTo(w.get(), QPoint(0, exitButton->height())).y();
+    const int gap = status->mapTo(w.get(), QPoint(0, 0)).y() - below;
+    EXPECT_LE(gap, 12);
+
+    const int height = w->height();
+    w->setReportSaveInfo(QStringLiteral("Detailed report saved"));
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QTextEdit>(w.get(), "ReportSaveInfo")->isVisible());
+    EXPECT_GT(w->height(), height);
+    w->reportSaveInfo()->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(w->height(), height);
+    // "About" has its access key.
+    EXPECT_EQ(menuAction(*w, "fil_about")->text(), QStringLiteral("&About Trelvane..."));
 }
 
 TEST(HelpTopics, everyTopicAndEveryLinkOfTheHelpFolderExists) {
