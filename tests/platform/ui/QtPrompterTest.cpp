@@ -182,7 +182,7 @@ TEST(QtPrompter, questionsOpenCentredOnTheWindowInFrontWithTheirWholeTitle) {
     Seen box, input;
     testsupport::WhenModalOpens(look(box));
     prompter.message(MessageRequest{QStringLiteral("OK?"), longTitle, Buttons::OK, Icon::None, 1});
-    EXPECT_TRUE(centredOn(box.geometry, main.frameGeometry())) << box.geometry.x() << "," << box.geometry.y();
+    EXPECT_TRUE(centredOn(box.geometry, main.frameGeometry())) << box.geometry.center().x() << "," << box.geometry.center().y() << " on " << main.frameGeometry().center().x() << "," << main.frameGeometry().center().y();
     EXPECT_GT(box.geometry.width(), box.titleWidth);
 
     // Asked from the modal window: centred on it, not on the main window.
@@ -195,7 +195,7 @@ TEST(QtPrompter, questionsOpenCentredOnTheWindowInFrontWithTheirWholeTitle) {
         modalOwner.reject();
     });
     modalOwner.exec();
-    EXPECT_TRUE(centredOn(input.geometry, modalOwner.frameGeometry())) << input.geometry.x() << "," << input.geometry.y();
+    EXPECT_TRUE(centredOn(input.geometry, modalOwner.frameGeometry())) << input.geometry.center().x() << "," << input.geometry.center().y() << " on " << modalOwner.frameGeometry().center().x() << "," << modalOwner.frameGeometry().center().y();
     EXPECT_EQ(input.title, longTitle);
     EXPECT_GT(input.geometry.width(), input.titleWidth);
 }
