@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ ! -x "$root/build/bin/trelvane" ]; then
-  echo "run.sh: building Trelvane in build/ before its first start (a few minutes; later starts are quick)..." >&2
+  echo "run.sh: building the program in build/ before its first start: only what it needs (scripts/test.sh builds" \
+       "the tests), about 9 minutes on two cores, less on more; later starts come at once." >&2
 fi
 TRELVANE_BUILD_TARGET=trelvane "$root/scripts/build.sh" "$root/build"
 exec "$root/build/bin/trelvane" "$@"
