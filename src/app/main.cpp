@@ -1,11 +1,13 @@
 // The program: builds the application object, installs the dialogs of the running program, runs
 // the main window's start-up and, when it lets the program go on, shows the main window.
 #include <QApplication>
+#include <QTextStream>
 
 #include "load/ui/MainWindowLoadView.h"
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
 #include "state/LoadState.h"
+#include "shell/CommandLine.h"
 #include "shell/Startup.h"
 #include "platform/Version.h"
 #include "shell/ui/HelpWindow.h"
@@ -31,6 +33,14 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    {
+        // --help needs no display: the usage on standard output.
+        QCoreApplication probe(argc, argv);
+        if (modTools::AsksForUsage(QCoreApplication::arguments().mid(1))) {
+            QTextStream(stdout) << QStringLiteral("Usage:\n") << modTools::UsageLines(u'\n');
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(platform::AppName());
     QApplication::setApplicationName(platform::AppName());
@@ -51,8 +61,7 @@ int main(int argc, char *argv[]) {
         platform::Prompter::install(nullptr);
         return shell::ProgramExitCode();
     }
-    window.show();
-    window.activateWindow();
+    window.showCentred();
     const int code = QApplication::exec();
     helpapi::QuitHelp();
     platform::Prompter::install(nullptr);

@@ -1,6 +1,7 @@
 // Splitting, checking and applying the command line.
 #include "shell/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <optional>
@@ -49,12 +50,6 @@ int CountParameters(const QStringList &words, int i) {
     return count;
 }
 
-// The file after /l exists: the name taken literally, a file (a folder is not what the switch
-// loads).
-bool FileExists(const QString &name) {
-    const QFileInfo info(name);
-    return info.exists() && !info.isDir();
-}
 
 bool InRange(const QString &word, double low, double high) {
     const double value = vb::CDbl(word);
@@ -115,7 +110,11 @@ std::optional<QString> FirstFault(QStringList &words) {
         if (word == kLoadSwitch) {
             if (i == n || IsCommandLineSwitch(words.at(i + 1)))
                 return word + QStringLiteral(" must have an argument");
-            if (!FileExists(words.at(i + 1)))
+            // The name taken literally; a folder is not what the switch loads.
+            const QFileInfo file(words.at(i + 1));
+            if (file.isDir())
+                return words.at(i + 1) + QStringLiteral(" is a folder, not a LOG file");
+            if (!file.exists())
                 return words.at(i + 1) + QStringLiteral(" does not exist");
             i += 2;
         } else if (word == kExtractSwitch) {
@@ -137,13 +136,26 @@ std::optional<QString> FirstFault(QStringList &words) {
 }
 
 QString ErrorBoxText(const QString &fault) {
-    return QStringLiteral("Command Line Error:\r") + fault +
-           QStringLiteral("\r\rValid commands are: \r"
-                          "Trelvane.exe [/l Filename]\r"
-                          "Trelvane.exe [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\r");
+    return QStringLiteral("Command Line Error:\r") + fault + QStringLiteral("\r\rValid commands are: \r") + UsageLines(u'\r');
 }
 
 }  // namespace
+
+QString ProgramName() {
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return name.isEmpty() ? QStringLiteral("trelvane") : name;
+}
+
+QString UsageLines(QChar lineEnd) {
+    const QString program = ProgramName();
+    return program + QStringLiteral(" [/l Filename]") + lineEnd + program +
+           QStringLiteral(" [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]") + lineEnd;
+}
+
+bool AsksForUsage(const QStringList &arguments) {
+    return arguments.size() == 1 &&
+           (arguments.front() == u"--help" || arguments.front() == u"-h" || arguments.front() == u"/?");
+}
 
 QString NoArgumentMarker() { return QStringLiteral("NOARGUMENT"); }
 

@@ -23,6 +23,14 @@ struct LoadState;
 
 namespace modTools {
 
+// The program's name as it is started (its file name), "trelvane" when it cannot be known.
+QString ProgramName();
+// The two valid forms, each followed by lineEnd: "trelvane [/l Filename]" and
+// "trelvane [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]".
+QString UsageLines(QChar lineEnd);
+// The arguments ask for the usage only: "--help", "-h" or "/?" alone.
+bool AsksForUsage(const QStringList &arguments);
+
 // At most this many words are taken from a command line.
 inline constexpr int kMaxCommandLineWords = 20;
 // Element 0 of a word list that holds nothing to apply.

@@ -142,16 +142,25 @@ bool NeedsUserDetails(const LoadState &state) {
     return email.isEmpty() || email == defaults::PlaceholderEmailAddress();
 }
 
+QString UserDetailsReminder(const LoadState &state) {
+    QString text = QStringLiteral("Please, click <Change...> to complete \ryour personal details first");
+    const QStringList fields = state.env.goUser ? PlaceholderDetails(*state.env.goUser) : QStringList{};
+    if (!fields.isEmpty())
+        text += QStringLiteral("\r\rStill to change: ") + fields.join(QStringLiteral(", "));
+    return text;
+}
+
 namespace {
 
 // One of the two loops: while the need lasts, the reminder and System Defaults; a way out when
 // nothing can be chosen or the user closes the window without completing what is missing.
-StartupOutcome RunLoop(LoadState &state, const std::function<bool(const LoadState &)> &needs, const QString &reminder,
-                       const QString &exitQuestion, const std::function<DefaultsOutcome()> &showDefaults) {
+StartupOutcome RunLoop(LoadState &state, const std::function<bool(const LoadState &)> &needs,
+                       const std::function<QString(const LoadState &)> &reminder, const QString &exitQuestion,
+                       const std::function<DefaultsOutcome()> &showDefaults) {
     auto &prompter = platform::Prompter::instance();
     while (needs(state)) {
         platform::TurnMessageLoop();
-        prompter.message(reminder, platform::Buttons::OK, platform::Icon::None, state.env.gsAppTitle);
+        prompter.message(reminder(state), platform::Buttons::OK, platform::Icon::None, state.env.gsAppTitle);
         const DefaultsOutcome outcome = showDefaults();
         if (ProgramEnding())
             return StartupOutcome::Exit;
@@ -171,13 +180,13 @@ StartupOutcome RunLoop(LoadState &state, const std::function<bool(const LoadStat
 }  // namespace
 
 StartupOutcome RunSiteLoop(LoadState &state, const std::function<DefaultsOutcome()> &showDefaults) {
-    return RunLoop(state, NeedsSiteLocation, QStringLiteral("Please, select your Site Location First"),
+    return RunLoop(state, NeedsSiteLocation,
+                   [](const LoadState &) { return QStringLiteral("Please, select your Site Location First"); },
                    QStringLiteral("No Site Location is selected yet.\rDo you want to exit Trelvane?"), showDefaults);
 }
 
 StartupOutcome RunUserDetailsLoop(LoadState &state, const std::function<DefaultsOutcome()> &showDefaults) {
-    return RunLoop(state, NeedsUserDetails,
-                   QStringLiteral("Please, click <Change...> to complete \ryour personal details first"),
+    return RunLoop(state, NeedsUserDetails, UserDetailsReminder,
                    QStringLiteral("Your personal details are not complete yet.\rDo you want to exit Trelvane?"),
                    showDefaults);
 }

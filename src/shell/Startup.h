@@ -104,6 +104,10 @@ bool NeedsSiteLocation(const LoadState &state);
 // The user's e-mail address is empty or still the placeholder address of the settings.
 bool NeedsUserDetails(const LoadState &state);
 
+// "Please, click <Change...> to complete " CR "your personal details first", followed, when
+// details still hold the placeholders, by two CRs and "Still to change: " with their names.
+QString UserDetailsReminder(const LoadState &state);
+
 // How a showing of System Defaults ended.
 enum class DefaultsOutcome {
     Saved,     // OK wrote the settings
@@ -118,8 +122,7 @@ enum class StartupOutcome { Continue, Exit };
 // older program the loop has a way out: an empty site list ends it with a message, and closing
 // System Defaults without a site asks whether to exit. Exit also when the program is ending.
 StartupOutcome RunSiteLoop(LoadState &state, const std::function<DefaultsOutcome()> &showDefaults);
-// The same for the user's details, with the box "Please, click <Change...> to complete " CR
-// "your personal details first".
+// The same for the user's details, with the box of UserDetailsReminder.
 StartupOutcome RunUserDetailsLoop(LoadState &state, const std::function<DefaultsOutcome()> &showDefaults);
 
 // --- Command line (step 16) ---

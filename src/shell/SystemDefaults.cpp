@@ -98,6 +98,21 @@ void ReadUserDetails(clsUser &user) {
     user.sEmailAddress = Settings::get(kEnvironment, kUserEmailAddress, PlaceholderEmailAddress());
 }
 
+QStringList PlaceholderDetails(const clsUser &user) {
+    QStringList fields;
+    if (user.sName == DefaultUserName())
+        fields << QStringLiteral("Name");
+    if (user.sCompanyName == DefaultUserCompany())
+        fields << QStringLiteral("Company");
+    if (user.sEmailAddress.isEmpty() || user.sEmailAddress == PlaceholderEmailAddress())
+        fields << QStringLiteral("Email address");
+    return fields;
+}
+
+bool HasRealEmailAddress(const clsUser &user) {
+    return user.IsEmailValid() && user.sEmailAddress != PlaceholderEmailAddress();
+}
+
 QString ReadDefaultFolder(const QString &programFolder) { return Settings::get(kEnvironment, kDfltDir, programFolder); }
 
 std::array<QString, 4> ReadFavouriteFolders(const QString &dfltDir) {

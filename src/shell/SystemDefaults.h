@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -98,6 +99,11 @@ int16_t LeadingInteger(QStringView text);
 
 // UserName, UserCompany and UserEmailAddress into the user object.
 void ReadUserDetails(clsUser &user);
+// The details that still hold the defaults of absent keys, in the order of the prompts, as the
+// reminders name them: "Name", "Company", "Email address".
+QStringList PlaceholderDetails(const clsUser &user);
+// A valid e-mail address other than the placeholder one.
+bool HasRealEmailAddress(const clsUser &user);
 // DfltDir, or the program folder when it is absent.
 QString ReadDefaultFolder(const QString &programFolder);
 // The four favourite folders with their fallback chains.

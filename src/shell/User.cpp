@@ -6,13 +6,14 @@
 
 namespace {
 
-// One input prompt preset with the current text; Cancel gives the empty text.
+// One input prompt preset with the current text. Cancel keeps the current text: a user who only
+// looks at a detail must not lose it.
 QString Ask(const QString &prompt, const QString &title, const QString &current) {
     platform::InputRequest request;
     request.prompt = prompt;
     request.title = title;
     request.defaultText = current;
-    return platform::Prompter::instance().input(request).value_or(QString());
+    return platform::Prompter::instance().input(request).value_or(current);
 }
 
 }  // namespace

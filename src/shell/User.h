@@ -13,9 +13,9 @@ public:
     QString sCompanyName;
     QString sEmailAddress;
 
-    // Asks for the name, then the company (one prompt each; a cancelled prompt empties the
-    // detail), then the e-mail address up to six times until a valid one is given. Returns
-    // IsEmailValid() after the last prompt.
+    // Asks for the name, then the company (one prompt each), then the e-mail address up to six
+    // times until a valid one is given. A cancelled prompt keeps the detail as it was, so an
+    // address that was valid ends the asking at once. Returns IsEmailValid() after the last prompt.
     bool UpdateDetails();
 
     // The e-mail rule applied to sEmailAddress.

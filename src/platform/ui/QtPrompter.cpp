@@ -1,20 +1,25 @@
 // The Qt dialogs behind the prompter.
 #include "platform/ui/QtPrompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
 
 namespace platform::ui {
@@ -62,9 +67,44 @@ Answer ClosedAnswer(const std::vector<ButtonChoice> &choices) {
     return Answer::No;
 }
 
+// The width a dialog needs for its whole title in the window manager's title bar: the text in a
+// bold face and room for the icon and the title bar's buttons.
+int TitleRoom(const QString &title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 150;
+}
+
+// A dialog sizes itself from its layout when shown: a strut (a spacer in a grid) keeps it wide
+// enough for its title.
+void KeepTitleWhole(QDialog &dialog) {
+    (void)dialog.sizeHint();   // a dialog of Qt's makes its layout on the first size question
+    const int room = TitleRoom(dialog.windowTitle());
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    else if (auto *box = qobject_cast<QVBoxLayout *>(dialog.layout()))
+        box->addStrut(room);
+    else
+        dialog.setMinimumWidth(room);
+}
+
+// The printer check of the font dialog: whether any printer is set up on this machine.
+bool PrinterConfigured() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
 }  // namespace
 
-QtPrompter::QtPrompter(QWidget *parent) : parent_(parent) {}
+QtPrompter::QtPrompter(QWidget *parent) : parent_(parent), printerConfigured_(PrinterConfigured) {}
+
+QWidget *QtPrompter::owner() const {
+    // A question belongs to the window in front: the modal window that asks, else the active one,
+    // else the program's main window when it is shown.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return parent_ && parent_->isVisible() ? parent_.data() : nullptr;
+}
 
 QString QtPrompter::titleOf(const QString &title) {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
@@ -77,7 +117,7 @@ Answer QtPrompter::messageWithHelp(const MessageRequest &request, const HelpTopi
 }
 
 Answer QtPrompter::showBox(const MessageRequest &request, const HelpTopic *help) {
-    QMessageBox box(parent_);
+    QMessageBox box(owner());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(titleOf(request.title));
     box.setText(Prompter::displayText(request.text));
@@ -91,6 +131,7 @@ Answer QtPrompter::showBox(const MessageRequest &request, const HelpTopic *help)
     if (index >= 0 && index < static_cast<int>(buttons.size()))
         box.setDefaultButton(static_cast<QPushButton *>(buttons[static_cast<std::size_t>(index)]));
     QAbstractButton *helpButton = help ? box.addButton(QMessageBox::Help) : nullptr;
+    KeepTitleWhole(box);
 
     for (;;) {
         box.exec();
@@ -110,16 +151,18 @@ Answer QtPrompter::showBox(const MessageRequest &request, const HelpTopic *help)
 
 std::optional<QString> QtPrompter::input(const InputRequest &request) {
     if (request.masked) {
-        PasswordInputDialog dialog(request.prompt, titleOf(request.title), parent_);
+        PasswordInputDialog dialog(request.prompt, titleOf(request.title), owner());
+        KeepTitleWhole(dialog);
         if (dialog.exec() != QDialog::Accepted) {
             dialog.takePassword();
             return std::nullopt;
         }
         return dialog.takePassword();
     }
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(owner());
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(titleOf(request.title));
+    KeepTitleWhole(dialog);
     dialog.setLabelText(Prompter::displayText(request.prompt));
     dialog.setTextValue(request.defaultText);
     if (request.help) {
@@ -146,7 +189,7 @@ QString QtPrompter::openFile(const FileRequest &request) {
     QString start = request.directory;
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
-    return QFileDialog::getOpenFileName(parent_, titleOf(request.title), start, request.filter);
+    return QFileDialog::getOpenFileName(owner(), titleOf(request.title), start, request.filter);
 }
 
 QString QtPrompter::saveFile(const FileRequest &request) {
@@ -154,11 +197,11 @@ QString QtPrompter::saveFile(const FileRequest &request) {
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
     const QFileDialog::Options options = request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(parent_, titleOf(request.title), start, request.filter, nullptr, options);
+    return QFileDialog::getSaveFileName(owner(), titleOf(request.title), start, request.filter, nullptr, options);
 }
 
 QString QtPrompter::folder(const FolderRequest &request) {
-    return QFileDialog::getExistingDirectory(parent_, titleOf(request.title), request.directory);
+    return QFileDialog::getExistingDirectory(owner(), titleOf(request.title), request.directory);
 }
 
 bool QtPrompter::printer(PrinterSetup &setup) {
@@ -168,7 +211,7 @@ bool QtPrompter::printer(PrinterSetup &setup) {
     if (!setup.outputFile.isEmpty())
         printer.setOutputFileName(setup.outputFile);
     printer.setCopyCount(setup.copies);
-    QPrintDialog dialog(&printer, parent_);
+    QPrintDialog dialog(&printer, owner());
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() != QDialog::Accepted)
@@ -180,33 +223,24 @@ bool QtPrompter::printer(PrinterSetup &setup) {
 }
 
 std::optional<FontChoice> QtPrompter::font(const FontRequest &request) {
-    if (QFontDatabase::families().isEmpty())
+    // Report fonts are printer fonts: without a printer there is nothing to choose from.
+    if (QFontDatabase::families().isEmpty() || (printerConfigured_ && !printerConfigured_()))
         throw NoFontsError();
-    QFont preset(request.preset.name);
-    if (request.preset.size > 0)
-        preset.setPointSizeF(request.preset.size);
-    preset.setBold(request.preset.bold);
-    preset.setItalic(request.preset.italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, preset, parent_, titleOf(request.title));
-    if (!ok)
+    FontDialog dialog(request, owner());
+    dialog.setWindowTitle(titleOf(request.title));
+    KeepTitleWhole(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontChoice choice;
-    choice.name = chosen.family();
-    // The dialog offers every size; the program's reports take sizes within the request's range.
-    choice.size = std::clamp(chosen.pointSizeF(), static_cast<double>(request.minSize),
-                             static_cast<double>(request.maxSize));
-    choice.bold = chosen.bold();
-    choice.italic = chosen.italic();
-    return choice;
+    return dialog.choice();
 }
 
 int QtPrompter::choose(const ChoiceRequest &request) {
     if (request.items.isEmpty())
         return -1;
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(owner());
     dialog.setObjectName(QStringLiteral("ChoiceBox"));
     dialog.setWindowTitle(titleOf(request.title));
+    KeepTitleWhole(dialog);
     dialog.setLabelText(Prompter::displayText(request.prompt));
     dialog.setComboBoxItems(request.items);
     dialog.setComboBoxEditable(false);

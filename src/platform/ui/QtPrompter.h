@@ -1,11 +1,15 @@
-// The prompter of the running program: every question as a real modal Qt dialog.
+// The prompter of the running program: every question as a real modal Qt dialog, centred on the
+// window in front (the modal window that asks, else the active window, else the main window),
+// wide enough for its whole title.
 //
 // Message texts keep the program's CR line breaks; they are shown as line breaks. A box without
 // a title carries the application's name. A box with a help topic has a Help button that opens the
 // topic through the help handler and leaves the box open.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -21,6 +25,9 @@ public:
     explicit QtPrompter(QWidget *parent = nullptr);
 
     void setParentWindow(QWidget *parent) { parent_ = parent; }
+    // Whether a printer is set up (the font dialog offers printer fonts only); by default the
+    // printers of the system.
+    void setPrinterCheck(std::function<bool()> check) { printerConfigured_ = std::move(check); }
     // Opens a help topic (the help window of the program); without one the Help button does nothing.
     void setHelpHandler(std::function<void(const HelpTopic &)> handler) { help_ = std::move(handler); }
 
@@ -40,8 +47,11 @@ public:
 
 private:
     Answer showBox(const MessageRequest &request, const HelpTopic *help);
+    // The window a question opens centred on.
+    QWidget *owner() const;
 
-    QWidget *parent_;
+    QPointer<QWidget> parent_;
+    std::function<bool()> printerConfigured_;
     std::function<void(const HelpTopic &)> help_;
 };
 

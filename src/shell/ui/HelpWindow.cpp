@@ -2,6 +2,8 @@
 #include "shell/ui/HelpWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -61,6 +63,38 @@ void HelpWindow::showTopic(const QString &fileName) {
     }
 }
 
+void HelpWindow::belongTo(QWidget *owner) {
+    if (parentWidget() == owner)
+        return;
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const QRect placed = geometry();
+    const bool wasVisible = isVisible();
+    setParent(owner, Qt::Window);   // hides the window
+    if (owner) {
+        owner->installEventFilter(this);
+        // In front of its owner, over the middle of it, the first time.
+        if (!wasVisible)
+            move(owner->frameGeometry().center() - rect().center());
+    }
+    if (wasVisible) {
+        setGeometry(placed);
+        show();
+    }
+}
+
+void HelpWindow::closeEvent(QCloseEvent *event) {
+    closed_ = true;
+    QWidget::closeEvent(event);
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event) {
+    // The owner closes: the help stays open on its own.
+    if (watched == parentWidget() && event->type() == QEvent::Hide)
+        belongTo(nullptr);
+    return QWidget::eventFilter(watched, event);
+}
+
 QString HelpWindow::currentTopic() const { return QFileInfo(txtTopic_->source().toLocalFile()).fileName(); }
 
 namespace helpapi {
@@ -79,10 +113,13 @@ QPointer<HelpWindow> &Window() {
 
 HelpWindow &ShownWindow() {
     QPointer<HelpWindow> &window = Window();
+    if (window && window->closed())
+        window = nullptr;   // closed and about to go: a new one
     if (!window) {
         window = new HelpWindow(HelpFolder());
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
+    window->belongTo(QApplication::activeModalWidget());
     window->show();
     window->raise();
     window->activateWindow();
@@ -129,6 +166,6 @@ void QuitHelp() {
         Window()->close();
 }
 
-HelpWindow *OpenHelpWindow() { return Window().data(); }
+HelpWindow *OpenHelpWindow() { return Window() && !Window()->closed() ? Window().data() : nullptr; }
 
 }  // namespace helpapi

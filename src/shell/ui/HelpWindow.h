@@ -7,7 +7,8 @@
 //  504  extracting a LOG file from the PBX
 //  541  viewing an LD22 file     542  the generic systems     543  the errors of an LD22 load
 // A number without a topic shows the contents. The window is made on the first request and
-// stays until QuitHelp or the end of the program; a new request shows it again in front.
+// stays until QuitHelp or the end of the program; a new request shows it again in front, also
+// over a modal window that asks for it (F1 in System Defaults).
 //
 // Children by objectName: "txtTopic" (the topic), "cmdContents", "cmdBack", "cmdClose".
 #pragma once
@@ -27,9 +28,21 @@ public:
     void showTopic(const QString &fileName);
     // The file name of the topic shown.
     QString currentTopic() const;
+    // A modal window blocks every window but its own: help asked for from one becomes its child
+    // window while it is open (in front of it, usable), and a window of its own again when it
+    // closes. Null: a window of its own.
+    void belongTo(QWidget *owner);
+
+    // Closed by the user or QuitHelp: the window goes away (a new request makes a new one).
+    bool closed() const { return closed_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString folder_;
+    bool closed_ = false;
     QTextBrowser *txtTopic_;
     QPushButton *cmdContents_;
     QPushButton *cmdBack_;

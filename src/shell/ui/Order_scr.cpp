@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
@@ -183,6 +184,10 @@ void Order_scr::buildWidgets() {
     saveInfoLayout->addWidget(ReportSaveInfo_);
     saveInfoSlot->setFixedHeight(ReportSaveInfo_->fontMetrics().lineSpacing() * 4 + 12);
     ReportSaveInfo_->hide();
+    // The slot takes room only while the save information shows: no empty band under the commands.
+    saveInfoSlot->hide();
+    saveInfoSlot_ = saveInfoSlot;
+    ReportSaveInfo_->installEventFilter(this);
     connect(ReportSaveInfo_, &QTextEdit::textChanged, this, [this] { ReportSaveInfo_Change(); });
 
     status_line_ = new QLabel(body_);
@@ -249,7 +254,7 @@ void Order_scr::buildMenus() {
     help->setObjectName(QStringLiteral("fil_help"));
     fil_help_on_trelvane_ = action(help, QStringLiteral("Help on &Trelvane"), u"fil_help_on_trelvane");
     fil_help_on_trelvane_->setShortcut(QKeySequence(Qt::Key_F1));
-    fil_about_ = action(help, QStringLiteral("About Trelvane..."), u"fil_about");
+    fil_about_ = action(help, QStringLiteral("&About Trelvane..."), u"fil_about");
 
     connect(fil_print_, &QAction::triggered, this, [this] { fil_print_Click(); });
     connect(fil_defaults_, &QAction::triggered, this, [this] { fil_defaults_Click(); });
@@ -343,8 +348,13 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     setWindowTitle(state_.env.gsAppTitle);
 
     instanceLock_ = std::make_unique<shell::InstanceLock>();
-    if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther)
-        return false;   // another instance runs: end without a word
+    instanceDoor_ = std::make_unique<shell::InstanceDoor>(shell::InstanceLock::DefaultPath());
+    if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther) {
+        // Another instance runs: its window comes to the front, this start ends without a word.
+        instanceDoor_->knock();
+        return false;
+    }
+    instanceDoor_->open([this] { comeToFront(); });
 
     auto splash = std::make_unique<Signon_scr>(state_);
     splash->showCentred();
@@ -386,6 +396,44 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
         prompter.message(platform::Caught(e).description, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
     }
     return !shell::ProgramEnding();
+}
+
+void Order_scr::showCentred() {
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // The size the layout gives the window (the frame is known only once it shows; the window
+        // manager keeps it on the screen).
+        ensurePolished();
+        setFixedSize(sizeHint());
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Order_scr::comeToFront() {
+    // The window the user works in: a modal window (System Defaults, a question) when one is open,
+    // else this window, or while it is hidden (the terminal is in front) the window shown.
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target && isVisible())
+        target = this;
+    if (!target) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->isWindow() && !top->windowFlags().testFlag(Qt::ToolTip)) {
+                target = top;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->setWindowState((target->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    target->raise();
+    target->activateWindow();
 }
 
 std::unique_ptr<sys_defaults_scr> Order_scr::makeSystemDefaults() {
@@ -567,6 +615,18 @@ void Order_scr::changeEvent(QEvent *event) {
 
 bool Order_scr::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (watched == ReportSaveInfo_ && (type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
+        saveInfoSlot_->setVisible(type == QEvent::ShowToParent);
+        // The window grows and shrinks with the save information, once the layouts have taken
+        // the change in.
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget *w = saveInfoSlot_->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+                if (w->layout())
+                    w->layout()->activate();
+            setFixedSize(sizeHint());
+        });
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (type == QEvent::FocusIn || type == QEvent::Enter) {
         if (watched == cmd_exit_)
             status_line_->setText(kExitHelp);

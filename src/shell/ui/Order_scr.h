@@ -4,7 +4,8 @@
 // the load drives: the wait panel with its progress bar and ESC button, the script host that runs
 // the generated rules scripts and the hidden release list.
 //
-// Form_Load is the program's start-up (environment, single instance, splash, release list,
+// Form_Load is the program's start-up (environment, single instance (a second start brings this
+// window to the front and ends), splash, release list,
 // System Defaults, VERSION table, the site and user-details loops, the command line); the window
 // first shows after it. At each activation it performs a pending start-up action once and
 // applies the region-dependent state. Closing it, the Exit button and File > Exit ask
@@ -29,6 +30,7 @@
 #include <memory>
 
 #include "platform/script/Host.h"
+#include "shell/InstanceDoor.h"
 #include "shell/Startup.h"
 #include "shell/SystemDefaults.h"
 
@@ -70,6 +72,8 @@ public:
     // On every activation: the reload request and the start-up action (each once, run after the
     // activation has been handled), then the region-dependent state.
     void Form_Activate();
+    // Shows the window centred on the screen it opens on, in front.
+    void showCentred();
 
     LoadState &state() { return state_; }
     Commands &commands() { return commands_; }
@@ -118,6 +122,8 @@ private:
     // The start-up's System Defaults window: made (loaded) when missing, shown modally, closed.
     std::unique_ptr<sys_defaults_scr> makeSystemDefaults();
     shell::DefaultsOutcome showSystemDefaults();
+    // A second start of the program knocked: the window in use comes to the front, restored.
+    void comeToFront();
     void applyRegionState();
     void notAvailable(const QString &function);
     bool askExit();
@@ -139,6 +145,7 @@ private:
     Commands commands_;
     shell::AdminLocks locks_;
     std::unique_ptr<shell::InstanceLock> instanceLock_;
+    std::unique_ptr<shell::InstanceDoor> instanceDoor_;
     std::unique_ptr<sys_defaults_scr> startupDefaults_;
     QPointer<Signon_scr> about_;
     script::Host ScriptControl1_;
@@ -156,6 +163,7 @@ private:
     QLabel *lbSiteId_;
     QLabel *status_line_;
     QTextEdit *ReportSaveInfo_;
+    QWidget *saveInfoSlot_;
     QComboBox *Release_;
     QLabel *Comments_;
 

@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "dialogs/ui/tlBrowserFolder.h"
 #include "platform/ComponentErrors.h"
@@ -95,6 +98,10 @@ void sys_defaults_scr::buildWidgets() {
     txtUserDetails_->setReadOnly(true);
     txtUserDetails_->setFocusPolicy(Qt::NoFocus);
     txtUserDetails_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Three lines, never scrolled: a long detail is shortened with "..." and shown whole as the tip.
+    txtUserDetails_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtUserDetails_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtUserDetails_->installEventFilter(this);
     txtUserDetails_->setFixedHeight(txtUserDetails_->fontMetrics().lineSpacing() * 3 + 14);
     cmdUserModif_ = named(new QPushButton(QStringLiteral("&Change..."), this), u"cmdUserModif");
 
@@ -352,7 +359,13 @@ void sys_defaults_scr::loadPathGridfromArray() {
 }
 
 void sys_defaults_scr::showUserDetails() {
-    txtUserDetails_->setPlainText(mUser_.sName + u'\n' + mUser_.sCompanyName + u'\n' + mUser_.sEmailAddress);
+    const QStringList lines{mUser_.sName, mUser_.sCompanyName, mUser_.sEmailAddress};
+    const int room = txtUserDetails_->viewport()->width() - 2 * static_cast<int>(txtUserDetails_->document()->documentMargin());
+    QStringList shown;
+    for (const QString &line : lines)
+        shown << (detailsLaidOut_ ? txtUserDetails_->fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 1)) : line);
+    txtUserDetails_->setPlainText(shown.join(u'\n'));
+    txtUserDetails_->setToolTip(lines.join(u'\n'));
 }
 
 bool sys_defaults_scr::siteListEmpty() const { return cbCountry_->count() == 0; }
@@ -420,7 +433,17 @@ void sys_defaults_scr::cmd_FontChange_Click() {
 // --- User details ---
 
 void sys_defaults_scr::cmdUserModif_Click() {
+    const clsUser before = mUser_;
     if (!mUser_.UpdateDetails()) {
+        // A user who had a real address keeps it; only a first start that never had one ends here.
+        if (shell::HasRealEmailAddress(before)) {
+            mUser_.sEmailAddress = before.sEmailAddress;
+            showUserDetails();
+            platform::Prompter::instance().message(
+                QStringLiteral("The email address entered is not valid.\rYour email address stays ") + before.sEmailAddress,
+                Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+            return;
+        }
         platform::Prompter::instance().message(
             QStringLiteral("Trelvane requires you enter a valid email address\rTrelvane will now exit"), Buttons::OK,
             Icon::Critical);
@@ -462,7 +485,10 @@ void sys_defaults_scr::txtMaxBufferSearch_LostFocus() {
 void sys_defaults_scr::outputext_LostFocus() { outputext_->setText(vb::UCase(outputext_->text())); }
 
 bool sys_defaults_scr::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (watched == txtUserDetails_ && event->type() == QEvent::Resize) {
+        detailsLaidOut_ = true;
+        showUserDetails();   // shortened to the new width
+    } else if (event->type() == QEvent::FocusOut) {
         // Focus that goes to another window (the password prompt) stays in the field in this window.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool leavesField = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;

@@ -106,6 +106,7 @@ private:
     Host host_;
     clsUser mUser_;
     QString mStoredSite_;
+    bool detailsLaidOut_ = false;   // the details box has its width: its lines are shortened to it
 
     QComboBox *cbCountry_;
     QPlainTextEdit *txtUserDetails_;

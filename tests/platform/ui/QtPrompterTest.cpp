@@ -2,6 +2,11 @@
 #include "platform/ui/QtPrompter.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QFontInfo>
+#include <QTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -140,6 +145,110 @@ TEST(QtPrompter, plainInputBoxIsPresetAndCanBeCancelled) {
 
     testsupport::WhenModalOpens([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     EXPECT_EQ(prompter.input(request), std::nullopt);
+}
+
+TEST(QtPrompter, questionsOpenCentredOnTheWindowInFrontWithTheirWholeTitle) {
+    // The main window, and a modal window of its own in front of it elsewhere on the screen.
+    QWidget main;
+    main.setGeometry(40, 40, 700, 500);
+    main.show();
+    QDialog modalOwner(&main);
+    modalOwner.setGeometry(300, 250, 300, 200);   // the boxes centred on it stay on the 800 x 600 screen
+    platform::ui::QtPrompter prompter(&main);
+    const QString longTitle = QStringLiteral("User Details - Email address of the user");
+
+    struct Seen {
+        QRect geometry;
+        QString title;
+        int titleWidth = 0;
+    };
+    auto look = [](Seen &seen) {
+        return [&seen](QWidget *modal) {
+            seen.geometry = modal->frameGeometry();
+            seen.title = modal->windowTitle();
+            QFont bold = modal->font();
+            bold.setBold(true);
+            seen.titleWidth = QFontMetrics(bold).horizontalAdvance(seen.title);
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+            else
+                qobject_cast<QDialog *>(modal)->reject();
+        };
+    };
+    auto centredOn = [](const QRect &inner, const QRect &outer) {
+        return (inner.center() - outer.center()).manhattanLength() <= 4;
+    };
+
+    Seen box, input;
+    testsupport::WhenModalOpens(look(box));
+    prompter.message(MessageRequest{QStringLiteral("OK?"), longTitle, Buttons::OK, Icon::None, 1});
+    EXPECT_TRUE(centredOn(box.geometry, main.frameGeometry())) << box.geometry.center().x() << "," << box.geometry.center().y() << " on " << main.frameGeometry().center().x() << "," << main.frameGeometry().center().y();
+    EXPECT_GT(box.geometry.width(), box.titleWidth);
+
+    // Asked from the modal window: centred on it, not on the main window.
+    QTimer::singleShot(0, &modalOwner, [&] {
+        testsupport::WhenModalOpens(look(input));
+        platform::InputRequest request;
+        request.prompt = QStringLiteral("Enter");
+        request.title = longTitle;
+        prompter.input(request);
+        modalOwner.reject();
+    });
+    modalOwner.exec();
+    EXPECT_TRUE(centredOn(input.geometry, modalOwner.frameGeometry())) << input.geometry.center().x() << "," << input.geometry.center().y() << " on " << modalOwner.frameGeometry().center().x() << "," << modalOwner.frameGeometry().center().y();
+    EXPECT_EQ(input.title, longTitle);
+    EXPECT_GT(input.geometry.width(), input.titleWidth);
+}
+
+TEST(QtPrompter, fontDialogOpensOnThePresetAndOffersOnlyTheAllowedSizes) {
+    platform::ui::QtPrompter prompter;
+    prompter.setPrinterCheck([] { return true; });
+    platform::FontRequest request;
+    request.title = QStringLiteral("Printer Font");
+    request.preset = platform::FontChoice{QStringLiteral("DejaVu Sans Mono"), 11, true, false};
+
+    QString family;
+    QStringList sizes;
+    QString size;
+    bool bold = false;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        family = modal->findChild<QFontComboBox *>(QStringLiteral("cboFontName"))->currentFont().family();
+        auto *sizeBox = modal->findChild<QComboBox *>(QStringLiteral("cboFontSize"));
+        for (int i = 0; i < sizeBox->count(); ++i)
+            sizes << sizeBox->itemText(i);
+        size = sizeBox->currentText();
+        bold = modal->findChild<QCheckBox *>(QStringLiteral("chkBold"))->isChecked();
+        sizeBox->setCurrentText(QStringLiteral("14"));
+        modal->findChild<QCheckBox *>(QStringLiteral("chkItalic"))->setChecked(true);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    const std::optional<platform::FontChoice> chosen = prompter.font(request);
+    EXPECT_EQ(family, QFontInfo(QFont(QStringLiteral("DejaVu Sans Mono"))).family());
+    EXPECT_EQ(sizes, (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                                  QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                                  QStringLiteral("14")}));
+    EXPECT_EQ(size, QStringLiteral("11"));
+    EXPECT_TRUE(bold);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->name, family);
+    EXPECT_EQ(chosen->size, 14);
+    EXPECT_TRUE(chosen->bold);
+    EXPECT_TRUE(chosen->italic);
+
+    // A font the system lacks opens on the family it stands for; Cancel gives nothing.
+    request.preset = platform::FontChoice{QStringLiteral("No Such Font Family"), 20, false, false};
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        family = modal->findChild<QFontComboBox *>(QStringLiteral("cboFontName"))->currentFont().family();
+        size = modal->findChild<QComboBox *>(QStringLiteral("cboFontSize"))->currentText();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    EXPECT_EQ(prompter.font(request), std::nullopt);
+    EXPECT_EQ(family, QFontInfo(QFont(QStringLiteral("No Such Font Family"))).family());
+    EXPECT_EQ(size, QStringLiteral("14"));
+
+    // No printer set up: nothing to choose from.
+    prompter.setPrinterCheck([] { return false; });
+    EXPECT_THROW(prompter.font(request), platform::NoFontsError);
 }
 
 TEST(QtPrompter, inputBoxWithAHelpTopicOffersHelpAndStaysOpen) {

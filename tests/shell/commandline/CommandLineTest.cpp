@@ -2,6 +2,8 @@
 // applying (the port settings in a scratch settings file, the start-up action), with real files.
 #include "shell/CommandLine.h"
 
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -136,7 +138,7 @@ TEST_F(CommandLineTest, validationNamesTheFirstFault) {
         {u"/l", u"/l must have an argument"},
         {u"/l /x 2", u"/l must have an argument"},
         {u"/l {dir}/missing.log", u"{dir}/missing.log does not exist"},
-        {u"/l {dir}/folder", u"{dir}/folder does not exist"},
+        {u"/l {dir}/folder", u"{dir}/folder is a folder, not a LOG file"},
         // The name is taken literally: no wildcard matching.
         {u"/l {dir}/site*.log", u"{dir}/site*.log does not exist"},
         {u"/l {dir}/site?one.log", u"{dir}/site?one.log does not exist"},
@@ -184,9 +186,12 @@ TEST_F(CommandLineTest, faultBoxShowsTheFaultAndTheValidForms) {
     EXPECT_FALSE(modTools::ValidateCommandLine(state, words));
     ASSERT_EQ(prompter.messages().size(), 1u);
     const platform::MessageRequest box = prompter.messages().at(0);
+    // The forms name the program as it was started (this test program here), never a ".exe".
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_EQ(box.text, QStringLiteral("Command Line Error:\rCOM port must be in the range 1-20\r\r"
-                                       "Valid commands are: \rTrelvane.exe [/l Filename]\r"
-                                       "Trelvane.exe [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\r"));
+                                       "Valid commands are: \r") +
+                            program + QStringLiteral(" [/l Filename]\r") + program +
+                            QStringLiteral(" [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\r"));
     EXPECT_EQ(box.title, QStringLiteral("Trelvane 6.1"));
     EXPECT_EQ(box.icon, platform::Icon::Critical);
     EXPECT_EQ(box.buttons, platform::Buttons::OK);

@@ -245,4 +245,29 @@ TEST_F(StartupLoopTest, detailsLoopRepeatsWhileThePlaceholderAddressIsStored) {
     EXPECT_EQ(shown, 3);
 }
 
+TEST_F(StartupLoopTest, detailsReminderNamesTheDetailsStillToChange) {
+    struct Case {
+        const char16_t *name;
+        const char16_t *company;
+        const char16_t *email;
+        const char16_t *stillToChange;   // empty: the reminder alone
+    };
+    const std::vector<Case> cases{
+        {u"FirstName LastName", u"MyCompany", u"FirstName.LastName@MyCompany.com", u"Name, Company, Email address"},
+        {u"Ann Example", u"MyCompany", u"FirstName.LastName@MyCompany.com", u"Company, Email address"},
+        {u"Ann Example", u"Example Ltd", u"", u"Email address"},
+        {u"FirstName LastName", u"Example Ltd", u"ann@example.org", u"Name"},
+        {u"Ann Example", u"Example Ltd", u"ann@example.org", u""},
+    };
+    for (const Case &c : cases) {
+        state.env.goUser->sName = QString::fromUtf16(c.name);
+        state.env.goUser->sCompanyName = QString::fromUtf16(c.company);
+        state.env.goUser->sEmailAddress = QString::fromUtf16(c.email);
+        const QString still = QString::fromUtf16(c.stillToChange);
+        EXPECT_EQ(shell::UserDetailsReminder(state),
+                  still.isEmpty() ? kDetailsReminder : kDetailsReminder + QStringLiteral("\r\rStill to change: ") + still)
+            << still.toStdString();
+    }
+}
+
 }  // namespace

@@ -86,20 +86,39 @@ TEST(clsUser, emailIsAskedAgainUpToSixTimesWithTheReminder) {
     EXPECT_EQ(asked[4].input.prompt, asked[3].input.prompt);
 }
 
-TEST(clsUser, cancelledPromptsEmptyTheDetails) {
-    clsUser user;
-    user.sName = QStringLiteral("Ann");
-    user.sCompanyName = QStringLiteral("Co");
-    user.sEmailAddress = QStringLiteral("ann@example.org");
-    testsupport::ScriptedPrompter prompter;
-    prompter.answerInput(std::nullopt).answerInput(QStringLiteral("New Co"));
-    for (int i = 0; i < clsUser::kEmailAttempts; ++i)
-        prompter.answerInput(std::nullopt);
-    EXPECT_FALSE(user.UpdateDetails());
-    EXPECT_TRUE(user.sName.isEmpty());
-    EXPECT_EQ(user.sCompanyName, QStringLiteral("New Co"));
-    EXPECT_TRUE(user.sEmailAddress.isEmpty());
-    EXPECT_EQ(prompter.asked().size(), 8u);
+TEST(clsUser, cancelledPromptsKeepTheDetails) {
+    struct Case {
+        const char *name;
+        const char16_t *emailBefore;
+        int cancelledEmailPrompts;   // every prompt is cancelled
+        bool valid;
+        std::size_t prompts;
+    };
+    const std::vector<Case> cases{
+        // A valid address stays and ends the asking at once.
+        {"valid address", u"ann@example.org", 1, true, 3},
+        // The placeholder passes the rule; the start-up refuses it on its own.
+        {"placeholder", u"FirstName.LastName@MyCompany.com", 1, true, 3},
+        // Nothing valid to keep: asked six times, then False.
+        {"no address", u"", clsUser::kEmailAttempts, false, 8},
+        {"invalid address", u"ann@example", clsUser::kEmailAttempts, false, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clsUser user;
+        user.sName = QStringLiteral("Ann");
+        user.sCompanyName = QStringLiteral("Co");
+        user.sEmailAddress = QString::fromUtf16(c.emailBefore);
+        testsupport::ScriptedPrompter prompter;
+        prompter.answerInput(std::nullopt).answerInput(std::nullopt);
+        for (int i = 0; i < c.cancelledEmailPrompts; ++i)
+            prompter.answerInput(std::nullopt);
+        EXPECT_EQ(user.UpdateDetails(), c.valid);
+        EXPECT_EQ(user.sName, QStringLiteral("Ann"));
+        EXPECT_EQ(user.sCompanyName, QStringLiteral("Co"));
+        EXPECT_EQ(user.sEmailAddress, QString::fromUtf16(c.emailBefore));
+        EXPECT_EQ(prompter.asked().size(), c.prompts);
+    }
 }
 
 }  // namespace

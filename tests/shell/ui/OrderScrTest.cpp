@@ -26,6 +26,11 @@
 #include "platform/db/Password.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QShortcut>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -97,7 +102,7 @@ TEST_F(OrderScrTest, windowCarriesItsControlsAndMenus) {
     for (const MenuCase &c : {MenuCase{"fil_print", u"&Print..."}, MenuCase{"fil_defaults", u"&System Defaults"},
                               MenuCase{"fil_end", u"E&xit"}, MenuCase{"add_new_rel", u"&Add new Features and Releases"},
                               MenuCase{"fil_help_on_trelvane", u"Help on &Trelvane"},
-                              MenuCase{"fil_about", u"About Trelvane..."}})
+                              MenuCase{"fil_about", u"&About Trelvane..."}})
         EXPECT_EQ(menuAction(*w, c.name)->text(), QString::fromUtf16(c.text));
     EXPECT_EQ(menuAction(*w, "fil_help_on_trelvane")->shortcut(), QKeySequence(Qt::Key_F1));
     QStringList menus;
@@ -553,6 +558,126 @@ TEST_F(OrderScrTest, helpOpensOnTheContentsAndOnEachContextsTopic) {
     helpapi::QuitHelp();
     QApplication::processEvents();
     EXPECT_EQ(helpapi::OpenHelpWindow(), nullptr);
+}
+
+TEST_F(OrderScrTest, helpFromAModalWindowComesInFrontAndCanBeUsedThere) {
+    storeSiteAndUser(QStringLiteral("France"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = startedWindow();
+    QString topic;
+    bool inFrontOfTheModal = false;
+    bool closedThere = false;
+    bool modalStillOpen = false;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        QShortcut *f1 = nullptr;
+        for (QShortcut *s : modal->findChildren<QShortcut *>())
+            if (s->key() == QKeySequence(Qt::Key_F1))
+                f1 = s;
+        ASSERT_NE(f1, nullptr);
+        emit f1->activated();
+        QPointer<HelpWindow> help = helpapi::OpenHelpWindow();
+        if (!help || !QTest::qWaitForWindowExposed(help)) {
+            child<QPushButton>(modal, "cmd_cancel")->click();
+            return;
+        }
+        topic = help->currentTopic();
+        inFrontOfTheModal = help->isVisible() && help->isActiveWindow();
+        // A click that goes through the window system, as the user's does, reaches Close: the
+        // modal window does not block the help.
+        auto *close = child<QPushButton>(help, "cmdClose");
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
+        QApplication::processEvents();
+        closedThere = !help || !help->isVisible();
+        modalStillOpen = modal->isVisible();
+        // Help asked for again stays open when the modal window closes.
+        emit f1->activated();
+        child<QPushButton>(modal, "cmd_cancel")->click();
+    });
+    menuAction(*w, "fil_defaults")->trigger();
+    EXPECT_EQ(topic, QStringLiteral("system_defaults.html"));
+    EXPECT_TRUE(inFrontOfTheModal);
+    EXPECT_TRUE(closedThere);
+    EXPECT_TRUE(modalStillOpen);
+    HelpWindow *help = helpapi::OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), nullptr);
+}
+
+TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
+    storeSiteAndUser(QStringLiteral("France"));
+    // The second program finds its data folder under XDG_DATA_HOME; this one uses the same.
+    const QString xdgData = dir.filePath(QStringLiteral("xdg"));
+    platform::ScopedUserFolders sameFolders(xdgData + QStringLiteral("/Trelvane/Trelvane"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = startedWindow();
+    w->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isMinimized());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), xdgData);
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));   // the toolkit's own, at exit
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+        second.waitForFinished(10);
+        QApplication::processEvents();   // the running instance answers the knock
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());   // without a word
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized(), 2000);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST(ProgramCommandLine, helpPrintsTheUsageOnStandardOutput) {
+    for (const char16_t *ask : {u"--help", u"-h"}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), {QString::fromUtf16(ask)});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()),
+                  QStringLiteral("Usage:\ntrelvane [/l Filename]\ntrelvane [/x COMPORT] [RATE] [DATABIT PARITY STOPBIT]\n"));
+    }
+}
+
+TEST_F(OrderScrTest, mainWindowOpensCentredWithoutAnEmptyBandAndGrowsForTheSaveInformation) {
+    storeSiteAndUser(QStringLiteral("France"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = makeWindow();
+    ASSERT_TRUE(w->Form_Load({}));
+    w->showCentred();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QRect screen = w->screen()->availableGeometry();
+    const QPoint offCentre = w->geometry().center() - screen.center();
+    EXPECT_LE(std::abs(offCentre.x()), 2);
+    EXPECT_LE(std::abs(offCentre.y()), 110);   // the offscreen platform puts a window's frame 100 pixels down
+    // The status line follows the commands directly.
+    auto *exitButton = child<QPushButton>(w.get(), "cmd_exit");
+    auto *status = child<QLabel>(w.get(), "status_line");
+    const int below = exitButton->mapTo(w.get(), QPoint(0, exitButton->height())).y();
+    const int gap = status->mapTo(w.get(), QPoint(0, 0)).y() - below;
+    EXPECT_LE(gap, 12);
+
+    const int height = w->height();
+    w->setReportSaveInfo(QStringLiteral("Detailed report saved"));
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QTextEdit>(w.get(), "ReportSaveInfo")->isVisible());
+    EXPECT_GT(w->height(), height);
+    w->reportSaveInfo()->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(w->height(), height);
+    // "About" has its access key.
+    EXPECT_EQ(menuAction(*w, "fil_about")->text(), QStringLiteral("&About Trelvane..."));
 }
 
 TEST(HelpTopics, everyTopicAndEveryLinkOfTheHelpFolderExists) {

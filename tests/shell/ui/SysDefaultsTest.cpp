@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -512,6 +513,63 @@ TEST_F(SysDefaultsTest, userDetailsWithoutAValidAddressEndTheProgram) {
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Critical);
     // Nothing was written.
     EXPECT_EQ(setting(defaults::kEnvironment, defaults::kUserName), QStringLiteral("<absent>"));
+}
+
+TEST_F(SysDefaultsTest, userWithAValidAddressKeepsItWhateverTheChangeDoes) {
+    struct Case {
+        const char *name;
+        std::function<void(testsupport::ScriptedPrompter &)> script;
+        const char16_t *nameAfter;
+    };
+    const std::vector<Case> cases{
+        {"every prompt cancelled",
+         [](testsupport::ScriptedPrompter &p) { p.answerInput(std::nullopt).answerInput(std::nullopt).answerInput(std::nullopt); },
+         u"Ann Example"},
+        {"six invalid addresses",
+         [](testsupport::ScriptedPrompter &p) {
+             p.answerInput(QStringLiteral("Ann E.")).answerInput(std::nullopt);
+             for (int i = 0; i < clsUser::kEmailAttempts; ++i)
+                 p.answerInput(QStringLiteral("not-an-address"));
+             p.answer(Answer::OK, QStringLiteral("Your email address stays ann@example.org"));
+         },
+         u"Ann E."},
+    };
+    storeSiteAndUser(QStringLiteral("France"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedPrompter prompter;
+        auto w = open();
+        w->show();
+        c.script(prompter);
+        child<QPushButton>(w.get(), "cmdUserModif")->click();
+        EXPECT_TRUE(ends.empty());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->user().sEmailAddress, QStringLiteral("ann@example.org"));
+        EXPECT_EQ(w->user().sName, QString::fromUtf16(c.nameAfter));
+        EXPECT_EQ(w->user().sCompanyName, QStringLiteral("Example Ltd"));
+        w->reject();
+    }
+}
+
+TEST_F(SysDefaultsTest, longUserDetailsAreShortenedWithoutScrollBars) {
+    const QString longName = QStringLiteral("Anna-Maria Example-Longname of the Department of Very Long Names");
+    storeSiteAndUser(QStringLiteral("France"), QStringLiteral("anna-maria.example-longname@departments.example.org"));
+    Settings::save(defaults::kEnvironment, defaults::kUserName, longName);
+    testsupport::ScriptedPrompter prompter;
+    auto w = open();
+    w->show();
+    QApplication::processEvents();
+    auto *box = child<QPlainTextEdit>(w.get(), "txtUserDetails");
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    const QStringList lines = box->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();   // elided
+    EXPECT_EQ(lines[1], QStringLiteral("Example Ltd"));
+    for (const QString &line : lines)
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(line), box->viewport()->width());
+    EXPECT_EQ(box->toolTip(),
+              longName + QStringLiteral("\nExample Ltd\nanna-maria.example-longname@departments.example.org"));
 }
 
 TEST_F(SysDefaultsTest, unreadableSiteListEndsTheProgram) {
