@@ -91,12 +91,6 @@ QByteArray Ld22FileBytes(const PackageGrid &grid, const LoadState &state, const 
     return vb::ToAnsi(text);
 }
 
-bool IsLocalFilePath(const QString &path) {
-    if (path.startsWith(QStringLiteral("//")) || path.startsWith(QStringLiteral("\\\\")))
-        return false;
-    return QDir::isAbsolutePath(path);
-}
-
 void WriteFileWhole(const QString &path, const QByteArray &bytes) {
     // Unbuffered, so that a short write (a full disk) shows in write()'s result rather than
     // passing unnoticed at the commit.

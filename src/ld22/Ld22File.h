@@ -53,10 +53,6 @@ QString CapacityText(const QString &value);
 QByteArray Ld22FileBytes(const PackageGrid &grid, const LoadState &state, const QString &customer,
                          const QDate &today, const QString &media, int32_t &sum);
 
-// True when the path may be written or listed: an absolute local path. A network share ("//host/...")
-// or a relative path is refused. (The order file's path rule, here until that rule is shared.)
-bool IsLocalFilePath(const QString &path);
-
 // Writes the bytes to the path through a temporary file beside it that replaces the target only
 // when complete: a failure leaves an existing file unchanged and no partial file behind. Throws
 // platform::VbError 75 naming the file and the cause.

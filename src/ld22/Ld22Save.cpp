@@ -3,6 +3,7 @@
 
 #include "analysis/RegionRules.h"
 #include "ld22/Ld22File.h"
+#include "platform/FileTools.h"
 #include "platform/Errors.h"
 #include "platform/FileBaseName.h"
 #include "platform/Prompter.h"
@@ -193,7 +194,7 @@ SaveResult SaveLd22File(LoadState &state, PackageGrid &grid, ScreenFields &field
     const QString path = Ask().saveFile(request);
     if (path.isEmpty())
         return SaveResult::Cancelled;
-    if (!IsLocalFilePath(path))
+    if (!modTools::IsLocalAbsolutePath(path))
         return SaveResult::Aborted;
     return Write(state, grid, hooks, path);
 }

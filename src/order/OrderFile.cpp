@@ -115,10 +115,4 @@ void FinishOrderFile(const QString &path, const QString &workFolder) {
         finishFailed();
 }
 
-bool IsLocalAbsolutePath(const QString &path) {
-    if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
-        return false;
-    return QDir::isAbsolutePath(path);
-}
-
 }  // namespace order

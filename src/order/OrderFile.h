@@ -15,6 +15,8 @@
 // key into UTF-16 LE behind a byte-order mark, with one plain CR LF at the end.
 #pragma once
 
+#include "platform/FileTools.h"
+
 #include "platform/script/HostObject.h"
 
 #include <QByteArray>
@@ -85,8 +87,7 @@ QString SumLine(int32_t sum);
 // a file whose scrambling failed is left plain with its sum line.
 void FinishOrderFile(const QString &path, const QString &workFolder);
 
-// The path rule of the output commands: an absolute local path. A path that starts with "//" (a
-// network share) or is a URL is refused, as is an empty or relative one.
-bool IsLocalAbsolutePath(const QString &path);
+// The path rule of the output commands (modTools::IsLocalAbsolutePath).
+using modTools::IsLocalAbsolutePath;
 
 }  // namespace order

@@ -1,6 +1,7 @@
 // Temporary files and starting a program.
 #include "platform/FileTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -50,6 +51,12 @@ bool RunAndWait(const QString &program, const QStringList &arguments) {
         return false;
     process.waitForFinished(-1);
     return true;
+}
+
+bool IsLocalAbsolutePath(const QString &path) {
+    if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
+        return false;
+    return QDir::isAbsolutePath(path);
 }
 
 }  // namespace modTools

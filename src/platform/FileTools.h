@@ -20,4 +20,9 @@ QString GetTempFile(const QString &folder, QStringView prefix);
 // once when the program cannot be started.
 bool RunAndWait(const QString &program, const QStringList &arguments = {});
 
+// The path rule of the output commands (order file, reports, LD22 file): an absolute local path. A
+// path that starts with "//" or "\\" (a network share) or is a URL is refused, as is an empty or
+// relative one.
+bool IsLocalAbsolutePath(const QString &path);
+
 }  // namespace modTools

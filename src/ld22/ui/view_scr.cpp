@@ -3,6 +3,7 @@
 
 #include "ld22/Ld22File.h"
 #include "ld22/ListViewer.h"
+#include "platform/FileTools.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
@@ -100,7 +101,7 @@ void view_scr::ViewTextFile() {
     request.directory = state_.output.gaFavouriteFolders[0];
     request.filter = ext + QStringLiteral(" Files (*.") + ext + QStringLiteral(");;All files (*);;Text Files (*.txt *.TXT)");
     const QString path = platform::Prompter::instance().openFile(request);
-    if (path.isEmpty() || !ld22::IsLocalFilePath(path))
+    if (path.isEmpty() || !modTools::IsLocalAbsolutePath(path))
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
