@@ -251,10 +251,10 @@ void PbxSim::handleLine(const QByteArray &line) {
         return;
     }
     const QByteArray command = line.toUpper();
-    if (command == "LOGI") {
+    if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
         queue("PASS? ");
-    } else if (command == "LOGOUT") {
+    } else if (command == "LOGOUT" || command == "LOGO") {
         queue("\r\nTTY #01  LOGGED OUT\r\n>");
     } else if (command == "XOFF") {
         // Stops the terminal's output (its XON/XOFF flow control) until it is closed.

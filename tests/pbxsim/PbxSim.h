@@ -4,8 +4,8 @@
 // What it does with what it receives:
 //   - every byte is echoed, paced like the rest of the output;
 //   - a CR ends a command line; the answer follows and then the prompt ">":
-//       LOGI          "PASS?" (the next line is the password, never echoed)
-//       LOGOUT        "LOGGED OUT"
+//       LOGI [user]   "PASS?" (the next line is the password, never echoed)
+//       LOGOUT, LOGO  "LOGGED OUT"
 //       GARBAGE       escape sequences of every form, C1 controls, 8-bit characters and NUL
 //       PRINTOUT n    n numbered lines of a long printout
 //       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
