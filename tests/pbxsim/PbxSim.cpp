@@ -245,12 +245,41 @@ void PbxSim::received(const QByteArray &bytes) {
 }
 
 void PbxSim::handleLine(const QByteArray &line) {
+    if (silent_)
+        return;
     if (awaitingPassword_) {
         awaitingPassword_ = false;
         queue("\r\nTTY #01  LOGGED IN\r\n>");
         return;
     }
     const QByteArray command = line.toUpper();
+    if (!options_.silentAfter.isEmpty() && command == options_.silentAfter.toUpper()) {
+        silent_ = true;
+        return;
+    }
+    if (options_.modem && command.startsWith("AT")) {
+        if (command.startsWith("ATDT")) {
+            QByteArray answer;
+            for (int k = 0; k < options_.ringBacks; ++k)
+                answer += "RING BACK\r\n";
+            queue(answer + options_.dialAnswer + "\r\n");
+        } else {
+            queue("OK\r\n");
+        }
+        return;
+    }
+    if (!options_.ovl309.isEmpty() && command == options_.ovl309.toUpper()) {
+        queue("OVL309\r\n>");
+        return;
+    }
+    if (!options_.conflict.isEmpty() && command == options_.conflict.toUpper()) {
+        queue("OVERLAY CONFLICT\r\n>");
+        return;
+    }
+    if (command.startsWith("SAY ")) {
+        queue(line.mid(4) + "\r\n>");
+        return;
+    }
     if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
         queue("PASS? ");
@@ -273,7 +302,10 @@ void PbxSim::handleLine(const QByteArray &line) {
 }
 
 void PbxSim::queue(const QByteArray &bytes) {
-    pending_ += bytes;
+    if (options_.crOnly)
+        pending_ += QByteArray(bytes).replace("\r\n", "\r");
+    else
+        pending_ += bytes;
     if (options_.baud <= 0) {
         writeOut(pending_);
         pending_.clear();

@@ -10,6 +10,12 @@
 //       PRINTOUT n    n numbered lines of a long printout
 //       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
 //       anything else  the prompt only
+//       SAY text      the text as one printout line
+//   - faults: --ovl309 CMD answers "OVL309" to the command, --conflict CMD "OVERLAY CONFLICT";
+//     --silent-after CMD answers nothing after the command, ever again;
+//   - --modem: a modem front end before the PBX: "AT..." commands are answered "OK", ATDT with
+//     the --dial-answer text (default "CONNECT 9600"; "RING BACK" is repeated --ring-backs times);
+//   - --cr-only: every line end of the output is a CR alone;
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
 // Output is paced at the chosen speed (10 bits a byte). After --drop-after n bytes sent, the
@@ -33,6 +39,13 @@ struct PbxSimOptions {
     int baud = 0;              // 0: not paced
     qint64 dropAfter = -1;     // drop the line after this many bytes sent
     QString transcriptPath;
+    bool crOnly = false;       // line ends of the output: CR alone
+    QByteArray ovl309;         // the command answered "OVL309"
+    QByteArray conflict;       // the command answered "OVERLAY CONFLICT"
+    QByteArray silentAfter;    // after this command nothing is answered
+    bool modem = false;        // a modem front end answers "AT" commands
+    QByteArray dialAnswer = "CONNECT 9600";
+    int ringBacks = 0;
 };
 
 class PbxSim : public QObject {
@@ -72,4 +85,5 @@ private:
     qint64 sent_ = 0;
     bool awaitingPassword_ = false;
     bool lastWasCr_ = false;
+    bool silent_ = false;
 };

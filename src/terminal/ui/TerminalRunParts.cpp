@@ -34,7 +34,7 @@ bool TerminalRunParts::send(const QString &text, bool asciiDelay) {
     return ModNonFBP::SendToPbx(window_.link(), text, delay);
 }
 
-void TerminalRunParts::pause(double x) { window_.link().Pause(x); }
+void TerminalRunParts::pause(double x) { window_.link().Pause(x / speed_); }
 
 void TerminalRunParts::pauseTelnet(double x) {
     // Ends early on new data (not on data already waiting, which the runner has searched), a
@@ -44,7 +44,7 @@ void TerminalRunParts::pauseTelnet(double x) {
     const int before = line.bytesWaiting();
     QElapsedTimer clock;
     clock.start();
-    const qint64 lengthMs = static_cast<qint64>(x / 10.0 + 0.5);
+    const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
     do {
         link.Pause(std::min<double>(100, std::max<double>(0, (lengthMs - clock.elapsed()) * 10.0)));
     } while (clock.elapsed() < lengthMs && !link.state().gbCancelSend && line.state() != TelnetLine::kClosed &&

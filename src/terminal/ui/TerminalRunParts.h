@@ -13,7 +13,8 @@ public:
     explicit TerminalRunParts(frmTerminal &window);
 
     RunParts parts() { return RunParts{*this, *this, *this, *this, *this, *this}; }
-    // How much faster than real time the runner's clock goes (tests of the watchdog).
+    // How much faster than real time the runner's clock goes and how much shorter its pauses are
+    // (tests of the watchdog and the keep-alive).
     void setClockSpeed(double factor) { speed_ = factor; }
 
     // RunLine
