@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <termios.h>
@@ -68,9 +71,42 @@ QByteArray garbage() {
     return g;
 }
 
+// The prompts a capture line may begin with, the answer after them.
+const char *const kPrompts[] = {">", "REQ  ", "TYPE ", ".", "FEAT ", "CUST ", ""};
+
+// A line of the capture that the PBX began with a prompt, and that prompt.
+bool promptOf(const QString &line, QString *prompt) {
+    auto is = [&](const char *p) {
+        if (prompt)
+            *prompt = QString::fromLatin1(p);
+        return true;
+    };
+    if (line.startsWith(QStringLiteral(">LD ")))
+        return is(">");
+    if (line.startsWith(QStringLiteral("REQ  ")))
+        return is("REQ  ");
+    if (line.startsWith(QStringLiteral("TYPE ")))
+        return is("TYPE ");
+    if (line.startsWith(QLatin1Char('.')))
+        return is(".");
+    if (line.trimmed() == QLatin1String("FEAT") || (line.startsWith(QStringLiteral("FEAT ")) && !line.startsWith(QStringLiteral("FEAT CUST"))))
+        return is("FEAT ");
+    // "CUST 0" is LD 83's prompt and answer; "CUST     2" a package line.
+    if (line.startsWith(QStringLiteral("CUST ")) && line.size() > 5 && line.at(5) != u' ')
+        return is("CUST ");
+    return false;
+}
+
 }  // namespace
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
+    if (!options_.system.isEmpty()) {
+        const loggen::Capture capture = loggen::BuildCapture(options_.system == QLatin1String("small") ? loggen::SmallSystem()
+                                                                                                       : loggen::LargeSystem());
+        for (const loggen::CaptureLine &line : capture.lines)
+            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
+                capture_ << line.text;
+    }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
     clock_.start();
@@ -276,6 +312,8 @@ void PbxSim::handleLine(const QByteArray &line) {
         queue("OVERLAY CONFLICT\r\n>");
         return;
     }
+    if (!capture_.isEmpty() && replay(line))
+        return;
     if (command.startsWith("SAY ")) {
         queue(line.mid(4) + "\r\n>");
         return;
@@ -299,6 +337,27 @@ void PbxSim::handleLine(const QByteArray &line) {
     } else {
         queue(">");
     }
+}
+
+bool PbxSim::replay(const QByteArray &command) {
+    const QString sent = QString::fromLatin1(command).trimmed();
+    for (qsizetype j = at_; j < capture_.size(); ++j) {
+        bool echoed = false;
+        for (const char *prompt : kPrompts)
+            echoed = echoed || capture_.at(j).trimmed() == (QString::fromLatin1(prompt) + sent).trimmed();
+        if (!echoed)
+            continue;
+        QByteArray out;
+        qsizetype k = j + 1;
+        QString prompt;
+        for (; k < capture_.size() && !promptOf(capture_.at(k), &prompt); ++k)
+            out += capture_.at(k).toLatin1() + "\r\n";
+        out += k < capture_.size() ? prompt.toLatin1() : QByteArray(">");
+        at_ = k;
+        queue(out);
+        return true;
+    }
+    return false;
 }
 
 void PbxSim::queue(const QByteArray &bytes) {

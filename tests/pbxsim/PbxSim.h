@@ -15,6 +15,9 @@
 //     --silent-after CMD answers nothing after the command, ever again;
 //   - --modem: a modem front end before the PBX: "AT..." commands are answered "OK", ATDT with
 //     the --dial-answer text (default "CONNECT 9600"; "RING BACK" is repeated --ring-backs times);
+//   - --system small|large: the overlay commands are answered from the generator's capture of
+//     that system: the capture line that holds the command after its prompt is the echo, the
+//     lines after it up to the next prompt line are the printout, then that prompt is printed;
 //   - --cr-only: every line end of the output is a CR alone;
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
@@ -30,6 +33,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QStringList>
 #include <QTimer>
 
 struct PbxSimOptions {
@@ -46,6 +50,7 @@ struct PbxSimOptions {
     bool modem = false;        // a modem front end answers "AT" commands
     QByteArray dialAnswer = "CONNECT 9600";
     int ringBacks = 0;
+    QString system;            // "small" or "large": answer from the generator's capture
 };
 
 class PbxSim : public QObject {
@@ -62,6 +67,7 @@ private:
     void received(const QByteArray &bytes);
     QByteArray takeTelnetCommands(const QByteArray &bytes);
     void handleLine(const QByteArray &line);
+    bool replay(const QByteArray &command);
     void queue(const QByteArray &bytes);
     void pump();
     void writeOut(const QByteArray &bytes);
@@ -86,4 +92,6 @@ private:
     bool awaitingPassword_ = false;
     bool lastWasCr_ = false;
     bool silent_ = false;
+    QStringList capture_;      // --system: the capture's lines, header and trailer left out
+    qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
 };

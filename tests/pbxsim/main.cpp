@@ -2,7 +2,7 @@
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
-//                          [--modem [--dial-answer TEXT] [--ring-backs N]]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large]
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -32,6 +32,9 @@ int main(int argc, char **argv) {
             ++i;
         } else if (arg == QLatin1String("--transcript")) {
             options.transcriptPath = next;
+            ++i;
+        } else if (arg == QLatin1String("--system")) {
+            options.system = next;
             ++i;
         } else if (arg == QLatin1String("--cr-only")) {
             options.crOnly = true;

@@ -37,11 +37,15 @@ bool TerminalRunParts::send(const QString &text, bool asciiDelay) {
 void TerminalRunParts::pause(double x) { window_.link().Pause(x / speed_); }
 
 void TerminalRunParts::pauseTelnet(double x) {
-    // Ends early on new data (not on data already waiting, which the runner has searched), a
-    // closed link or the cancel flag.
+    // Ends early on data that came since the runner's last search (not on data it has searched
+    // already), a closed link or the cancel flag.
     TerminalLink &link = window_.link();
     TelnetLine &line = *window_.tntTelnet();
-    const int before = line.bytesWaiting();
+    const int before = searched_;
+    if (line.bytesWaiting() != before || line.state() == TelnetLine::kClosed || link.state().gbCancelSend) {
+        platform::TurnMessageLoop();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
@@ -55,8 +59,16 @@ bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() =
 int TerminalRunParts::bytesWaiting() const { return window_.tntTelnet()->bytesWaiting(); }
 int TerminalRunParts::bytesToSend() const { return window_.tntTelnet()->bytesToSend(); }
 QByteArray TerminalRunParts::peek(int n) const { return window_.tntTelnet()->peek(n); }
-QByteArray TerminalRunParts::take(int n) { return window_.tntTelnet()->take(n); }
-int TerminalRunParts::search(const QByteArray &pattern, QByteArray &buffer) { return window_.tntTelnet()->search(pattern, buffer); }
+QByteArray TerminalRunParts::take(int n) {
+    QByteArray bytes = window_.tntTelnet()->take(n);
+    searched_ = window_.tntTelnet()->bytesWaiting();
+    return bytes;
+}
+int TerminalRunParts::search(const QByteArray &pattern, QByteArray &buffer) {
+    const int found = window_.tntTelnet()->search(pattern, buffer);
+    searched_ = window_.tntTelnet()->bytesWaiting();
+    return found;
+}
 int TerminalRunParts::inCount() const { return window_.MSComm1()->inCount(); }
 int TerminalRunParts::outCount() const { return window_.MSComm1()->outCount(); }
 QByteArray TerminalRunParts::read(int n) { return window_.MSComm1()->read(n); }

@@ -62,4 +62,5 @@ private:
     frmTerminal &window_;
     QElapsedTimer clock_;
     double speed_ = 1.0;
+    int searched_ = 0;   // telnet bytes waiting after the runner's last search or take
 };

@@ -1,10 +1,13 @@
 // Terminal scripts run by the terminal window against pbxsim, over a socat pty and over telnet:
-// System Login with both delivered script files, the overlay boxes, modem answers, a lost line,
-// a PBX that stops answering, the keep-alive CR and the ASCII delay.
+// System Login and the main extraction with both delivered script files (the capture equals the
+// generator's), the overlay boxes, modem answers, a lost line, a PBX that stops answering, the
+// keep-alive CR and the ASCII delay.
 #include <QAction>
 #include <QTimer>
 
 #include "TerminalFixture.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
@@ -230,6 +233,94 @@ TEST_F(ScriptRuns, asciiDelaySpacingAndTheKeepAliveCrInTheTranscript) {
     // "*" and its CR one by one, then the keep-alive CR alone (sent without the delay).
     ASSERT_GE(sent.size(), 3) << sent.join(u'|').toStdString();
     EXPECT_EQ(sent.mid(0, 3), (QStringList{QStringLiteral("*"), QStringLiteral("<0d>"), QStringLiteral("<0d>")}));
+}
+
+// The pre-extraction results and the window's values that Data Extraction would set, taken from
+// the generator's capture of the system.
+void setFromCapture(const loggen::SystemDescription &system, const loggen::Capture &capture, LoadState &state, frmTerminal &w) {
+    TerminalState &t = state.terminal;
+    QStringList units;
+    QStringList ipeSlots{QString()};
+    QStringList shelves;
+    bool setList = false;
+    for (const loggen::CaptureLine &line : capture.lines) {
+        if (line.block == u"IDC1" && line.text.startsWith(QStringLiteral(".IDC")))
+            units << line.text.mid(5);
+        if (line.block == u"IDC2" && line.text.startsWith(QStringLiteral(".IDC ")))
+            ipeSlots << line.text.mid(5);
+        if (line.block == u"IDCS" && line.text.startsWith(QStringLiteral(".IDCS ")))
+            shelves << line.text.mid(6);
+        setList = setList || line.text == u"REQ  LST";
+    }
+    t.gaTermUnconfigUnits.redim(1, static_cast<int>(units.size()) - 1);
+    for (int k = 0; k < units.size(); ++k)
+        t.gaTermUnconfigUnits(1, k) = units.at(k);
+    t.gaTermIpeSlots = ipeSlots;
+    t.gaTermSlots.assign(51, tSmallSlot{});
+    for (const QString &slot : ipeSlots.mid(1))
+        t.gaTermSlots[static_cast<std::size_t>(slot.toInt())].SlotType = QStringLiteral("IPE");
+    t.gaTermIpeShelves = shelves;
+    t.gaTermCntMatrix = {tCntRow{0, 1}};
+    t.gbMsmnUnrestricted = true;
+    w.msPbxRelease = system.release + u'.' + system.issue;
+    w.msMachineType = system.machineType;
+    w.msGenericSuffix = system.genericSuffix;
+    w.msTermLoopFlagged = setList ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+TEST_F(ScriptRuns, mainExtractionGivesTheGeneratorsCaptureLineForLine) {
+    struct Case {
+        const char *system;
+        const char *section;
+    };
+    for (const Case &c : {Case{"small", " RunFBPRlsExtractionVNT34"}, Case{"large", " RunFBPRlsExtractionLarge"}}) {
+        const loggen::SystemDescription system =
+            QByteArray(c.system) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
+        const loggen::Capture capture = loggen::BuildCapture(system);
+        QStringList expected;
+        for (const loggen::CaptureLine &line : capture.lines)
+            if (line.block != u"HEADER" && line.block != u"TRAILER")
+                expected << line.text;
+        for (Line line : {Line::Pty, Line::Telnet}) {
+            for (bool noLf : {false, true}) {
+                SCOPED_TRACE(std::string(c.system) + (line == Line::Pty ? " pty" : " telnet") + (noLf ? " NOLF" : ""));
+                state.terminal.gConnection.ConnType = line == Line::Pty ? 1 : 2;
+                QStringList args{QStringLiteral("--system"), QLatin1String(c.system)};
+                if (noLf)
+                    args << QStringLiteral("--cr-only");
+                frmTerminal *w = connect(line, args);
+                if (!w)
+                    GTEST_SKIP() << "socat is not installed";
+                w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+                setFromCapture(system, capture, state, *w);
+                ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(c.section)));
+                testsupport::ScriptedPrompter prompter;
+                prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
+                EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Completed);
+                QString text = sink.received;
+                if (text.startsWith(u'>'))
+                    text.remove(0, 1);   // the prompt shown when the link came up
+                QStringList got = text.split(noLf ? QStringLiteral("\r") : QStringLiteral("\r\n"));
+                EXPECT_EQ(got.takeLast(), QStringLiteral(">"));
+                for (QString &l : got)
+                    l = l.trimmed();
+                QStringList want = expected;
+                for (QString &l : want)
+                    l = l.trimmed();
+                EXPECT_EQ(got.size(), want.size());
+                for (qsizetype k = 0; k < std::min(got.size(), want.size()); ++k) {
+                    if (got.at(k) != want.at(k)) {
+                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << want.at(k).toStdString();
+                        break;
+                    }
+                }
+                delete w;
+                sim.stop();
+                pty.stop();
+                sink.received.clear();
+            }
+        }
+    }
 }
 
 }  // namespace
