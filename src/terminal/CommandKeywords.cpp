@@ -3,27 +3,12 @@
 
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
 #include "state/Terminal.h"
 
 namespace keywords {
 
 namespace {
-
-QString trimSpaces(const QString &text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == u' ')
-        ++from;
-    while (to > from && text[to - 1] == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
-
-const QString &at(const QStringList &list, qsizetype index) {
-    if (index < 0 || index >= list.size())
-        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
-    return list[index];
-}
 
 int releaseNumber(const SystemValues &values) { return static_cast<int>(vb::Val(values.msPbxRelease.left(2))); }
 
@@ -66,6 +51,12 @@ QString customerNumber(const TerminalState &state) {
 
 }  // namespace
 
+const QString &At(const QStringList &list, qsizetype index) {
+    if (index < 0 || index >= list.size())
+        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
+    return list[index];
+}
+
 bool CabinetAllowed(int cabinet, const SystemValues &values) {
     if (cabinet == 1 || cabinet == 2)
         return true;
@@ -73,22 +64,22 @@ bool CabinetAllowed(int cabinet, const SystemValues &values) {
 }
 
 QString Expand(const TerminalState &state, const SystemValues &values, int line, Counters &counters) {
-    const QString &command = at(state.gCommands, line);
+    const QString &command = At(state.gCommands, line);
     const QString key = command.toUpper();
     const tModemSettings &modem = state.gModemSettings;
     const tConnection &connection = state.gConnection;
     if (key == u"DIALPREF")
-        return trimSpaces(modem.DialPrefix) + trimSpaces(WithoutControls(connection.PhoneOrHost));
+        return vb::Trim(modem.DialPrefix) + vb::Trim(WithoutControls(connection.PhoneOrHost));
     if (key == u"INITMODEM")
-        return trimSpaces(modem.InitString);
+        return vb::Trim(modem.InitString);
     if (key == u"HANGUPPRE")
-        return trimSpaces(modem.HangupPrefix);
+        return vb::Trim(modem.HangupPrefix);
     if (key == u"HANGUPSUF")
-        return trimSpaces(modem.HangupSuffix);
+        return vb::Trim(modem.HangupSuffix);
     if (key == u"LOGI")
-        return trimSpaces(command) + u' ' + WithoutControls(connection.PbxUser);
+        return vb::Trim(command) + u' ' + WithoutControls(connection.PbxUser);
     if (key == u"IDCS")
-        return command + u' ' + at(state.gaTermIpeShelves, counters.idcs++);
+        return command + u' ' + At(state.gaTermIpeShelves, counters.idcs++);
     if (key == u"IDCUNCONFIG") {
         const QString unit = state.gaTermUnconfigUnits(1, counters.idc);
         ++counters.idc;
@@ -101,9 +92,9 @@ QString Expand(const TerminalState &state, const SystemValues &values, int line,
     if (key == u"EQUIPMENT")
         return releaseNumber(values) >= 19 ? QStringLiteral("CEQU") : QStringLiteral("CFN");
     if (key == u"SERVERUSER")
-        return trimSpaces(WithoutControls(connection.ServerUser));
+        return vb::Trim(WithoutControls(connection.ServerUser));
     if (key == u"SERVERPWD")
-        return trimSpaces(WithoutControls(connection.ServerPwd));
+        return vb::Trim(WithoutControls(connection.ServerPwd));
     if (key == u"IDLE")
         return cabinetText(QStringLiteral("LIDL"), counters.cabinet, values);
     if (key == u"DISABLED")
@@ -122,8 +113,8 @@ QString Expand(const TerminalState &state, const SystemValues &values, int line,
         return vb::Val(values.msPbxRelease) >= 19 && values.msGenericSuffix != u"21" && flagged ? QStringLiteral("LST")
                                                                                                  : QStringLiteral("END");
     }
-    if (line >= 1 && at(state.gCommands, line - 1).toUpper() == u"LOGI")
-        return trimSpaces(WithoutControls(connection.PbxPwd));
+    if (line >= 1 && At(state.gCommands, line - 1).toUpper() == u"LOGI")
+        return vb::Trim(WithoutControls(connection.PbxPwd));
     return command;
 }
 
@@ -135,7 +126,7 @@ bool IsMarkerLine(const QString &command) {
 bool IsModemCommand(const QString &command) {
     const QString key = command.toUpper();
     return key == u"DIALPREF" || key == u"INITMODEM" || key == u"HANGUPPRE" || key == u"HANGUPSUF" ||
-           trimSpaces(key).startsWith(QStringLiteral("AT"));
+           vb::Trim(key).startsWith(QStringLiteral("AT"));
 }
 
 QString WithoutControls(const QString &value) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -42,6 +43,9 @@ bool IsModemCommand(const QString &command);
 
 // A connection value without its control characters, so that it cannot end or split a command.
 QString WithoutControls(const QString &value);
+
+// Position `index` of a script list; the runtime's subscript error outside it.
+const QString &At(const QStringList &list, qsizetype index);
 
 // The cabinet rule of IDLE, DISABLED and BUSY.
 bool CabinetAllowed(int cabinet, const SystemValues &values);

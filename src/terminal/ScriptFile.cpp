@@ -4,23 +4,13 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "state/Terminal.h"
 
 namespace scriptfile {
 
 namespace {
-
-// Only spaces are removed at the ends of a field; TABs are separators.
-QString trimSpaces(const QString &text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == u' ')
-        ++from;
-    while (to > from && text[to - 1] == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
 
 // The characters between two TAB positions (0-based; `to` the TAB ending the field). A missing TAB
 // is the runtime's invalid argument, as its Mid with a negative length.
@@ -42,13 +32,13 @@ void storeLine(const QString &line, TerminalState &state) {
     appendEmpty(state);
     const qsizetype last = state.gCommands.size() - 1;
     const qsizetype t1 = line.indexOf(u'\t');
-    state.gCommands[last] = trimSpaces(between(line, 0, t1));
+    state.gCommands[last] = vb::Trim(between(line, 0, t1));
     const qsizetype t2 = line.indexOf(u'\t', t1 + 1);
-    QString prompt = trimSpaces(between(line, t1 + 1, t2));
+    QString prompt = vb::Trim(between(line, t1 + 1, t2));
     const qsizetype t3 = line.indexOf(u'\t', t2 + 1);
-    state.gCommandEnds[last] = trimSpaces(between(line, t2 + 1, t3));
+    state.gCommandEnds[last] = vb::Trim(between(line, t2 + 1, t3));
     const qsizetype t4 = line.indexOf(u'\t', t3 + 1);
-    state.gCommandColumn4[last] = t4 >= 0 ? trimSpaces(line.mid(t3 + 1, t4 - t3 - 1)) : line.mid(t3 + 1);
+    state.gCommandColumn4[last] = t4 >= 0 ? vb::Trim(line.mid(t3 + 1, t4 - t3 - 1)) : line.mid(t3 + 1);
     const qsizetype lf = prompt.indexOf(QStringLiteral("vblf"));
     if (lf >= 0)
         prompt.replace(lf, 4, QStringLiteral("\n"));
@@ -74,12 +64,12 @@ bool ReadSection(const QString &path, const QString &name, TerminalState &state,
             message = QStringLiteral("Error sending commands");
             return false;
         }
-        const QString wanted = trimSpaces(name).toLower();
-        while (trimSpaces(file.readLine()).toLower() != wanted) {
+        const QString wanted = vb::Trim(name).toLower();
+        while (vb::Trim(file.readLine()).toLower() != wanted) {
         }
         QString line = file.readLine();
         for (;;) {
-            if (!trimSpaces(line).isEmpty())
+            if (!vb::Trim(line).isEmpty())
                 storeLine(line, state);
             line = file.readLine();
             if (line.contains(QStringLiteral("{end}")) || file.atEnd())

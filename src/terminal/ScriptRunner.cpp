@@ -36,12 +36,6 @@ constexpr int kTailKept = 256;
 
 double wholeSeconds(double seconds) { return std::nearbyint(seconds); }
 
-const QString &at(const QStringList &list, int index) {
-    if (index < 0 || index >= list.size())
-        throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
-    return list[index];
-}
-
 QString loadingText(int count) { return QStringLiteral("Data loading...          ") + QString::number(count); }
 
 }  // namespace
@@ -186,8 +180,8 @@ RunResult ScriptRunner::process_Command(const QString &name) {
 void ScriptRunner::runLine(Line &line) {
     if (parts_.cancelBox.visible())
         parts_.cancelBox.clearWarning();
-    line.command = at(state_.gCommands, i_);
-    line.prompt = at(state_.gPrompts, i_);
+    line.command = keywords::At(state_.gCommands, i_);
+    line.prompt = keywords::At(state_.gPrompts, i_);
     createCommand(i_);
     if (lineLost_)
         return;
@@ -206,11 +200,11 @@ void ScriptRunner::runLine(Line &line) {
         return;
     }
     if (i_ < n_) {
-        const QString next = at(state_.gCommands, i_ + 1);
+        const QString next = keywords::At(state_.gCommands, i_ + 1);
         const QString lower = next.toLower();
         if (lower.contains(QStringLiteral("or")) && lower.contains(QStringLiteral("..."))) {
             line.alternative = true;
-            line.prompt2 = at(state_.gPrompts, i_ + 1);
+            line.prompt2 = keywords::At(state_.gPrompts, i_ + 1);
             line.start = i_;
         }
     }
@@ -224,7 +218,7 @@ void ScriptRunner::runLine(Line &line) {
 }
 
 void ScriptRunner::createCommand(int i) {
-    const QString &command = at(state_.gCommands, i);
+    const QString &command = keywords::At(state_.gCommands, i);
     QString text = keywords::Expand(state_, values_, i, counters_);
     if (keywords::IsMarkerLine(command)) {
         parts_.loop.turn();
@@ -237,7 +231,7 @@ void ScriptRunner::createCommand(int i) {
         sent = parts_.line.send(text, asciiDelay_);
         parts_.line.pause(guard);
     } else {
-        if (at(state_.gCommandEnds, i) == u"vbcr")
+        if (keywords::At(state_.gCommandEnds, i) == u"vbcr")
             text += kCr;
         sent = parts_.line.send(text, asciiDelay_);
     }
@@ -306,11 +300,11 @@ void ScriptRunner::chunkStep(bool found) {
 }
 
 void ScriptRunner::keepAlive() {
-    if (at(state_.gCommands, i_) != u"*")
+    if (keywords::At(state_.gCommands, i_) != u"*")
         return;
     if (parts_.clock.now() - keepAliveBase_ <= 5)
         return;
-    if (i_ != n_ && at(state_.gCommands, i_ + 1) == u"*")
+    if (i_ != n_ && keywords::At(state_.gCommands, i_ + 1) == u"*")
         return;
     parts_.line.send(kCr, false);
     keepAliveBase_ = wholeSeconds(parts_.clock.now() + 400);
@@ -516,10 +510,10 @@ void ScriptRunner::resolveAlternative(Line &line, int seen) {
         i_ = i_ + 1;
         return;
     }
-    const QString next = at(state_.gCommands, line.start + 1);
+    const QString next = keywords::At(state_.gCommands, line.start + 1);
     const QString closing = QStringLiteral("end or") + next.mid(2, 1);
     int k = line.start;
-    while (at(state_.gCommands, k).toLower() != closing && !(parts_.line.telnet() && parts_.line.lost()))
+    while (keywords::At(state_.gCommands, k).toLower() != closing && !(parts_.line.telnet() && parts_.line.lost()))
         ++k;
     i_ = k;
 }
