@@ -101,11 +101,17 @@ bool promptOf(const QString &line, QString *prompt) {
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
-        const loggen::Capture capture = loggen::BuildCapture(options_.system == QLatin1String("small") ? loggen::SmallSystem()
-                                                                                                       : loggen::LargeSystem());
-        for (const loggen::CaptureLine &line : capture.lines)
-            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
-                capture_ << line.text;
+        const loggen::SystemDescription system =
+            options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        if (options_.preExtraction) {
+            capture_ = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
+            capture_.removeAll(QString());
+            capture_.removeLast();   // the closing prompt
+        } else {
+            for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
+                if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
+                    capture_ << line.text;
+        }
     }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);

@@ -18,6 +18,7 @@
 //   - --system small|large: the overlay commands are answered from the generator's capture of
 //     that system: the capture line that holds the command after its prompt is the echo, the
 //     lines after it up to the next prompt line are the printout, then that prompt is printed;
+//     with --pre-extraction the second pre-extraction's capture of that system is answered;
 //   - --cr-only: every line end of the output is a CR alone;
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
@@ -51,6 +52,7 @@ struct PbxSimOptions {
     QByteArray dialAnswer = "CONNECT 9600";
     int ringBacks = 0;
     QString system;            // "small" or "large": answer from the generator's capture
+    bool preExtraction = false; // with system: answer from its second pre-extraction capture
 };
 
 class PbxSim : public QObject {

@@ -2,7 +2,7 @@
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
-//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction]]
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -36,6 +36,8 @@ int main(int argc, char **argv) {
         } else if (arg == QLatin1String("--system")) {
             options.system = next;
             ++i;
+        } else if (arg == QLatin1String("--pre-extraction")) {
+            options.preExtraction = true;
         } else if (arg == QLatin1String("--cr-only")) {
             options.crOnly = true;
         } else if (arg == QLatin1String("--ovl309")) {

@@ -1,8 +1,10 @@
 // Terminal scripts run by the terminal window against pbxsim, over a socat pty and over telnet:
-// System Login and the main extraction with both delivered script files (the capture equals the
-// generator's), the overlay boxes, modem answers, a lost line, a PBX that stops answering, the
+// System Login, the pre-extractions and the main extraction with both delivered script files
+// (the captures equal the generator's), the overlay boxes, modem answers, a lost line, a PBX that stops answering, the
 // keep-alive CR and the ASCII delay.
 #include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "TerminalFixture.h"
@@ -12,6 +14,7 @@
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
 #include "terminal/Capture.h"
+#include "terminal/CaptureFile.h"
 #include "terminal/ui/TerminalRunParts.h"
 #include "terminal/ui/frmCancelSend.h"
 
@@ -320,6 +323,85 @@ TEST_F(ScriptRuns, mainExtractionGivesTheGeneratorsCaptureLineForLine) {
                 sink.received.clear();
             }
         }
+    }
+}
+
+TEST_F(ScriptRuns, secondPreExtractionGivesTheGeneratorsPreExtractionCapture) {
+    struct Case {
+        const char *system;
+        const char *section;
+    };
+    for (const Case &c : {Case{"small", " RunSysExtractVNT34"}, Case{"large", " RunSysExtractLarge"}}) {
+        const loggen::SystemDescription system =
+            QByteArray(c.system) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
+        auto lines = [](QString text) {
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            QStringList out;
+            for (const QString &line : text.split(u'\n'))
+                if (!line.trimmed().isEmpty())
+                    out << line.trimmed();
+            return out;
+        };
+        const QStringList expected = lines(QString::fromLatin1(loggen::PreExtractionBytes(system)));
+        for (Line line : {Line::Pty, Line::Telnet}) {
+            for (bool noLf : {false, true}) {
+                SCOPED_TRACE(std::string(c.system) + (line == Line::Pty ? " pty" : " telnet") + (noLf ? " NOLF" : ""));
+                QStringList args{QStringLiteral("--system"), QLatin1String(c.system), QStringLiteral("--pre-extraction")};
+                if (noLf)
+                    args << QStringLiteral("--cr-only");
+                frmTerminal *w = connect(line, args);
+                if (!w)
+                    GTEST_SKIP() << "socat is not installed";
+                w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+                setFromCapture(system, loggen::BuildCapture(system), state, *w);
+                const QString temp = dir.filePath(QStringLiteral("pe2-%1-%2-%3.txt").arg(QLatin1String(c.system)).arg(int(line)).arg(int(noLf)));
+                w->captureFile().openTempCapture(temp);
+                w->mbPreExtraction = true;
+                ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(c.section)));
+                EXPECT_EQ(w->process_Command(QStringLiteral(" RunSysExtract")).outcome, RunOutcome::Completed);
+                w->captureFile().closeTempCapture();
+                QFile file(temp);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QStringList got = lines(QString::fromLatin1(file.readAll()));
+                // The capture begins with the prompt the pre-extraction found waiting; over a pty
+                // no prompt was waiting.
+                if (!got.isEmpty() && u'>' + got.first() == expected.first())
+                    got.first().prepend(u'>');
+                EXPECT_EQ(got.size(), expected.size());
+                for (qsizetype k = 0; k < std::min(got.size(), expected.size()); ++k) {
+                    if (got.at(k) != expected.at(k)) {
+                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << expected.at(k).toStdString();
+                        break;
+                    }
+                }
+                delete w;
+                sim.stop();
+                pty.stop();
+            }
+        }
+    }
+}
+
+TEST_F(ScriptRuns, firstPreExtractionCapturesVersionAndRelease) {
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("small")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        const QString temp = dir.filePath(QStringLiteral("pe1-%1.txt").arg(int(line)));
+        w->captureFile().openTempCapture(temp);
+        w->mbPreExtraction = true;
+        ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+        EXPECT_EQ(w->process_Command(QStringLiteral(" RunPreSysExtract")).outcome, RunOutcome::Completed);
+        w->captureFile().closeTempCapture();
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("REQ  ISS\r\nVERSION   2111\r\nRELEASE   25\r\n"))) << text.toStdString();
+        EXPECT_TRUE(w->txtSys()->toPlainText().contains(QStringLiteral("VERSION   2111")));
+        delete w;
+        sim.stop();
+        pty.stop();
     }
 }
 
