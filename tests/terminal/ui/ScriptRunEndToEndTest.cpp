@@ -1,7 +1,7 @@
 // Terminal scripts run by the terminal window against pbxsim, over a socat pty and over telnet:
 // System Login, the pre-extractions and the main extraction with both delivered script files
-// (the captures equal the generator's), the overlay boxes, modem answers, a lost line, a PBX that stops answering, the
-// keep-alive CR and the ASCII delay.
+// (the captures equal the generator's), the overlay boxes, modem answers, a lost line, a PBX
+// that stops answering, the keep-alive CR and the ASCII delay.
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
