@@ -697,6 +697,11 @@ RunResult frmTerminal::process_Command(const QString &name) {
     mbScriptRunning = false;
     for (const auto &[action, enabled] : disabled)
         action->setEnabled(enabled);
+    if (result.outcome == RunOutcome::Error) {
+        // The failure was shown; the window is usable again.
+        setEnabled(true);
+        unsetCursor();
+    }
     return result;
 }
 
