@@ -431,4 +431,19 @@ TEST_F(ScriptRunnerTest, aSecondRunIsRefusedWhileOneIsUnderWay) {
     EXPECT_EQ(inner, RunOutcome::Refused);
 }
 
+TEST_F(ScriptRunnerTest, hangupPrefixGoesBetweenGuardTimesWithoutACr) {
+    state.gModemSettings.HangupPrefix = QStringLiteral(" +++ ");
+    state.gModemSettings.GuardTime = 1000;
+    line.isTelnet = false;
+    load({{"HANGUPPRE", ""}, {"  ", ""}});
+    QList<double> at;
+    const double start = clock.t;
+    line.onSend = [&](const QString &) { at << clock.t - start; };
+    EXPECT_EQ(runner.process_Command(QStringLiteral(" LogoutModem")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(line.sent, list({"+++", "  \r"}));
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_NEAR(at.at(0), 1.0, 0.05);        // a guard time before
+    EXPECT_GE(at.at(1) - at.at(0), 1.0);     // and one after
+}
+
 }  // namespace
