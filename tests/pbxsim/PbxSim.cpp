@@ -193,7 +193,8 @@ void PbxSim::onNewConnection() {
                                char(kIac), char(kWill), char(kEcho), char(kIac), char(kWill), char(kSga)};
         client_->write(offers, sizeof offers);
     }
-    queue(">");
+    serverLogin_ = options_.serverLogin ? 2 : 0;
+    queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
 }
 
 void PbxSim::onSocketReadable() {
@@ -281,7 +282,7 @@ void PbxSim::received(const QByteArray &bytes) {
         if (ch == '\n' || ch == '\0')
             continue;
         line_ += ch;
-        if (!awaitingPassword_)
+        if (!awaitingPassword_ && serverLogin_ != 1)
             queue(QByteArray(1, ch));
     }
 }
@@ -289,6 +290,16 @@ void PbxSim::received(const QByteArray &bytes) {
 void PbxSim::handleLine(const QByteArray &line) {
     if (silent_)
         return;
+    if (serverLogin_ == 2) {
+        serverLogin_ = 1;
+        queue("Password: ");
+        return;
+    }
+    if (serverLogin_ == 1) {
+        serverLogin_ = 0;
+        queue("\r\n>");
+        return;
+    }
     if (awaitingPassword_) {
         awaitingPassword_ = false;
         queue("\r\nTTY #01  LOGGED IN\r\n>");

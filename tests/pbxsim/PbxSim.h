@@ -19,6 +19,8 @@
 //     that system: the capture line that holds the command after its prompt is the echo, the
 //     lines after it up to the next prompt line are the printout, then that prompt is printed;
 //     with --pre-extraction the second pre-extraction's capture of that system is answered;
+//   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
+//     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
@@ -53,6 +55,7 @@ struct PbxSimOptions {
     int ringBacks = 0;
     QString system;            // "small" or "large": answer from the generator's capture
     bool preExtraction = false; // with system: answer from its second pre-extraction capture
+    bool serverLogin = false;  // telnet: a terminal server's login first
 };
 
 class PbxSim : public QObject {
@@ -94,6 +97,7 @@ private:
     bool awaitingPassword_ = false;
     bool lastWasCr_ = false;
     bool silent_ = false;
+    int serverLogin_ = 0;      // 2: the user name is awaited, 1: the password
     QStringList capture_;      // --system: the capture's lines, header and trailer left out
     qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
 };

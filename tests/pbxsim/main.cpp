@@ -3,6 +3,7 @@
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
 //                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction]]
+//                          [--server-login]
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ int main(int argc, char **argv) {
         } else if (arg == QLatin1String("--system")) {
             options.system = next;
             ++i;
+        } else if (arg == QLatin1String("--server-login")) {
+            options.serverLogin = true;
         } else if (arg == QLatin1String("--pre-extraction")) {
             options.preExtraction = true;
         } else if (arg == QLatin1String("--cr-only")) {

@@ -405,4 +405,15 @@ TEST_F(ScriptRuns, firstPreExtractionCapturesVersionAndRelease) {
     }
 }
 
+TEST_F(ScriptRuns, serverLoginAnswersTheTerminalServer) {
+    state.terminal.gConnection.ServerUser = QStringLiteral(" operator ");
+    state.terminal.gConnection.ServerPwd = QStringLiteral("pw\x1b");
+    frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--server-login")});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().contains(QStringLiteral("Username:")); }));
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" ServerLogon")));
+    EXPECT_EQ(w->process_Command(QStringLiteral(" ServerLogon")).outcome, RunOutcome::Completed);
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("pw<0d>")));
+    EXPECT_EQ(received(), QStringLiteral("operator<0d>pw<0d>"));
+}
+
 }  // namespace
