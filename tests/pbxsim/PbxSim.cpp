@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <termios.h>
@@ -68,9 +71,48 @@ QByteArray garbage() {
     return g;
 }
 
+// The prompts a capture line may begin with, the answer after them.
+const char *const kPrompts[] = {">", "REQ  ", "TYPE ", ".", "FEAT ", "CUST ", ""};
+
+// A line of the capture that the PBX began with a prompt, and that prompt.
+bool promptOf(const QString &line, QString *prompt) {
+    auto is = [&](const char *p) {
+        if (prompt)
+            *prompt = QString::fromLatin1(p);
+        return true;
+    };
+    if (line.startsWith(QStringLiteral(">LD ")))
+        return is(">");
+    if (line.startsWith(QStringLiteral("REQ  ")))
+        return is("REQ  ");
+    if (line.startsWith(QStringLiteral("TYPE ")))
+        return is("TYPE ");
+    if (line.startsWith(QLatin1Char('.')))
+        return is(".");
+    if (line.trimmed() == QLatin1String("FEAT") || (line.startsWith(QStringLiteral("FEAT ")) && !line.startsWith(QStringLiteral("FEAT CUST"))))
+        return is("FEAT ");
+    // "CUST 0" is LD 83's prompt and answer; "CUST     2" a package line.
+    if (line.startsWith(QStringLiteral("CUST ")) && line.size() > 5 && line.at(5) != u' ')
+        return is("CUST ");
+    return false;
+}
+
 }  // namespace
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
+    if (!options_.system.isEmpty()) {
+        const loggen::SystemDescription system =
+            options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        if (options_.preExtraction) {
+            capture_ = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
+            capture_.removeAll(QString());
+            capture_.removeLast();   // the closing prompt
+        } else {
+            for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
+                if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
+                    capture_ << line.text;
+        }
+    }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
     clock_.start();
@@ -151,7 +193,8 @@ void PbxSim::onNewConnection() {
                                char(kIac), char(kWill), char(kEcho), char(kIac), char(kWill), char(kSga)};
         client_->write(offers, sizeof offers);
     }
-    queue(">");
+    serverLogin_ = options_.serverLogin ? 2 : 0;
+    queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
 }
 
 void PbxSim::onSocketReadable() {
@@ -239,22 +282,63 @@ void PbxSim::received(const QByteArray &bytes) {
         if (ch == '\n' || ch == '\0')
             continue;
         line_ += ch;
-        if (!awaitingPassword_)
+        if (!awaitingPassword_ && serverLogin_ != 1)
             queue(QByteArray(1, ch));
     }
 }
 
 void PbxSim::handleLine(const QByteArray &line) {
+    if (silent_)
+        return;
+    if (serverLogin_ == 2) {
+        serverLogin_ = 1;
+        queue("Password: ");
+        return;
+    }
+    if (serverLogin_ == 1) {
+        serverLogin_ = 0;
+        queue("\r\n>");
+        return;
+    }
     if (awaitingPassword_) {
         awaitingPassword_ = false;
         queue("\r\nTTY #01  LOGGED IN\r\n>");
         return;
     }
     const QByteArray command = line.toUpper();
-    if (command == "LOGI") {
+    if (!options_.silentAfter.isEmpty() && command == options_.silentAfter.toUpper()) {
+        silent_ = true;
+        return;
+    }
+    if (options_.modem && command.startsWith("AT")) {
+        if (command.startsWith("ATDT")) {
+            QByteArray answer;
+            for (int k = 0; k < options_.ringBacks; ++k)
+                answer += "RING BACK\r\n";
+            queue(answer + options_.dialAnswer + "\r\n");
+        } else {
+            queue("OK\r\n");
+        }
+        return;
+    }
+    if (!options_.ovl309.isEmpty() && command == options_.ovl309.toUpper()) {
+        queue("OVL309\r\n>");
+        return;
+    }
+    if (!options_.conflict.isEmpty() && command == options_.conflict.toUpper()) {
+        queue("OVERLAY CONFLICT\r\n>");
+        return;
+    }
+    if (!capture_.isEmpty() && replay(line))
+        return;
+    if (command.startsWith("SAY ")) {
+        queue(line.mid(4) + "\r\n>");
+        return;
+    }
+    if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
         queue("PASS? ");
-    } else if (command == "LOGOUT") {
+    } else if (command == "LOGOUT" || command == "LOGO") {
         queue("\r\nTTY #01  LOGGED OUT\r\n>");
     } else if (command == "XOFF") {
         // Stops the terminal's output (its XON/XOFF flow control) until it is closed.
@@ -272,8 +356,32 @@ void PbxSim::handleLine(const QByteArray &line) {
     }
 }
 
+bool PbxSim::replay(const QByteArray &command) {
+    const QString sent = QString::fromLatin1(command).trimmed();
+    for (qsizetype j = at_; j < capture_.size(); ++j) {
+        bool echoed = false;
+        for (const char *prompt : kPrompts)
+            echoed = echoed || capture_.at(j).trimmed() == (QString::fromLatin1(prompt) + sent).trimmed();
+        if (!echoed)
+            continue;
+        QByteArray out;
+        qsizetype k = j + 1;
+        QString prompt;
+        for (; k < capture_.size() && !promptOf(capture_.at(k), &prompt); ++k)
+            out += capture_.at(k).toLatin1() + "\r\n";
+        out += k < capture_.size() ? prompt.toLatin1() : QByteArray(">");
+        at_ = k;
+        queue(out);
+        return true;
+    }
+    return false;
+}
+
 void PbxSim::queue(const QByteArray &bytes) {
-    pending_ += bytes;
+    if (options_.crOnly)
+        pending_ += QByteArray(bytes).replace("\r\n", "\r");
+    else
+        pending_ += bytes;
     if (options_.baud <= 0) {
         writeOut(pending_);
         pending_.clear();

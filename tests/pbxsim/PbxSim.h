@@ -4,12 +4,24 @@
 // What it does with what it receives:
 //   - every byte is echoed, paced like the rest of the output;
 //   - a CR ends a command line; the answer follows and then the prompt ">":
-//       LOGI          "PASS?" (the next line is the password, never echoed)
-//       LOGOUT        "LOGGED OUT"
+//       LOGI [user]   "PASS?" (the next line is the password, never echoed)
+//       LOGOUT, LOGO  "LOGGED OUT"
 //       GARBAGE       escape sequences of every form, C1 controls, 8-bit characters and NUL
 //       PRINTOUT n    n numbered lines of a long printout
 //       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
 //       anything else  the prompt only
+//       SAY text      the text as one printout line
+//   - faults: --ovl309 CMD answers "OVL309" to the command, --conflict CMD "OVERLAY CONFLICT";
+//     --silent-after CMD answers nothing after the command, ever again;
+//   - --modem: a modem front end before the PBX: "AT..." commands are answered "OK", ATDT with
+//     the --dial-answer text (default "CONNECT 9600"; "RING BACK" is repeated --ring-backs times);
+//   - --system small|large: the overlay commands are answered from the generator's capture of
+//     that system: the capture line that holds the command after its prompt is the echo, the
+//     lines after it up to the next prompt line are the printout, then that prompt is printed;
+//     with --pre-extraction the second pre-extraction's capture of that system is answered;
+//   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
+//     before the PBX's prompt;
+//   - --cr-only: every line end of the output is a CR alone;
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
 // Output is paced at the chosen speed (10 bits a byte). After --drop-after n bytes sent, the
@@ -24,6 +36,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QStringList>
 #include <QTimer>
 
 struct PbxSimOptions {
@@ -33,6 +46,16 @@ struct PbxSimOptions {
     int baud = 0;              // 0: not paced
     qint64 dropAfter = -1;     // drop the line after this many bytes sent
     QString transcriptPath;
+    bool crOnly = false;       // line ends of the output: CR alone
+    QByteArray ovl309;         // the command answered "OVL309"
+    QByteArray conflict;       // the command answered "OVERLAY CONFLICT"
+    QByteArray silentAfter;    // after this command nothing is answered
+    bool modem = false;        // a modem front end answers "AT" commands
+    QByteArray dialAnswer = "CONNECT 9600";
+    int ringBacks = 0;
+    QString system;            // "small" or "large": answer from the generator's capture
+    bool preExtraction = false; // with system: answer from its second pre-extraction capture
+    bool serverLogin = false;  // telnet: a terminal server's login first
 };
 
 class PbxSim : public QObject {
@@ -49,6 +72,7 @@ private:
     void received(const QByteArray &bytes);
     QByteArray takeTelnetCommands(const QByteArray &bytes);
     void handleLine(const QByteArray &line);
+    bool replay(const QByteArray &command);
     void queue(const QByteArray &bytes);
     void pump();
     void writeOut(const QByteArray &bytes);
@@ -72,4 +96,8 @@ private:
     qint64 sent_ = 0;
     bool awaitingPassword_ = false;
     bool lastWasCr_ = false;
+    bool silent_ = false;
+    int serverLogin_ = 0;      // 2: the user name is awaited, 1: the password
+    QStringList capture_;      // --system: the capture's lines, header and trailer left out
+    qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
 };

@@ -1,6 +1,9 @@
 // pbxsim: a PBX for the terminal's tests (see PbxSim.h).
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
+//   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction]]
+//                          [--server-login]
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -30,6 +33,32 @@ int main(int argc, char **argv) {
             ++i;
         } else if (arg == QLatin1String("--transcript")) {
             options.transcriptPath = next;
+            ++i;
+        } else if (arg == QLatin1String("--system")) {
+            options.system = next;
+            ++i;
+        } else if (arg == QLatin1String("--server-login")) {
+            options.serverLogin = true;
+        } else if (arg == QLatin1String("--pre-extraction")) {
+            options.preExtraction = true;
+        } else if (arg == QLatin1String("--cr-only")) {
+            options.crOnly = true;
+        } else if (arg == QLatin1String("--ovl309")) {
+            options.ovl309 = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--conflict")) {
+            options.conflict = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--silent-after")) {
+            options.silentAfter = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--modem")) {
+            options.modem = true;
+        } else if (arg == QLatin1String("--dial-answer")) {
+            options.dialAnswer = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--ring-backs")) {
+            options.ringBacks = next.toInt();
             ++i;
         } else {
             std::fprintf(stderr, "pbxsim: unknown argument %s\n", qPrintable(arg));

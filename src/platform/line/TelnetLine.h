@@ -61,6 +61,8 @@ public:
     int bytesWaiting() const { return static_cast<int>(store_.size()); }
     // Takes every waiting byte.
     QByteArray takeAll();
+    // The first n waiting bytes, left waiting.
+    QByteArray peek(int n) const { return store_.left(n); }
     // Takes up to n waiting bytes.
     QByteArray take(int n);
     // Takes every waiting byte as text, one character per byte through the code page.

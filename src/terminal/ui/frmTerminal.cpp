@@ -31,7 +31,9 @@
 #include "terminal/CaptureText.h"
 #include "terminal/LineTexts.h"
 #include "terminal/PreExtractionFiles.h"
+#include "terminal/ScriptFile.h"
 #include "terminal/TerminalLink.h"
+#include "terminal/ui/TerminalRunParts.h"
 #include "terminal/ui/frmCancelSend.h"
 
 namespace {
@@ -119,6 +121,8 @@ void frmTerminal::buildControls() {
     telnet_->setObjectName(QStringLiteral("tntTelnet"));
     telnet_->setEmulation(QStringLiteral("vt320"));
     link_ = std::make_unique<TerminalLink>(state_.terminal, *serial_, *telnet_);
+    runParts_ = std::make_unique<TerminalRunParts>(*this);
+    runner_ = std::make_unique<ScriptRunner>(runParts_->parts(), state_.terminal);
 
     client_ = new QWidget(this);
     setCentralWidget(client_);
@@ -649,6 +653,56 @@ void frmTerminal::AppendToTempCapture(QPlainTextEdit *box, QString &text) {
                            platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
         throw;
     }
+}
+
+// ---- scripts ----
+
+bool frmTerminal::read_CommandPrompt(const QString &name) {
+    QAction *ignoreLf = menuItem(QStringLiteral("mnuIgnoreLF"));
+    const QString path = scriptfile::ScriptFilePath(ignoreLf && ignoreLf->isChecked());
+    QString message;
+    if (scriptfile::ReadSection(path, name, state_.terminal, message))
+        return true;
+    setEnabled(true);
+    unsetCursor();
+    prompter().message(message, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+    return false;
+}
+
+RunResult frmTerminal::process_Command(const QString &name) {
+    if (runner_->running())
+        return {RunOutcome::Refused, {}};
+    // The commands that start a run stay disabled while it runs, so that none of them can load
+    // another script during the runner's message-loop turns.
+    static const char *const starters[] = {"mnuserverlogon", "mnuDialtomodem", "mnuSecurity", "mnuDial",
+                                           "mnuLD22Extract", "mnuFBPRlsScript", "mnuLogoff"};
+    std::vector<std::pair<QAction *, bool>> disabled;
+    for (const char *name : starters) {
+        if (QAction *action = menuItem(QLatin1String(name))) {
+            disabled.emplace_back(action, action->isEnabled());
+            action->setEnabled(false);
+        }
+    }
+    runner_->values() = {msPbxRelease, msMachineType, msGenericSuffix, msTermLoopFlagged};
+    runner_->setPreExtraction(mbPreExtraction);
+    QAction *asciiDelay = menuItem(QStringLiteral("mnuASCIIDelay"));
+    runner_->setAsciiDelay(asciiDelay && asciiDelay->isChecked());
+    runner_->setTitle(state_.env.gsAppTitle);
+    mbScriptRunning = true;
+    RunResult result;
+    {
+        HandlerScope scope(*this);
+        result = runner_->process_Command(name);
+    }
+    mbScriptRunning = false;
+    for (const auto &[action, enabled] : disabled)
+        action->setEnabled(enabled);
+    if (result.outcome == RunOutcome::Error) {
+        // The failure was shown; the window is usable again.
+        setEnabled(true);
+        unsetCursor();
+    }
+    return result;
 }
 
 // ---- menu commands of this build ----

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "shell/WindowLayout.h"
+#include "terminal/ScriptRunner.h"
 
 class CaptureFile;
 class CaptureSink;
@@ -38,6 +39,7 @@ class QProgressBar;
 class QStatusBar;
 class QTimer;
 class TerminalLink;
+class TerminalRunParts;
 class frmCancelSend;
 struct LoadState;
 
@@ -84,6 +86,21 @@ public:
     clsWindowPosition mDfltTerminalPos;
     QDateTime mdtConnectStart;
     bool mbScriptRunning = false;
+    bool mbPreExtraction = false;        // a pre-extraction run: received text goes to txtSys
+    // Set by Data Extraction from its first pre-extraction; read by the command keywords.
+    QString msPbxRelease;
+    QString msMachineType;
+    QString msGenericSuffix;
+    QString msTermLoopFlagged;
+
+    // Scripts. Loads the named section of the extraction script file (the NOLF file while
+    // "Ignore Line Feed" is ticked); on a failure the user is told and the result is false.
+    bool read_CommandPrompt(const QString &name);
+    // Runs the loaded script. While it runs, the commands that start a run are disabled; a call
+    // during a run is refused.
+    RunResult process_Command(const QString &name);
+    TerminalRunParts &runParts() { return *runParts_; }
+    CaptureSink &captureSink() { return *capture_; }
 
     // Operations of the line transport.
     void OpenLine();     // throws ComponentError(kOpenLine) when the port cannot be opened
@@ -163,6 +180,8 @@ private:
     platform::line::SerialLine *serial_ = nullptr;
     platform::line::TelnetLine *telnet_ = nullptr;
     std::unique_ptr<TerminalLink> link_;
+    std::unique_ptr<TerminalRunParts> runParts_;
+    std::unique_ptr<ScriptRunner> runner_;
     platform::ui::VtWidget *vtterm_ = nullptr;
     QWidget *client_ = nullptr;
     QStatusBar *sbrStatus_ = nullptr;

@@ -1,0 +1,597 @@
+// The script runner and the idle watchdog.
+#include "terminal/ScriptRunner.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ErrorText.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
+#include "platform/vb/CodePage.h"
+#include "platform/vb/Conversions.h"
+#include "state/Terminal.h"
+#include "state/ZeroDate.h"
+
+RunLine::~RunLine() = default;
+RunScreen::~RunScreen() = default;
+RunCapture::~RunCapture() = default;
+RunCancelBox::~RunCancelBox() = default;
+RunClock::~RunClock() = default;
+RunLoop::~RunLoop() = default;
+
+namespace {
+
+const QString kCr = QStringLiteral("\r");
+// A chunk is taken out of the telnet line only once the waiting count grew by no more than this.
+constexpr int kFlowStep = 75;
+// A RING BACK seen in this many passes of a run stops it.
+constexpr int kRingBackLimit = 8;
+// The end of a chunk taken out of the telnet line that stays in the search window (the longest prompt).
+constexpr int kTailKept = 256;
+
+double wholeSeconds(double seconds) { return std::nearbyint(seconds); }
+
+QString loadingText(int count) { return QStringLiteral("Data loading...          ") + QString::number(count); }
+
+}  // namespace
+
+// ---- idle watchdog ----
+
+void IdleWatchdog::restart() {
+    base_ = wholeSeconds(parts_.clock.now());
+    history_.Clear();
+    unlockAttempted_ = false;
+}
+
+void IdleWatchdog::step(int32_t amount, const QString &prompt) {
+    const double elapsed = parts_.clock.now() - base_;
+    if (elapsed <= 10.0 * history_.count())
+        return;
+    history_.Push(amount);
+    const double k = idlePeriod_ / 10.0 + 1;
+    if (k > history_.count())
+        return;
+    const int32_t newest = history_.Peek();
+    const int32_t older = history_.SeekAt(static_cast<int16_t>(std::nearbyint(k)));
+    if (static_cast<int64_t>(newest) - older >= minFlow_)
+        return;
+    if (!unlockAttempted_) {
+        unlockAttempted_ = true;
+        parts_.screen.setStatus(QStringLiteral("Attempt to unlock extraction"));
+        parts_.loop.turn();
+        parts_.line.send(kCr, false);
+        base_ += 20;
+        return;
+    }
+    const bool yes = platform::Prompter::instance().message(
+                         QStringLiteral("System seems to hang for more than 3 minutes.\rDo you wish to cancel the extraction"),
+                         platform::Buttons::YesNo, platform::Icon::Question, QStringLiteral("System hanging")) ==
+                     platform::Answer::Yes;
+    if (yes) {
+        state_.gbCancelSend = true;
+    } else {
+        history_.Clear();
+        base_ = wholeSeconds(parts_.clock.now());
+        parts_.screen.setStatus(QStringLiteral("Status: Waiting for ") + prompt);
+    }
+    unlockAttempted_ = false;
+}
+
+// ---- the runner ----
+
+struct ScriptRunner::Line {
+    QString command;   // as written in the script
+    QString prompt;
+    QString answer;    // serial: what the line received, echo cut
+    bool alternative = false;
+    QString prompt2;
+    int start = 0;     // the line number the alternative search starts at
+};
+
+ScriptRunner::ScriptRunner(RunParts parts, TerminalState &state) : parts_(parts), state_(state), watchdog_(parts, state) {}
+
+QByteArray ScriptRunner::SetBytesArray(const QString &text) {
+    if (text.isEmpty())
+        return QByteArray(1, '\r');
+    QByteArray bytes = vb::ToAnsi(text);
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (bytes[k] == '?' && text[k] != u'?')
+            throw platform::VbError(platform::vberr::kOverflow);
+    }
+    return bytes;
+}
+
+QString ScriptRunner::CaptionFor(const QString &name) {
+    if (name == u" Dial")
+        return QStringLiteral("Waiting for Modem to connect ...");
+    if (name == u" LogonPWD")
+        return QStringLiteral("Waiting for system log in to complete ...");
+    if (name == u" ServerLogon")
+        return QStringLiteral("Waiting for server log in to complete ...");
+    if (name == u" LogoutDirect" || name == u" LogoutModem")
+        return QStringLiteral("Waiting for Connection to close ...");
+    return QStringLiteral("Waiting for Extraction completed ...");
+}
+
+RunResult ScriptRunner::process_Command(const QString &name) {
+    if (running_)
+        return {RunOutcome::Refused, {}};
+    running_ = true;
+    modemStop_ = false;
+    modemAnswer_.clear();
+    lineLost_ = false;
+    failed_ = false;
+    cancelled_ = false;
+    i_ = 1;
+    n_ = static_cast<int>(state_.gCommands.size()) - 1;
+    counters_ = {};
+    ringBack_ = 0;
+    shown_ = 0;
+    try {
+        using namespace settingskeys;
+        const int16_t period =
+            vb::CInt(platform::Settings::get(kProperties, properties::kIdlePeriodAllowed, QStringLiteral("90")));
+        const int16_t flow =
+            vb::CInt(platform::Settings::get(kProperties, properties::kMinDataFlowInIdlePeriod, QStringLiteral("100")));
+        watchdog_.setLimits(period, flow);
+        maxBuffer_ = vb::CInt(vb::Val(platform::Settings::get(kEnvironment, environment::kMaxBuffer, QStringLiteral("1000"))));
+        state_.gbCancelSend = false;
+        parts_.cancelBox.setCaption(CaptionFor(name));
+        parts_.cancelBox.show();
+        parts_.line.setReceiveNotification(false);
+        if (parts_.cancelBox.visible()) {
+            parts_.cancelBox.setProgress(0, n_ + 1, 0);
+            parts_.cancelBox.setTaskNo(QStringLiteral("Command sent #0 / ") + QString::number(n_));
+        }
+        do {
+            Line line;
+            runLine(line);
+        } while (i_ <= n_ && !state_.gbCancelSend && !modemStop_ && !lineLost_);
+    } catch (...) {
+        errorPath();
+    }
+    try {
+        endSteps(name);
+    } catch (...) {
+        // The end steps once more without their failing part; the failure is shown once.
+        if (!failed_)
+            errorPath();
+        parts_.cancelBox.hide();
+    }
+    running_ = false;
+    RunResult result;
+    if (failed_)
+        result.outcome = RunOutcome::Error;
+    else if (lineLost_)
+        result.outcome = RunOutcome::LineLost;
+    else if (modemStop_) {
+        result.outcome = RunOutcome::ModemStop;
+        result.modemAnswer = modemAnswer_;
+    } else if (cancelled_)
+        result.outcome = RunOutcome::Cancelled;
+    return result;
+}
+
+void ScriptRunner::runLine(Line &line) {
+    if (parts_.cancelBox.visible())
+        parts_.cancelBox.clearWarning();
+    line.command = keywords::At(state_.gCommands, i_);
+    line.prompt = keywords::At(state_.gPrompts, i_);
+    createCommand(i_);
+    if (lineLost_)
+        return;
+    parts_.screen.setStatus(QStringLiteral("Status: Waiting for ") + line.prompt);
+    parts_.loop.turn();
+    taken_ = 0;
+    tail_.clear();
+    lineText_.clear();
+    RunLine &l = parts_.line;
+    if (l.telnet()) {
+        while (l.bytesToSend() > 0 && !l.lost() && !state_.gbCancelSend)
+            parts_.loop.turn();
+    }
+    if (keywords::IsMarkerLine(line.command)) {
+        endOfLine(line);
+        return;
+    }
+    if (i_ < n_) {
+        const QString next = keywords::At(state_.gCommands, i_ + 1);
+        const QString lower = next.toLower();
+        if (lower.contains(QStringLiteral("or")) && lower.contains(QStringLiteral("..."))) {
+            line.alternative = true;
+            line.prompt2 = keywords::At(state_.gPrompts, i_ + 1);
+            line.start = i_;
+        }
+    }
+    if (l.telnet())
+        telnetWait(line, line.alternative);
+    else
+        serialWait(line, line.alternative);
+    if (modemStop_ || lineLost_)
+        return;
+    endOfLine(line);
+}
+
+void ScriptRunner::createCommand(int i) {
+    const QString &command = keywords::At(state_.gCommands, i);
+    QString text = keywords::Expand(state_, values_, i, counters_);
+    if (keywords::IsMarkerLine(command)) {
+        parts_.loop.turn();
+        return;
+    }
+    bool sent = true;
+    if (command.toUpper() == u"HANGUPPRE") {
+        const double guard = state_.gModemSettings.GuardTime * 10.0;
+        parts_.line.pause(guard);
+        sent = parts_.line.send(text, asciiDelay_);
+        parts_.line.pause(guard);
+    } else {
+        if (keywords::At(state_.gCommandEnds, i) == u"vbcr")
+            text += kCr;
+        sent = parts_.line.send(text, asciiDelay_);
+    }
+    if (!sent && parts_.line.lost())
+        lineLost_ = true;
+}
+
+void ScriptRunner::handOn(const QByteArray &bytes) {
+    if (bytes.isEmpty())
+        return;
+    lineText_ += vb::FromAnsi(bytes);
+    if (preExtraction_) {
+        QString text = vb::FromAnsi(bytes);
+        parts_.capture.appendPreExtraction(text);
+    } else {
+        parts_.screen.display(bytes);
+        parts_.capture.writeTelnet(bytes);
+    }
+}
+
+int ScriptRunner::searchWithTail(const QByteArray &pattern, QByteArray &buffer) {
+    RunLine &l = parts_.line;
+    const QByteArray tail = tail_.right(pattern.size() - 1);
+    if (!tail.isEmpty()) {
+        const QByteArray window = tail + l.peek(static_cast<int>(pattern.size()) - 1);
+        const qsizetype at = window.indexOf(pattern);
+        if (at >= 0 && at + pattern.size() > tail.size()) {
+            buffer = l.take(static_cast<int>(at + pattern.size() - tail.size()));
+            return static_cast<int>(buffer.size());
+        }
+    }
+    return l.search(pattern, buffer);
+}
+
+bool ScriptRunner::overlayWaiting() const {
+    const QString waiting = lineText_ + vb::FromAnsi(parts_.line.peek(parts_.line.bytesWaiting()));
+    return waiting.contains(QStringLiteral("OVL309")) || waiting.contains(QStringLiteral("OVERLAY CONFLICT"));
+}
+
+void ScriptRunner::chunkStep(bool found) {
+    RunLine &l = parts_.line;
+    if (found)
+        return;
+    if (l.bytesWaiting() > shown_ + kFlowStep) {
+        parts_.screen.setSettings(loadingText(shown_));
+        parts_.loop.turn();
+        shown_ = l.bytesWaiting();
+        return;
+    }
+    if (l.bytesWaiting() > maxBuffer_) {
+        const QByteArray chunk = l.take(shown_ + 1);
+        taken_ += static_cast<int32_t>(chunk.size()) - 1;
+        tail_ = chunk.right(kTailKept);
+        handOn(chunk);
+        if (!preExtraction_)
+            shown_ = 0;
+    }
+    l.pauseTelnet(1000);
+    const int waiting = l.bytesWaiting();
+    if (waiting > 0 && waiting > shown_ + kFlowStep) {
+        parts_.screen.setSettings(loadingText(shown_));
+        shown_ = waiting;
+    } else {
+        parts_.loop.turn();
+    }
+}
+
+void ScriptRunner::keepAlive() {
+    if (keywords::At(state_.gCommands, i_) != u"*")
+        return;
+    if (parts_.clock.now() - keepAliveBase_ <= 5)
+        return;
+    if (i_ != n_ && keywords::At(state_.gCommands, i_ + 1) == u"*")
+        return;
+    parts_.line.send(kCr, false);
+    keepAliveBase_ = wholeSeconds(parts_.clock.now() + 400);
+}
+
+void ScriptRunner::telnetWait(Line &line, bool alternative) {
+    RunLine &l = parts_.line;
+    const QByteArray p1 = SetBytesArray(line.prompt);
+    const QByteArray p2 = alternative ? SetBytesArray(line.prompt2) : QByteArray();
+    if (!alternative && !preExtraction_) {
+        // The first byte of the answer; a cancel or a lost link ends this wait too, and the
+        // watchdog nudges a PBX that says nothing at all.
+        watchdog_.restart();
+        while (l.connected() && l.bytesWaiting() == 0 && !state_.gbCancelSend && !l.lost()) {
+            l.pauseTelnet(5000);
+            parts_.loop.turn();
+            watchdog_.step(0, line.prompt);
+        }
+    }
+    keepAliveBase_ = wholeSeconds(parts_.clock.now());
+    watchdog_.restart();
+    QByteArray buffer;
+    int found = 0;
+    int seen = 1;
+    bool overlay = false;
+    do {
+        l.pauseTelnet(5000);
+        if (line.prompt.isEmpty()) {
+            found = 1;
+        } else {
+            found = searchWithTail(p1, buffer);
+            seen = 1;
+            if (found == 0 && alternative) {
+                found = searchWithTail(p2, buffer);
+                seen = 2;
+            }
+        }
+        if (found == 0 && overlayWaiting()) {
+            overlay = true;
+            found = 1;
+        }
+        chunkStep(found > 0);
+        parts_.loop.turn();
+        keepAlive();
+        watchdog_.step(taken_, line.prompt);
+        if (found == 0 && l.lost()) {
+            // Everything received goes to the capture; the run ends.
+            handOn(l.take(l.bytesWaiting()));
+            lineLost_ = true;
+            break;
+        }
+    } while (found <= 0 && !state_.gbCancelSend);
+    finishTelnet(line, alternative, buffer);
+    if (lineLost_)
+        return;
+    if (overlay || lineText_.contains(QStringLiteral("OVL309")) || lineText_.contains(QStringLiteral("OVERLAY CONFLICT"))) {
+        line.answer = lineText_;
+        if (overlayAnswer(line, alternative))
+            return;
+    }
+    if (alternative && !state_.gbCancelSend)
+        resolveAlternative(line, seen);
+}
+
+void ScriptRunner::finishTelnet(Line &line, bool alternative, const QByteArray &buffer) {
+    RunLine &l = parts_.line;
+    shown_ = 0;
+    parts_.screen.setStatus(QStringLiteral("Status:"));
+    parts_.screen.setSettings(QStringLiteral("Command Completed"));
+    parts_.screen.refresh();
+    parts_.loop.turn();
+    const bool cancelled = state_.gbCancelSend;
+    if (!cancelled) {
+        handOn(buffer);
+        parts_.screen.toEnd(preExtraction_);
+    }
+    if (!alternative && !preExtraction_ && !l.connected())
+        return;
+    do {
+        if (alternative || !preExtraction_ || l.connected())
+            handOn(l.take(l.bytesWaiting()));
+        if (cancelled)
+            l.pauseTelnet(50000);
+    } while (!l.lost() && l.bytesWaiting() > 0);
+    (void)line;
+}
+
+void ScriptRunner::serialWait(Line &line, bool alternative) {
+    RunLine &l = parts_.line;
+    keepAliveBase_ = wholeSeconds(parts_.clock.now());
+    watchdog_.restart();
+    bool echoCut = false;
+    for (;;) {
+        parts_.loop.turn();
+        QString chunk;
+        if (l.inCount() > 0)
+            chunk = vb::FromAnsi(l.read(l.inCount()));
+        if (!chunk.isEmpty()) {
+            if (preExtraction_) {
+                parts_.capture.appendPreExtraction(chunk);
+            } else {
+                parts_.screen.display(vb::ToAnsi(chunk));
+                parts_.capture.writeSerial(chunk);
+            }
+            line.answer += chunk;
+        }
+        if (!preExtraction_ && !alternative && modemAnswer(line.answer, line.command))
+            break;
+        keepAlive();
+        if (!echoCut) {
+            const qsizetype at = line.answer.indexOf(line.command);
+            if (at >= 0) {
+                line.answer = line.answer.mid(at + line.command.size());
+                echoCut = true;
+            }
+        }
+        watchdog_.step(static_cast<int32_t>(line.answer.size()), line.prompt);
+        if (state_.gbCancelSend)
+            break;
+        const bool overlay =
+            line.answer.contains(QStringLiteral("OVL309")) || line.answer.contains(QStringLiteral("OVERLAY CONFLICT"));
+        if (alternative) {
+            if (line.answer.contains(line.prompt2) || line.answer.contains(line.prompt) || line.prompt.isEmpty() || overlay)
+                break;
+        } else if ((line.answer.contains(line.prompt) || line.prompt.isEmpty() || overlay) && l.inCount() == 0 &&
+                   l.outCount() == 0) {
+            break;
+        }
+        if (l.lost() && l.inCount() == 0) {
+            lineLost_ = true;
+            break;
+        }
+        if (chunk.isEmpty())
+            l.pause(20);   // nothing came: a short sleep in the message loop, not a spin
+    }
+    if (lineLost_ || modemStop_)
+        return;
+    if (overlayAnswer(line, alternative))
+        return;
+    if (alternative && !state_.gbCancelSend)
+        resolveAlternative(line, line.answer.contains(line.prompt) ? 1 : 2);
+}
+
+bool ScriptRunner::modemAnswer(const QString &answer, const QString &command) {
+    // Only a modem speaks these words; a PBX printout may hold them on any other line.
+    if (state_.gConnection.ConnType != 0)
+        return false;
+    QString word;
+    if (keywords::IsModemCommand(command)) {
+        for (const char *w : {"ERROR", "BUSY", "NO CARRIER", "NO DIALTONE"}) {
+            if (answer.contains(QLatin1String(w))) {
+                word = QLatin1String(w);
+                break;
+            }
+        }
+        if (word.isEmpty() && answer.contains(QStringLiteral("RING BACK")) && ++ringBack_ >= kRingBackLimit)
+            word = QStringLiteral("RING BACK");
+        if (!word.isEmpty()) {
+            modemStop_ = true;
+            modemAnswer_ = word;
+            state_.gModemResultError = 0;
+            return true;
+        }
+        return false;
+    }
+    if (answer.contains(QStringLiteral("NO CARRIER"))) {
+        lineLost_ = true;
+        return true;
+    }
+    return false;
+}
+
+bool ScriptRunner::overlayAnswer(Line &line, bool alternative) {
+    QString title;
+    QString text;
+    if (line.answer.contains(QStringLiteral("OVL309"))) {
+        title = QStringLiteral("Insufficient Overlay Access Privileges");
+        text = QStringLiteral("Trelvane has detected that you do not have access to this overlay\r"
+                              "You must change UserID or modify the user privileges on the system\r"
+                              "before repeating the extraction");
+    } else if (line.answer.contains(QStringLiteral("OVERLAY CONFLICT"))) {
+        title = QStringLiteral("Overlay Access Conflict");
+        text = QStringLiteral("Trelvane has detected a conflict while accessing this overlay\r"
+                              "You must ensure you are the only user accessing the system\r"
+                              "before repeating the extraction");
+    } else {
+        return false;
+    }
+    const platform::Answer answer = platform::Prompter::instance().message(text, platform::Buttons::AbortRetryIgnore,
+                                                                           platform::Icon::Exclamation, title);
+    if (answer == platform::Answer::Abort) {
+        state_.gbCancelSend = true;
+    } else if (answer == platform::Answer::Retry) {
+        --i_;
+    } else if (alternative) {
+        resolveAlternative(line, line.answer.contains(line.prompt) ? 1 : 2);
+    }
+    return true;
+}
+
+void ScriptRunner::resolveAlternative(Line &line, int seen) {
+    if (seen == 2) {
+        i_ = i_ + 1;
+        return;
+    }
+    const QString next = keywords::At(state_.gCommands, line.start + 1);
+    const QString closing = QStringLiteral("end or") + next.mid(2, 1);
+    int k = line.start;
+    while (keywords::At(state_.gCommands, k).toLower() != closing && !(parts_.line.telnet() && parts_.line.lost()))
+        ++k;
+    i_ = k;
+}
+
+void ScriptRunner::endOfLine(Line &line) {
+    line.answer.clear();
+    const QString key = line.command.toUpper();
+    if (key == u"+") {
+        parts_.line.pause(1000);
+    } else if (key == u"IDCS") {
+        if (counters_.idcs <= state_.gaTermIpeShelves.size() - 1)
+            --i_;
+    } else if (key == u"IDCUNCONFIG") {
+        if (counters_.idc <= state_.gaTermUnconfigUnits.ubound(2))
+            --i_;
+    } else if (key == u"IDCFORIPE") {
+        if (counters_.idcipe <= state_.gaTermIpeSlots.size() - 1)
+            --i_;
+    } else {
+        parts_.loop.turn();
+    }
+    ++i_;
+    if (parts_.cancelBox.visible()) {
+        parts_.cancelBox.setProgress(0, n_ + 1, i_);
+        parts_.cancelBox.setTaskNo(QStringLiteral("Command sent #") + QString::number(i_ - 1) + QStringLiteral(" / ") +
+                                   QString::number(n_));
+    }
+}
+
+void ScriptRunner::endSteps(const QString &name) {
+    RunLine &l = parts_.line;
+    l.setReceiveNotification(true);
+    parts_.cancelBox.hide();
+    parts_.screen.enable();
+    if (l.telnet()) {
+        while (!l.lost() && l.bytesWaiting() > 0) {
+            parts_.screen.display(l.take(l.bytesWaiting()));
+            l.pause(1000);
+        }
+    }
+    if (i_ == n_ + 1 && !state_.gbCancelSend && !failed_ && !modemStop_ && !lineLost_ &&
+        name.toUpper().contains(QStringLiteral("EXTRACTION"))) {
+        state_.gdtExtractionTime = state::zeroDate().addMSecs(state_.gdtExtractionTime.msecsTo(QDateTime::currentDateTime()));
+        parts_.screen.setStatus(QStringLiteral("Status: Extraction Completed"));
+        platform::Prompter::instance().message(
+            QStringLiteral("Extraction completed successfully\rYou must now Logout of the system"), platform::Buttons::OK,
+            platform::Icon::Information, title_);
+    }
+    cancelled_ = state_.gbCancelSend;
+    if (state_.gbCancelSend)
+        state_.gScriptInterrupted = true;
+    state_.gbCancelSend = true;
+    parts_.screen.toEnd(false);
+    parts_.screen.showWindow();
+}
+
+void ScriptRunner::errorPath() {
+    const int savedErrno = errno;
+    const platform::CaughtError e = platform::Caught();
+    QString source;
+    QString helpFile;
+    int32_t helpContext = 0;
+    try {
+        throw;
+    } catch (const platform::HelpError &h) {
+        source = h.source();
+        helpContext = h.helpContext();
+    } catch (const platform::Error &err) {
+        source = err.source();
+    } catch (...) {
+    }
+    failed_ = true;
+    parts_.screen.enable();
+    parts_.cancelBox.hide();
+    const QString dllError = savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("0");
+    platform::Prompter::instance().message(
+        QStringLiteral("Error sending commands\r") + QString::number(e.number) + QStringLiteral(": ") + e.description +
+            QStringLiteral("\rHelp Context: ") + QString::number(helpContext) + QStringLiteral("\rHelp File: ") + helpFile +
+            QStringLiteral("\rLast Dll Error: ") + dllError + QStringLiteral("\rSource: ") + source,
+        platform::Buttons::OK, platform::Icon::Exclamation, title_);
+}

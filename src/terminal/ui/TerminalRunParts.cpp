@@ -1,0 +1,119 @@
+// The script runner's parts over the terminal window.
+#include "terminal/ui/TerminalRunParts.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextCursor>
+
+#include "platform/MessageLoop.h"
+#include "platform/line/SerialLine.h"
+#include "platform/line/TelnetLine.h"
+#include "platform/ui/VtWidget.h"
+#include "platform/vb/CodePage.h"
+#include "state/LoadState.h"
+#include "terminal/Capture.h"
+#include "terminal/TerminalLink.h"
+#include "terminal/ui/frmCancelSend.h"
+#include "terminal/ui/frmTerminal.h"
+
+using platform::line::TelnetLine;
+
+TerminalRunParts::TerminalRunParts(frmTerminal &window) : window_(window) { clock_.start(); }
+
+bool TerminalRunParts::telnet() const { return window_.link().state().gTelnetMode; }
+
+bool TerminalRunParts::lost() const {
+    if (telnet())
+        return window_.tntTelnet()->state() == TelnetLine::kClosed;
+    return window_.MSComm1()->portOpen() <= 0;
+}
+
+bool TerminalRunParts::send(const QString &text, bool asciiDelay) {
+    bool delay = asciiDelay;
+    return ModNonFBP::SendToPbx(window_.link(), text, delay);
+}
+
+void TerminalRunParts::pause(double x) { window_.link().Pause(x / speed_); }
+
+void TerminalRunParts::pauseTelnet(double x) {
+    // Ends early on data that came since the runner's last search (not on data it has searched
+    // already), a closed link or the cancel flag.
+    TerminalLink &link = window_.link();
+    TelnetLine &line = *window_.tntTelnet();
+    const int before = searched_;
+    if (line.bytesWaiting() != before || line.state() == TelnetLine::kClosed || link.state().gbCancelSend) {
+        platform::TurnMessageLoop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
+    do {
+        link.Pause(std::min<double>(100, std::max<double>(0, (lengthMs - clock.elapsed()) * 10.0)));
+    } while (clock.elapsed() < lengthMs && !link.state().gbCancelSend && line.state() != TelnetLine::kClosed &&
+             line.bytesWaiting() == before);
+}
+
+bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }
+int TerminalRunParts::bytesWaiting() const { return window_.tntTelnet()->bytesWaiting(); }
+int TerminalRunParts::bytesToSend() const { return window_.tntTelnet()->bytesToSend(); }
+QByteArray TerminalRunParts::peek(int n) const { return window_.tntTelnet()->peek(n); }
+QByteArray TerminalRunParts::take(int n) {
+    QByteArray bytes = window_.tntTelnet()->take(n);
+    searched_ = window_.tntTelnet()->bytesWaiting();
+    return bytes;
+}
+int TerminalRunParts::search(const QByteArray &pattern, QByteArray &buffer) {
+    const int found = window_.tntTelnet()->search(pattern, buffer);
+    searched_ = window_.tntTelnet()->bytesWaiting();
+    return found;
+}
+int TerminalRunParts::inCount() const { return window_.MSComm1()->inCount(); }
+int TerminalRunParts::outCount() const { return window_.MSComm1()->outCount(); }
+QByteArray TerminalRunParts::read(int n) { return window_.MSComm1()->read(n); }
+void TerminalRunParts::setReceiveNotification(bool on) { window_.MSComm1()->setReceiveNotification(on); }
+
+void TerminalRunParts::setStatus(const QString &text) { window_.panel(QStringLiteral("Status"))->setText(text); }
+void TerminalRunParts::setSettings(const QString &text) { window_.panel(QStringLiteral("Settings"))->setText(text); }
+void TerminalRunParts::display(const QByteArray &bytes) { window_.vtterm()->displayBytes(bytes); }
+
+void TerminalRunParts::toEnd(bool preExtraction) {
+    if (preExtraction) {
+        QTextCursor end = window_.txtSys()->textCursor();
+        end.movePosition(QTextCursor::End);
+        window_.txtSys()->setTextCursor(end);
+    } else {
+        window_.vtterm()->setCaret(static_cast<int>(window_.vtterm()->text().size()));
+    }
+}
+
+void TerminalRunParts::refresh() { window_.repaint(); }
+void TerminalRunParts::enable() { window_.vtterm()->setEnabled(true); }
+void TerminalRunParts::showWindow() { window_.show(); }
+
+void TerminalRunParts::appendPreExtraction(QString &text) { window_.AppendToTempCapture(window_.txtSys(), text); }
+void TerminalRunParts::writeSerial(QString &text) { window_.captureSink().WriteSerialDataToLog(text); }
+void TerminalRunParts::writeTelnet(const QByteArray &bytes) { window_.captureSink().WriteTelnetDataToLog(vb::FromAnsi(bytes)); }
+
+void TerminalRunParts::show() { window_.cancelBox()->show(); }
+void TerminalRunParts::hide() { window_.cancelBox()->hide(); }
+bool TerminalRunParts::visible() const { return window_.cancelBox() && window_.cancelBox()->isVisible(); }
+void TerminalRunParts::setCaption(const QString &text) { window_.cancelBox()->Label1()->setText(text); }
+
+void TerminalRunParts::clearWarning() {
+    window_.cancelBox()->Label2()->clear();
+    window_.cancelBox()->repaint();
+}
+
+void TerminalRunParts::setProgress(int minimum, int maximum, int value) {
+    QProgressBar *bar = window_.cancelBox()->Progress();
+    bar->setRange(minimum, maximum);
+    bar->setValue(value);
+}
+
+void TerminalRunParts::setTaskNo(const QString &text) { window_.cancelBox()->lbTaskNo()->setText(text); }
+
+double TerminalRunParts::now() const { return clock_.elapsed() / 1000.0 * speed_; }
+
+void TerminalRunParts::turn() { platform::TurnMessageLoop(); }

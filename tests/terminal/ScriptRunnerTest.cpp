@@ -1,0 +1,449 @@
+// The script runner over fakes: a scripted PBX answering each sent text, a clock that moves only
+// with the runner's pauses and turns, and recording screen, capture and cancel box.
+#include "terminal/ScriptRunner.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "platform/Settings.h"
+#include "state/Terminal.h"
+#include "support/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList list(const std::vector<const char *> &items) {
+    QStringList out;
+    for (const char *item : items)
+        out << QString::fromLatin1(item);
+    return out;
+}
+
+using Script = std::vector<std::pair<const char *, const char *>>;
+
+class FakeClock : public RunClock {
+public:
+    double now() const override { return t; }
+    double t = 1000;
+};
+
+// The PBX: what it answers to each text sent; answers arrive at once.
+class FakeLine : public RunLine {
+public:
+    FakeLine(FakeClock &clock, TerminalState &state) : clock_(clock), state_(state) {}
+    bool telnet() const override { return isTelnet; }
+    bool lost() const override { return dropped; }
+    bool send(const QString &text, bool) override {
+        if (dropped)
+            return false;
+        sent << text;
+        if (echo)
+            incoming += text.toLatin1();
+        if (onSend)
+            onSend(text);
+        else if (answers.contains(text))
+            incoming += answers.value(text);
+        return true;
+    }
+    void pause(double x) override { advance(x); }
+    void pauseTelnet(double x) override {
+        if (incoming.size() == 0 && !dropped)
+            advance(x);
+    }
+    bool connected() const override { return !dropped; }
+    int bytesWaiting() const override { return static_cast<int>(incoming.size()); }
+    int bytesToSend() const override { return 0; }
+    QByteArray peek(int n) const override { return incoming.left(n); }
+    QByteArray take(int n) override {
+        const QByteArray out = incoming.left(n);
+        incoming.remove(0, out.size());
+        return out;
+    }
+    int search(const QByteArray &pattern, QByteArray &buffer) override {
+        const qsizetype at = incoming.indexOf(pattern);
+        if (at < 0) {
+            buffer.clear();
+            return 0;
+        }
+        buffer = take(static_cast<int>(at + pattern.size()));
+        return static_cast<int>(buffer.size());
+    }
+    int inCount() const override { return bytesWaiting(); }
+    int outCount() const override { return 0; }
+    QByteArray read(int n) override { return take(n); }
+    void setReceiveNotification(bool on) override { notification = on; }
+
+    void advance(double x) {
+        clock_.t += x / 10000.0;
+        if (state_.gbCancelSend)
+            return;
+    }
+
+    bool isTelnet = true;
+    bool echo = false;
+    bool dropped = false;
+    bool notification = true;
+    QStringList sent;
+    QHash<QString, QByteArray> answers;
+    std::function<void(const QString &)> onSend;
+    QByteArray incoming;
+
+private:
+    FakeClock &clock_;
+    TerminalState &state_;
+};
+
+class Recorder : public RunScreen, public RunCapture, public RunCancelBox, public RunLoop {
+public:
+    explicit Recorder(FakeClock &clock) : clock_(clock) {}
+    void setStatus(const QString &text) override { statuses << text; }
+    void setSettings(const QString &text) override { settings << text; }
+    void display(const QByteArray &bytes) override { screen += bytes; }
+    void toEnd(bool) override {}
+    void refresh() override {}
+    void enable() override {}
+    void showWindow() override {}
+    void appendPreExtraction(QString &text) override { pre += text; }
+    void writeSerial(QString &text) override { log += text.toLatin1(); }
+    void writeTelnet(const QByteArray &bytes) override { log += bytes; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+    bool visible() const override { return shown; }
+    void setCaption(const QString &text) override { caption = text; }
+    void clearWarning() override {}
+    void setProgress(int, int maximum, int value) override { progress << QPair<int, int>(value, maximum); }
+    void setTaskNo(const QString &text) override { taskNo << text; }
+    void turn() override {
+        clock_.t += 0.01;
+        ++turns;
+        if (onTurn)
+            onTurn();
+    }
+
+    QStringList statuses, settings, taskNo;
+    QByteArray screen, log;
+    QString pre, caption;
+    bool shown = false;
+    QList<QPair<int, int>> progress;
+    int turns = 0;
+    std::function<void()> onTurn;
+
+private:
+    FakeClock &clock_;
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest() { state.gConnection.ConnType = 2; }
+    void load(const Script &lines) {
+        state.gCommands = QStringList{QString()};
+        state.gPrompts = QStringList{QString()};
+        state.gCommandEnds = QStringList{QString()};
+        for (const auto &[command, prompt] : lines) {
+            state.gCommands << QString::fromLatin1(command);
+            state.gPrompts << QString::fromLatin1(prompt);
+            state.gCommandEnds << QStringLiteral("vbcr");
+        }
+    }
+    void loadTexts(const QList<std::pair<QString, QString>> &lines) {
+        state.gCommands = QStringList{QString()};
+        state.gPrompts = QStringList{QString()};
+        state.gCommandEnds = QStringList{QString()};
+        for (const auto &[command, prompt] : lines) {
+            state.gCommands << command;
+            state.gPrompts << prompt;
+            state.gCommandEnds << QStringLiteral("vbcr");
+        }
+    }
+    QTemporaryDir dir;
+    platform::ScopedSettingsFolder settings{dir.path()};
+    testsupport::ScriptedPrompter prompter;
+    TerminalState state;
+    FakeClock clock;
+    FakeLine line{clock, state};
+    Recorder rec{clock};
+    ScriptRunner runner{RunParts{line, rec, rec, rec, clock, rec}, state};
+};
+
+TEST_F(ScriptRunnerTest, progressCaptionsAndCompletion) {
+    QList<std::pair<QString, QString>> lines;
+    for (int k = 1; k <= 10; ++k) {
+        lines.append({QStringLiteral("C%1").arg(k), QStringLiteral(">")});
+        line.answers.insert(QStringLiteral("C%1\r").arg(k), QByteArray("ok\r\n>"));
+    }
+    loadTexts(lines);
+    prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
+    const RunResult result = runner.process_Command(QStringLiteral(" LD22Extraction"));
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(rec.caption, QStringLiteral("Waiting for Extraction completed ..."));
+    ASSERT_GE(rec.progress.size(), 11);
+    EXPECT_EQ(rec.progress.at(0), (QPair<int, int>(0, 11)));
+    EXPECT_EQ(rec.progress.at(1), (QPair<int, int>(2, 11)));
+    EXPECT_EQ(rec.progress.last(), (QPair<int, int>(11, 11)));
+    EXPECT_EQ(rec.taskNo.at(1), QStringLiteral("Command sent #1 / 10"));
+    EXPECT_EQ(rec.taskNo.last(), QStringLiteral("Command sent #10 / 10"));
+    EXPECT_EQ(line.sent.size(), 10);
+    EXPECT_EQ(rec.log.count("ok"), 10);
+    EXPECT_FALSE(rec.shown);
+    EXPECT_TRUE(state.gbCancelSend);
+    EXPECT_FALSE(state.gScriptInterrupted);
+    EXPECT_TRUE(line.notification);
+}
+
+TEST_F(ScriptRunnerTest, captionsByScriptName) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral(" Dial"), QStringLiteral("Waiting for Modem to connect ...")},
+        {QStringLiteral(" LogonPWD"), QStringLiteral("Waiting for system log in to complete ...")},
+        {QStringLiteral(" ServerLogon"), QStringLiteral("Waiting for server log in to complete ...")},
+        {QStringLiteral(" LogoutModem"), QStringLiteral("Waiting for Connection to close ...")},
+        {QStringLiteral(" RunPreSysExtract"), QStringLiteral("Waiting for Extraction completed ...")},
+        {QStringLiteral("mine"), QStringLiteral("Waiting for Extraction completed ...")},
+    };
+    for (const auto &[name, caption] : cases)
+        EXPECT_EQ(ScriptRunner::CaptionFor(name), caption);
+    EXPECT_EQ(ScriptRunner::SetBytesArray(QString()), QByteArray("\r"));
+    EXPECT_EQ(ScriptRunner::SetBytesArray(QStringLiteral("REQ")), QByteArray("REQ"));
+}
+
+TEST_F(ScriptRunnerTest, alternativePromptsChooseTheBranch) {
+    struct Case {
+        const char *what;
+        QByteArray answer;
+        bool serial;
+        std::vector<const char *> sent;
+    };
+    // Line 1 waits for "A" or "B"; the branch sends BR; after "end ora" comes LAST.
+    const std::vector<Case> cases = {
+        {"A continues after the closing line", "..A\r\n", false, {"CMD\r", "LAST\r"}},
+        {"B runs the branch", "..B\r\n", false, {"CMD\r", "BR\r", "LAST\r"}},
+        {"both: A wins", "..B A\r\n", false, {"CMD\r", "LAST\r"}},
+        {"serial: A", "..A\r\n", true, {"CMD\r", "LAST\r"}},
+        {"serial: B", "..B\r\n", true, {"CMD\r", "BR\r", "LAST\r"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        load({{"CMD", "A"}, {"ora...", "B"}, {"BR", ">"}, {"end ora", ""}, {"LAST", ">"}});
+        line.isTelnet = !c.serial;
+        line.sent.clear();
+        line.answers = {{QStringLiteral("CMD\r"), c.answer}, {QStringLiteral("BR\r"), ">"}, {QStringLiteral("LAST\r"), ">"}};
+        EXPECT_EQ(runner.process_Command(QStringLiteral("alt")).outcome, RunOutcome::Completed);
+        EXPECT_EQ(line.sent, list(c.sent));
+    }
+}
+
+TEST_F(ScriptRunnerTest, anUpperCaseMarkerRunsOffTheListIntoTheErrorBox) {
+    load({{"CMD", "A"}, {"orX...", "B"}, {"BR", ">"}, {"end orX", ""}, {"LAST", ">"}});
+    line.answers = {{QStringLiteral("CMD\r"), "A"}};
+    prompter.answer(platform::Answer::OK, QStringLiteral("Error sending commands\r9: Subscript out of range\rHelp Context: 0\rHelp File: \rLast Dll Error: "));
+    EXPECT_EQ(runner.process_Command(QStringLiteral("alt")).outcome, RunOutcome::Error);
+    EXPECT_FALSE(rec.shown);
+    EXPECT_TRUE(state.gbCancelSend);
+}
+
+TEST_F(ScriptRunnerTest, keywordLinesRepeatWhileTheirListsLast) {
+    state.gaTermIpeShelves = QStringList{QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("8")};
+    load({{"IDCS", ">"}, {"END", ">"}});
+    line.onSend = [this](const QString &) { line.incoming += ">"; };
+    EXPECT_EQ(runner.process_Command(QStringLiteral("ids")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(line.sent, list({"IDCS 0\r", "IDCS 4\r", "IDCS 8\r", "END\r"}));
+}
+
+TEST_F(ScriptRunnerTest, modemAnswersStopOnlyWhereAModemSpeaks) {
+    struct Case {
+        const char *what;
+        int connType;
+        const char *command;
+        QByteArray answer;
+        RunOutcome outcome;
+        const char *modemAnswer;
+    };
+    const std::vector<Case> cases = {
+        {"BUSY at dial", 0, "DIALPREF", "BUSY\r\n", RunOutcome::ModemStop, "BUSY"},
+        {"NO DIALTONE at dial", 0, "ATDT123", "NO DIALTONE\r\n", RunOutcome::ModemStop, "NO DIALTONE"},
+        {"NO CARRIER mid-run on a modem", 0, "LD 22", "REQ\r\nxxNO CARRIER\r\n", RunOutcome::LineLost, ""},
+        {"BUSY inside a modem printout", 0, "LD 22", "LBSY BUSY\r\n>", RunOutcome::Completed, ""},
+        {"BUSY inside a direct-line printout", 1, "LD 22", "BUSY ERROR\r\n>", RunOutcome::Completed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        state.gConnection.ConnType = static_cast<int16_t>(c.connType);
+        state.gModemSettings.DialPrefix = QStringLiteral("ATDT");
+        state.gConnection.PhoneOrHost = QStringLiteral("123");
+        state.gScriptInterrupted = false;
+        line.isTelnet = false;
+        load({{c.command, ">"}, {"NEXT", ">"}});
+        line.onSend = [&](const QString &text) { line.incoming += text.startsWith(QStringLiteral("NEXT")) ? QByteArray(">") : c.answer; };
+        const RunResult result = runner.process_Command(QStringLiteral(" Dial"));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.modemAnswer, QLatin1String(c.modemAnswer));
+        EXPECT_FALSE(state.gScriptInterrupted);
+        EXPECT_TRUE(rec.log.contains(c.answer));
+    }
+}
+
+TEST_F(ScriptRunnerTest, overlayAnswersRetryAndAbortOnBothLines) {
+    for (bool telnet : {true, false}) {
+        SCOPED_TRACE(telnet ? "telnet" : "serial");
+        line.isTelnet = telnet;
+        line.sent.clear();
+        state.gScriptInterrupted = false;
+        load({{"LD 81", "REQ"}, {"END", ">"}});
+        int tries = 0;
+        line.onSend = [&](const QString &text) {
+            if (text == u"LD 81\r")
+                line.incoming += ++tries == 1 ? QByteArray("OVL309\r\n>") : QByteArray("OVERLAY CONFLICT\r\n>");
+            else
+                line.incoming += ">";
+        };
+        prompter.answer(platform::Answer::Retry, QStringLiteral("do not have access to this overlay"));
+        prompter.answer(platform::Answer::Abort, QStringLiteral("conflict while accessing this overlay"));
+        EXPECT_EQ(runner.process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        EXPECT_EQ(line.sent, list({"LD 81\r", "LD 81\r"}));
+        EXPECT_TRUE(state.gScriptInterrupted);
+        EXPECT_EQ(prompter.messages().back().title, QStringLiteral("Overlay Access Conflict"));
+    }
+}
+
+TEST_F(ScriptRunnerTest, aPromptCutByATakenChunkIsFound) {
+    platform::Settings::save(QStringLiteral("Environment"), QStringLiteral("MaxBuffer"), QStringLiteral("100"));
+    load({{"PRT", "REQ"}});
+    // 150 bytes whose end is "RE", taken as a chunk once the flow settles; then "Q".
+    line.onSend = [this](const QString &) { line.incoming += QByteArray(148, 'x') + "RE"; };
+    int passes = 0;
+    rec.onTurn = [&] {
+        if (++passes == 12)
+            line.incoming += "Q\r\n";
+    };
+    EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+    EXPECT_TRUE(rec.log.endsWith("REQ\r\n")) << rec.log.right(20).toStdString();
+    EXPECT_EQ(rec.log.count('x'), 148);
+}
+
+TEST_F(ScriptRunnerTest, aCancelDuringATelnetWaitDrainsWithoutTheSearchBuffer) {
+    load({{"PRT", "NEVER"}, {"END", ">"}});
+    line.onSend = [this](const QString &) { line.incoming += "partial"; };
+    int passes = 0;
+    rec.onTurn = [&] {
+        if (++passes == 5)
+            state.gbCancelSend = true;
+    };
+    const RunResult result = runner.process_Command(QStringLiteral("p"));
+    EXPECT_EQ(result.outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(rec.log, QByteArray("partial"));
+    EXPECT_EQ(line.sent, list({"PRT\r"}));
+    EXPECT_TRUE(state.gScriptInterrupted);
+}
+
+TEST_F(ScriptRunnerTest, aLostLineEndsTheRunWithEverythingCaptured) {
+    for (bool telnet : {true, false}) {
+        line.isTelnet = telnet;
+        line.dropped = false;
+        rec.log.clear();
+        load({{"PRT", "REQ"}, {"END", ">"}});
+        line.onSend = [this](const QString &) {
+            line.incoming += "half a print";
+            line.dropped = true;
+        };
+        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::LineLost);
+        EXPECT_EQ(rec.log, QByteArray("half a print"));
+    }
+}
+
+TEST_F(ScriptRunnerTest, keepAliveOnAStarLine) {
+    load({{"*", "NEVER"}});
+    line.echo = true;
+    QList<double> crs;
+    line.onSend = [&](const QString &text) {
+        if (text == u"\r")
+            crs << clock.t;
+    };
+    const double start = clock.t;
+    rec.onTurn = [&] {
+        if (clock.t - start > 420)
+            state.gbCancelSend = true;
+    };
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("IdlePeriodAllowed"), QStringLiteral("30000"));
+    runner.process_Command(QStringLiteral("k"));
+    ASSERT_EQ(crs.size(), 2);
+    EXPECT_NEAR(crs.at(0) - start, 5.5, 1.0);
+    EXPECT_NEAR(crs.at(1) - crs.at(0), 405, 1.5);
+}
+
+TEST_F(ScriptRunnerTest, watchdogUnlocksThenAsksAndYesCancels) {
+    load({{"PRT", "NEVER"}});
+    line.echo = true;
+    QList<double> crs;
+    const double start = clock.t;
+    line.onSend = [&](const QString &text) {
+        if (text == u"\r")
+            crs << clock.t - start;
+    };
+    prompter.answer(platform::Answer::Yes, QStringLiteral("System seems to hang for more than 3 minutes.\rDo you wish to cancel the extraction"));
+    EXPECT_EQ(runner.process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+    ASSERT_EQ(crs.size(), 1);
+    EXPECT_NEAR(crs.at(0), 90, 2);
+    EXPECT_TRUE(rec.statuses.contains(QStringLiteral("Attempt to unlock extraction")));
+    EXPECT_EQ(prompter.messages().back().title, QStringLiteral("System hanging"));
+    // The question at about 120 s, then the 5 s pause of the cancelled line's drain.
+    EXPECT_NEAR(clock.t - start, 125, 3);
+}
+
+TEST_F(ScriptRunnerTest, watchdogPeriods) {
+    // P = 95: the eleventh sample is the first compared, with the tenth newest; P = 0: the first.
+    struct Case {
+        const char *period;
+        double unlockAt;
+    };
+    for (const Case &c : {Case{"95", 100}, Case{"0", 0}}) {
+        SCOPED_TRACE(c.period);
+        platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("IdlePeriodAllowed"), QLatin1String(c.period));
+        IdleWatchdog dog(RunParts{line, rec, rec, rec, clock, rec}, state);
+        dog.setLimits(static_cast<int16_t>(QByteArray(c.period).toInt()), 100);
+        line.sent.clear();
+        const double start = clock.t;
+        dog.restart();
+        double unlocked = -1;
+        while (clock.t - start < 200 && unlocked < 0) {
+            dog.step(0, QStringLiteral("x"));
+            if (!line.sent.isEmpty())
+                unlocked = clock.t - start;
+            clock.t += 0.5;
+        }
+        EXPECT_NEAR(unlocked, c.unlockAt, 1.0);
+    }
+}
+
+TEST_F(ScriptRunnerTest, aSecondRunIsRefusedWhileOneIsUnderWay) {
+    load({{"A", ">"}});
+    line.answers = {{QStringLiteral("A\r"), ">"}};
+    RunOutcome inner = RunOutcome::Completed;
+    bool tried = false;
+    rec.onTurn = [&] {
+        if (!tried) {
+            tried = true;
+            inner = runner.process_Command(QStringLiteral("again")).outcome;
+        }
+    };
+    EXPECT_EQ(runner.process_Command(QStringLiteral("first")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(inner, RunOutcome::Refused);
+}
+
+TEST_F(ScriptRunnerTest, hangupPrefixGoesBetweenGuardTimesWithoutACr) {
+    state.gModemSettings.HangupPrefix = QStringLiteral(" +++ ");
+    state.gModemSettings.GuardTime = 1000;
+    line.isTelnet = false;
+    load({{"HANGUPPRE", ""}, {"  ", ""}});
+    QList<double> at;
+    const double start = clock.t;
+    line.onSend = [&](const QString &) { at << clock.t - start; };
+    EXPECT_EQ(runner.process_Command(QStringLiteral(" LogoutModem")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(line.sent, list({"+++", "  \r"}));
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_NEAR(at.at(0), 1.0, 0.05);        // a guard time before
+    EXPECT_GE(at.at(1) - at.at(0), 1.0);     // and one after
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// Terminal scripts run by the terminal window against pbxsim, over a socat pty and over telnet:
+// System Login, the pre-extractions and the main extraction with both delivered script files
+// (the captures equal the generator's), the overlay boxes, modem answers, a lost line, a PBX
+// that stops answering, the keep-alive CR and the ASCII delay.
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "TerminalFixture.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+#include "platform/line/SerialLine.h"
+#include "platform/line/TelnetLine.h"
+#include "platform/ui/VtWidget.h"
+#include "terminal/Capture.h"
+#include "terminal/CaptureFile.h"
+#include "terminal/ui/TerminalRunParts.h"
+#include "terminal/ui/frmCancelSend.h"
+
+namespace {
+
+class RecordingSink : public CaptureSink {
+public:
+    void WriteSerialDataToLog(const QString &text) override { received += text; }
+    void WriteTelnetDataToLog(const QString &text) override { received += text; }
+    void CloseCaptureFile() override {}
+    QString received;
+};
+
+enum class Line { Pty, Telnet };
+
+class ScriptRuns : public TerminalFixture {
+protected:
+    // Starts pbxsim with the extra arguments and opens the window on it; nullptr when socat is
+    // missing for a pty.
+    frmTerminal *connect(Line line, const QStringList &extra = {}) {
+        QString why;
+        if (line == Line::Pty) {
+            if (!testsupport::HaveSocat())
+                return nullptr;
+            state.terminal.gTelnetMode = false;
+            EXPECT_TRUE(pty.start(&why)) << why.toStdString();
+            EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript} + extra, &why))
+                << why.toStdString();
+            platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
+            frmTerminal *w = open();
+            w->setCaptureSink(&sink);
+            w->MSComm1()->setCommPort(3);
+            w->OpenLine();
+            return w;
+        }
+        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript} + extra, &why))
+            << why.toStdString();
+        state.terminal.gTelnetMode = true;
+        state.terminal.gConnection.ConnType = 2;
+        frmTerminal *w = open();
+        w->setCaptureSink(&sink);
+        w->tntTelnet()->setTimeout(3000);
+        EXPECT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), sim.port()));
+        return w;
+    }
+    void script(const std::vector<std::pair<const char *, const char *>> &lines) {
+        TerminalState &t = state.terminal;
+        t.gCommands = QStringList{QString()};
+        t.gPrompts = QStringList{QString()};
+        t.gCommandEnds = QStringList{QString()};
+        for (const auto &[command, prompt] : lines) {
+            t.gCommands << QString::fromLatin1(command);
+            t.gPrompts << QString::fromLatin1(prompt).replace(QStringLiteral("vblf"), QStringLiteral("\n"));
+            t.gCommandEnds << QStringLiteral("vbcr");
+        }
+    }
+    // What pbxsim received, chunks joined.
+    QString received() {
+        QString out;
+        for (const QString &line : testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out += line.section(QStringLiteral(" recv "), 1);
+        return out;
+    }
+
+    QString transcript = dir.filePath(QStringLiteral("transcript.txt"));
+    testsupport::PtyPair pty;
+    testsupport::PbxSimProcess sim;
+    RecordingSink sink;
+};
+
+TEST_F(ScriptRuns, systemLoginWithBothScriptFiles) {
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        for (bool noLf : {false, true}) {
+            SCOPED_TRACE(std::string(line == Line::Pty ? "pty" : "telnet") + (noLf ? " NOLF" : ""));
+            state.terminal.gConnection.PbxUser = QStringLiteral("ADMIN1");
+            state.terminal.gConnection.PbxPwd = QStringLiteral("se\rcret");
+            frmTerminal *w = connect(line, noLf ? QStringList{QStringLiteral("--cr-only")} : QStringList{});
+            if (!w)
+                GTEST_SKIP() << "socat is not installed";
+            w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+            ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" LogonPWD")));
+            const RunResult result = w->process_Command(QStringLiteral(" LogonPWD"));
+            EXPECT_EQ(result.outcome, RunOutcome::Completed);
+            EXPECT_FALSE(state.terminal.gScriptInterrupted);
+            // The password loses its control characters; pbxsim does not echo it.
+            EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("secret<0d>")));
+            EXPECT_EQ(received(), QStringLiteral("<0d>LOGI ADMIN1<0d>secret<0d>"));
+            EXPECT_TRUE(sink.received.contains(QStringLiteral("LOGGED IN"))) << sink.received.toStdString();
+            EXPECT_TRUE(w->menuItem(QStringLiteral("mnuDial"))->isEnabled());
+            delete w;
+            sim.stop();
+            pty.stop();
+            sink.received.clear();
+        }
+    }
+}
+
+TEST_F(ScriptRuns, overlayRefusedRetryThenAbort) {
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        frmTerminal *w = connect(line, {QStringLiteral("--ovl309"), QStringLiteral("LD 81")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        script({{"LD 81", "vblfREQ"}, {"CNT", "vblfREQ"}});
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::Retry, QStringLiteral("you do not have access to this overlay"));
+        prompter.answer(platform::Answer::Abort, QStringLiteral("you do not have access to this overlay"));
+        EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        EXPECT_TRUE(state.terminal.gScriptInterrupted);
+        EXPECT_EQ(received(), QStringLiteral("LD 81<0d>LD 81<0d>"));
+        EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("Insufficient Overlay Access Privileges"));
+        state.terminal.gScriptInterrupted = false;
+        delete w;
+        sim.stop();
+        pty.stop();
+    }
+}
+
+TEST_F(ScriptRuns, modemAnswersOverTheSerialLine) {
+    struct Case {
+        const char *what;
+        QStringList args;
+        const char *section;
+        RunOutcome outcome;
+        const char *answer;
+    };
+    const std::vector<Case> cases = {
+        {"BUSY at dial", {QStringLiteral("--modem"), QStringLiteral("--dial-answer"), QStringLiteral("BUSY")}, " Dial",
+         RunOutcome::ModemStop, "BUSY"},
+        {"eight RING BACKs", {QStringLiteral("--modem"), QStringLiteral("--ring-backs"), QStringLiteral("9"),
+                              QStringLiteral("--dial-answer"), QStringLiteral("NO ANSWER")}, " Dial", RunOutcome::ModemStop, "RING BACK"},
+        {"connected", {QStringLiteral("--modem")}, " Dial", RunOutcome::Completed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        state.terminal.gConnection.ConnType = 0;
+        state.terminal.gConnection.PhoneOrHost = QStringLiteral("0123");
+        state.terminal.gModemSettings.DialPrefix = QStringLiteral("ATDT");
+        state.terminal.gModemSettings.InitString = QStringLiteral("ATZ");
+        frmTerminal *w = connect(Line::Pty, c.args);
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(c.section)));
+        const RunResult result = w->process_Command(QLatin1String(c.section));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.modemAnswer, QLatin1String(c.answer));
+        EXPECT_FALSE(state.terminal.gScriptInterrupted);
+        delete w;
+        sim.stop();
+        pty.stop();
+    }
+}
+
+TEST_F(ScriptRuns, printoutWordsDoNotStopADirectLineButNoCarrierEndsAModemLine) {
+    for (int connType : {1, 0}) {
+        SCOPED_TRACE(connType);
+        state.terminal.gConnection.ConnType = static_cast<int16_t>(connType);
+        frmTerminal *w = connect(Line::Pty);
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        script({{"SAY LBSY 1 BUSY ERROR", "vblf>"}, {"SAY NO CARRIER", "vblf>"}, {"SAY LAST", "LAST"}});
+        const RunResult result = w->process_Command(QStringLiteral("mine"));
+        EXPECT_EQ(result.outcome, connType == 1 ? RunOutcome::Completed : RunOutcome::LineLost);
+        EXPECT_TRUE(sink.received.contains(QStringLiteral("LBSY 1 BUSY ERROR")));
+        EXPECT_EQ(sink.received.contains(QStringLiteral("LAST\r\n")), connType == 1);
+        delete w;
+        sim.stop();
+        pty.stop();
+        sink.received.clear();
+    }
+}
+
+TEST_F(ScriptRuns, aDroppedTelnetLinkIsALostLineWithEveryByteCaptured) {
+    frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--drop-after"), QStringLiteral("900")});
+    script({{"PRINTOUT 100", "END OF PRINTOUT"}, {"LD 22", "REQ"}});
+    EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::LineLost);
+    EXPECT_EQ(sink.received.size(), 900);
+    // The prompt waiting since the link came up, then the echo and the printout up to the drop.
+    EXPECT_TRUE(sink.received.startsWith(QStringLiteral(">PRINTOUT 100\r\nLINE 000001"))) << sink.received.left(40).toStdString();
+    EXPECT_EQ(received(), QStringLiteral("PRINTOUT 100<0d>"));
+}
+
+TEST_F(ScriptRuns, aSilentPbxGetsTheUnlockCrThenTheQuestion) {
+    for (Line line : {Line::Telnet, Line::Pty}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        frmTerminal *w = connect(line, {QStringLiteral("--silent-after"), QStringLiteral("LD 22")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        w->runParts().setClockSpeed(200);   // 90 s in less than half a second
+        script({{"LD 22", "vblfREQ"}, {"ISS", "vblfREQ"}});
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::Yes, QStringLiteral("System seems to hang for more than 3 minutes."));
+        EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        EXPECT_EQ(received(), QStringLiteral("LD 22<0d><0d>"));
+        EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("System hanging"));
+        EXPECT_TRUE(state.terminal.gScriptInterrupted);
+        state.terminal.gScriptInterrupted = false;
+        delete w;
+        sim.stop();
+        pty.stop();
+    }
+}
+
+TEST_F(ScriptRuns, asciiDelaySpacingAndTheKeepAliveCrInTheTranscript) {
+    frmTerminal *w = connect(Line::Pty);
+    if (!w)
+        GTEST_SKIP() << "socat is not installed";
+    state.terminal.gAsciiDelay = 300;   // 30 ms after each character
+    w->menuItem(QStringLiteral("mnuASCIIDelay"))->setChecked(true);
+    w->runParts().setClockSpeed(20);   // the keep-alive's 5 s in a quarter of a second
+    script({{"LD 2", "NEVER"}});
+    state.terminal.gCommands[1] = QStringLiteral("*");
+    QTimer::singleShot(1500, w, [this] { state.terminal.gbCancelSend = true; });
+    EXPECT_EQ(w->process_Command(QStringLiteral("keep")).outcome, RunOutcome::Cancelled);
+    const QStringList chunks = testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList sent;
+    for (const QString &chunk : chunks)
+        sent << chunk.section(QStringLiteral(" recv "), 1);
+    // "*" and its CR one by one, then the keep-alive CR alone (sent without the delay).
+    ASSERT_GE(sent.size(), 3) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent.mid(0, 3), (QStringList{QStringLiteral("*"), QStringLiteral("<0d>"), QStringLiteral("<0d>")}));
+}
+
+// The pre-extraction results and the window's values that Data Extraction would set, taken from
+// the generator's capture of the system.
+void setFromCapture(const loggen::SystemDescription &system, const loggen::Capture &capture, LoadState &state, frmTerminal &w) {
+    TerminalState &t = state.terminal;
+    QStringList units;
+    QStringList ipeSlots{QString()};
+    QStringList shelves;
+    bool setList = false;
+    for (const loggen::CaptureLine &line : capture.lines) {
+        if (line.block == u"IDC1" && line.text.startsWith(QStringLiteral(".IDC")))
+            units << line.text.mid(5);
+        if (line.block == u"IDC2" && line.text.startsWith(QStringLiteral(".IDC ")))
+            ipeSlots << line.text.mid(5);
+        if (line.block == u"IDCS" && line.text.startsWith(QStringLiteral(".IDCS ")))
+            shelves << line.text.mid(6);
+        setList = setList || line.text == u"REQ  LST";
+    }
+    t.gaTermUnconfigUnits.redim(1, static_cast<int>(units.size()) - 1);
+    for (int k = 0; k < units.size(); ++k)
+        t.gaTermUnconfigUnits(1, k) = units.at(k);
+    t.gaTermIpeSlots = ipeSlots;
+    t.gaTermSlots.assign(51, tSmallSlot{});
+    for (const QString &slot : ipeSlots.mid(1))
+        t.gaTermSlots[static_cast<std::size_t>(slot.toInt())].SlotType = QStringLiteral("IPE");
+    t.gaTermIpeShelves = shelves;
+    t.gaTermCntMatrix = {tCntRow{0, 1}};
+    t.gbMsmnUnrestricted = true;
+    w.msPbxRelease = system.release + u'.' + system.issue;
+    w.msMachineType = system.machineType;
+    w.msGenericSuffix = system.genericSuffix;
+    w.msTermLoopFlagged = setList ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+TEST_F(ScriptRuns, mainExtractionGivesTheGeneratorsCaptureLineForLine) {
+    struct Case {
+        const char *system;
+        const char *section;
+    };
+    for (const Case &c : {Case{"small", " RunFBPRlsExtractionVNT34"}, Case{"large", " RunFBPRlsExtractionLarge"}}) {
+        const loggen::SystemDescription system =
+            QByteArray(c.system) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
+        const loggen::Capture capture = loggen::BuildCapture(system);
+        QStringList expected;
+        for (const loggen::CaptureLine &line : capture.lines)
+            if (line.block != u"HEADER" && line.block != u"TRAILER")
+                expected << line.text;
+        for (Line line : {Line::Pty, Line::Telnet}) {
+            for (bool noLf : {false, true}) {
+                SCOPED_TRACE(std::string(c.system) + (line == Line::Pty ? " pty" : " telnet") + (noLf ? " NOLF" : ""));
+                state.terminal.gConnection.ConnType = line == Line::Pty ? 1 : 2;
+                QStringList args{QStringLiteral("--system"), QLatin1String(c.system)};
+                if (noLf)
+                    args << QStringLiteral("--cr-only");
+                frmTerminal *w = connect(line, args);
+                if (!w)
+                    GTEST_SKIP() << "socat is not installed";
+                w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+                setFromCapture(system, capture, state, *w);
+                ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(c.section)));
+                testsupport::ScriptedPrompter prompter;
+                prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
+                EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Completed);
+                QString text = sink.received;
+                if (text.startsWith(u'>'))
+                    text.remove(0, 1);   // the prompt shown when the link came up
+                QStringList got = text.split(noLf ? QStringLiteral("\r") : QStringLiteral("\r\n"));
+                EXPECT_EQ(got.takeLast(), QStringLiteral(">"));
+                for (QString &l : got)
+                    l = l.trimmed();
+                QStringList want = expected;
+                for (QString &l : want)
+                    l = l.trimmed();
+                EXPECT_EQ(got.size(), want.size());
+                for (qsizetype k = 0; k < std::min(got.size(), want.size()); ++k) {
+                    if (got.at(k) != want.at(k)) {
+                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << want.at(k).toStdString();
+                        break;
+                    }
+                }
+                delete w;
+                sim.stop();
+                pty.stop();
+                sink.received.clear();
+            }
+        }
+    }
+}
+
+TEST_F(ScriptRuns, secondPreExtractionGivesTheGeneratorsPreExtractionCapture) {
+    struct Case {
+        const char *system;
+        const char *section;
+    };
+    for (const Case &c : {Case{"small", " RunSysExtractVNT34"}, Case{"large", " RunSysExtractLarge"}}) {
+        const loggen::SystemDescription system =
+            QByteArray(c.system) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
+        auto lines = [](QString text) {
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            QStringList out;
+            for (const QString &line : text.split(u'\n'))
+                if (!line.trimmed().isEmpty())
+                    out << line.trimmed();
+            return out;
+        };
+        const QStringList expected = lines(QString::fromLatin1(loggen::PreExtractionBytes(system)));
+        for (Line line : {Line::Pty, Line::Telnet}) {
+            for (bool noLf : {false, true}) {
+                SCOPED_TRACE(std::string(c.system) + (line == Line::Pty ? " pty" : " telnet") + (noLf ? " NOLF" : ""));
+                QStringList args{QStringLiteral("--system"), QLatin1String(c.system), QStringLiteral("--pre-extraction")};
+                if (noLf)
+                    args << QStringLiteral("--cr-only");
+                frmTerminal *w = connect(line, args);
+                if (!w)
+                    GTEST_SKIP() << "socat is not installed";
+                w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+                setFromCapture(system, loggen::BuildCapture(system), state, *w);
+                const QString temp = dir.filePath(QStringLiteral("pe2-%1-%2-%3.txt").arg(QLatin1String(c.system)).arg(int(line)).arg(int(noLf)));
+                w->captureFile().openTempCapture(temp);
+                w->mbPreExtraction = true;
+                ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(c.section)));
+                EXPECT_EQ(w->process_Command(QStringLiteral(" RunSysExtract")).outcome, RunOutcome::Completed);
+                w->captureFile().closeTempCapture();
+                QFile file(temp);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QStringList got = lines(QString::fromLatin1(file.readAll()));
+                // The capture begins with the prompt the pre-extraction found waiting; over a pty
+                // no prompt was waiting.
+                if (!got.isEmpty() && u'>' + got.first() == expected.first())
+                    got.first().prepend(u'>');
+                EXPECT_EQ(got.size(), expected.size());
+                for (qsizetype k = 0; k < std::min(got.size(), expected.size()); ++k) {
+                    if (got.at(k) != expected.at(k)) {
+                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << expected.at(k).toStdString();
+                        break;
+                    }
+                }
+                delete w;
+                sim.stop();
+                pty.stop();
+            }
+        }
+    }
+}
+
+TEST_F(ScriptRuns, firstPreExtractionCapturesVersionAndRelease) {
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("small")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        const QString temp = dir.filePath(QStringLiteral("pe1-%1.txt").arg(int(line)));
+        w->captureFile().openTempCapture(temp);
+        w->mbPreExtraction = true;
+        ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+        EXPECT_EQ(w->process_Command(QStringLiteral(" RunPreSysExtract")).outcome, RunOutcome::Completed);
+        w->captureFile().closeTempCapture();
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("REQ  ISS\r\nVERSION   2111\r\nRELEASE   25\r\n"))) << text.toStdString();
+        EXPECT_TRUE(w->txtSys()->toPlainText().contains(QStringLiteral("VERSION   2111")));
+        delete w;
+        sim.stop();
+        pty.stop();
+    }
+}
+
+TEST_F(ScriptRuns, serverLoginAnswersTheTerminalServer) {
+    state.terminal.gConnection.ServerUser = QStringLiteral(" operator ");
+    state.terminal.gConnection.ServerPwd = QStringLiteral("pw\x1b");
+    frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--server-login")});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().contains(QStringLiteral("Username:")); }));
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" ServerLogon")));
+    EXPECT_EQ(w->process_Command(QStringLiteral(" ServerLogon")).outcome, RunOutcome::Completed);
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("pw<0d>")));
+    EXPECT_EQ(received(), QStringLiteral("operator<0d>pw<0d>"));
+}
+
+}  // namespace
