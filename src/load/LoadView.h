@@ -46,6 +46,8 @@ public:
     // The CLASS quantity window, modal; sets state.control.gbClassQtyCancelled when cancelled.
     // Without a window the number is asked in an input box (its prompt is the window's question).
     virtual void showClassQuantity(LoadState &state, LoadContext &context);
+    // The manual order builder, modal; the load continues when it is closed. False without a window.
+    virtual bool showManualOrderBuilder(LoadState & /*state*/) { return false; }
     // The upgrade screen of a loaded system. Until it is built: a box with the loaded identity.
     virtual void showUpgradeScreen(LoadState &state);
 };

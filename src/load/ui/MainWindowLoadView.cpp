@@ -3,6 +3,7 @@
 
 #include "analysis/ui/frmCLASSquantity.h"
 #include "load/LoadRequest.h"
+#include "order/ui/frmBuildTLI.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/frmLoadOptions.h"
 #include "state/LoadState.h"
@@ -55,6 +56,12 @@ void MainWindowLoadView::showLoadDialog(LoadState &state) {
 void MainWindowLoadView::showClassQuantity(LoadState &state, LoadContext &context) {
     frmCLASSquantity dialog(state, context, &window_);
     dialog.exec();
+}
+
+bool MainWindowLoadView::showManualOrderBuilder(LoadState &state) {
+    order::ui::BuildTliWindow window(state, &window_);
+    window.exec();
+    return true;
 }
 
 std::function<void(Order_scr &)> LoadCommand(LoadState &state) {

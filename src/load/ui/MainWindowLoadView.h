@@ -33,6 +33,7 @@ public:
     void clearDetailsPanel() override;
     void showLoadDialog(LoadState &state) override;
     void showClassQuantity(LoadState &state, LoadContext &context) override;
+    bool showManualOrderBuilder(LoadState &state) override;
 
 private:
     Order_scr &window_;

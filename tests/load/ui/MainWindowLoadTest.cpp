@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -68,6 +69,21 @@ TEST_F(MainWindowLoadTest, aFailingLoadShowsOneBoxAndLeavesTheWindowUsable) {
     prompter.verifyAllUsed();
     EXPECT_EQ(prompter.messages().size(), 1u);
     expectUsable(*w);
+}
+
+TEST_F(MainWindowLoadTest, theManualOrderBuilderOpensModallyOverTheWindow) {
+    storeSiteAndUser(QStringLiteral("France"));
+    Order_scr window(state, Order_scr::Commands{});
+    load::ui::MainWindowLoadView view(window);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown = modal->objectName() + u' ' + modal->windowTitle();
+        child<QPushButton>(modal, "cmdCancel")->click();
+    });
+    EXPECT_TRUE(view.showManualOrderBuilder(state));
+    EXPECT_EQ(shown, QStringLiteral("frmBuildTLI Create TLI File - New"));
 }
 
 }  // namespace
