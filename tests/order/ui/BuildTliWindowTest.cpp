@@ -401,6 +401,21 @@ TEST_F(BuildTliWindowTest, informationRules) {
          {header, QStringLiteral("This System type only support CPU = 68020, N/A, N/A"),
           QStringLiteral("This CPU is only applicable to System type VANTA 34C, Vanta 34C Mini")},
          {QStringLiteral("picCPUProcesor"), QStringLiteral("picSystemType")}},
+        {"a large system whose choices agree",
+         {QStringLiteral("24"), QStringLiteral("2611"), QStringLiteral("Vanta 89"), QStringLiteral("68060E"),
+          QStringLiteral("Entry"), true},
+         "France", 0, {}, {}, {}},
+        {"generic, system type and CPU of three machines",
+         {QStringLiteral("24"), QStringLiteral("2611"), QStringLiteral("Vanta 78"), QStringLiteral("68060"),
+          QStringLiteral("Entry")},
+         "France",
+         0,
+         {},
+         {header, QStringLiteral("This Generic can only be Vanta 89"),
+          QStringLiteral("This System Type can only have Generic 12, 16, 27, 32"),
+          QStringLiteral("This Generic only support CPU = 68060E"),
+          QStringLiteral("This CPU is only applicable to Generic = 24, 27, 31")},
+         {QStringLiteral("picCPUProcesor"), QStringLiteral("picGeneric"), QStringLiteral("picSystemType")}},
         {"US with 197 and International",
          kMini,
          "US",
@@ -433,6 +448,20 @@ TEST_F(BuildTliWindowTest, informationRules) {
         EXPECT_EQ(findings(), c.lines);
         EXPECT_EQ(visibleMarkers(), c.markers);
     }
+}
+
+TEST_F(BuildTliWindowTest, aDatabaseFailureReportsTheVersionRulesThatReadIt) {
+    state_.env.gsMainDbPath = dir_.filePath(QStringLiteral("none.mdb"));
+    open();
+    fill({kMini.release, kMini.generic, kMini.type, kMini.cpu, QString()});
+    combo("cboDesiredServiceLevel")->setEditable(true);  // no list to choose from
+    combo("cboDesiredServiceLevel")->setEditText(QStringLiteral("Enhanced"));
+    EXPECT_FALSE(window_->CheckEntries());
+    // The rules of machine type 21, the mini CPU and the mini chassis need no table.
+    EXPECT_EQ(findings(), (QStringList{QStringLiteral("~~~ The following Information are not valid: ~~~"),
+                                       QStringLiteral("This Generic can only be "),
+                                       QStringLiteral("This System Type can only have Generic ")}));
+    EXPECT_TRUE(prompter_.asked().empty());
 }
 
 TEST_F(BuildTliWindowTest, saveAsStaysDisabledUntilACleanCheck) {
