@@ -3,7 +3,6 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
-#include "platform/Prompter.h"
 #include "platform/db/Statement.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -21,10 +20,6 @@ namespace frmBuildTLI {
 namespace {
 
 const QString kTargetRelease = QStringLiteral("27.00");
-
-QString SupportText() {
-    return QStringLiteral("Please contact your local Trelvane support for assistance");
-}
 
 // The machine type of a generic: the number its first two characters form ("2111" gives 21).
 int MachineType(const QString &generic) {
@@ -119,40 +114,17 @@ bool matchbit(uint8_t mask, uint8_t bit) {
 
 bool ReadISMLimits(Environment &env, std::vector<ExceededIsm> &exceeded, const QString &systemType,
                    const QString &targetRelease, std::vector<IsmCheckRow> &table, bool cpuIsMsc) {
-    const QString source = QStringLiteral("ReadISMLimits");
-    try {
-        refdata::RefDbSession session(env, env.gsScriptsDbPath, Access::ReadOnly);
-        const QString key = TLMAIN::IsmDefaultSystemKey(systemType, cpuIsMsc);
-        Statement st(session.database(), u"SELECT MAX_LIMIT FROM ISM_DEFAULT WHERE TARGET_RELEASE = ? "
-                                         u"AND TARGET_SYSTEM_TYPE = ? AND ISM_NAME = ? ORDER BY rowid");
-        for (IsmCheckRow &row : table) {
-            st.reset();
-            st.bindAll({targetRelease, key, row.name});
-            if (!st.step())
-                throw platform::ComponentError(platform::comperr::kExceededIsmLimits,
-                                               platform::comperr::kIsmLimitsReadText + QStringLiteral("\r") + SupportText(),
-                                               source);
-            const Value limit = st.column(0);
-            if (limit.isNull())
-                throw platform::VbError(platform::vberr::kInvalidUseOfNull,
-                                        QStringLiteral("Invalid use of Null: ISM_DEFAULT.MAX_LIMIT of %1 is empty")
-                                            .arg(row.name));
-            const QString limitText = limit.toText();
-            if (limitText == u"N/A")
-                throw platform::ComponentError(
-                    platform::comperr::kExceededIsmLimits,
-                    QStringLiteral("ISM Limit for %1 is not set in the database").arg(row.name) + u'\r' + SupportText(),
-                    source);
-            if (vb::Val(limitText) < vb::Val(row.text)) {
-                exceeded.push_back({row.name, limitText, row.text});
-                row.flag = QStringLiteral("1");
-            }
-        }
-    } catch (const platform::Error &e) {
-        platform::Prompter::instance().message(e.description(), platform::Buttons::OK, platform::Icon::Critical,
-                                               env.gsAppTitle);
-        throw;
-    }
+    QStringList names;
+    for (const IsmCheckRow &row : table)
+        names << row.name;
+    TLMAIN::ReadIsmDefaultLimits(env, targetRelease, TLMAIN::IsmDefaultSystemKey(systemType, cpuIsMsc), names,
+                                 QStringLiteral("ReadISMLimits"), [&](int index, const QString &limit) {
+                                     IsmCheckRow &row = table[static_cast<size_t>(index)];
+                                     if (vb::Val(limit) < vb::Val(row.text)) {
+                                         exceeded.push_back({row.name, limit, row.text});
+                                         row.flag = QStringLiteral("1");
+                                     }
+                                 });
     return exceeded.empty();
 }
 

@@ -97,26 +97,11 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
     cboIssue_ = combo("cboIssue", kFieldX + 1140, y, 900, false);
     marker("picRelease", kMarkerX, y);
     y += kRow;
-    label(QStringLiteral("System Generic"), kLabelX, y, 1800);
-    cboGeneric_ = combo("cboGeneric", kFieldX, y, kFieldWidth, false);
-    marker("picGeneric", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("System Type"), kLabelX, y, 1800);
-    cboSystemType_ = combo("cboSystemType", kFieldX, y, kFieldWidth, false);
-    marker("picSystemType", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("CPU Processor"), kLabelX, y, 1800);
-    cboCPUProcessor_ = combo("cboCPUProcessor", kFieldX, y, kFieldWidth, false);
-    marker("picCPUProcesor", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("CPU Engineer Code"), kLabelX, y, 1800);
-    cboCPUEngCode_ = combo("cboCPUEngCode", kFieldX, y, kFieldWidth, true);
-    marker("picCPUEngCode", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("Media Type"), kLabelX, y, 1800);
-    cboMediaType_ = combo("cboMediaType", kFieldX, y, kFieldWidth, true);
-    marker("picMediaType", kMarkerX, y);
-    y += kRow;
+    cboGeneric_ = fieldRow(QStringLiteral("System Generic"), "cboGeneric", "picGeneric", false, y);
+    cboSystemType_ = fieldRow(QStringLiteral("System Type"), "cboSystemType", "picSystemType", false, y);
+    cboCPUProcessor_ = fieldRow(QStringLiteral("CPU Processor"), "cboCPUProcessor", "picCPUProcesor", false, y);
+    cboCPUEngCode_ = fieldRow(QStringLiteral("CPU Engineer Code"), "cboCPUEngCode", "picCPUEngCode", true, y);
+    cboMediaType_ = fieldRow(QStringLiteral("Media Type"), "cboMediaType", "picMediaType", true, y);
     chkFNF_ = new QCheckBox(QStringLiteral("FNF"), this);
     chkFNF_->setObjectName(QStringLiteral("chkFNF"));
     chkFNF_->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
@@ -129,22 +114,17 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
         optDSN_[i] = new QRadioButton(QString::fromLatin1(dsnCaptions[i]), this);
         optDSN_[i]->setObjectName(QStringLiteral("optDSN(%1)").arg(i));
         optDSN_[i]->setGeometry(Px(kFieldX), Px(y + i * 300), Px(kFieldWidth), Px(300));
-        connect(optDSN_[i], &QRadioButton::clicked, this, [this, i] { mlgDSNIndex = i; });
+        // Chosen by mouse, keyboard or program alike.
+        connect(optDSN_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                mlgDSNIndex = i;
+        });
     }
     marker("picDSN", kMarkerX, y);
     y += 3 * 300 + 120;
-    label(QStringLiteral("Desired Service Level"), kLabelX, y, 1900);
-    cboDesiredServiceLevel_ = combo("cboDesiredServiceLevel", kFieldX, y, kFieldWidth, false);
-    marker("picDesiredFeatureSet", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("Detected Service Level"), kLabelX, y, 1900);
-    cboDetectedServiceLevel_ = combo("cboDetectedServiceLevel", kFieldX, y, kFieldWidth, true);
-    marker("picDetectedFeatureSet", kMarkerX, y);
-    y += kRow;
-    label(QStringLiteral("Installed Service Level"), kLabelX, y, 1900);
-    cboInstalledServiceLevel_ = combo("cboInstalledServiceLevel", kFieldX, y, kFieldWidth, true);
-    marker("picInstalledFeatureSet", kMarkerX, y);
-    y += kRow;
+    cboDesiredServiceLevel_ = fieldRow(QStringLiteral("Desired Service Level"), "cboDesiredServiceLevel", "picDesiredFeatureSet", false, y);
+    cboDetectedServiceLevel_ = fieldRow(QStringLiteral("Detected Service Level"), "cboDetectedServiceLevel", "picDetectedFeatureSet", true, y);
+    cboInstalledServiceLevel_ = fieldRow(QStringLiteral("Installed Service Level"), "cboInstalledServiceLevel", "picInstalledFeatureSet", true, y);
     label(QStringLiteral("OptionalFeatures"), kLabelX, y, 1900);
     const char *optional[][2] = {{"chkOptional22", "22 - DISA"},
                                  {"chkOptional57", "57 - BARS"},
@@ -224,6 +204,15 @@ QLabel *BuildTliWindow::label(const QString &text, int x, int y, int width, QWid
     auto *l = new QLabel(text, parent ? parent : this);
     l->setGeometry(Px(x), Px(y), Px(width), Px(300));
     return l;
+}
+
+QComboBox *BuildTliWindow::fieldRow(const QString &caption, const char *name, const char *markerName, bool editable,
+                                    int &y) {
+    label(caption, kLabelX, y, 1900);
+    QComboBox *box = combo(name, kFieldX, y, kFieldWidth, editable);
+    marker(markerName, kMarkerX, y);
+    y += kRow;
+    return box;
 }
 
 QComboBox *BuildTliWindow::combo(const char *name, int x, int y, int width, bool editable) {

@@ -58,6 +58,8 @@ private:
     frmBuildTLI::ManualOrder createManualQuandelReport() const;
 
     QComboBox *combo(const char *name, int x, int y, int width, bool editable);
+    // One row of the left column: label, field and marker; y moves to the next row.
+    QComboBox *fieldRow(const QString &caption, const char *name, const char *markerName, bool editable, int &y);
     QLabel *marker(const char *name, int x, int y);
     QLabel *label(const QString &text, int x, int y, int width, QWidget *parent = nullptr);
 
