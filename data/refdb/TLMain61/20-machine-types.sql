@@ -3,7 +3,9 @@
 -- 11 to 14 are the types whose name the identification settles by release or by a question.
 -- The types whose CPU is 'N/A' carry the engineering code of their CPU card (KXPM94, KXPM50).
 -- Types 24 and 26 to 33 give the CPUs of the manual order builder (68060, 68060E among them) a
--- machine type each; the older rows keep the CPU texts their LOG files report.
+-- machine type each; the older rows keep the CPU texts their LOG files report. No row has the
+-- builder's CPU 'Vanta 34/34E CPU' (type 14 keeps its 68020), so the builder's checks report that
+-- CPU as fitting no generic.
 INSERT INTO VERSION (VERSION, SYSTEM, OPTION, CPU, EXTRACT_TYPE, PART_NUM, MAXLOOPS, SW3, SW4) VALUES
     (10, 'ZT-4 ST', 'Vanta 43/43A', '68020', '22', 'KXCP10AA', 16, NULL, NULL),
     (11, 'Vanta 67', 'ZT-4 NT', '68030', '33', 'KXCP11AA', 32, NULL, NULL),
