@@ -89,6 +89,10 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
     setObjectName(QStringLiteral("frmBuildTLI"));
     setWindowTitle(QStringLiteral("Build TLI file"));
     setFixedSize(Px(8580), Px(9570));
+    // The layout was drawn for an 8-point face.
+    QFont face = font();
+    face.setPointSize(8);
+    setFont(face);
 
     int y = 240;
     label(QStringLiteral("System Release"), kLabelX, y, 1800);
@@ -134,7 +138,8 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         chkOptional_[i] = new QCheckBox(QString::fromLatin1(optional[i][1]), this);
         chkOptional_[i]->setObjectName(QString::fromLatin1(optional[i][0]));
-        chkOptional_[i]->setGeometry(Px(kFieldX + (i % 2) * 1200), Px(y + (i / 2) * 270), Px(1200), Px(270));
+        chkOptional_[i]->setGeometry(Px(kFieldX + (i % 2) * 1260), Px(y + (i / 2) * 270), Px(i == 4 ? kFieldWidth : 1260),
+                                     Px(270));
         chkOptional_[i]->installEventFilter(this);
     }
     chkFNF_->installEventFilter(this);
