@@ -82,7 +82,8 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
             break;
         case loadkind::kBuildOrder:
             view.clearDetailsPanel();
-            notAvailable(QStringLiteral("Building an order file by hand"));
+            if (!view.showManualOrderBuilder(state_))
+                notAvailable(QStringLiteral("Building an order file by hand"));
             break;
         default:
             view.clearDetailsPanel();

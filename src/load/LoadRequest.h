@@ -9,8 +9,7 @@
 //   0              nothing (the load dialog was cancelled)
 //   1              the details panel is cleared
 //   2              the details panel is cleared; the LD22 load driver for the chosen release
-//   4              the details panel is cleared; the hand-made order file says "not available in
-//                  this build"
+//   4              the details panel is cleared and the manual order builder shown (modal)
 //   3 (and other)  the LOG file:
 //       working copy          (load/WorkingCopy.h)
 //       kind of file          0 LD 22 printout, 1 short file, 2 full LOG

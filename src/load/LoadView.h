@@ -53,6 +53,8 @@ public:
     // The CLASS quantity window, modal; sets state.control.gbClassQtyCancelled when cancelled.
     // Without a window the number is asked in an input box (its prompt is the window's question).
     virtual void showClassQuantity(LoadState &state, LoadContext &context);
+    // The manual order builder, modal; the load continues when it is closed. False without a window.
+    virtual bool showManualOrderBuilder(LoadState & /*state*/) { return false; }
     // The upgrade screen of a loaded system. Without a window: a box with the loaded identity.
     virtual void showUpgradeScreen(LoadState &state);
     // The LD22 screen over the grid and its fields, modal; returns when it closes. Without a

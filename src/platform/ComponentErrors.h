@@ -78,6 +78,8 @@ inline constexpr int kPrintRtf = 2008;
 // ---- order output ----
 // An order file could not be written (createQuandelReport, createManualQuandelReport).
 inline constexpr int kOrderFile = 2007;
+// The manual order builder's Save As stops on failed entry checks (the findings are already shown).
+inline constexpr int kManualEntries = 2015;
 
 // ---- LOG readers: identity ----
 // GetSystemDate.

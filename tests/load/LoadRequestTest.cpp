@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 
 namespace {
@@ -63,6 +65,13 @@ public:
     void showLoadDialog(LoadState &state) override {
         ++dialogs;
         load::LoadView::showLoadDialog(state);  // cancelled: kind 0
+        if (chosenKind)
+            state.control.gLoadRequest.Kind = *chosenKind;
+    }
+    void clearDetailsPanel() override { events << QStringLiteral("cleared"); }
+    bool showManualOrderBuilder(LoadState &) override {
+        events << QStringLiteral("builder");
+        return hasBuilder;
     }
 
     QStringList statuses;
@@ -74,6 +83,9 @@ public:
     bool defaultDropped = false;
     int dialogs = 0;
     std::function<void(const QString &)> onStatus;
+    std::optional<int32_t> chosenKind;  // the load dialog's answer, when set
+    bool hasBuilder = true;
+    QStringList events;
 };
 
 class LoadRequestTest : public ::testing::Test {
@@ -120,6 +132,21 @@ QString TotalOf(const std::vector<tSetCount> &counts, const QString &key) {
         if (row.Feature == key)
             return row.Counts[9];
     return QStringLiteral("(no row)");
+}
+
+TEST_F(LoadRequestTest, aHandMadeOrderFileClearsTheDetailsAndOpensTheBuilder) {
+    view_.chosenKind = loadkind::kBuildOrder;
+    request_.cmd_loadLOG_Click(view_);
+    EXPECT_EQ(view_.events, (QStringList{QStringLiteral("cleared"), QStringLiteral("builder")}));
+    EXPECT_TRUE(prompter_.messages().empty());
+    expectWindowRestored();
+
+    // A view without the window says the command is not available.
+    view_.events.clear();
+    view_.hasBuilder = false;
+    prompter_.answer(Answer::OK, QStringLiteral("Building an order file by hand is not available in this build"));
+    request_.cmd_loadLOG_Click(view_);
+    EXPECT_EQ(view_.events, (QStringList{QStringLiteral("cleared"), QStringLiteral("builder")}));
 }
 
 TEST_F(LoadRequestTest, samplesLoadAsTheirDescriptionSays) {

@@ -10,6 +10,7 @@
 #include "order/ui/frmRlsFBP.h"
 #include "platform/script/Host.h"
 #include "shell/User.h"
+#include "order/ui/frmBuildTLI.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/frmLoadOptions.h"
 #include "state/LoadState.h"
@@ -138,6 +139,12 @@ void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
     screen->setAttribute(Qt::WA_DeleteOnClose, true);
     screen->Form_Load();
     screen.release()->showScreen();
+}
+
+bool MainWindowLoadView::showManualOrderBuilder(LoadState &state) {
+    order::ui::BuildTliWindow window(state, &window_);
+    window.exec();
+    return true;
 }
 
 std::function<void(Order_scr &)> LoadCommand(LoadState &state) {

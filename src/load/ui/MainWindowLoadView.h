@@ -43,6 +43,7 @@ public:
     void pickRelease(LoadState &state) override;
     // Opens the upgrade screen over the hidden main window; a failed opening is raised.
     void showUpgradeScreen(LoadState &state) override;
+    bool showManualOrderBuilder(LoadState &state) override;
 
 private:
     Order_scr &window_;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -129,6 +130,21 @@ TEST_F(MainWindowLoadTest, anOlderReleaseOpensTheLd22ScreenAndItsCloseShowsTheDe
     EXPECT_FALSE(w->detailsPanel()->isVisible());
     EXPECT_TRUE(w->detailsValue(QStringLiteral("Release"))->text().isEmpty());
     EXPECT_FALSE(w->reportSaveInfo()->isVisible());
+}
+
+TEST_F(MainWindowLoadTest, theManualOrderBuilderOpensModallyOverTheWindow) {
+    storeSiteAndUser(QStringLiteral("France"));
+    Order_scr window(state, Order_scr::Commands{});
+    load::ui::MainWindowLoadView view(window);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown = modal->objectName() + u' ' + modal->windowTitle();
+        child<QPushButton>(modal, "cmdCancel")->click();
+    });
+    EXPECT_TRUE(view.showManualOrderBuilder(state));
+    EXPECT_EQ(shown, QStringLiteral("frmBuildTLI Create TLI File - New"));
 }
 
 }  // namespace
