@@ -106,7 +106,7 @@ private:
     SelectionMessage change(QString &entry, bool selecting);
     void addToTotals(double memory, double dataRecords, int sign);
 
-    const QStringList &mnemonics_;
+    QStringList mnemonics_;
     QString release_text_;
     int release_ = 16;
     QStringList rows_;

@@ -70,7 +70,7 @@ private:
     SelectionMessage change(QString &entry, bool selecting);
 
     PackageGrid &grid_;
-    const QStringList &mnemonics_;
+    QStringList mnemonics_;
     QString release_;
     QStringList rows_;
     QStringList changes_;
