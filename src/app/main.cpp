@@ -27,6 +27,7 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     commands.loadRequest = load::ui::LoadCommand(state);
     commands.clearDetailsPanel = load::ui::ClearDetailsPanel;
     commands.showDetailsPanel = load::ui::ShowDetailsPanel;
+    commands.printLd22Listing = load::ui::PrintCommand(state);
     return commands;
 }
 
