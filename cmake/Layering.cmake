@@ -1,5 +1,5 @@
 # The library graph has no arrow pointing up:
-#   platform (platform, db, script, rtf, line, vt, platform_ui) <- state <- subsystems <- forms (*_ui) <- app
+#   platform (platform, db, script, rtf, line, vt, print, platform_ui) <- state <- subsystems <- forms (*_ui) <- app
 # Checked when the build is configured: a library that links one above it, a logic library that
 # links a widget library, or a subsystem (other than the load road) that links the application
 # shell stops the configuration with a message naming the link.
@@ -34,7 +34,7 @@ endfunction()
 
 # The layer of a library: 0 platform, 1 state, 2 subsystem logic, 3 the load road, 4 forms.
 function(trelvane_layer target out)
-  if(target MATCHES "^trelvane_(platform|db|script|rtf|line|vt|platform_ui)$")
+  if(target MATCHES "^trelvane_(platform|db|script|rtf|line|vt|print|platform_ui)$")
     set(layer 0)
   elseif(target STREQUAL "trelvane_state")
     set(layer 1)

@@ -31,6 +31,7 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     commands.loadRequest = load::ui::LoadCommand(state);
     commands.clearDetailsPanel = load::ui::ClearDetailsPanel;
     commands.showDetailsPanel = load::ui::ShowDetailsPanel;
+    commands.printLd22Listing = load::ui::PrintCommand(state);
     // "&Add new Features and Releases": the release table editor, modal; after a change the main
     // window's release list is filled again.
     commands.releaseTableEditor = [&state](Order_scr &window) {

@@ -7,6 +7,9 @@
 #include "ld22/Ld22File.h"
 #include "ld22/Ld22Save.h"
 #include "ld22/Ld22Screen.h"
+#include "ld22/ui/addpkg_scr.h"
+#include "ld22/ui/capacity_scr.h"
+#include "ld22/ui/print_screen.h"
 #include "load/Ld22LoadDriver.h"
 #include "load/LoadRequest.h"
 #include "load/LoadView.h"
@@ -17,6 +20,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/print/PagePrinter.h"
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
@@ -25,6 +29,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +246,86 @@ TEST_F(Ld22LoadTest, goldenFilesAreWrittenByTheSaveAndLoadBackToTheSameBytes) {
         EXPECT_EQ(testsupport::ReadBytes(again), bytes);
         EXPECT_EQ(saveInfo_, ld22::SavedInfoText(again)) << "a second save shows its own path";
     }
+}
+
+// ---- Features added and removed, the capacity check, the save and the printout ----
+
+TEST_F(Ld22LoadTest, featuresCapacityCheckSaveAndPrintoutOfARelease15Capture) {
+    session(kFrance);
+    const loggen::SystemDescription system = loggen::AtRelease(loggen::SmallSystem(), QStringLiteral("15.30"));
+    ASSERT_EQ(load(write(QStringLiteral("capture.log"), loggen::ShortLd22Capture(system))), Result::Ld22Loaded);
+    ld22::ScreenFields &fields = request_.ld22Fields();
+    ASSERT_TRUE(grid().isMarked(131));
+    ASSERT_FALSE(grid().isMarked(150));
+
+    // Add Features: 150 and 151 added, 10 removed, 151 taken back.
+    {
+        addpkg_scr adding(grid(), state_.ld22.gaFeatureMne, fields.changeList, fields.release, state_.env.gsAppTitle);
+        for (const auto &[number, button] : {std::pair{"150", "cmd_add_package"}, std::pair{"151", "cmd_add_package"},
+                                             std::pair{"10", "cmd_remove_package"}, std::pair{"151", "cmd_remove_package"}}) {
+            adding.findChild<QLineEdit *>(QStringLiteral("package_txt"))->setText(QString::fromLatin1(number));
+            adding.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        }
+        adding.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    }
+    EXPECT_EQ(fields.changeList, (QStringList{QStringLiteral("+ 150"), QStringLiteral("- 010")}));
+    EXPECT_TRUE(grid().isMarked(150));
+    EXPECT_FALSE(grid().isMarked(10));
+
+    // The capacity check: its totals are the file's sums over the marked features.
+    double memory = 0;
+    QFile file(platform::Paths::installFile(QStringLiteral("Config/capacity.15")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (grid().isMarked(line.left(3).toInt()))
+            memory += line.mid(3, 6).trimmed().toDouble();
+    }
+    {
+        capacity_scr check(state_, grid(), fields.changeList, fields.release, QString());
+        auto *panel = check.findChild<QLabel *>(QStringLiteral("memory_panel"));
+        EXPECT_DOUBLE_EQ(panel->text().toDouble(), memory);
+        auto *entry = check.findChild<QLineEdit *>(QStringLiteral("package_txt"));
+        for (int n = 180; n <= 189; ++n) {
+            entry->setText(QString::number(n));
+            check.findChild<QPushButton *>(QStringLiteral("cmd_add_package"))->click();
+        }
+        entry->setText(QStringLiteral("150"));   // cancels the line of the Add Features dialog
+        check.findChild<QPushButton *>(QStringLiteral("cmd_remove_package"))->click();
+        EXPECT_TRUE(check.findChild<QLabel *>(QStringLiteral("error_msg"))->text().startsWith(u"Memory exceeds limit by "));
+        check.findChild<QPushButton *>(QStringLiteral("cmd_apply"))->click();
+    }
+    EXPECT_FALSE(grid().isMarked(150));
+    EXPECT_TRUE(grid().isMarked(185));
+    EXPECT_EQ(fields.changeList.size(), 11);
+    EXPECT_FALSE(fields.changeList.contains(QStringLiteral("+ 150")));
+
+    // The save, against its golden file.
+    const QString target = dir_.filePath(QStringLiteral("features-1530"));
+    prompter_.answerInput(QStringLiteral("12345678"), QStringLiteral("Site_ID"));
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target, QStringLiteral("Save LD22 File"));
+    ASSERT_EQ(save(target), ld22::SaveResult::Saved);
+    const QByteArray bytes = testsupport::ReadBytes(target);
+    const QString golden = testsupport::FixturePath(QStringLiteral("ld22/features-1530"));
+    if (qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == u"1")
+        testsupport::WriteBytes(golden, bytes);
+    EXPECT_EQ(bytes, testsupport::ReadBytes(golden));
+
+    // The listing with its changes section, to PDF.
+    const QString pdf = dir_.filePath(QStringLiteral("listing.pdf"));
+    platform::SetPrintTarget(platform::PrintTarget::pdf(pdf));
+    {
+        print_screen printing(state_, &grid(), &fields.changeList, QString());
+        printing.findChild<QPushButton *>(QStringLiteral("cmd_ok"))->click();
+    }
+    platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Trelvane Feature Changes"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("+ 185")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("ZZZZZ")));
 }
 
 // ---- End to end ----

@@ -4,6 +4,9 @@
 #include "analysis/ui/frmISMValues.h"
 #include "ld22/Ld22Screen.h"
 #include "ld22/PackageGrid.h"
+#include "ld22/ui/addpkg_scr.h"
+#include "ld22/ui/capacity_scr.h"
+#include "ld22/ui/print_screen.h"
 #include "ld22/ui/view_scr.h"
 #include "platform/Prompter.h"
 #include "platform/Version.h"
@@ -184,17 +187,23 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
     action(file, QStringLiteral("&Load"), "fil_load", [this] { cmd_load_Click(); });
     fil_save_ = action(file, QStringLiteral("&Save"), "fil_save", [this] { cmd_save_Click(); });
     action(file, QStringLiteral("&Print..."), "fil_print", [this] {
-        if (!hooks_.print)
-            return notAvailable(QStringLiteral("Printing the LD 22 listing"));
-        hooks_.print();
-        fields_.recount(grid_);
-        showFields();
+        if (hooks_.print) {
+            hooks_.print();
+            fields_.recount(grid_);
+            showFields();
+            return;
+        }
+        print_screen printing(state_, &grid_, &fields_.changeList, customerName(), this);
+        runDialog(printing);
     });
     action(file, QStringLiteral("&Clear"), "fil_clear", [this] { fil_clear_Click(); });
     file->addSeparator();
     action(file, QStringLiteral("E&xit"), "fil_exit", [this] { cmd_exit_Click(); });
     QMenu *options = menus->addMenu(QStringLiteral("&Options"));
-    action(options, QStringLiteral("&Add Features"), "opt_add", [this] { notAvailable(QStringLiteral("Adding features")); });
+    action(options, QStringLiteral("&Add Features"), "opt_add", [this] {
+        addpkg_scr adding(grid_, state_.ld22.gaFeatureMne, fields_.changeList, lbrelease_->text(), state_.env.gsAppTitle, this);
+        runDialog(adding);
+    });
     options->addSeparator();
     action(options, QStringLiteral("&Compare Releases"), "fil_compare",
            [this] { notAvailable(QStringLiteral("The release comparison")); });
@@ -306,7 +315,12 @@ void BuildLD22_scr::mnuMemoryCheck_Click() {
                                                platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         return;
     }
-    notAvailable(QStringLiteral("The memory and data records check"));
+    capacity_scr check(state_, grid_, fields_.changeList, lbrelease_->text(), customerName(), this);
+    runDialog(check);
+}
+
+QString BuildLD22_scr::customerName() const {
+    return hooks_.save.customerName ? hooks_.save.customerName() : QString();
 }
 
 void BuildLD22_scr::runDialog(QDialog &dialog) {

@@ -78,7 +78,7 @@ public:
     struct Hooks {
         ld22::SaveHooks save;
         std::function<void()> clear;   // File > Clear: the LD22 screen's reset
-        std::function<void()> print;   // File > Print...: the LD 22 listing print; unset: not available
+        std::function<void()> print;   // File > Print...: unset, the Print window on this screen
     };
 
     BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::ScreenFields &fields, Hooks hooks,
@@ -105,6 +105,8 @@ private:
     // A dialog of the screen, modal; the count is taken again when it closes.
     void runDialog(QDialog &dialog);
     void viewList(const QString &caption);
+    // The main window's customer name, for the printouts.
+    QString customerName() const;
     void notAvailable(const QString &function);
     QAction *action(QMenu *menu, const QString &text, const char *name, std::function<void()> run);
 

@@ -5,6 +5,7 @@
 #include "dialogs/ui/FrmUserChoice.h"
 #include "dialogs/ui/frmReleaseList.h"
 #include "ld22/ui/BuildLD22_scr.h"
+#include "ld22/ui/print_screen.h"
 #include "load/Ld22LoadDriver.h"
 #include "load/LoadRequest.h"
 #include "order/ui/frmRlsFBP.h"
@@ -80,8 +81,6 @@ void MainWindowLoadView::showLd22Screen(LoadState &state, ld22::PackageGrid &gri
         window_.reportSaveInfo()->show();
     };
     hooks.clear = [&state, &grid, &fields] { TLMAIN::ResetLd22Screen(state, grid, fields); };
-    if (window_.commands().printLd22Listing)
-        hooks.print = [this] { window_.commands().printLd22Listing(window_); };
     BuildLD22_scr screen(state, grid, fields, std::move(hooks), &window_);
     screen.exec();
 }
@@ -138,6 +137,13 @@ void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
     screen->setAttribute(Qt::WA_DeleteOnClose, true);
     screen->Form_Load();
     screen.release()->showScreen();
+}
+
+std::function<void(Order_scr &)> PrintCommand(LoadState &state) {
+    return [&state](Order_scr &window) {
+        print_screen printing(state, nullptr, nullptr, window.siteLocationBox()->text(), &window);
+        printing.exec();
+    };
 }
 
 std::function<void(Order_scr &)> LoadCommand(LoadState &state) {

@@ -56,5 +56,8 @@ void ShowDetailsPanel(Order_scr &window, bool visible);
 
 // The main window's Load command: one load request for the session, run on the window.
 std::function<void(Order_scr &)> LoadCommand(LoadState &state);
+// The main window's Print button and File > Print: the Print window, where only another file can be
+// printed (no LD22 screen is open over the main window).
+std::function<void(Order_scr &)> PrintCommand(LoadState &state);
 
 }  // namespace load::ui

@@ -1,0 +1,306 @@
+// The page printer and its three devices: the system printer, a PDF file and a recording.
+#include "platform/print/PagePrinter.h"
+
+#include "platform/Errors.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+// A pen width of 1 is one dot of a 600 dpi printer, whatever the device's own resolution.
+constexpr double kDrawWidthDpi = 600;
+
+Qt::PenStyle penStyle(LineStyle style) {
+    switch (style) {
+    case LineStyle::Dash: return Qt::DashLine;
+    case LineStyle::Dot: return Qt::DotLine;
+    case LineStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+// Font metrics in twips: measured on an image of 1440 dots per inch, where a dot is a twip.
+const QImage &twipImage() {
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        const int dotsPerMeter = static_cast<int>(std::lround(kTwipsPerInch / 0.0254));
+        i.setDotsPerMeterX(dotsPerMeter);
+        i.setDotsPerMeterY(dotsPerMeter);
+        return i;
+    }();
+    return image;
+}
+
+// A device drawn with a painter; coordinates in twips become the device's dots.
+class PaintedPage : public PageDevice {
+public:
+    double pageWidth() const override { return width_; }
+    double pageHeight() const override { return height_; }
+    double lineHeight(const QFont &font) const override { return QFontMetricsF(font, device_).height() / scale_; }
+    double averageCharWidth(const QFont &font) const override {
+        return QFontMetricsF(font, device_).averageCharWidth() / scale_;
+    }
+    void text(double x, double y, const QString &text, const QFont &font) override {
+        painter_.setFont(QFont(font, device_));
+        painter_.setPen(Qt::black);
+        const double ascent = QFontMetricsF(font, device_).ascent();
+        painter_.drawText(QPointF(x * scale_, y * scale_ + ascent), text);
+    }
+    void line(double x1, double y1, double x2, double y2, int width, LineStyle style) override {
+        setPen(width, style);
+        painter_.drawLine(QPointF(x1 * scale_, y1 * scale_), QPointF(x2 * scale_, y2 * scale_));
+    }
+    void rect(double x, double y, double w, double h, int width, LineStyle style) override {
+        setPen(width, style);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRectF(x * scale_, y * scale_, w * scale_, h * scale_));
+    }
+
+protected:
+    // Opens the painter on the device; false when the device cannot be painted on.
+    bool begin(QPagedPaintDevice *device, int dpi) {
+        device_ = device;
+        scale_ = dpi / kTwipsPerInch;
+        const QRectF full = device->pageLayout().fullRect(QPageLayout::Point);
+        width_ = full.width() * 20;
+        height_ = full.height() * 20;
+        return painter_.begin(device);
+    }
+    QPainter painter_;
+
+private:
+    void setPen(int width, LineStyle style) {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, width * scale_ * kTwipsPerInch / kDrawWidthDpi));
+        pen.setStyle(penStyle(style));
+        painter_.setPen(pen);
+    }
+    QPagedPaintDevice *device_ = nullptr;
+    double scale_ = 1;
+    double width_ = 0;
+    double height_ = 0;
+};
+
+// The system's default printer.
+class SystemPage : public PaintedPage {
+public:
+    explicit SystemPage(const QString &docName) : printer_(QPrinter::HighResolution) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            throw VbError(vberr::kPrinterError);
+        printer_.setPrinterName(info.printerName());
+        printer_.setFullPage(true);
+        printer_.setDocName(docName);
+        if (!printer_.isValid() || !begin(&printer_, printer_.resolution()))
+            throw VbError(vberr::kPrinterError);
+    }
+    void newPage() override {
+        if (!printer_.newPage())
+            throw VbError(vberr::kPrinterError);
+    }
+    void end() override {
+        if (!painter_.end())
+            throw VbError(vberr::kPrinterError);
+    }
+    void abort() override {
+        printer_.abort();
+        painter_.end();
+    }
+
+private:
+    QPrinter printer_;
+};
+
+// A PDF file, written beside its target and put in its place only when the job ends complete.
+class PdfPage : public PaintedPage {
+public:
+    PdfPage(const QString &path, const QString &docName) : file_(path) {
+        if (!QFileInfo(path).absoluteDir().exists())
+            throw VbError(vberr::kPathNotFound);
+        if (!file_.open(QIODevice::WriteOnly))
+            throw VbError(vberr::kPathFileAccessError);
+        writer_ = std::make_unique<QPdfWriter>(&file_);
+        writer_->setResolution(static_cast<int>(kTwipsPerInch));
+        writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        writer_->setTitle(docName);
+        if (!begin(writer_.get(), writer_->resolution()))
+            throw VbError(vberr::kPrinterError);
+    }
+    void newPage() override {
+        if (!writer_->newPage())
+            throw VbError(vberr::kPrinterError);
+    }
+    void end() override {
+        if (!painter_.end())
+            throw VbError(vberr::kPrinterError);
+        writer_.reset();
+        if (!file_.commit())
+            throw VbError(vberr::kPathFileAccessError);
+    }
+    void abort() override {
+        painter_.end();
+        writer_.reset();
+        file_.cancelWriting();
+    }
+
+private:
+    QSaveFile file_;
+    std::unique_ptr<QPdfWriter> writer_;
+};
+
+QMutex targetMutex;
+PrintTarget currentTarget;
+
+}  // namespace
+
+QList<RecordedItem> PageRecording::texts() const {
+    QList<RecordedItem> result;
+    for (const RecordedItem &item : items)
+        if (item.kind == RecordedItem::Text)
+            result.append(item);
+    return result;
+}
+
+const RecordedItem *PageRecording::find(const QString &text) const {
+    for (const RecordedItem &item : items)
+        if (item.kind == RecordedItem::Text && item.text == text)
+            return &item;
+    return nullptr;
+}
+
+RecordingPage::RecordingPage(std::shared_ptr<PageRecording> recording, double width, double height)
+    : recording_(std::move(recording)), width_(width), height_(height) {
+    recording_->items.clear();
+    recording_->pages = 0;
+    recording_->ended = false;
+    recording_->aborted = false;
+}
+
+double RecordingPage::lineHeight(const QFont &font) const { return QFontMetricsF(font, &twipImage()).height(); }
+
+double RecordingPage::averageCharWidth(const QFont &font) const {
+    return QFontMetricsF(font, &twipImage()).averageCharWidth();
+}
+
+void RecordingPage::text(double x, double y, const QString &text, const QFont &font) {
+    RecordedItem item;
+    item.kind = RecordedItem::Text;
+    item.page = page_;
+    item.x = x;
+    item.y = y;
+    item.text = text;
+    item.fontName = font.family();
+    item.fontSize = font.pointSizeF();
+    item.bold = font.bold();
+    recording_->items.append(item);
+}
+
+void RecordingPage::line(double x1, double y1, double x2, double y2, int width, LineStyle style) {
+    recording_->items.append(RecordedItem{RecordedItem::Line, page_, x1, y1, x2, y2, {}, {}, 0, false, width, style});
+}
+
+void RecordingPage::rect(double x, double y, double w, double h, int width, LineStyle style) {
+    recording_->items.append(RecordedItem{RecordedItem::Rect, page_, x, y, w, h, {}, {}, 0, false, width, style});
+}
+
+void RecordingPage::end() {
+    recording_->pages = page_;
+    recording_->ended = true;
+}
+
+void RecordingPage::abort() { recording_->aborted = true; }
+
+PagePrinter::PagePrinter(std::unique_ptr<PageDevice> device) : device_(std::move(device)) {}
+
+PagePrinter::~PagePrinter() {
+    if (open_) {
+        try {
+            device_->abort();
+        } catch (...) {
+        }
+    }
+}
+
+void PagePrinter::print(const QString &text) {
+    device_->text(x_, y_, text, font_);
+    x_ = 0;
+    y_ += lineHeight();
+}
+
+void PagePrinter::printInNextZone(const QString &text) {
+    const double zone = zoneWidth();
+    if (zone > 0)
+        x_ = std::ceil(x_ / zone) * zone;
+    print(text);
+}
+
+void PagePrinter::line(double x1, double y1, double x2, double y2) {
+    device_->line(x1, y1, x2, y2, drawWidth_, drawStyle_);
+    x_ = x2;
+    y_ = y2;
+}
+
+void PagePrinter::box(double x, double y, double w, double h) { device_->rect(x, y, w, h, drawWidth_, drawStyle_); }
+
+void PagePrinter::newPage() {
+    device_->newPage();
+    ++page_;
+    x_ = 0;
+    y_ = 0;
+}
+
+void PagePrinter::endDoc() {
+    open_ = false;
+    try {
+        device_->end();
+    } catch (...) {
+        device_->abort();
+        throw;
+    }
+}
+
+void PagePrinter::abortDoc() {
+    if (!open_)
+        return;
+    open_ = false;
+    device_->abort();
+}
+
+void SetPrintTarget(const PrintTarget &target) {
+    QMutexLocker lock(&targetMutex);
+    currentTarget = target;
+}
+
+PrintTarget CurrentPrintTarget() {
+    QMutexLocker lock(&targetMutex);
+    return currentTarget;
+}
+
+std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName) {
+    const PrintTarget target = CurrentPrintTarget();
+    std::unique_ptr<PageDevice> device;
+    if (target.recording)
+        device = std::make_unique<RecordingPage>(target.recording);
+    else if (!target.pdfFile.isEmpty())
+        device = std::make_unique<PdfPage>(target.pdfFile, docName);
+    else
+        device = std::make_unique<SystemPage>(docName);
+    return std::make_unique<PagePrinter>(std::move(device));
+}
+
+}  // namespace platform
