@@ -2,6 +2,7 @@
 #include "refdata/ui/frmCreateRls.h"
 
 #include "../releases/ReleaseFixture.h"
+#include "platform/Errors.h"
 #include "refdata/ReleaseTable.h"
 #include "support/ScriptedPrompter.h"
 
@@ -85,6 +86,17 @@ TEST_F(CreateRlsTest, createFromAnEmptyTableNamesTheMissingSource) {
     create(QStringLiteral("19.32"), QStringLiteral("20.00"));
     EXPECT_EQ(prompter_.messages().at(1).title, QStringLiteral("Trelvane"));
     EXPECT_EQ(releases(), Texts({"", "19.32", "20.00"}));
+}
+
+TEST_F(CreateRlsTest, aFailingFinishIsReportedOnce) {
+    form_ = std::make_unique<frmCreateRls>(state_, [] { throw platform::VbError(platform::vberr::kPermissionDenied); });
+    combo_ = form_->findChild<QComboBox *>(QStringLiteral("cboFromRelease"));
+    text_ = form_->findChild<QLineEdit *>(QStringLiteral("new_rel_txt"));
+    prompter_.answer(Answer::Yes)
+        .answer(Answer::OK, QStringLiteral("Release 20.00 created successfully based on 19.32 packaging"))
+        .answer(Answer::OK, QStringLiteral("ERROR 70\rPermission denied"));
+    create(QStringLiteral("19.32"), QStringLiteral("20.00"));
+    EXPECT_EQ(prompter_.messages().size(), 3u);
 }
 
 TEST_F(CreateRlsTest, restoreWithoutBackUpShowsTheSignedErrorAndKeepsTheTable) {
