@@ -124,13 +124,6 @@ void CapacityCheck::readCapacityValues(QIODevice &device) {
     }
 }
 
-int CapacityCheck::rowOf(const QString &digits) const {
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_.at(i).startsWith(digits))
-            return i;
-    return -1;
-}
-
 double CapacityCheck::memory() const { return vb::Val(memoryText_); }
 double CapacityCheck::dataRecords() const { return vb::Val(dataText_); }
 
@@ -150,24 +143,9 @@ void CapacityCheck::addToTotals(double memory, double dataRecords, int sign) {
 }
 
 SelectionMessage CapacityCheck::change(QString &entry, bool selecting) {
-    struct Emptied {
-        QString &entry;
-        ~Emptied() { entry.clear(); }
-    } emptied{entry};
-    try {
-        const FeatureEntry checked = CheckFeatureEntry(entry, mnemonics_);
-        if (checked.kind == FeatureEntry::Invalid)
-            return InvalidEntryMessage();
-        if (checked.kind == FeatureEntry::NotOnRelease)
-            return NotOnReleaseMessage(release_text_);
-        entry = checked.digits;
-        const int i = rowOf(checked.digits);
-        if (i < 0)
-            throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
-        const QString &row = rows_.at(i);
-        if (isSelectedRow(row) == selecting)
-            return selecting ? AlreadySelectedMessage() : NotSelectedMessage();
+    const auto act = [&](int i, const FeatureEntry &checked) {
         // A row without capacity values counts 0.
+        const QString &row = rows_.at(i);
         const double rowMemory = rounded(field(row, 17, 6), 2);
         const double rowData = rounded(field(row, 25, 6), 1);
         QString marked = row.leftJustified(13);
@@ -178,14 +156,11 @@ SelectionMessage CapacityCheck::change(QString &entry, bool selecting) {
             LogSelected(changes_, checked.digits);
         else
             LogDeselected(changes_, checked.digits);
-        return {};
-    } catch (const platform::Error &) {
-        const QString what = selecting ? QStringLiteral("trying to add this Feature to the list.")
-                                       : QStringLiteral("trying to remove this Feature from the list.");
-        return {platform::AppName() + QStringLiteral(" has encountered a problem while\r") + what +
-                    QStringLiteral("\r\rCheck to ensure Feature number is valid."),
-                platform::Icon::Exclamation, true};
-    }
+    };
+    const QString what = selecting ? QStringLiteral("trying to add this Feature to the list.")
+                                   : QStringLiteral("trying to remove this Feature from the list.");
+    return RunSelection(entry, mnemonics_, release_text_, rows_, &CapacityCheck::isSelectedRow, selecting, act,
+                        what + QStringLiteral("\r\rCheck to ensure Feature number is valid."));
 }
 
 void CapacityCheck::apply(PackageGrid &grid, QStringList &ld22Changes) const {

@@ -62,7 +62,7 @@ public:
     void readCapacityValues(QIODevice &device);
 
     const QStringList &rows() const { return rows_; }
-    int rowOf(const QString &digits) const;
+    int rowOf(const QString &digits) const { return RowOf(rows_, digits); }
     static bool isSelectedRow(const QString &row) { return row.size() >= 13 && row.at(12) == u'Y'; }
 
     QString memoryText() const { return memoryText_; }

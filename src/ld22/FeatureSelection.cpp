@@ -57,6 +57,40 @@ QStringList TrimmedChanges(const QStringList &lines) {
     return result;
 }
 
+int RowOf(const QStringList &rows, const QString &digits) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).startsWith(digits))
+            return i;
+    return -1;
+}
+
+SelectionMessage RunSelection(QString &entry, const QStringList &mnemonics, const QString &release,
+                              const QStringList &rows, bool (*isSelected)(const QString &), bool selecting,
+                              const std::function<void(int, const FeatureEntry &)> &act, const QString &failureText) {
+    struct Emptied {
+        QString &entry;
+        ~Emptied() { entry.clear(); }
+    } emptied{entry};
+    try {
+        const FeatureEntry checked = CheckFeatureEntry(entry, mnemonics);
+        if (checked.kind == FeatureEntry::Invalid)
+            return InvalidEntryMessage();
+        if (checked.kind == FeatureEntry::NotOnRelease)
+            return NotOnReleaseMessage(release);
+        entry = checked.digits;
+        const int i = RowOf(rows, checked.digits);
+        if (i < 0)
+            throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
+        if (isSelected(rows.at(i)) == selecting)
+            return selecting ? AlreadySelectedMessage() : NotSelectedMessage();
+        act(i, checked);
+        return {};
+    } catch (const platform::Error &) {
+        return {platform::AppName() + QStringLiteral(" has encountered a problem while\r") + failureText,
+                platform::Icon::Exclamation, true};
+    }
+}
+
 SelectionMessage InvalidEntryMessage() {
     return {QStringLiteral("The value entered for the\rFeature number is invalid.\r\rA valid Feature number : 005"),
             platform::Icon::Exclamation};
@@ -91,13 +125,6 @@ AddFeatures::AddFeatures(PackageGrid &grid, const QStringList &mnemonics, const 
     changes_ = TrimmedChanges(ld22Changes);
 }
 
-int AddFeatures::rowOf(const QString &digits) const {
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_.at(i).startsWith(digits))
-            return i;
-    return -1;
-}
-
 SelectionMessage AddFeatures::select(QString &entry) { return change(entry, true); }
 SelectionMessage AddFeatures::deselect(QString &entry) { return change(entry, false); }
 
@@ -109,39 +136,17 @@ SelectionMessage AddFeatures::toggleRow(int i, QString &entry) {
 }
 
 SelectionMessage AddFeatures::change(QString &entry, bool selecting) {
-    // The entry box is emptied after every attempt, whatever its outcome.
-    struct Emptied {
-        QString &entry;
-        ~Emptied() { entry.clear(); }
-    } emptied{entry};
-    try {
-        const FeatureEntry checked = CheckFeatureEntry(entry, mnemonics_);
-        if (checked.kind == FeatureEntry::Invalid)
-            return InvalidEntryMessage();
-        if (checked.kind == FeatureEntry::NotOnRelease)
-            return NotOnReleaseMessage(release_);
-        entry = checked.digits;
-        const int i = rowOf(checked.digits);
-        if (i < 0)
-            throw platform::VbError(platform::vberr::kSubscriptOutOfRange);
-        SelectionMessage result;
-        if (isSelectedRow(rows_.at(i)) == selecting) {
-            result = selecting ? AlreadySelectedMessage() : NotSelectedMessage();
-        } else {
-            grid_.setState(checked.number, selecting ? CellState::Marked : CellState::Available);
-            rows_[i] = rows_.at(i).left(13).leftJustified(13) + (selecting ? u'Y' : u' ');
-            if (selecting)
-                LogSelected(changes_, checked.digits);
-            else
-                LogDeselected(changes_, checked.digits);
-        }
-        return result;
-    } catch (const platform::Error &) {
-        const QString what = selecting ? QStringLiteral("trying to add this Feature to the list.\r\rCheck to ensure Feature is valid.")
-                                       : QStringLiteral("trying to remove this Feature to the list.\r\rCheck to ensure Features number is valid.");
-        return {platform::AppName() + QStringLiteral(" has encountered a problem while\r") + what, platform::Icon::Exclamation,
-                true};
-    }
+    const auto act = [&](int i, const FeatureEntry &checked) {
+        grid_.setState(checked.number, selecting ? CellState::Marked : CellState::Available);
+        rows_[i] = rows_.at(i).left(13).leftJustified(13) + (selecting ? u'Y' : u' ');
+        if (selecting)
+            LogSelected(changes_, checked.digits);
+        else
+            LogDeselected(changes_, checked.digits);
+    };
+    return RunSelection(entry, mnemonics_, release_, rows_, &AddFeatures::isSelectedRow, selecting, act,
+                        selecting ? QStringLiteral("trying to add this Feature to the list.\r\rCheck to ensure Feature is valid.")
+                                  : QStringLiteral("trying to remove this Feature to the list.\r\rCheck to ensure Features number is valid."));
 }
 
 }  // namespace ld22

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ld22 {
 
 class PackageGrid;
@@ -42,6 +44,17 @@ SelectionMessage NotOnReleaseMessage(const QString &release);
 SelectionMessage AlreadySelectedMessage();
 SelectionMessage NotSelectedMessage();
 
+// The index of the first row that begins with the digits, or -1.
+int RowOf(const QStringList &rows, const QString &digits);
+
+// A selection or deselection by number, as both dialogs run it: the entry checked, rewritten as
+// "000" and emptied at the end whatever happens; the row of the number found; a row already in the
+// asked state gives its message; otherwise act(row, entry) makes the change. Any failure gives
+// the failure message of the dialog (failureText after the common first line).
+SelectionMessage RunSelection(QString &entry, const QStringList &mnemonics, const QString &release,
+                              const QStringList &rows, bool (*isSelected)(const QString &), bool selecting,
+                              const std::function<void(int, const FeatureEntry &)> &act, const QString &failureText);
+
 // The Add Features dialog: rows from the grid and the change log, and each selection made at once
 // in the grid.
 class AddFeatures {
@@ -53,7 +66,7 @@ public:
     const QStringList &rows() const { return rows_; }
     const QStringList &changes() const { return changes_; }
     // The index of the first row that begins with the digits, or -1.
-    int rowOf(const QString &digits) const;
+    int rowOf(const QString &digits) const { return RowOf(rows_, digits); }
     static bool isSelectedRow(const QString &row) { return row.size() >= 14 && row.at(13) == u'Y'; }
 
     // Select or deselect the feature typed in. entry becomes the number's "000" form while the
