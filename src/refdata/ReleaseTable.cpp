@@ -90,7 +90,7 @@ QStringList ReadReleaseFile(const QString &path) {
 QString ReleaseColumn(const QString &release) { return ColumnOf(release, u'.'); }
 
 QString ReleaseFileColumn(const QString &fileName) {
-    if (!fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+    if (fileName.size() < 8 || !fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
         return QString();
     return ColumnOf(fileName.chopped(4), u'_');
 }

@@ -24,7 +24,8 @@ namespace refdata {
 // anything else gives "".
 QString ReleaseColumn(const QString &release);
 // The column of a release packaging file name: "25_40.txt" (".txt" in any letter case) gives
-// "RLS25_40". Only digits "_" digits before the extension is a release file; anything else gives "".
+// "RLS25_40". Only a name of at least 8 characters with digits "_" digits before the extension is a
+// release file; anything else gives "".
 QString ReleaseFileColumn(const QString &fileName);
 // The release a column stands for: "RLS25_40" gives "25.40".
 QString ColumnRelease(const QString &column);

@@ -27,6 +27,8 @@ TEST(ReleaseColumnNames, onlyDigitsDotDigitsAndDigitsUnderscoreDigits) {
         {u"25_40.doc", u"", u""},
         {u"readme.txt", u"", u""},
         {u"2a_40.txt", u"", u""},
+        {u"1_2.txt", u"", u""},
+        {u"5_40.txt", u"", u"RLS5_40"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
