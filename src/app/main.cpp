@@ -14,6 +14,10 @@
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/Signon_scr.h"
 #include "terminal/ui/frmProperty.h"
+#include "refdata/StartupTables.h"
+#include "refdata/ui/frmCreateRls.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -28,6 +32,16 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     commands.clearDetailsPanel = load::ui::ClearDetailsPanel;
     commands.showDetailsPanel = load::ui::ShowDetailsPanel;
     commands.printLd22Listing = load::ui::PrintCommand(state);
+    // "&Add new Features and Releases": the release table editor, modal; after a change the main
+    // window's release list is filled again.
+    commands.releaseTableEditor = [&state](Order_scr &window) {
+        frmCreateRls editor(state, [&state, &window] {
+            modTools::ControlItems<QComboBox> items(*window.releaseList());
+            modTools::FillReleaseList(state.env, items);
+            window.releaseList()->model()->sort(0);
+        }, &window);
+        editor.exec();
+    };
     return commands;
 }
 

@@ -72,6 +72,10 @@ inline constexpr int kRemoveFeature = 210;
 inline constexpr int kClassSets = 305;
 // GetExceededIsmLimits (an output command's error, handled by the command itself).
 inline constexpr int kExceededIsmLimits = 2003;
+// The release comparison: a release without packages.
+inline constexpr int kReleaseComparison = 285;
+// The release table editor's restore: a table it needs is missing.
+inline constexpr int kReleaseTable = 400;
 // PrintRTF (an output command's error, handled by the command itself).
 inline constexpr int kPrintRtf = 2008;
 
@@ -298,6 +302,10 @@ inline constexpr QLatin1String kClassSetsCancelledText("Number of CLASS Sets mus
 inline constexpr QLatin1String kOrderFileFailedText("An error occured while creating the TLI file\rNo TLI file created");
 inline constexpr QLatin1String kTliHeaderText("Error in build_TLI_HEADER");
 inline constexpr QLatin1String kTliLayoutText("Error in build_TLI_LAYOUT");
+
+// kReleaseTable: ALL_RELEASES, or its back-up, is missing.
+inline constexpr QLatin1String kReleaseTableMissingText("Operation impossible");
+inline constexpr QLatin1String kReleaseBackupMissingText("Operation impossible: BackUp missing");
 
 // kIsmNotFound.
 inline constexpr QLatin1String kIsmNotFoundText("Ism not found");

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 
 #include <utility>
@@ -82,7 +83,10 @@ void InitEnvironment(LoadState &state) {
 
     const QString tlFiles = modTools::GetSpecialFolder(modTools::kProgramFiles) + QStringLiteral("/TLFiles/");
     state.env.gsMainDbPath = tlFiles + QStringLiteral("TLMain61.mdb");
-    state.env.gsReleaseDbPath = tlFiles + QStringLiteral("TlRelease.mdb");
+    // The release table editor changes a per-user copy of the release database; once that copy
+    // exists the program reads it in place of the delivered file.
+    const QString releaseCopy = platform::Paths::dataFolder() + QStringLiteral("/TlRelease.mdb");
+    state.env.gsReleaseDbPath = QFile::exists(releaseCopy) ? releaseCopy : tlFiles + QStringLiteral("TlRelease.mdb");
     state.env.gsEngCodeDbPath = tlFiles + QStringLiteral("TLKXEngCode.mdb");
     state.env.gsScriptsDbPath = tlFiles + QStringLiteral("TLScripts61.mdb");
     // The address-book files change at run time, so they live in the per-user data folder; the

@@ -8,11 +8,15 @@
 #include "ld22/ui/capacity_scr.h"
 #include "ld22/ui/print_screen.h"
 #include "ld22/ui/view_scr.h"
+#include "refdata/StartupTables.h"
+#include "reports/ui/pkgdiffscr.h"
+#include "platform/ErrorText.h"
 #include "platform/Prompter.h"
 #include "platform/Version.h"
 #include "state/LoadState.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -206,7 +210,7 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
     });
     options->addSeparator();
     action(options, QStringLiteral("&Compare Releases"), "fil_compare",
-           [this] { notAvailable(QStringLiteral("The release comparison")); });
+           [this] { fil_compare_Click(); });
     options->addSeparator();
     action(options, QStringLiteral("&Memory\\Data Records Check"), "opt_memory", [this] { mnuMemoryCheck_Click(); });
     options->addSeparator();
@@ -354,4 +358,23 @@ void BuildLD22_scr::closeEvent(QCloseEvent *event) {
     closed_ = true;
     event->accept();
     QDialog::done(QDialog::Accepted);
+}
+
+void BuildLD22_scr::fil_compare_Click() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    pkgdiffscr window(state_, this);
+    window.currentRelease()->setText(state_.identity.gsReleaseIssue);
+    try {
+        modTools::ControlItems<QComboBox> items(*window.requiredRelease());
+        modTools::FillReleaseList(state_.env, items);
+        window.requiredRelease()->model()->sort(0);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        platform::Prompter::instance().message(platform::Caught(std::current_exception()).description, platform::Buttons::OK,
+                                               platform::Icon::Exclamation, state_.env.gsAppTitle);
+        return;
+    }
+    window.exec();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }

@@ -91,6 +91,8 @@ public:
     void cmd_exit_Click() { close(); }
     void fil_clear_Click();
     void mnuMemoryCheck_Click();
+    // Options > Compare Releases: the release comparison window, modal.
+    void fil_compare_Click();
 
     // Escape closes through the close step.
     void reject() override { close(); }

@@ -6,12 +6,14 @@
 
 #include "ld22/Ld22Screen.h"
 #include "ld22/PackageGrid.h"
+#include "platform/Paths.h"
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -278,6 +281,33 @@ TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
         EXPECT_EQ(lines(v), (QStringList{QStringLiteral("BASIC  0"), QStringLiteral("OPTF   1"), QStringLiteral("ZZZZZ1")}));
         EXPECT_EQ(v.windowTitle(), QStringLiteral("View ") + path) << "the path as it is";
     }
+}
+
+TEST_F(BuildLd22ScrTest, compareReleasesOpensTheComparisonForTheLoadedRelease) {
+    state_.env.gsReleaseDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/TlRelease.mdb"));
+    open(false);
+    QString current;
+    QStringList releases;
+    QTimer poll;  // the comparison is modal: read and closed from a timer once it is up
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (window && window->objectName() == u"pkgdiffscr" && window->isVisible()) {
+            poll.stop();
+            current = window->findChild<QLabel *>(QStringLiteral("current_release"))->text();
+            auto *list = window->findChild<QComboBox *>(QStringLiteral("required_release"));
+            for (int i = 0; i < list->count(); ++i)
+                releases << list->itemText(i);
+            window->close();
+        }
+    });
+    poll.start();
+    screen_->findChild<QAction *>(QStringLiteral("fil_compare"))->trigger();
+    EXPECT_EQ(current, QStringLiteral("19.32"));
+    EXPECT_EQ(releases.size(), 13);
+    EXPECT_EQ(releases.value(0), QString());
+    EXPECT_TRUE(std::is_sorted(releases.begin(), releases.end()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ TEST_F(StartupTest, environmentNamesTheDatabasesAndTheBookmarkFiles) {
     EXPECT_EQ(state.env.gsBookmarkFile60, data + QStringLiteral("/TLBookmark.CFG"));
     EXPECT_EQ(QFileInfo(state.env.gsBookmarkIniFile), QFileInfo(tlFiles + QStringLiteral("/TLBookmarkIni.CFG")));
     EXPECT_TRUE(QFileInfo(state.env.gsBookmarkIniFile).isFile());
+
+    // Once the release table editor has made its per-user copy of the release database, the
+    // program reads that copy.
+    QFile(data + QStringLiteral("/TlRelease.mdb")).open(QIODevice::WriteOnly);
+    LoadState later;
+    shell::InitEnvironment(later);
+    EXPECT_EQ(later.env.gsReleaseDbPath, data + QStringLiteral("/TlRelease.mdb"));
 }
 
 TEST_F(StartupTest, dateBoxAndSplashTexts) {

@@ -1,0 +1,142 @@
+// The release table editor's window on the offscreen platform, on real database files.
+#include "refdata/ui/frmCreateRls.h"
+
+#include "../releases/ReleaseFixture.h"
+#include "platform/Errors.h"
+#include "refdata/ReleaseTable.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+using namespace releasetest;
+using platform::Answer;
+
+namespace {
+
+class CreateRlsTest : public ReleaseTableTest {
+protected:
+    void open() {
+        form_ = std::make_unique<frmCreateRls>(state_, [this] { ++mainRefills_; });
+        combo_ = form_->findChild<QComboBox *>(QStringLiteral("cboFromRelease"));
+        text_ = form_->findChild<QLineEdit *>(QStringLiteral("new_rel_txt"));
+        status_ = form_->findChild<QLabel *>(QStringLiteral("status_line"));
+        ASSERT_TRUE(combo_ && text_ && status_);
+    }
+    QStringList releases() const {
+        QStringList items;
+        for (int i = 0; i < combo_->count(); ++i)
+            items << combo_->itemText(i);
+        return items;
+    }
+    void create(const QString &from, const QString &release) {
+        combo_->setCurrentIndex(combo_->findText(from));
+        text_->setText(release);
+        form_->cmd_add_rel_Click();
+    }
+
+    testsupport::ScriptedPrompter prompter_;
+    std::unique_ptr<frmCreateRls> form_;
+    QComboBox *combo_ = nullptr;
+    QLineEdit *text_ = nullptr;
+    QLabel *status_ = nullptr;
+    int mainRefills_ = 0;
+};
+
+TEST_F(CreateRlsTest, theReleaseRuleAndTheCreatedRelease) {
+    const struct {
+        const char16_t *release;
+        bool ukBt;
+        const char16_t *message;   // the box after the question, or the only box when there is no question
+        bool asks;
+        bool created;
+    } cases[] = {
+        {u"24.10", false, u"Trelvane manages automatically packaging for Release > 23\r24.10 is not created", false, false},
+        {u"24.10", true, u"Release 24.10 created successfully based on 19.32 packaging", true, true},
+        {u"23.99", false, u"Release 23.99 created successfully based on 19.32 packaging", true, true},
+        {u"2540", true, u"You must enter a valid Release", false, false},
+        {u"1.5", true, u"You must enter a valid Release", false, false},
+        {u"25.40", true, u"This Release already exists", true, false},
+    };
+    for (const auto &c : cases) {
+        const QString release = QString::fromUtf16(c.release);
+        SCOPED_TRACE(release.toStdString());
+        QFile::remove(refdata::UserReleaseDbPath());
+        state_.env.gsReleaseDbPath = delivered_;
+        state_.region.gbSiteUkBt = c.ukBt;
+        mainRefills_ = 0;
+        open();
+        if (c.asks)
+            prompter_.answer(Answer::Yes, QStringLiteral("Are you sure that this is a Kalvor approved releases upgrade"));
+        prompter_.answer(Answer::OK, QString::fromUtf16(c.message));
+        create(QStringLiteral("19.32"), release);
+        EXPECT_EQ(releases().contains(release), c.created || release == QStringLiteral("25.40"));
+        EXPECT_EQ(mainRefills_, c.asks ? 1 : 0);
+        if (release == QStringLiteral("25.40"))
+            EXPECT_EQ(text_->text(), QString());
+    }
+}
+
+TEST_F(CreateRlsTest, createFromAnEmptyTableNamesTheMissingSource) {
+    makeDelivered(QStringLiteral("CREATE TABLE ALL_RELEASES (RLS19_32 TEXT);"));
+    open();
+    prompter_.answer(Answer::Yes).answer(Answer::OK, QStringLiteral("Release 19.32 can not be found in the Database"));
+    create(QStringLiteral("19.32"), QStringLiteral("20.00"));
+    EXPECT_EQ(prompter_.messages().at(1).title, QStringLiteral("Trelvane"));
+    EXPECT_EQ(releases(), Texts({"", "19.32", "20.00"}));
+}
+
+TEST_F(CreateRlsTest, aFailingFinishIsReportedOnce) {
+    form_ = std::make_unique<frmCreateRls>(state_, [] { throw platform::VbError(platform::vberr::kPermissionDenied); });
+    combo_ = form_->findChild<QComboBox *>(QStringLiteral("cboFromRelease"));
+    text_ = form_->findChild<QLineEdit *>(QStringLiteral("new_rel_txt"));
+    prompter_.answer(Answer::Yes)
+        .answer(Answer::OK, QStringLiteral("Release 20.00 created successfully based on 19.32 packaging"))
+        .answer(Answer::OK, QStringLiteral("ERROR 70\rPermission denied"));
+    create(QStringLiteral("19.32"), QStringLiteral("20.00"));
+    EXPECT_EQ(prompter_.messages().size(), 3u);
+}
+
+TEST_F(CreateRlsTest, restoreWithoutBackUpShowsTheSignedErrorAndKeepsTheTable) {
+    makeDelivered(QStringLiteral("CREATE TABLE ALL_RELEASES (RLS19_32 TEXT); INSERT INTO ALL_RELEASES VALUES ('END');"));
+    open();
+    prompter_.answer(Answer::OK, QStringLiteral("ERROR -2147221104\rOperation impossible: BackUp missing"));
+    form_->mnuBackUp_Click();
+    EXPECT_EQ(prompter_.messages().at(0).icon, platform::Icon::Critical);
+    EXPECT_EQ(table(state_.env.gsReleaseDbPath), Rows({{"RLS19_32"}, {"END"}}));
+    EXPECT_TRUE(form_->isEnabled());
+    EXPECT_TRUE(form_->findChild<QProgressBar *>(QStringLiteral("prgbCreateDB"))->isHidden());
+}
+
+TEST_F(CreateRlsTest, restoreAndImportRefillBothLists) {
+    open();
+    form_->mnuBackUp_Click();
+    EXPECT_EQ(status_->text(), QStringLiteral("Back-up completed successfully"));
+    EXPECT_EQ(releases(), Texts({"", "20.00"}));
+
+    writeTxt(QStringLiteral("25_40.txt"), "BASIC\r\nEND\r\n");
+    writeTxt(QStringLiteral("25_40 x;y.txt"), "BASIC\r\nEND\r\n");
+    prompter_.answerFolder(txtFolder());
+    form_->mnuImport_Click();
+    EXPECT_EQ(releases(), Texts({"", "25.40"}));
+    EXPECT_EQ(mainRefills_, 2);
+    EXPECT_EQ(status_->text(), QStringLiteral("Done - not a release file name, skipped: 25_40 x;y.txt"));
+}
+
+TEST_F(CreateRlsTest, importWithoutReleaseFilesSaysSoAndCancelChangesNothing) {
+    writeTxt(QStringLiteral("25_40.doc"), "BASIC\r\nEND\r\n");
+    writeTxt(QStringLiteral("readme.txt"), "notes\r\n");
+    open();
+    prompter_.answerFolder(txtFolder()).answer(
+        Answer::OK, QStringLiteral("No valid TXT file was found in ") + txtFolder() + QStringLiteral("\rDatabase remains unchanged"));
+    form_->mnuImport_Click();
+    prompter_.answerFolder(QString());
+    form_->mnuImport_Click();
+    EXPECT_EQ(status_->text(), QStringLiteral("Done"));
+    EXPECT_EQ(state_.env.gsReleaseDbPath, delivered_);
+    EXPECT_EQ(mainRefills_, 0);
+}
+
+}  // namespace
