@@ -103,14 +103,31 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
         const loggen::SystemDescription system =
             options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        QStringList main;
+        for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
+            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
+                main << line.text;
+        QStringList pre = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
+        pre.removeAll(QString());
+        pre.removeLast();   // the closing prompt
         if (options_.preExtraction) {
-            capture_ = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
-            capture_.removeAll(QString());
-            capture_.removeLast();   // the closing prompt
+            capture_ = pre;
+        } else if (options_.dataExtraction) {
+            // The first pre-extraction: the main capture's LD 22 session that answers ISS, up to
+            // the overlay's end.
+            const qsizetype iss = main.indexOf(QStringLiteral("REQ  ISS"));
+            qsizetype from = iss;
+            while (from > 0 && main.at(from).trimmed() != QLatin1String(">LD 22"))
+                --from;
+            qsizetype to = iss;
+            while (to + 1 < main.size() && main.at(to).trimmed() != QLatin1String("REQ  ****"))
+                ++to;
+            if (iss >= 0)
+                capture_ = main.mid(from, to - from + 1);
+            capture_ += pre;
+            capture_ += main;
         } else {
-            for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
-                if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
-                    capture_ << line.text;
+            capture_ = main;
         }
     }
     pacer_.setInterval(5);

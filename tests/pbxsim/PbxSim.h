@@ -55,6 +55,8 @@ struct PbxSimOptions {
     int ringBacks = 0;
     QString system;            // "small" or "large": answer from the generator's capture
     bool preExtraction = false; // with system: answer from its second pre-extraction capture
+    bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
+                                 // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
 };
 
