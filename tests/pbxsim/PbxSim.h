@@ -101,5 +101,6 @@ private:
     bool silent_ = false;
     int serverLogin_ = 0;      // 2: the user name is awaited, 1: the password
     QStringList capture_;      // --system: the capture's lines, header and trailer left out
+    QList<qsizetype> segments_;   // --data-extraction: where the second and the third run begin
     qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
 };

@@ -46,14 +46,16 @@ protected:
             state.terminal.gTelnetMode = false;
             state.terminal.gConnection.ConnType = 1;
             EXPECT_TRUE(pty.start(&why)) << why.toStdString();
-            EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd()} + extra, &why)) << why.toStdString();
+            EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript} + extra, &why))
+                << why.toStdString();
             platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
             frmTerminal *w = open();
             w->MSComm1()->setCommPort(3);
             w->OpenLine();
             return w;
         }
-        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--telnet")} + extra, &why)) << why.toStdString();
+        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript} + extra, &why))
+            << why.toStdString();
         state.terminal.gTelnetMode = true;
         state.terminal.gConnection.ConnType = 2;
         frmTerminal *w = open();
@@ -67,6 +69,7 @@ protected:
         pty.stop();
     }
 
+    QString transcript = dir.filePath(QStringLiteral("transcript.txt"));
     testsupport::PtyPair pty;
     testsupport::PbxSimProcess sim;
 };
@@ -79,7 +82,7 @@ QByteArray ReadAll(const QString &path) {
 TEST_F(DataExtraction, aWholeExtractionFramesTheCaptureWithHeaderAndTrailer) {
     for (const char *name : {"small", "large"}) {
         const loggen::SystemDescription system = QByteArray(name) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
-        for (Line line : {Line::Pty, Line::Telnet}) {
+        for (Line line : {Line::Telnet, Line::Pty}) {
             SCOPED_TRACE(std::string(name) + (line == Line::Pty ? " pty" : " telnet"));
             frmTerminal *w = connect(line, {QStringLiteral("--system"), QLatin1String(name), QStringLiteral("--data-extraction")});
             if (!w)
@@ -104,9 +107,12 @@ TEST_F(DataExtraction, aWholeExtractionFramesTheCaptureWithHeaderAndTrailer) {
             const int h1 = static_cast<unsigned char>(raw.at(2)) | static_cast<unsigned char>(raw.at(3)) << 8;
             EXPECT_TRUE(raw.mid(4, h1).startsWith("\r~~~~~~~~~Trelvane v6.1.4~~~~~~~~~"));
             EXPECT_TRUE(raw.mid(4 + h1).startsWith("\r~~~~~~~~~Site Location: Depot 7\r"));
-            const qsizetype t1 = raw.lastIndexOf(QByteArray("\x08\x00", 2) + char(0));
-            EXPECT_GT(t1, 0);
-            EXPECT_TRUE(raw.contains("Total extraction duration : 00:00:"));
+            // T1 and T2 are typed records, T3 a plain line.
+            const qsizetype t2 = raw.lastIndexOf("\r~~~~~~~~~Trelvane v6.1.4~~~~~~~~~Total extraction duration : 00:00:");
+            ASSERT_GT(t2, 4);
+            EXPECT_EQ(raw.mid(t2 - 4, 2), QByteArray("\x08\x00", 2));
+            const qsizetype t1 = raw.lastIndexOf(" at  ", t2);
+            EXPECT_EQ(raw.mid(raw.lastIndexOf("\r~~~~~~~~~Trelvane", t1) - 4, 2), QByteArray("\x08\x00", 2));
             EXPECT_TRUE(raw.endsWith(QByteArray(28, ' ') + "9600 bauds\r"));
             for (const loggen::CaptureLine &l : loggen::BuildCapture(system).lines)
                 if (l.block != u"HEADER" && l.block != u"TRAILER" && l.text.startsWith(QStringLiteral("VERSION")))
