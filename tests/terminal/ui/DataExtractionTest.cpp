@@ -39,28 +39,12 @@ protected:
     }
     // Starts pbxsim and opens the window on it; nullptr when socat is missing for a pty.
     frmTerminal *connect(Line line, const QStringList &extra) {
-        QString why;
-        if (line == Line::Pty) {
-            if (!testsupport::HaveSocat())
-                return nullptr;
-            state.terminal.gTelnetMode = false;
-            state.terminal.gConnection.ConnType = 1;
-            EXPECT_TRUE(pty.start(&why)) << why.toStdString();
-            EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript} + extra, &why))
-                << why.toStdString();
-            platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
-            frmTerminal *w = open();
-            w->MSComm1()->setCommPort(3);
+        if (line == Line::Telnet)
+            return openTelnet(sim, transcript, extra);
+        state.terminal.gConnection.ConnType = 1;
+        frmTerminal *w = openPty(pty, sim, transcript, extra);
+        if (w)
             w->OpenLine();
-            return w;
-        }
-        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript} + extra, &why))
-            << why.toStdString();
-        state.terminal.gTelnetMode = true;
-        state.terminal.gConnection.ConnType = 2;
-        frmTerminal *w = open();
-        w->tntTelnet()->setTimeout(3000);
-        EXPECT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), sim.port()));
         return w;
     }
     void finish() {

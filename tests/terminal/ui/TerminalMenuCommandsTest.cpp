@@ -20,37 +20,12 @@ protected:
         sim.stop();
         pty.stop();
     }
-    frmTerminal *telnet() {
-        QString why;
-        EXPECT_TRUE(sim.start({QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript}, &why)) << why.toStdString();
-        state.terminal.gTelnetMode = true;
-        state.terminal.gConnection.ConnType = 2;
-        frmTerminal *w = open();
-        w->tntTelnet()->setTimeout(3000);
-        EXPECT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), sim.port()));
-        return w;
-    }
+    frmTerminal *telnet() { return openTelnet(sim, transcript); }
     frmTerminal *modem(const QStringList &extra) {
-        if (!testsupport::HaveSocat())
-            return nullptr;
-        QString why;
-        EXPECT_TRUE(pty.start(&why)) << why.toStdString();
-        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--modem"),
-                                          QStringLiteral("--transcript"), transcript} + extra,
-                              &why))
-            << why.toStdString();
-        platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
         state.terminal.gConnection.ConnType = 0;
-        frmTerminal *w = open();
-        w->MSComm1()->setCommPort(3);
-        return w;
+        return openPty(pty, sim, transcript, QStringList{QStringLiteral("--modem")} + extra);
     }
-    QString received() {
-        QString out;
-        for (const QString &line : testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out += line.section(QStringLiteral(" recv "), 1);
-        return out;
-    }
+    QString received() { return Received(transcript); }
 
     QString transcript = dir.filePath(QStringLiteral("transcript.txt"));
     testsupport::PtyPair pty;
