@@ -139,3 +139,24 @@ TEST_F(DataExtraction, anUnknownMachineTypeWritesTheHeaderThenRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataExtraction, aDroppedLinkKeepsWhatCameAndWritesTheTrailer) {
+    const QByteArray pre = loggen::PreExtractionBytes(loggen::SmallSystem());
+    const QString drop = QString::number(pre.size() + 3000);
+    frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--system"), QStringLiteral("small"), QStringLiteral("--data-extraction"),
+                                            QStringLiteral("--drop-after"), drop});
+    const QString log = dir.filePath(QStringLiteral("dropped.log"));
+    w->captureFile().openPath(log);
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("The extraction stopped before its end: the line to the PBX was lost"));
+    w->mnuFBPRlsScript_Click();
+    const QByteArray raw = ReadAll(log);
+    EXPECT_TRUE(raw.startsWith(QByteArray("\x08\x00", 2)));
+    EXPECT_TRUE(raw.endsWith(" bauds\r"));
+    EXPECT_TRUE(raw.contains("Total extraction duration : "));
+    testsupport::WaitUntil([&] { return window.isNull(); }, 3000);
+}
+
+}  // namespace
