@@ -103,14 +103,33 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
         const loggen::SystemDescription system =
             options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        QStringList main;
+        for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
+            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
+                main << line.text;
+        QStringList pre = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
+        pre.removeAll(QString());
+        pre.removeLast();   // the closing prompt
         if (options_.preExtraction) {
-            capture_ = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
-            capture_.removeAll(QString());
-            capture_.removeLast();   // the closing prompt
+            capture_ = pre;
+        } else if (options_.dataExtraction) {
+            // The first pre-extraction: the main capture's LD 22 session that answers ISS, up to
+            // the overlay's end.
+            const qsizetype iss = main.indexOf(QStringLiteral("REQ  ISS"));
+            qsizetype from = iss;
+            while (from > 0 && main.at(from).trimmed() != QLatin1String(">LD 22"))
+                --from;
+            qsizetype to = iss;
+            while (to + 1 < main.size() && main.at(to).trimmed() != QLatin1String("REQ  ****"))
+                ++to;
+            if (iss >= 0)
+                capture_ = main.mid(from, to - from + 1);
+            segments_ << capture_.size();
+            capture_ += pre;
+            segments_ << capture_.size();
+            capture_ += main;
         } else {
-            for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
-                if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
-                    capture_ << line.text;
+            capture_ = main;
         }
     }
     pacer_.setInterval(5);
@@ -358,7 +377,40 @@ void PbxSim::handleLine(const QByteArray &line) {
 
 bool PbxSim::replay(const QByteArray &command) {
     const QString sent = QString::fromLatin1(command).trimmed();
-    for (qsizetype j = at_; j < capture_.size(); ++j) {
+    // A whole Data Extraction answers from one run at a time; an overlay that the current run
+    // does not hold any more starts the next.
+    qsizetype end = capture_.size();
+    for (qsizetype start : segments_) {
+        if (start > at_) {
+            end = start;
+            break;
+        }
+    }
+    if (end < capture_.size() && sent.toUpper().startsWith(QStringLiteral("LD "))) {
+        bool here = false;
+        for (qsizetype j = at_; j < end && !here; ++j)
+            here = capture_.at(j).trimmed() == QStringLiteral(">") + sent;
+        if (!here) {
+            at_ = end;
+            end = capture_.size();
+            for (qsizetype start : segments_)
+                if (start > at_) {
+                    end = start;
+                    break;
+                }
+        }
+    }
+    // A blank answer where the capture answered a feature (the package was not known yet) gets
+    // the feature prompt again.
+    if (sent.isEmpty() && !segments_.isEmpty() && at_ < end && capture_.at(at_).startsWith(QStringLiteral("FEAT ")) &&
+        capture_.at(at_).trimmed() != QLatin1String("FEAT")) {
+        ++at_;
+        while (at_ < end && !capture_.at(at_).startsWith(QStringLiteral("FEAT")))
+            ++at_;
+        queue("\r\nFEAT ");
+        return true;
+    }
+    for (qsizetype j = at_; j < end; ++j) {
         bool echoed = false;
         for (const char *prompt : kPrompts)
             echoed = echoed || capture_.at(j).trimmed() == (QString::fromLatin1(prompt) + sent).trimmed();
@@ -367,9 +419,9 @@ bool PbxSim::replay(const QByteArray &command) {
         QByteArray out;
         qsizetype k = j + 1;
         QString prompt;
-        for (; k < capture_.size() && !promptOf(capture_.at(k), &prompt); ++k)
+        for (; k < end && !promptOf(capture_.at(k), &prompt); ++k)
             out += capture_.at(k).toLatin1() + "\r\n";
-        out += k < capture_.size() ? prompt.toLatin1() : QByteArray(">");
+        out += k < end ? prompt.toLatin1() : QByteArray(">");
         at_ = k;
         queue(out);
         return true;

@@ -55,6 +55,8 @@ struct PbxSimOptions {
     int ringBacks = 0;
     QString system;            // "small" or "large": answer from the generator's capture
     bool preExtraction = false; // with system: answer from its second pre-extraction capture
+    bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
+                                 // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
 };
 
@@ -99,5 +101,6 @@ private:
     bool silent_ = false;
     int serverLogin_ = 0;      // 2: the user name is awaited, 1: the password
     QStringList capture_;      // --system: the capture's lines, header and trailer left out
+    QList<qsizetype> segments_;   // --data-extraction: where the second and the third run begin
     qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
 };

@@ -2,7 +2,7 @@
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
-//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction]]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction|--data-extraction]]
 //                          [--server-login]
 #include <QCoreApplication>
 #include <QStringList>
@@ -41,6 +41,8 @@ int main(int argc, char **argv) {
             options.serverLogin = true;
         } else if (arg == QLatin1String("--pre-extraction")) {
             options.preExtraction = true;
+        } else if (arg == QLatin1String("--data-extraction")) {
+            options.dataExtraction = true;
         } else if (arg == QLatin1String("--cr-only")) {
             options.crOnly = true;
         } else if (arg == QLatin1String("--ovl309")) {

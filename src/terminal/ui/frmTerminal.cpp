@@ -3,8 +3,11 @@
 
 #include <QCloseEvent>
 #include <QTextCursor>
+#include <QFile>
 #include <QFrame>
+#include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -15,6 +18,10 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
+#include "platform/FileTools.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
+#include "platform/Version.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -24,17 +31,23 @@
 #include "platform/ui/VtWidget.h"
 #include "platform/ui/WidgetWindow.h"
 #include "platform/vb/CodePage.h"
+#include "shell/ErrorReporting.h"
 #include "shell/ui/HelpWindow.h"
 #include "state/LoadState.h"
 #include "terminal/Capture.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/CaptureText.h"
+#include "terminal/ExtractionFrame.h"
 #include "terminal/LineTexts.h"
 #include "terminal/PreExtractionFiles.h"
+#include "terminal/PreExtractionReading.h"
 #include "terminal/ScriptFile.h"
 #include "terminal/TerminalLink.h"
 #include "terminal/ui/TerminalRunParts.h"
+#include "terminal/ui/Modem_scr.h"
+#include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
+#include "terminal/ui/frmProperty.h"
 
 namespace {
 
@@ -66,7 +79,7 @@ frmTerminal::HandlerScope::~HandlerScope() {
 frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      state_(state), captureFile_(std::make_unique<CaptureFile>(state)) {
+      state_(state), captureFile_(std::make_unique<CaptureFile>(state)), runModal_([](QDialog &d) { d.exec(); }) {
     setObjectName(QStringLiteral("frmTerminal"));
     setWindowTitle(QStringLiteral("PBX Terminal"));
     capture_ = captureFile_.get();
@@ -223,11 +236,11 @@ void frmTerminal::buildMenus() {
             &frmTerminal::mnuFileExit_Click);
 
     QMenu *port = menuOf(QStringLiteral("mnuPort"), QStringLiteral("&Options"));
-    later(addItem(port, QStringLiteral("mnuProperties"), QStringLiteral("&Properties...")));
-    later(addItem(port, QStringLiteral("mmnuDfltCommand"), QStringLiteral("&Modem Commands ")));
+    command(addItem(port, QStringLiteral("mnuProperties"), QStringLiteral("&Properties...")), &frmTerminal::mnuProperties_Click);
+    command(addItem(port, QStringLiteral("mmnuDfltCommand"), QStringLiteral("&Modem Commands ")), &frmTerminal::mmnuDfltCommand_Click);
     later(addItem(port, QStringLiteral("mnuLoadCustMenu"), QStringLiteral("&Customise Modem Scripts")));
     addSeparator(port, QStringLiteral("mnuSeparator3"));
-    later(addItem(port, QStringLiteral("mnuOpenAdsBook"), QStringLiteral("&Address Book")));
+    command(addItem(port, QStringLiteral("mnuOpenAdsBook"), QStringLiteral("&Address Book")), &frmTerminal::mnuOpenAdsBook_Click);
     addSeparator(port, QStringLiteral("mnuseparator4"));
     QMenu *extract = port->addMenu(QStringLiteral("&Extraction Options"));
     extract->setObjectName(QStringLiteral("mnuExtractOptions"));
@@ -243,19 +256,19 @@ void frmTerminal::buildMenus() {
             &frmTerminal::mnuDfltWindowsSize_Click);
 
     QMenu *call = menuOf(QStringLiteral("mnuCall"), QStringLiteral("&Call"));
-    later(addItem(call, QStringLiteral("mnuserverlogon"), QStringLiteral("&Server Login")));
-    later(addItem(call, QStringLiteral("mnuDialtomodem"), QStringLiteral("&Dial...")));
+    command(addItem(call, QStringLiteral("mnuserverlogon"), QStringLiteral("&Server Login")), &frmTerminal::mnuserverlogon_Click);
+    command(addItem(call, QStringLiteral("mnuDialtomodem"), QStringLiteral("&Dial...")), &frmTerminal::mnuDialtomodem_Click);
     QMenu *scripts = call->addMenu(QStringLiteral("&Modem Scripts"));
     scripts->setObjectName(QStringLiteral("mnuSecurity"));
     scripts->menuAction()->setObjectName(QStringLiteral("mnuSecurity"));
     scripts->menuAction()->setVisible(false);
     later(addItem(scripts, QStringLiteral("mnuDyna"), QString()));
-    later(addItem(call, QStringLiteral("mnuDial"), QStringLiteral("System Log&in")));
+    command(addItem(call, QStringLiteral("mnuDial"), QStringLiteral("System Log&in")), &frmTerminal::mnuDial_Click);
     addSeparator(call, QStringLiteral("mnuseparator6"));
-    later(addItem(call, QStringLiteral("mnuLD22Extract"), QStringLiteral("&LD22 Extraction")));
-    later(addItem(call, QStringLiteral("mnuFBPRlsScript"), QStringLiteral("Data E&xtraction")));
+    command(addItem(call, QStringLiteral("mnuLD22Extract"), QStringLiteral("&LD22 Extraction")), &frmTerminal::mnuLD22Extract_Click);
+    command(addItem(call, QStringLiteral("mnuFBPRlsScript"), QStringLiteral("Data E&xtraction")), &frmTerminal::mnuFBPRlsScript_Click);
     addSeparator(call, QStringLiteral("mnuseparator7"));
-    later(addItem(call, QStringLiteral("mnuLogoff"), QStringLiteral("Log&out")));
+    command(addItem(call, QStringLiteral("mnuLogoff"), QStringLiteral("Log&out")), &frmTerminal::mnuLogoff_Click);
 
     QMenu *help = menuOf(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     command(addItem(help, QStringLiteral("mnuHelpExtract"), QStringLiteral("&Help on extract")), &frmTerminal::mnuHelpExtract_Click);
@@ -739,3 +752,450 @@ void frmTerminal::mnuDfltWindowsSize_Click() {
 }
 
 void frmTerminal::mnuHelpExtract_Click() { helpapi::ShowHelpContext(kHelpExtract); }
+
+// ---- Data Extraction ----
+
+namespace {
+
+// Ends the command's step sequence.
+struct EndCommand {};
+
+}  // namespace
+
+void frmTerminal::mnuFBPRlsScript_Click() {
+    TerminalState &t = state_.terminal;
+    if (t.gCaptureFileNo == 0 &&
+        prompter().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
+        mnuOpenFile_Click();
+    t.gaTermUnconfigUnits.redim(2, 0);
+    t.gaTermLoops.assign(1, tLoop{});
+    t.gaTermSlots.assign(1, tSmallSlot{});
+    t.gaTermIpeShelves = QStringList{QString()};
+    t.gaTermIpeSlots = QStringList{QString()};
+    t.gaTermCntMatrix.assign(1, tCntRow{});
+    msPbxRelease.clear();
+    msMachineType.clear();
+    msGenericSuffix.clear();
+    msTermLoopFlagged = QStringLiteral("False");
+    t.giTermCabinetCount = 0;
+    t.gsSystemClass = QStringLiteral("00");
+    t.gbMsmnUnrestricted = false;
+    setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    try {
+        extractionSteps();
+    } catch (const EndCommand &) {
+    }
+    extractionEndSteps();
+}
+
+bool frmTerminal::extractionStepFailed() {
+    const platform::CaughtError e = platform::Caught();
+    if (e.number == platform::vberr::kFileNotFound)
+        return false;
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        if (modTools::ProcessError(state_, error))
+            return false;
+    } catch (...) {
+    }
+    closePreExtractionFile();
+    return true;
+}
+
+bool frmTerminal::openPreExtractionFile(const QString &prefix, QString &path) {
+    closePreExtractionFile();
+    path = modTools::GetTempFile(platform::Paths::workFolder(), QStringView(prefix));
+    if (path.isEmpty())
+        throw platform::VbError(platform::vberr::kPathFileAccessError);
+    extractionFiles_ << path;
+    captureFile_->openTempCapture(path);
+    state_.terminal.gTempFileNo = 1;
+    return true;
+}
+
+void frmTerminal::closePreExtractionFile() {
+    captureFile_->closeTempCapture();
+    state_.terminal.gTempFileNo = 0;
+}
+
+void frmTerminal::showSystemBox(bool on) {
+    if (on) {
+        txtSys_->clear();
+        txtSys_->setGeometry(0, txtSys_->y(), client_->width(), txtSys_->height());
+        txtSys_->show();
+    } else {
+        txtSys_->hide();
+    }
+    mbPreExtraction = on;
+}
+
+void frmTerminal::offerEditor(const QString &question, const QString &path) {
+    const QString view = platform::Settings::get(settingskeys::kEnvironment, QStringLiteral("ViewPreExtraction"),
+                                                 QStringLiteral("0"));
+    bool number = false;
+    const int value = view.trimmed().toInt(&number);
+    if (!number)
+        throw platform::VbError(platform::vberr::kTypeMismatch);
+    if (value != 1 || !prompter().askYesNo(question, QString(), platform::Icon::None))
+        return;
+    // The user's editor (VISUAL, else EDITOR, else the desktop's opener), the file as its argument.
+    QString editor = qEnvironmentVariable("VISUAL");
+    if (editor.isEmpty())
+        editor = qEnvironmentVariable("EDITOR");
+    QStringList command = editor.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : QProcess::splitCommand(editor);
+    const QString program = command.takeFirst();
+    modTools::RunAndWait(program, command << path);
+}
+
+void frmTerminal::extractionSteps() {
+    TerminalState &t = state_.terminal;
+    const QString &title = state_.env.gsAppTitle;
+    auto step = [this](auto &&body) {
+        try {
+            body();
+        } catch (const EndCommand &) {
+            throw;
+        } catch (...) {
+            if (extractionStepFailed())
+                throw EndCommand{};
+        }
+    };
+    auto interrupted = [&] {
+        if (!t.gScriptInterrupted)
+            return false;
+        t.gScriptInterrupted = false;
+        prompter().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, title);
+        return true;
+    };
+    auto runSection = [&](const QString &section, const QString &name) {
+        if (!read_CommandPrompt(section))
+            throw EndCommand{};
+        setEnabled(false);
+        setCursor(Qt::WaitCursor);
+        return process_Command(name);
+    };
+    auto readingCaption = [&] {
+        if (cancelBox_)
+            cancelBox_->Label1()->setText(QStringLiteral("Reading System information ..."));
+    };
+
+    // Pre-extraction 1: the PBX's version and release.
+    QString pe1;
+    step([&] { openPreExtractionFile(QStringLiteral("PE1"), pe1); });
+    if (pe1.isEmpty())
+        throw EndCommand{};
+    showSystemBox(true);
+    runSection(QStringLiteral(" RunPreSysExtract"), QStringLiteral(" RunPreSysExtract"));
+    if (interrupted())
+        throw EndCommand{};
+    closePreExtractionFile();
+    showSystemBox(false);
+    t.gbCancelSend = false;
+    readingCaption();
+    step([&] { offerEditor(QStringLiteral("Do you wish to edit Pre-extraction 1 ?"), pe1); });
+    extraction::SystemIdentity id;
+    step([&] { id = extraction::ReadPreExtraction1(pe1, [] { platform::TurnMessageLoop(); }); });
+    msMachineType = id.machineType;
+    msGenericSuffix = id.suffix;
+    msPbxRelease = id.release;
+    t.gsSystemClass = extraction::SystemClass(state_.features.gaVersionTable, msMachineType);
+    QFile::remove(pe1);
+
+    const extraction::Verdict verdict = extraction::CheckSystem(msPbxRelease, msGenericSuffix, state_.env.gsVersion);
+    if (verdict.kind == extraction::Verdict::Refused) {
+        prompter().message(verdict.text, platform::Buttons::OK, platform::Icon::Exclamation, title);
+        throw EndCommand{};
+    }
+    if (verdict.kind == extraction::Verdict::Ask &&
+        !prompter().askYesNo(verdict.text, title, platform::Icon::Exclamation, 2))
+        throw EndCommand{};
+
+    // Pre-extraction 2 and the header.
+    QString pe2;
+    step([&] { openPreExtractionFile(QStringLiteral("PE2"), pe2); });
+    if (pe2.isEmpty())
+        throw EndCommand{};
+    double start = runParts_->now();
+    if (t.gCaptureFileNo != 0) {
+        const QDateTime now = QDateTime::currentDateTime();
+        captureFile_->print_TelnetExtract(extraction::HeaderBytes(state_.env.gsVersion, platform::kVersionRevision, now,
+                                                                  state_.region.gsDfltSiteLocation));
+        t.gdtExtractionTime = now;
+        start = runParts_->now();
+    }
+    showSystemBox(true);
+    QString section;
+    if (t.gsSystemClass == u"33" || t.gsSystemClass == u"22")
+        section = QStringLiteral(" RunSysExtractLarge");
+    else if (t.gsSystemClass == u"34")
+        section = QStringLiteral(" RunSysExtractVNT34");
+    if (section.isEmpty()) {
+        prompter().message(extraction::NoScriptForClassText(t.gsSystemClass), platform::Buttons::OK,
+                           platform::Icon::Exclamation, title);
+        throw EndCommand{};
+    }
+    runSection(section, QStringLiteral(" RunSysExtract"));
+    if (interrupted())
+        throw EndCommand{};
+    showSystemBox(false);
+    closePreExtractionFile();
+    t.gbCancelSend = false;
+    readingCaption();
+    step([&] { offerEditor(QStringLiteral("Do you wish to edit Pre-extraction 2 ?"), pe2); });
+    step([&] {
+        msTermLoopFlagged = extraction::ReadPreExtraction2(pe2, t, title, [] { platform::TurnMessageLoop(); })
+                                ? QStringLiteral("True")
+                                : QStringLiteral("False");
+    });
+    closePreExtractionFile();
+    QFile::remove(pe2);
+
+    // The main run and the trailer.
+    if (t.gsSystemClass == u"33")
+        section = QStringLiteral(" RunFBPRlsExtractionLarge");
+    else if (t.gsSystemClass == u"22")
+        section = QStringLiteral(" RunFBPRlsExtractionNT");
+    else
+        section = QStringLiteral(" RunFBPRlsExtractionVNT34");
+    if (cancelBox_)
+        cancelBox_->show();
+    const RunResult result = runSection(section, QStringLiteral(" RunFBPRlsExtraction"));
+    const auto elapsed = static_cast<qint64>(runParts_->now() - start);
+    t.gdtExtractionTime = state::zeroDate().addSecs(elapsed);
+    interrupted();
+    if (t.gCaptureFileNo != 0)
+        captureFile_->print_TelnetExtract(extraction::TrailerBytes(state_.env.gsVersion, platform::kVersionRevision,
+                                                                   QDateTime::currentDateTime(), elapsed,
+                                                                   t.gPortSettings.Bauds));
+    QString reason;
+    switch (result.outcome) {
+    case RunOutcome::ModemStop:
+        reason = QStringLiteral("the modem answered ") + result.modemAnswer;
+        break;
+    case RunOutcome::LineLost:
+        reason = QStringLiteral("the line to the PBX was lost");
+        break;
+    case RunOutcome::Error:
+        reason = QStringLiteral("an error occurred while sending the commands");
+        break;
+    default:
+        break;
+    }
+    if (!reason.isEmpty())
+        prompter().message(extraction::StoppedText(reason), platform::Buttons::OK, platform::Icon::Exclamation, title);
+}
+
+void frmTerminal::extractionEndSteps() {
+    platform::TurnMessageLoop();
+    txtSys_->clear();
+    closePreExtractionFile();
+    // A run that ended early leaves no pre-extraction file behind.
+    for (const QString &path : std::as_const(extractionFiles_))
+        QFile::remove(path);
+    extractionFiles_.clear();
+    showSystemBox(false);
+    setEnabled(true);
+    vtterm_->setEnabled(true);
+    if (cancelBox_ && cancelBox_->isVisible()) {
+        state_.terminal.gbCancelSend = true;
+        cancelBox_->hide();
+    }
+    show();
+    unsetCursor();
+}
+
+// ---- the Call and Options menus ----
+
+namespace {
+
+// Puts the text into the connection dialog's box, whose change handler copies it into the
+// connection; straight into the connection when no dialog is open.
+void SetConnectionBox(QWidget *dialog, const char *box, const QString &text, QString &field) {
+    if (dialog)
+        if (auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(box))) {
+            edit->setText(text);
+            return;
+        }
+    field = text;
+}
+
+}  // namespace
+
+void frmTerminal::mnuDial_Click() {
+    TerminalState &t = state_.terminal;
+    const QString defaultUser = QStringLiteral("Please, Enter a User here (blank if none)");
+    auto finish = [this] {
+        setEnabled(true);
+        vtterm_->setEnabled(true);
+        unsetCursor();
+    };
+    if (t.gConnection.ConnType != 2 && serial_->portOpen() <= 0) {
+        try {
+            OpenLine();
+        } catch (const platform::ComponentError &) {
+            return;
+        }
+    }
+    Pause(10000);
+    QString user = t.gConnection.PbxUser.trimmed();
+    if (user.isEmpty()) {
+        platform::InputRequest request;
+        request.prompt = QStringLiteral("Enter Username:");
+        request.title = QStringLiteral("Username");
+        request.defaultText = defaultUser;
+        user = prompter().input(request).value_or(QString());
+    }
+    if (user.trimmed() != defaultUser)
+        SetConnectionBox(connectionDialog_, "txtUserID", user, t.gConnection.PbxUser);
+    QString password = t.gConnection.PbxPwd.trimmed();
+    if (password.isEmpty()) {
+        password = prompter().inputPassword(QStringLiteral("Enter Password:"), QStringLiteral("Password")).value_or(QString());
+        if (password.isEmpty()) {
+            finish();
+            return;
+        }
+    }
+    SetConnectionBox(connectionDialog_, "txtPass", password.trimmed(), t.gConnection.PbxPwd);
+    if (read_CommandPrompt(QStringLiteral(" LogonPWD"))) {
+        process_Command(QStringLiteral(" LogonPWD"));
+        if (t.gScriptInterrupted) {
+            t.gScriptInterrupted = false;
+            prompter().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
+                               platform::Icon::Information, state_.env.gsAppTitle);
+        } else {
+            StartTiming();
+        }
+    }
+    finish();
+}
+
+void frmTerminal::mnuDialtomodem_Click() {
+    TerminalState &t = state_.terminal;
+    setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    auto finish = [this] {
+        setEnabled(true);
+        unsetCursor();
+    };
+    if (t.gConnection.ConnType != 2 && serial_->portOpen() <= 0) {
+        try {
+            OpenLine();
+        } catch (const platform::ComponentError &) {
+            finish();
+            return;
+        }
+    }
+    Pause(10000);
+    if (t.gConnection.ConnType == 0) {
+        QString number = t.gConnection.PhoneOrHost.trimmed();
+        if (number.isEmpty()) {
+            platform::InputRequest request;
+            request.prompt = QStringLiteral("Enter the Quorvel1 System Phone Number:");
+            request.title = QStringLiteral("Dial Number");
+            request.defaultText = QStringLiteral("Please, Enter the Switch No here");
+            number = prompter().input(request).value_or(QString());
+            if (!number.isEmpty())
+                SetConnectionBox(connectionDialog_, "phone_no", number.trimmed(), t.gConnection.PhoneOrHost);
+        }
+        if (!number.isEmpty() && read_CommandPrompt(QStringLiteral(" Dial"))) {
+            setEnabled(false);
+            const RunResult result = process_Command(QStringLiteral(" Dial"));
+            if (t.gScriptInterrupted) {
+                t.gScriptInterrupted = false;
+                prompter().message(QStringLiteral("Extraction interrupted. Please, try again"), platform::Buttons::OK,
+                                   platform::Icon::Information, state_.env.gsAppTitle);
+            } else {
+                t.gConnection.PhoneOrHost = number;
+                // The modem refused the call: say what it answered.
+                if (result.outcome == RunOutcome::ModemStop)
+                    prompter().message(QStringLiteral("The call was not made: the modem answered ") + result.modemAnswer +
+                                           u'.',
+                                       platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+            }
+        }
+    }
+    finish();
+}
+
+void frmTerminal::mnuserverlogon_Click() {
+    if (read_CommandPrompt(QStringLiteral(" ServerLogon")))
+        process_Command(QStringLiteral(" ServerLogon"));
+}
+
+void frmTerminal::mnuLD22Extract_Click() {
+    TerminalState &t = state_.terminal;
+    if (t.gCaptureFileNo == 0 &&
+        prompter().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
+        mnuOpenFile_Click();
+    setEnabled(false);
+    if (read_CommandPrompt(QStringLiteral(" LD22Extraction"))) {
+        setEnabled(false);
+        process_Command(QStringLiteral(" LD22Extraction"));
+    }
+    if (!t.gScriptInterrupted) {
+        setEnabled(true);
+        return;
+    }
+    t.gScriptInterrupted = false;
+    if (t.gTelnetMode) {
+        // What is still arriving goes to the screen only.
+        while (telnet_->state() != 0 && telnet_->bytesWaiting() > 0)
+            vtterm_->display(vb::FromAnsi(telnet_->take(telnet_->bytesWaiting())));
+    }
+    prompter().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+    setEnabled(true);
+    vtterm_->setEnabled(true);
+}
+
+void frmTerminal::mnuLogoff_Click() {
+    TerminalState &t = state_.terminal;
+    setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    const QString section = t.gConnection.ConnType != 0 ? QStringLiteral(" LogoutDirect") : QStringLiteral(" LogoutModem");
+    if (read_CommandPrompt(section)) {
+        setEnabled(false);
+        process_Command(section);
+    }
+    if (t.gScriptInterrupted) {
+        t.gScriptInterrupted = false;
+        if (t.gConnection.ConnType == 0) {
+            prompter().message(QStringLiteral("Please, close the Modem connection manually\rby typing '+++' - the following "
+                                              "prompt must be 'OK\rThen, Type 'ATH' followed by <enter>"),
+                               platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+            panel(QStringLiteral("Status"))->setText(QStringLiteral("To exit, press '+++' then ATH"));
+        } else {
+            // No modem to hang up: the session stays open at the PBX.
+            prompter().message(QStringLiteral("The logout was interrupted.\rPlease log out at the PBX yourself (type LOGO at the '>' prompt)."),
+                               platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        }
+    }
+    txtSys_->clear();
+    setEnabled(true);
+    unsetCursor();
+}
+
+void frmTerminal::mnuProperties_Click() {
+    hide();
+    if (connectionDialog_) {
+        connectionDialog_->show();
+        connectionDialog_->raise();
+    }
+}
+
+void frmTerminal::mnuOpenAdsBook_Click() {
+    state_.terminal.glAddressBookMode = 2;
+    {
+        address_book_scr book(state_, this);
+        book.setModalRunner(runModal_);
+        runModal_(book);
+    }
+    state_.terminal.glAddressBookMode = 0;
+    mnuProperties_Click();
+}
+
+void frmTerminal::mmnuDfltCommand_Click() {
+    Modem_scr dialog(state_, this);
+    runModal_(dialog);
+}

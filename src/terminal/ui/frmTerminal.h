@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "shell/WindowLayout.h"
@@ -31,6 +33,7 @@
 class CaptureFile;
 class CaptureSink;
 class QAction;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -134,6 +137,21 @@ public:
     // The capture menu commands.
     void mnuOpenFile_Click();
     void mnuCloseFile_Click();
+    // Data Extraction: the two pre-extractions (release, machine type and class, then the lists the
+    // keywords need), the checks on the system, then the main run framed by the LOG file's header
+    // and trailer. The window stays disabled, with the busy pointer, until its end steps.
+    void mnuFBPRlsScript_Click();
+    // The other commands of the Call and Options menus.
+    void mnuDial_Click();
+    void mnuDialtomodem_Click();
+    void mnuserverlogon_Click();
+    void mnuLD22Extract_Click();
+    void mnuLogoff_Click();
+    void mnuProperties_Click();
+    void mnuOpenAdsBook_Click();
+    void mmnuDfltCommand_Click();
+    // How a modal dialog is shown (default: exec()).
+    void setModalRunner(std::function<void(QDialog &)> runner) { runModal_ = std::move(runner); }
 
 signals:
     // The window unloaded: it hides now and is deleted later.
@@ -166,6 +184,14 @@ private:
     void setPanelsEnabled(bool on);
     void runCommand(void (frmTerminal::*command)());
     void connectCapture();
+    // Data Extraction's parts.
+    void extractionSteps();
+    void extractionEndSteps();
+    bool openPreExtractionFile(const QString &prefix, QString &path);
+    void closePreExtractionFile();
+    void showSystemBox(bool on);
+    void offerEditor(const QString &question, const QString &path);
+    bool extractionStepFailed();   // the error handler: true when the command must end
 
     // Menu commands of this build.
     void mnuOpenLine_Click();
@@ -199,4 +225,6 @@ private:
     bool unloadPending_ = false;
     UnloadCause pendingCause_ = UnloadCause::User;
     bool unloaded_ = false;
+    QStringList extractionFiles_;
+    std::function<void(QDialog &)> runModal_;   // the pre-extraction files of the running Data Extraction
 };

@@ -35,29 +35,11 @@ protected:
     // Starts pbxsim with the extra arguments and opens the window on it; nullptr when socat is
     // missing for a pty.
     frmTerminal *connect(Line line, const QStringList &extra = {}) {
-        QString why;
-        if (line == Line::Pty) {
-            if (!testsupport::HaveSocat())
-                return nullptr;
-            state.terminal.gTelnetMode = false;
-            EXPECT_TRUE(pty.start(&why)) << why.toStdString();
-            EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript} + extra, &why))
-                << why.toStdString();
-            platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
-            frmTerminal *w = open();
-            w->setCaptureSink(&sink);
-            w->MSComm1()->setCommPort(3);
+        frmTerminal *w = line == Line::Pty ? openPty(pty, sim, transcript, extra) : openTelnet(sim, transcript, extra);
+        if (w && line == Line::Pty)
             w->OpenLine();
-            return w;
-        }
-        EXPECT_TRUE(sim.start(QStringList{QStringLiteral("--telnet"), QStringLiteral("--transcript"), transcript} + extra, &why))
-            << why.toStdString();
-        state.terminal.gTelnetMode = true;
-        state.terminal.gConnection.ConnType = 2;
-        frmTerminal *w = open();
-        w->setCaptureSink(&sink);
-        w->tntTelnet()->setTimeout(3000);
-        EXPECT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), sim.port()));
+        if (w)
+            w->setCaptureSink(&sink);
         return w;
     }
     void script(const std::vector<std::pair<const char *, const char *>> &lines) {
@@ -71,13 +53,7 @@ protected:
             t.gCommandEnds << QStringLiteral("vbcr");
         }
     }
-    // What pbxsim received, chunks joined.
-    QString received() {
-        QString out;
-        for (const QString &line : testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out += line.section(QStringLiteral(" recv "), 1);
-        return out;
-    }
+    QString received() { return Received(transcript); }
 
     QString transcript = dir.filePath(QStringLiteral("transcript.txt"));
     testsupport::PtyPair pty;

@@ -200,7 +200,7 @@ TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
 
 TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
     frmTerminal *w = open();
-    for (const char *name : {"mnuOpenAdsBook", "mnuProperties", "mnuDial", "mnuFBPRlsScript", "mnuLogoff"}) {
+    for (const char *name : {"mnuLoadCustMenu", "mnuDyna"}) {
         testsupport::ScriptedPrompter prompter;
         prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
         w->menuItem(QString::fromLatin1(name))->trigger();
