@@ -5,6 +5,7 @@
 
 #include "platform/MessageLoop.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +24,31 @@ QString Described(const char *text) { return QString::fromLatin1(text); }
 void GlobalInit() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)done;
+}
+
+// Watches a running upload: once sending has started and until the last byte is out, no
+// progress for the time-out is a stalled server. libcurl's own low-speed check averages over
+// several seconds and would notice the stall long after the time-out.
+struct StallWatch {
+    curl_off_t fileSize = 0;
+    int64_t timeOutMs = 0;
+    curl_off_t lastSent = -1;
+    QElapsedTimer sinceProgress;
+    bool stalled = false;
+};
+
+int WatchProgress(void *watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto *w = static_cast<StallWatch *>(watch);
+    if (sent != w->lastSent) {
+        w->lastSent = sent;
+        w->sinceProgress.start();
+        return 0;
+    }
+    if (sent > 0 && sent < w->fileSize && w->sinceProgress.elapsed() >= w->timeOutMs) {
+        w->stalled = true;
+        return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+    }
+    return 0;
 }
 
 size_t ReadFromFile(char *buffer, size_t size, size_t count, void *file) {
@@ -184,7 +210,7 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
 void FtpTransfer::perform(Session &s) {
     curl_multi_add_handle(s.multi, s.easy);
     int running = 1;
-    CURLcode result = CURLE_OK;
+    CURLcode result = CURLE_FAILED_INIT;  // stays so when the transfer never reports its end
     while (running) {
         if (curl_multi_perform(s.multi, &running) != CURLM_OK)
             break;
@@ -245,10 +271,20 @@ void FtpTransfer::sendStep() {
     curl_easy_setopt(s.easy, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(s.easy, CURLOPT_READDATA, &file);
     curl_easy_setopt(s.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
+    StallWatch watch;
+    watch.fileSize = file.size();
+    watch.timeOutMs = static_cast<int64_t>(timeOut_) * 1000;
+    if (useTimeOut_ && timeOut_ > 0) {
+        curl_easy_setopt(s.easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(s.easy, CURLOPT_XFERINFOFUNCTION, &WatchProgress);
+        curl_easy_setopt(s.easy, CURLOPT_XFERINFODATA, &watch);
+    }
     try {
         perform(s);
-    } catch (...) {
+    } catch (const FtpError &) {
         session_.reset();
+        if (watch.stalled)
+            throw FtpError(ftperr::kNoAnswer, FtpErrorOf({CURLE_OPERATION_TIMEDOUT, 0, 0, true}).description);
         throw;
     }
 }

@@ -171,7 +171,7 @@ TEST_F(FtpUploadTest, failuresGiveTheirBoxAndLeaveTheScreenUsable) {
         QElapsedTimer timer;
         timer.start();
         const platform::MessageRequest box = upload(screen);
-        EXPECT_LT(timer.elapsed(), 8000);
+        EXPECT_LT(timer.elapsed(), 6000);  // the time-out is 2 s
         EXPECT_EQ(box.icon, c.icon);
         if (c.icon == Icon::Critical)
             EXPECT_EQ(box.text, kNotSent + QStringLiteral("\rError# ") + c.text + kCriticalTail) << box.text.toStdString();

@@ -25,6 +25,7 @@
 
 class QAction;
 class QCheckBox;
+class QDateTime;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -156,6 +157,9 @@ private:
     void connectCommands();
     bool commandsAvailable();
     void focusFirstEmptyWiredFor();
+    // The reaction to the number an output operation ended with (-1: success); command 0 generate,
+    // 1 save, 2 print; started: when the generation began (its file is newer).
+    void react(int command, int index, int code, const QString &description, const QDateTime &started);
     void failedOrderFile(bool generatedNow);
     void failedReport(int index);
 

@@ -228,31 +228,7 @@ void frmRlsFBP::cmdGenUpLoad_Click() {
     const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-50);
     const auto [code, description] =
         Run([&] { operations_->save_QuandelReport(mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
-    if (code == 2009 || code == 2011 || code == 2012) {
-        setHourglass(false);
-        setEnabled(true);
-    }
-    const Reaction reaction = ReactionOf(Command::Generate, 0, code, description);
-    switch (reaction.kind) {
-    case Reaction::Box: Box(reaction.icon, reaction.text, state_.env.gsAppTitle); break;
-    case Reaction::FocusWiredFor:
-        Box(reaction.icon, reaction.text, state_.env.gsAppTitle);
-        focusFirstEmptyWiredFor();
-        break;
-    case Reaction::FailedOrderFile: {
-        // Only a file this generation wrote is removed; an older one at the path stays.
-        const QFileInfo file(state_.output.gsTLIFilePath);
-        failedOrderFile(file.exists() && file.lastModified().toUTC() >= started);
-        break;
-    }
-    case Reaction::Succeeded:
-        if (CalaOrNa(region))
-            SendTLIFile();
-        else
-            Box(platform::Icon::Information, QStringLiteral("TLI file saved"), state_.env.gsAppTitle);
-        break;
-    default: break;
-    }
+    react(static_cast<int>(Command::Generate), 0, code, description, started);
     if (code != -1 && CalaOrNa(region))
         Box(platform::Icon::Critical, kNotSent + u'\r', state_.env.gsAppTitle);
 }
@@ -264,24 +240,7 @@ void frmRlsFBP::cmdSave_Click(int index) {
         showWarning(VtgCaption(state_.env.gsVersion), kVtgText);
     const auto [code, description] =
         Run([&] { operations_->save_Report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
-    if (code == 2009 || code == 2011 || code == 2012) {
-        setHourglass(false);
-        setEnabled(true);
-    }
-    const Reaction reaction = ReactionOf(Command::Save, index, code, description);
-    switch (reaction.kind) {
-    case Reaction::Box: Box(reaction.icon, reaction.text, state_.env.gsAppTitle); break;
-    case Reaction::FocusWiredFor:
-        Box(reaction.icon, reaction.text, state_.env.gsAppTitle);
-        focusFirstEmptyWiredFor();
-        break;
-    case Reaction::FailedReport: failedReport(index); break;
-    case Reaction::Succeeded:
-        Box(platform::Icon::Information, state_.output.gsReportSavedPath + QStringLiteral(" has been saved"),
-            state_.env.gsAppTitle);
-        break;
-    default: break;
-    }
+    react(static_cast<int>(Command::Save), index, code, description, {});
 }
 
 void frmRlsFBP::cmdPrint_Click(int index) {
@@ -289,23 +248,45 @@ void frmRlsFBP::cmdPrint_Click(int index) {
         return;
     const auto [code, description] =
         Run([&] { operations_->print_report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
+    react(static_cast<int>(Command::Print), index, code, description, {});
+}
+
+void frmRlsFBP::react(int commandNumber, int index, int code, const QString &description, const QDateTime &started) {
+    const auto command = static_cast<Command>(commandNumber);
+    // The operations' wrappers of an unforeseen error and the cancelled printer dialog leave the
+    // pointer and the screen as the operation had them.
     if (code == 2009 || code == 2011 || code == 2012) {
         setHourglass(false);
         setEnabled(true);
     }
-    const Reaction reaction = ReactionOf(Command::Print, index, code, description);
+    const Reaction reaction = ReactionOf(command, index, code, description);
     switch (reaction.kind) {
+    case Reaction::Nothing: break;
     case Reaction::Box: Box(reaction.icon, reaction.text, state_.env.gsAppTitle); break;
     case Reaction::FocusWiredFor:
         Box(reaction.icon, reaction.text, state_.env.gsAppTitle);
         focusFirstEmptyWiredFor();
         break;
-    case Reaction::Succeeded:
-        Box(platform::Icon::Information,
-            index == 0 ? QStringLiteral("Summary Report sent to printer") : QStringLiteral("Details Report sent to printer"),
-            state_.env.gsAppTitle);
+    case Reaction::FailedOrderFile: {
+        // Only a file this generation wrote is removed; an older one at the path stays.
+        const QFileInfo file(state_.output.gsTLIFilePath);
+        failedOrderFile(file.exists() && file.lastModified().toUTC() >= started);
         break;
-    default: break;
+    }
+    case Reaction::FailedReport: failedReport(index); break;
+    case Reaction::Succeeded:
+        if (command == Command::Generate && CalaOrNa(state_.region.gsRegion))
+            SendTLIFile();
+        else if (command == Command::Generate)
+            Box(platform::Icon::Information, QStringLiteral("TLI file saved"), state_.env.gsAppTitle);
+        else if (command == Command::Save)
+            Box(platform::Icon::Information, state_.output.gsReportSavedPath + QStringLiteral(" has been saved"),
+                state_.env.gsAppTitle);
+        else
+            Box(platform::Icon::Information,
+                index == 0 ? QStringLiteral("Summary Report sent to printer") : QStringLiteral("Details Report sent to printer"),
+                state_.env.gsAppTitle);
+        break;
     }
 }
 
