@@ -20,6 +20,10 @@ inline const QString kMaxBuffer = QStringLiteral("MaxBuffer");
 inline const QString kSite61 = QStringLiteral("Site61");
 inline const QString kSite = QStringLiteral("Site");
 inline const QString kPassiveFTP = QStringLiteral("PassiveFTP");
+// The order upload's TLS: "Auto" (default; TLS when the server offers it), "Require" or "Off".
+inline const QString kFtpTls = QStringLiteral("FtpTls");
+// A CA file the order server's certificate is also checked against (empty: the system's store only).
+inline const QString kFtpCaFile = QStringLiteral("FtpCaFile");
 inline const QString kPathLOG61 = QStringLiteral("PathLOG61");
 inline const QString kPathLOG = QStringLiteral("PathLOG");
 inline const QString kPathTLI61 = QStringLiteral("PathTLI61");

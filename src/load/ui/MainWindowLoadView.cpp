@@ -131,6 +131,10 @@ void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
         window->show();
     };
     hooks.memory = screen_->memory;
+    hooks.showReportSaveInfo = [window](const QString &text) {
+        window->reportSaveInfo()->show();
+        window->setReportSaveInfo(text);
+    };
     if (state.env.goUser)
         hooks.emailAddress = state.env.goUser->sEmailAddress;
     // The screen lives until it is closed; a failed opening takes it away again.

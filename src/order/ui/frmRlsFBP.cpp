@@ -177,10 +177,6 @@ void frmRlsFBP::buildLayout() {
     cmdOptionalSelect_->setObjectName(QStringLiteral("cmdOptionalSelect"));
     cmdOptionalSelect_->setGeometry(150, 170, 130, 24);
     connect(lstService_, &QListWidget::currentRowChanged, this, [this] { lstService_Click(); });
-    connect(cmdOptionalSelect_, &QPushButton::clicked, this, [this] {
-        if (mFeaturePick)
-            mFeaturePick->show();
-    });
 
     // Wired-for allocation, middle left.
     fraWiredAlloc_ = new QGroupBox(this);
@@ -260,7 +256,7 @@ void frmRlsFBP::buildLayout() {
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setGeometry(386, 348, 187, 26);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
-    connect(Child<QAction>(this, QStringLiteral("mnuExit")), &QAction::triggered, this, &QWidget::close);
+    connect(Child<QAction>(this, QStringLiteral("mnuExit")), &QAction::triggered, exit, &QPushButton::click);
     cmdPreView_ = new QPushButton(kViewReport, this);
     cmdPreView_->setObjectName(QStringLiteral("cmdPreView"));
     cmdPreView_->setGeometry(386, 378, 187, 26);
@@ -274,11 +270,22 @@ void frmRlsFBP::buildLayout() {
     auto *editLog = new QPushButton(QStringLiteral("Edit LOG"), this);
     editLog->setObjectName(QStringLiteral("cmdLaunchLOG"));
     editLog->hide();
-    auto *ftp = new QGroupBox(this);
-    ftp->setObjectName(QStringLiteral("fraFTP"));
-    auto *usrFTP = new QWidget(ftp);
-    usrFTP->setObjectName(QStringLiteral("usrFTP"));
-    ftp->hide();
+    // The transfer's frame: dark blue, without border, hidden and disabled until an upload runs.
+    fraFTP_ = new QFrame(this);
+    fraFTP_->setObjectName(QStringLiteral("fraFTP"));
+    fraFTP_->setFrameShape(QFrame::NoFrame);
+    fraFTP_->setGeometry(px(5040), px(5520), px(3615), px(1335));
+    fraFTP_->setAutoFillBackground(true);
+    QPalette blue = fraFTP_->palette();
+    blue.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
+    blue.setColor(QPalette::WindowText, Qt::white);
+    fraFTP_->setPalette(blue);
+    usrFTP_ = new QLabel(fraFTP_);
+    usrFTP_->setObjectName(QStringLiteral("usrFTP"));
+    usrFTP_->setGeometry(px(120), px(120), px(3375), px(1095));
+    usrFTP_->setAlignment(Qt::AlignCenter);
+    fraFTP_->hide();
+    fraFTP_->setEnabled(false);
 
     // Report area.
     PicContainer_ = new QWidget(this);
@@ -299,12 +306,7 @@ void frmRlsFBP::buildLayout() {
         currentTab_ = index;
         tabReport_Click(previous);
     });
-    connect(cmdPreView_, &QPushButton::clicked, this, [this] {
-        const bool open = cmdPreView_->text() == kViewReport;
-        cmdPreView_->setText(open ? QStringLiteral("&Hide Report") : kViewReport);
-        resize(width(), px(open ? kNormalHeight : kPicTop + 600));
-        applyLayout();
-    });
+    connectCommands();
 }
 
 // --- Opening ------------------------------------------------------------------------------------
@@ -975,15 +977,20 @@ void frmRlsFBP::commitBox(AllocBox box) {
 }
 
 void frmRlsFBP::showAcdWarning() {
+    showWarning(QStringLiteral("Trelvane v") + state_.env.gsVersion + QStringLiteral(" - ACD Agents Wired For Allocation"),
+                QStringLiteral("WARNING:  the total number of ACD Agents on a system impacts the price when \r"
+                               "upgrading to a higher software service level. \r\r"
+                               "Please ensure that you have entered an accurate value as there will be no way\r"
+                               "to change this value without additional time and cost after the upgrade order is\r"
+                               "processed."));
+}
+
+void frmRlsFBP::showWarning(const QString &caption, const QString &text) {
     mMsgBoxOK = std::make_unique<clsMsgBoxOK>();
     mMsgBoxOK->eIcon = static_cast<int16_t>(mMsgBoxOK->eMsgBoxIconStyle.msgboxokIconExclamation());
     mMsgBoxOK->iFontColor = 255;
-    mMsgBoxOK->sCaption = QStringLiteral("Trelvane v") + state_.env.gsVersion + QStringLiteral(" - ACD Agents Wired For Allocation");
-    mMsgBoxOK->sText = QStringLiteral("WARNING:  the total number of ACD Agents on a system impacts the price when \r"
-                                      "upgrading to a higher software service level. \r\r"
-                                      "Please ensure that you have entered an accurate value as there will be no way\r"
-                                      "to change this value without additional time and cost after the upgrade order is\r"
-                                      "processed.");
+    mMsgBoxOK->sText = text;
+    mMsgBoxOK->sCaption = caption;
     dialogs::ui::ShowAndWait(*mMsgBoxOK, this);
     mMsgBoxOK.reset();
 }

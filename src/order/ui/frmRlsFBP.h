@@ -25,6 +25,8 @@
 
 class QAction;
 class QCheckBox;
+class QDateTime;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,9 @@ class ReportView;
 namespace script {
 class Host;
 }
+namespace order {
+class OutputOperations;
+}
 
 class frmRlsFBP : public QWidget, public modReport::ReportScreen {
     Q_OBJECT
@@ -57,6 +62,8 @@ public:
         std::function<void()> showMainWindow;
         std::shared_ptr<Memory> memory;
         QString emailAddress;  // the user's, for the Summary report
+        // The main window's save information (Order_scr.ReportSaveInfo): shown with this text.
+        std::function<void(const QString &)> showReportSaveInfo;
     };
 
     frmRlsFBP(LoadState &state, script::Host &host, Hooks hooks, QWidget *parent = nullptr);
@@ -71,6 +78,21 @@ public:
     void commitBox(upgscreen::AllocBox box);
     // The site identity was corrected: both reports' identity lines rewritten.
     void plSystemIDTextChange();
+
+    // --- Commands (frmRlsFBPCommands.cpp) ---
+    // The output operations the commands call (not owned). While none is set, the generate, save
+    // and print commands say that they are not available in this build.
+    void setOutputOperations(order::OutputOperations *operations) { operations_ = operations; }
+    void cmdGenUpLoad_Click();
+    void cmdSave_Click(int index);
+    void cmdPrint_Click(int index);
+    void cmdPreView_Click();
+    void cmdOptionalSelect_Click();
+    // The menu commands' commit step: the leave handling of every allocation box whose value
+    // differs from its value when it got the focus.
+    void commitEditedBoxes();
+    // The upload of the order file just generated.
+    void SendTLIFile();
 
     // --- modReport::ReportScreen ---
     void setOutputEnabled(modReport::OutputControl control, bool enabled) override;
@@ -128,6 +150,18 @@ private:
     void boxKeyDown(upgscreen::AllocBox box);
     void boxKeyOrMouseUp(upgscreen::AllocBox box);
     void showAcdWarning();
+    // The red warning box; the screen is disabled until it is acknowledged.
+    void showWarning(const QString &caption, const QString &text);
+
+    // Commands.
+    void connectCommands();
+    bool commandsAvailable();
+    void focusFirstEmptyWiredFor();
+    // The reaction to the number an output operation ended with (-1: success); command 0 generate,
+    // 1 save, 2 print; started: when the generation began (its file is newer).
+    void react(int command, int index, int code, const QString &description, const QDateTime &started);
+    void failedOrderFile(bool generatedNow);
+    void failedReport(int index);
 
     bool tnTest() const;
     bool classCondition() const;
@@ -157,4 +191,7 @@ private:
     QWidget *PicContainer_ = nullptr;
     QTabWidget *tabReport_ = nullptr;
     std::array<platform::ui::ReportView *, 2> rchReport_{};
+    QFrame *fraFTP_ = nullptr;
+    QLabel *usrFTP_ = nullptr;  // the transfer's status text
+    order::OutputOperations *operations_ = nullptr;
 };

@@ -1,0 +1,121 @@
+// The transfer control of the order upload (usrFTP's logic): one FTP session on libcurl, driven
+// step by step through Execute(op, statusText) the way the upload drives it: 1 connects and logs
+// in, keeping the connection open; 4 sends LocalFile to RemoteFile over that connection; 2 quits.
+// A failed step throws FtpError with a number of its own (FtpErrorOf) and never names the
+// credentials: they go to libcurl as options, never in a URL, a log or a message.
+//
+// Transfers are always binary: the order file is UTF-16 and an ASCII transfer would corrupt it,
+// so TransferType is kept but does not change the mode. Explicit TLS is used when the server
+// accepts it (TlsMode), with the certificate and host name checked against the system's trust
+// store and an optional CA file. While a step runs the message loop gets a turn every 50 ms, so
+// the window repaints.
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace order {
+
+// The control's own error numbers. 5 and 6 are the ones the upload tells apart.
+namespace ftperr {
+inline constexpr int kNoNetwork = 5;          // no network: the host cannot be resolved or reached
+inline constexpr int kUnreachable = 6;        // refused, unreachable or no connection in time
+inline constexpr int kLoginRefused = 7001;
+inline constexpr int kFolderNotWritable = 7002;
+inline constexpr int kConnectionLost = 7003;
+inline constexpr int kNoAnswer = 7004;
+inline constexpr int kTlsNotOffered = 7005;
+inline constexpr int kTlsFailed = 7006;
+inline constexpr int kLocalFile = 7007;
+inline constexpr int kNotConnected = 7008;
+inline constexpr int kTransferFailed = 7009;
+}  // namespace ftperr
+
+class FtpError : public platform::Error {
+public:
+    FtpError(int number, QString description) : platform::Error(number, std::move(description), QStringLiteral("usrFTP")) {}
+};
+
+// What one failed libcurl step looked like, for FtpErrorOf.
+struct FtpFailure {
+    int curlCode = 0;        // the CURLcode
+    int osErrno = 0;         // CURLINFO_OS_ERRNO: the socket error behind a failed connect
+    long replyCode = 0;      // the server's last reply code (0: none)
+    bool connected = false;  // a connection to the server had been made
+};
+
+struct FtpErrorInfo {
+    int number = 0;
+    QString description;
+};
+
+// Maps a failed step to the control's number and its description.
+FtpErrorInfo FtpErrorOf(const FtpFailure &failure);
+
+// TLS: Auto uses it when the server offers it, Require fails on a server without it, Off never
+// asks for it.
+enum class TlsMode { Auto, Require, Off };
+// The setting's text ("Auto", "Require", "Off"; letter case does not count; anything else is Auto).
+TlsMode TlsModeOf(const QString &text);
+
+class FtpTransfer {
+public:
+    enum Operation { kConnect = 1, kDisconnect = 2, kSend = 4 };
+
+    FtpTransfer();
+    ~FtpTransfer();
+    FtpTransfer(const FtpTransfer &) = delete;
+    FtpTransfer &operator=(const FtpTransfer &) = delete;
+
+    // The write-only properties. Host may carry ":port".
+    void setTransferType(int16_t v) { transferType_ = v; }
+    void setBufferSize(int32_t v) { bufferSize_ = v; }
+    void setPassive(bool v) { passive_ = v; }
+    void setUseTimeOut(bool v) { useTimeOut_ = v; }
+    void setTimeOut(int32_t seconds) { timeOut_ = seconds; }
+    void setAccount(const QString &v) { account_ = v; }
+    void setLocalFile(const QString &v) { localFile_ = v; }
+    void setRemoteFile(const QString &v) { remoteFile_ = v; }
+    void setHost(const QString &v) { host_ = v; }
+    void setUserID(const QString &v) { userId_ = v; }
+    void setPassword(const QString &v) { password_ = v; }
+    // TLS use and the extra CA file (empty: the system's trust store only).
+    void setTls(TlsMode mode) { tls_ = mode; }
+    void setCaFile(const QString &path) { caFile_ = path; }
+
+    // Called with the status text when a step starts and with "" when it ends.
+    void setStatusSink(std::function<void(const QString &)> sink) { statusSink_ = std::move(sink); }
+
+    // Runs one step; throws FtpError when it fails. A failed connect or send drops the connection.
+    void Execute(int32_t operation, const QString &statusText);
+
+    // The URL a remote path is reached by (no credentials in it): an absolute path keeps its
+    // leading "/" through "%2F".
+    static QByteArray UrlOf(const QString &host, const QString &remotePath);
+
+private:
+    struct Session;
+    void connectStep();
+    void sendStep();
+    void disconnectStep();
+    void applyOptions(Session &s, const QByteArray &url);
+    void perform(Session &s);
+
+    int16_t transferType_ = 0;
+    int32_t bufferSize_ = 0;
+    bool passive_ = false;
+    bool useTimeOut_ = true;
+    int32_t timeOut_ = 0;
+    QString account_, localFile_, remoteFile_, host_, userId_, password_;
+    TlsMode tls_ = TlsMode::Auto;
+    QString caFile_;
+    std::function<void(const QString &)> statusSink_;
+    std::unique_ptr<Session> session_;
+};
+
+}  // namespace order

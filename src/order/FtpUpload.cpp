@@ -1,0 +1,136 @@
+#include "order/FtpUpload.h"
+
+#include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
+#include "platform/Prompter.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
+#include "platform/db/Statement.h"
+#include "platform/vb/Conversions.h"
+#include "refdata/RefDatabases.h"
+#include "state/Environment.h"
+
+namespace modReport {
+
+namespace {
+
+const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
+
+// A numeric column: Null gives the default; a number or a numeric text is converted with the
+// runtime's rounding and overflow rules.
+double NumberOf(const platform::db::Value &v) {
+    if (const QString *text = v.text())
+        return vb::CDbl(*text);
+    return v.toDouble();
+}
+
+void FillFromRow(platform::db::Statement &st, order::clsFTP &ftp) {
+    // select HOST_IP 0, USER_ID 1, USER_PWD 2, USER_ACCT 3, TIME_OUT 4, DIR_REMOTE 5,
+    //        BUFFER_SIZE 6, USE_TIMEOUT 7, TX_TYPE 8
+    ftp.sUserID = st.column(1).toText();
+    ftp.sPassword = st.column(2).toText();
+    ftp.sAccount = st.column(3).toText();
+    ftp.sFTPHost = st.column(0).toText();
+    ftp.sDirectoryHost = st.column(5).toText();
+    ftp.lgBufferSize = st.column(6).isNull() ? 0 : vb::CLng(NumberOf(st.column(6)));
+    ftp.lgTimeOut = st.column(4).isNull() ? 0 : vb::CLng(NumberOf(st.column(4)));
+    ftp.bUseTimeOut = st.column(7).isNull() ? true : NumberOf(st.column(7)) != 0;
+    // A Null transfer type gives 0; the control sends binary whatever the type says.
+    ftp.eTransferType = st.column(8).isNull() ? 0 : vb::CInt(NumberOf(st.column(8)));
+}
+
+}  // namespace
+
+void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp) {
+    bool missing = false;
+    try {
+        refdata::RefDbSession session(env, env.gsMainDbPath, platform::db::Access::ReadOnly);
+        platform::db::Statement st(session.database(),
+                                   u"select HOST_IP, USER_ID, USER_PWD, USER_ACCT, TIME_OUT, DIR_REMOTE, BUFFER_SIZE, "
+                                   u"USE_TIMEOUT, TX_TYPE from FTP_DETAILS where SHORTNAME = ? order by rowid");
+        st.bindAll({QStringLiteral("DMZ")});
+        if (!st.step()) {
+            missing = true;
+        } else {
+            FillFromRow(st, ftp);
+            const QString passive = platform::Settings::get(settingskeys::kEnvironment,
+                                                            settingskeys::environment::kPassiveFTP,
+                                                            QStringLiteral("0"));
+            ftp.bPassiveFTP = vb::CDbl(passive) != 0;
+        }
+    } catch (...) {
+        throw platform::ComponentError(platform::comperr::kGeneral, QStringLiteral("InitialiseFTPConnection_Error"));
+    }
+    if (missing)
+        throw platform::ComponentError(platform::comperr::kGeneral,
+                                       QStringLiteral("Server details missing from database\rCan not send TLI file to Server"));
+}
+
+QString UploadFailureText(int32_t number, const QString &description) {
+    if (number == order::ftperr::kNoNetwork)
+        return kNotSent + u'\r' + QStringLiteral("You must re-load the LOG file once connected to the internet");
+    if (number == order::ftperr::kUnreachable)
+        return kNotSent + u'\r' + QStringLiteral("Remote Server may be down or can not be reached from your location");
+    return kNotSent + u'\r' + QStringLiteral("Error# %1 : ").arg(number) + description + u'\r' +
+           QStringLiteral("Unable to connect to remote server. ") + QStringLiteral("\r\r") +
+           QStringLiteral("Selecting Passive FTP Transfer on the System Defaults screen may resolve this error.") +
+           QStringLiteral("\r\r") +
+           QStringLiteral("If the problem persists, please refer to the Trelvane user guide for alternate options.");
+}
+
+void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
+                 order::FtpTransfer &control) {
+    // The closing steps, run after success and after every failure.
+    struct Closing {
+        order::FtpUploadScreen &screen;
+        ~Closing() {
+            screen.showFtpFrame(false);
+            screen.setHourglass(false);
+            screen.setEscLeaves(true);
+            screen.setScreenEnabled(true);
+        }
+    } closing{screen};
+    try {
+        order::clsFTP ftp;
+        InitialiseFTPConnection(env, ftp);
+
+        screen.showFtpFrame(true);
+        screen.setScreenEnabled(false);
+        screen.setEscLeaves(false);
+        screen.setHourglass(true);
+
+        control.setBufferSize(ftp.lgBufferSize);
+        control.setTimeOut(ftp.lgTimeOut);
+        control.setUseTimeOut(ftp.bUseTimeOut);
+        control.setTransferType(ftp.eTransferType);
+        control.setPassive(ftp.bPassiveFTP);
+        control.setHost(ftp.sFTPHost);
+        control.setUserID(ftp.sUserID);
+        control.setPassword(ftp.sPassword);
+        control.setAccount(ftp.sAccount);
+        control.setTls(order::TlsModeOf(platform::Settings::get(settingskeys::kEnvironment,
+                                                                settingskeys::environment::kFtpTls)));
+        control.setCaFile(platform::Settings::get(settingskeys::kEnvironment, settingskeys::environment::kFtpCaFile));
+        control.Execute(order::FtpTransfer::kConnect, QStringLiteral("Connecting..."));
+
+        const qsizetype slash = tliFilePath.lastIndexOf(u'/');
+        ftp.sFilename = tliFilePath.mid(slash + 1);
+        ftp.sDirectoryLocal = slash < 0 ? QString() : tliFilePath.left(slash + 1);
+        control.setRemoteFile(ftp.sDirectoryHost + ftp.sFilename);
+        control.setLocalFile(ftp.sDirectoryLocal + ftp.sFilename);
+        control.Execute(order::FtpTransfer::kSend, QStringLiteral("Sending TLI file to Server..."));
+        control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));
+
+        platform::Prompter::instance().message(ftp.sFilename + QStringLiteral(" file has been sent successfully to remote server."),
+                                               platform::Buttons::OK, platform::Icon::Information, env.gsAppTitle);
+    } catch (...) {
+        const platform::CaughtError error = platform::Caught();
+        const int32_t number = error.numberOr(0);
+        const bool own = number == order::ftperr::kNoNetwork || number == order::ftperr::kUnreachable;
+        platform::Prompter::instance().message(UploadFailureText(number, error.description), platform::Buttons::OK,
+                                               own ? platform::Icon::Exclamation : platform::Icon::Critical,
+                                               env.gsAppTitle);
+    }
+}
+
+}  // namespace modReport

@@ -1,0 +1,287 @@
+// The order upload against the loopback order server: the account row, the transfer control's
+// steps on libcurl (passive and active, TLS) and the boxes the user sees after each outcome.
+#include "order/FtpUpload.h"
+
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
+#include "platform/db/DatabaseBuilder.h"
+#include "platform/db/Password.h"
+#include "state/Environment.h"
+#include "support/Fixtures.h"
+#include "support/FtpPeer.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Icon;
+namespace keys = settingskeys::environment;
+
+const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
+const QString kCriticalTail = QStringLiteral(
+    "\rUnable to connect to remote server. \r\rSelecting Passive FTP Transfer on the System Defaults screen may "
+    "resolve this error.\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.");
+
+// What the upload did to the screen, in order, and how it left it.
+struct RecordingScreen : order::FtpUploadScreen {
+    QStringList events;
+    bool frame = false, enabled = true, escLeaves = true, busy = false;
+    void showFtpFrame(bool v) override { frame = v; events << (v ? u"frame shown"_qs : u"frame hidden"_qs); }
+    void setScreenEnabled(bool v) override { enabled = v; events << (v ? u"enabled"_qs : u"disabled"_qs); }
+    void setEscLeaves(bool v) override { escLeaves = v; events << (v ? u"esc on"_qs : u"esc off"_qs); }
+    void setHourglass(bool v) override { busy = v; events << (v ? u"hourglass"_qs : u"pointer"_qs); }
+    void expectClosed() const {
+        EXPECT_FALSE(frame);
+        EXPECT_TRUE(enabled);
+        EXPECT_TRUE(escLeaves);
+        EXPECT_FALSE(busy);
+    }
+};
+
+class FtpUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        settings_ = std::make_unique<platform::ScopedSettingsFolder>(dir_.filePath(QStringLiteral("settings")));
+        QDir(dir_.path()).mkpath(QStringLiteral("server/in"));
+        QDir(dir_.path()).mkpath(QStringLiteral("orders"));
+        env_.gsAppTitle = QStringLiteral("Trelvane 6.1");
+        // An order file as the writer leaves it: UTF-16 with its byte-order mark and CR LF, so that
+        // any text-mode transfer would change it.
+        orderFile_ = dir_.filePath(QStringLiteral("orders/A1.TLI"));
+        QByteArray bytes("\xff\xfe", 2);
+        for (int i = 0; i < 400000; ++i)
+            bytes += QByteArray("\x8f\x00\r\x00\n\x00\x1a\x00\xdb\x00", 10);
+        testsupport::WriteBytes(orderFile_, bytes);
+        original_ = bytes;
+    }
+
+    // The main database with the given FTP_DETAILS rows.
+    void database(const QString &rowsSql) {
+        const QString rows = dir_.filePath(QStringLiteral("rows.sql"));
+        testsupport::WriteBytes(rows, rowsSql.toUtf8());
+        env_.gsMainDbPath = dir_.filePath(QStringLiteral("TLMain61.mdb"));
+        QFile::remove(env_.gsMainDbPath);
+        platform::db::BuildDatabase(env_.gsMainDbPath,
+                                    {QStringLiteral(TRELVANE_SOURCE_DIR "/data/refdb/TLMain61/00-schema.sql"), rows},
+                                    platform::db::DefaultDatabasePassword());
+    }
+    void account(const QString &host, const QString &password, const QString &dirRemote, int timeOut = 10) {
+        database(QStringLiteral("INSERT INTO FTP_DETAILS VALUES ('DMZ', '%1', 'tliorders', '%2', NULL, %3, '%4', 4096, -1, 1);")
+                     .arg(host, password)
+                     .arg(timeOut)
+                     .arg(dirRemote));
+    }
+    bool startPeer(testsupport::FtpPeer &peer, const QStringList &extra = {}) {
+        return peer.start(dir_.filePath(QStringLiteral("server")), extra);
+    }
+    // Runs one upload and returns its one box.
+    platform::MessageRequest upload(RecordingScreen &screen) {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK);
+        order::FtpTransfer control;
+        modReport::SendTLIFile(env_, orderFile_, screen, control);
+        EXPECT_EQ(testsupport::ReadBytes(orderFile_), original_);
+        screen.expectClosed();
+        return prompter.messages().empty() ? platform::MessageRequest{} : prompter.messages().front();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<platform::ScopedSettingsFolder> settings_;
+    Environment env_;
+    QString orderFile_;
+    QByteArray original_;
+};
+
+#define REQUIRE_PEER(peer, ...)                                               \
+    if (!startPeer(peer, ##__VA_ARGS__))                                      \
+        GTEST_SKIP() << "the FTP test peer (python3 with pyftpdlib) cannot be started"
+
+// Passive and active mode both deliver the file byte for byte, and DIR_REMOTE is put in front of
+// the file name as it stands.
+TEST_F(FtpUploadTest, uploadsByteIdenticalInBothModes) {
+    struct Case {
+        const char *passiveSetting;  // nullptr: absent (active mode)
+        const char *dirRemote;
+        const char *receivedAs;
+    };
+    for (const Case &c : {Case{nullptr, "/in/", "in/A1.TLI"}, Case{"1", "/in/", "in/A1.TLI"},
+                          Case{"1", "/in", "inA1.TLI"}}) {
+        SCOPED_TRACE(testing::Message() << (c.passiveSetting ? "passive " : "active ") << c.dirRemote);
+        testsupport::FtpPeer peer;
+        REQUIRE_PEER(peer);
+        platform::Settings::remove(settingskeys::kEnvironment, keys::kPassiveFTP);
+        if (c.passiveSetting)
+            platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QString::fromLatin1(c.passiveSetting));
+        account(peer.host(), QStringLiteral("sample-upload-key"), QString::fromLatin1(c.dirRemote));
+        RecordingScreen screen;
+        const platform::MessageRequest box = upload(screen);
+        EXPECT_EQ(box.text, QStringLiteral("A1.TLI file has been sent successfully to remote server."));
+        EXPECT_EQ(box.icon, Icon::Information);
+        EXPECT_EQ(box.title, QStringLiteral("Trelvane 6.1"));
+        const QString received = dir_.filePath(QStringLiteral("server/") + QString::fromLatin1(c.receivedAs));
+        EXPECT_EQ(testsupport::ReadBytes(received), original_);
+        QFile::remove(received);
+        EXPECT_EQ(screen.events, (QStringList{u"frame shown"_qs, u"disabled"_qs, u"esc off"_qs, u"hourglass"_qs,
+                                              u"frame hidden"_qs, u"pointer"_qs, u"esc on"_qs, u"enabled"_qs}));
+    }
+}
+
+// Each failure gives one box with its icon and a description that says what went wrong, leaves
+// the order file as it was and the screen usable, and comes within the time-out.
+TEST_F(FtpUploadTest, failuresGiveTheirBoxAndLeaveTheScreenUsable) {
+    struct Case {
+        const char *name;
+        QStringList peerArguments;  // empty list with noServer: nothing listens
+        bool noServer;
+        const char *password;
+        const char *tls;            // the FtpTls setting
+        Icon icon;
+        QString text;               // the whole text, or the part after "Error# "
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", {}, false, "wrong", "Auto", Icon::Critical,
+         QStringLiteral("7001 : The server refused the login (user name or password)")},
+        {"nothing listening", {}, true, "sample-upload-key", "Auto", Icon::Exclamation,
+         kNotSent + QStringLiteral("\rRemote Server may be down or can not be reached from your location")},
+        {"dropped mid-transfer", {u"--mode"_qs, u"drop"_qs}, false, "sample-upload-key", "Auto", Icon::Critical,
+         QStringLiteral("7003 : The connection to the server was lost while sending")},
+        {"stops answering", {u"--mode"_qs, u"stall"_qs}, false, "sample-upload-key", "Auto", Icon::Critical,
+         QStringLiteral("7004 : The server did not answer in time")},
+        {"TLS required, none offered", {}, false, "sample-upload-key", "Require", Icon::Critical,
+         QStringLiteral("7005 : The server does not offer TLS, which the settings require")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FtpPeer peer;
+        QString host = QStringLiteral("127.0.0.1:%1").arg(testsupport::PortWithNothingListening());
+        if (!c.noServer) {
+            REQUIRE_PEER(peer, c.peerArguments);
+            host = peer.host();
+        }
+        platform::Settings::save(settingskeys::kEnvironment, keys::kFtpTls, QString::fromLatin1(c.tls));
+        account(host, QString::fromLatin1(c.password), QStringLiteral("/in/"), 2);
+        RecordingScreen screen;
+        QElapsedTimer timer;
+        timer.start();
+        const platform::MessageRequest box = upload(screen);
+        EXPECT_LT(timer.elapsed(), 6000);  // the time-out is 2 s
+        EXPECT_EQ(box.icon, c.icon);
+        if (c.icon == Icon::Critical)
+            EXPECT_EQ(box.text, kNotSent + QStringLiteral("\rError# ") + c.text + kCriticalTail) << box.text.toStdString();
+        else
+            EXPECT_EQ(box.text, c.text) << box.text.toStdString();
+    }
+}
+
+// A server that requires TLS on both connections receives the file when its certificate is
+// trusted through the CA file setting; without that trust the upload stops with a TLS error.
+// Passive mode: the system's libcurl 7.88 cannot make an active data connection under TLS.
+TEST_F(FtpUploadTest, tlsServerReceivesTheFileOnlyWithATrustedCertificate) {
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    QString cert, key;
+    if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    testsupport::FtpPeer peer;
+    REQUIRE_PEER(peer, {u"--cert"_qs, cert, u"--key"_qs, key});
+    account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+
+    RecordingScreen untrusted;
+    const platform::MessageRequest refused = upload(untrusted);
+    EXPECT_EQ(refused.icon, Icon::Critical);
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("Error# 7006 : The secure connection to the server failed")))
+        << refused.text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
+
+    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, cert);
+    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpTls, QStringLiteral("Require"));
+    RecordingScreen trusted;
+    const platform::MessageRequest sent = upload(trusted);
+    EXPECT_EQ(sent.text, QStringLiteral("A1.TLI file has been sent successfully to remote server.")) << sent.text.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
+}
+
+// Without the row 'DMZ' the critical box carries component error 0 and its two-line description.
+TEST_F(FtpUploadTest, missingServerRowGivesTheCriticalBox) {
+    database(QStringLiteral("INSERT INTO FTP_DETAILS (SHORTNAME, HOST_IP) VALUES ('OTHER', '127.0.0.1');"));
+    RecordingScreen screen;
+    const platform::MessageRequest box = upload(screen);
+    EXPECT_EQ(box.icon, Icon::Critical);
+    EXPECT_EQ(box.text, kNotSent +
+                            QStringLiteral("\rError# -2147221504 : Server details missing from database\rCan not send "
+                                           "TLI file to Server") +
+                            kCriticalTail);
+}
+
+// Null columns take their defaults; the passive setting is read at every call.
+TEST_F(FtpUploadTest, initialiseReadsTheRowAndThePassiveSetting) {
+    database(QStringLiteral("INSERT INTO FTP_DETAILS (SHORTNAME, HOST_IP, USER_ID, USER_PWD) VALUES ('DMZ', 'h', 'u', 'p');"
+                            "INSERT INTO FTP_DETAILS (SHORTNAME, HOST_IP) VALUES ('DMZ', 'second');"));
+    order::clsFTP ftp;
+    modReport::InitialiseFTPConnection(env_, ftp);
+    EXPECT_EQ(ftp.sFTPHost, QStringLiteral("h"));
+    EXPECT_EQ(ftp.sUserID, QStringLiteral("u"));
+    EXPECT_EQ(ftp.sPassword, QStringLiteral("p"));
+    EXPECT_TRUE(ftp.bUseTimeOut);
+    EXPECT_EQ(ftp.lgTimeOut, 0);
+    EXPECT_EQ(ftp.lgBufferSize, 0);
+    EXPECT_EQ(ftp.eTransferType, 0);
+    EXPECT_FALSE(ftp.bPassiveFTP);
+    EXPECT_FALSE(env_.gbDatabaseOpen);
+
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    modReport::InitialiseFTPConnection(env_, ftp);
+    EXPECT_TRUE(ftp.bPassiveFTP);
+
+    // A value that cannot be converted fails under component error 0 with the procedure's text.
+    database(QStringLiteral("INSERT INTO FTP_DETAILS (SHORTNAME, TIME_OUT) VALUES ('DMZ', 'soon');"));
+    try {
+        modReport::InitialiseFTPConnection(env_, ftp);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::ComponentError &e) {
+        EXPECT_EQ(e.code(), 0);
+        EXPECT_EQ(e.description(), QStringLiteral("InitialiseFTPConnection_Error"));
+    }
+    EXPECT_FALSE(env_.gbDatabaseOpen);
+}
+
+// The failure mapping: no network (5) and an unreachable server (6) apart from the rest.
+TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
+    struct Case {
+        const char *name;
+        order::FtpFailure failure;
+        int number;
+    };
+    const std::vector<Case> cases = {
+        {"host not resolved", {6, 0, 0, false}, order::ftperr::kNoNetwork},
+        {"network unreachable", {7, ENETUNREACH, 0, false}, order::ftperr::kNoNetwork},
+        {"network down", {7, ENETDOWN, 0, false}, order::ftperr::kNoNetwork},
+        {"connection refused", {7, ECONNREFUSED, 0, false}, order::ftperr::kUnreachable},
+        {"host unreachable", {7, EHOSTUNREACH, 0, false}, order::ftperr::kUnreachable},
+        {"connect time-out", {28, 0, 0, false}, order::ftperr::kUnreachable},
+        {"answer time-out", {28, 0, 150, true}, order::ftperr::kNoAnswer},
+        {"login denied", {67, 0, 530, true}, order::ftperr::kLoginRefused},
+        {"folder refused", {9, 0, 550, true}, order::ftperr::kFolderNotWritable},
+        {"store refused", {25, 0, 553, true}, order::ftperr::kFolderNotWritable},
+        {"transfer aborted", {25, 0, 426, true}, order::ftperr::kConnectionLost},
+        {"send error", {55, 0, 150, true}, order::ftperr::kConnectionLost},
+        {"TLS not offered", {64, 0, 500, true}, order::ftperr::kTlsNotOffered},
+        {"certificate", {60, 0, 0, true}, order::ftperr::kTlsFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const order::FtpErrorInfo info = order::FtpErrorOf(c.failure);
+        EXPECT_EQ(info.number, c.number);
+        EXPECT_FALSE(info.description.isEmpty());
+    }
+    EXPECT_EQ(modReport::UploadFailureText(5, QString()),
+              kNotSent + QStringLiteral("\rYou must re-load the LOG file once connected to the internet"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The order server of the upload tests: tests/order/peer/ftp_peer.py (pyftpdlib) on a free port
+// of 127.0.0.1 with a home folder of its own, stopped by its process id when the guard goes out
+// of scope. Also a certificate for its TLS mode and a port with nothing listening.
+#pragma once
+
+#include "support/Peers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace testsupport {
+
+// The Python that has pyftpdlib: the system's, else the first on the PATH; empty when none has.
+inline QString FtpPeerPython() {
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import pyftpdlib, OpenSSL")});
+        if (probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return candidate;
+    }
+    return QString();
+}
+
+class FtpPeer {
+public:
+    FtpPeer() = default;
+    ~FtpPeer() { stop(); }
+    FtpPeer(const FtpPeer &) = delete;
+    FtpPeer &operator=(const FtpPeer &) = delete;
+
+    // Starts the server serving home; extra arguments: "--mode", "drop", "--cert", file, ...
+    bool start(const QString &home, const QStringList &extra = {}) {
+        const QString python = FtpPeerPython();
+        if (python.isEmpty())
+            return false;
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::SeparateChannels);
+        process_->start(python, QStringList{QStringLiteral(TRELVANE_SOURCE_DIR "/tests/order/peer/ftp_peer.py"),
+                                            QStringLiteral("--home"), home} + extra);
+        if (!process_->waitForStarted(10000))
+            return false;
+        WaitUntil([&] { return process_->canReadLine() || process_->state() != QProcess::Running; }, 20000);
+        const QByteArray line = process_->readLine().trimmed();
+        if (!line.startsWith("PORT "))
+            return false;
+        port_ = static_cast<quint16>(line.mid(5).toUInt());
+        return port_ != 0;
+    }
+    quint16 port() const { return port_; }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    void stop() {
+        if (!process_)
+            return;
+        if (process_->state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process_->processId()), SIGTERM);
+            if (!process_->waitForFinished(5000)) {
+                ::kill(static_cast<pid_t>(process_->processId()), SIGKILL);
+                process_->waitForFinished(5000);
+            }
+        }
+        process_.reset();
+    }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+// A port of 127.0.0.1 with nothing listening on it (bound, read and closed again).
+inline quint16 PortWithNothingListening() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &length);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// Makes a self-signed certificate for 127.0.0.1 (key and certificate in two files of folder).
+inline bool MakeLoopbackCertificate(const QString &folder, QString &certFile, QString &keyFile) {
+    certFile = QDir(folder).filePath(QStringLiteral("server.crt"));
+    keyFile = QDir(folder).filePath(QStringLiteral("server.key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile});
+    return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && QFile::exists(certFile);
+}
+
+}  // namespace testsupport
