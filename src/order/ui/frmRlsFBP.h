@@ -42,6 +42,9 @@ class ReportView;
 namespace script {
 class Host;
 }
+namespace order {
+class ScreenOutputOperations;
+}
 
 class frmRlsFBP : public QWidget, public modReport::ReportScreen {
     Q_OBJECT
@@ -99,6 +102,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The output operations read and drive the screen's controls in place.
+    friend class order::ScreenOutputOperations;
+
     void buildLayout();
     QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
     QLineEdit *box(QWidget *parent, const char *name, int x, int y, int w);
