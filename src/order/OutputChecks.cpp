@@ -28,19 +28,7 @@ namespace {
 
 using platform::ComponentError;
 
-constexpr int kWiredFor = 2001;
-constexpr int kSiteIdentity = 2002;
-constexpr int kIsmLimits = 2003;
-constexpr int kLostFeatures = 2004;
-constexpr int kNoPath = 2005;
-constexpr int kNotReplaced = 2006;
-constexpr int kWriteFailed = 2007;
-constexpr int kSaveFailed = 2009;
-constexpr int kPrintFailed = 2010;
-constexpr int kGenerateFailed = 2011;
-constexpr int kPrinterCancelled = 2012;
-constexpr int kContactDetails = 2013;
-constexpr int kOptionalFeatures = 2014;
+namespace comperr = platform::comperr;
 
 bool OrderServerRegion(const QString &region) { return region == u"CALA" || region == u"NA"; }
 
@@ -57,7 +45,7 @@ bool PlainAlphanumeric(const QString &text) {
 QString AskIdentifier(platform::Prompter &prompter, const QString &title, const QString &prompt, const QString &current) {
     const std::optional<QString> answer = prompter.input({prompt, title, current});
     if (!answer || answer->trimmed().isEmpty())
-        throw ComponentError(kSiteIdentity, QStringLiteral("No valid ") + title);
+        throw ComponentError(comperr::kOutputSiteIdentity, QStringLiteral("No valid ") + title);
     return *answer;
 }
 
@@ -68,7 +56,7 @@ bool MayReplace(platform::Prompter &prompter, const QString &path, const QString
 
 void RequireLocalPath(const QString &path) {
     if (!order::IsLocalAbsolutePath(path))
-        throw ComponentError(kNoPath, QStringLiteral("No valid path: ") + path);
+        throw ComponentError(comperr::kOutputNoPath, QStringLiteral("No valid path: ") + path);
 }
 
 // The hourglass for the life of the object.
@@ -93,7 +81,7 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
     } catch (...) {
         const platform::CaughtError caught = platform::Caught();
         const int code = caught.numbered() ? ComponentError::codeOf(caught.number) : -1;
-        if (operation == Operation::Print && code == kPrinterCancelled)
+        if (operation == Operation::Print && code == comperr::kOutputPrinterCancelled)
             throw;
         const bool passes = code >= 0 && PassesThrough(operation, code);
         if (passes || operation == Operation::Print) {
@@ -102,10 +90,11 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
         }
         if (passes)
             throw;
-        const int own = operation == Operation::Generate ? kGenerateFailed
-                        : operation == Operation::Save   ? kSaveFailed
-                                                         : kPrintFailed;
-        throw ComponentError(own, caught.numberedText(), source);
+        if (operation == Operation::Generate)
+            throw ComponentError(comperr::kOutputGenerate, caught.numberedText(), source);
+        if (operation == Operation::Save)
+            throw ComponentError(comperr::kOutputSaveReport, caught.numberedText(), source);
+        throw ComponentError(comperr::kOutputPrintReport, caught.numberedText(), source);
     }
 }
 
@@ -116,13 +105,13 @@ void WriteOrderFile(const QString &target, OrderContext &context) {
     const QString partial = info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".partial"));
     try {
         if (!createQuandelReport(partial, context))
-            throw ComponentError(kWriteFailed, QStringLiteral("The order file could not be written"),
+            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written"),
                                  QStringLiteral("createQuandelReport"));
         order::FinishOrderFile(partial, platform::Paths::workFolder());
         std::error_code error;
         std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
         if (error)
-            throw ComponentError(kWriteFailed, QStringLiteral("The order file could not be written: ") + target,
+            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
                                  QStringLiteral("save_QuandelReport"));
     } catch (...) {
         QFile::remove(partial);
@@ -139,7 +128,7 @@ OutputScreen::~OutputScreen() = default;
 void CheckWiredForValues(OutputScreen &screen) {
     for (const WiredForBox &box : screen.textBoxes())
         if (box.container == u"fraWiredAlloc" && box.text.trimmed().isEmpty() && box.visible && box.enabled)
-            throw ComponentError(kWiredFor, QStringLiteral("A wired-for value is missing"));
+            throw ComponentError(comperr::kOutputWiredFor, QStringLiteral("A wired-for value is missing"));
 }
 
 void CheckSiteIdentity(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool &siteIdConfirmed) {
@@ -209,7 +198,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
                               "reprogram the switch and rerun Trelvane.");
     if (prompter.message(warning, platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
         platform::Answer::OK)
-        throw ComponentError(kIsmLimits, QStringLiteral("The ISM limits were not accepted"));
+        throw ComponentError(comperr::kExceededIsmLimits, QStringLiteral("The ISM limits were not accepted"));
 
     for (const std::shared_ptr<clsISM> &ism : state.sets.gaISMs) {
         if (!ism)
@@ -228,7 +217,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
                               &screen.scriptHost(),
                               state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
         if (!WriteSummaryReport(SummaryTempFile(), context))
-            throw ComponentError(kWriteFailed, QStringLiteral("The Summary Report could not be written"),
+            throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
                                  QStringLiteral("WriteSummaryReport"));
         screen.reportScreen().reloadSummaryView(SummaryTempFile());
     }
@@ -250,7 +239,7 @@ void CheckLostFeatures(LoadState &state, OutputScreen &screen, platform::Prompte
     }.join(u'\r');
     if (prompter.message(text, platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
         platform::Answer::OK)
-        throw ComponentError(kLostFeatures, QStringLiteral("The lost features were not accepted"));
+        throw ComponentError(comperr::kOutputLostFeatures, QStringLiteral("The lost features were not accepted"));
     lostFeaturesAccepted = true;
 }
 
@@ -276,7 +265,7 @@ void CheckContactDetails(LoadState &state, OutputScreen &screen, platform::Promp
         prompter.message(QStringLiteral("Trelvane requires you enter a valid email address\r"
                                         "Trelvane will now abord FTP operation"),
                          platform::Buttons::OK, platform::Icon::Critical, QString());
-        throw ComponentError(kContactDetails, QStringLiteral("The e-mail address is not valid"));
+        throw ComponentError(comperr::kOutputContactDetails, QStringLiteral("The e-mail address is not valid"));
     }
     user.sName = details.name;
     user.sCompanyName = details.company;
@@ -298,7 +287,7 @@ void CheckOptionalFeatures(LoadState &state, OutputScreen &screen, platform::Pro
         screen.activateFeaturePick();
     else
         screen.showFeaturePick();
-    throw ComponentError(kOptionalFeatures, QStringLiteral("The optional features have not been chosen"));
+    throw ComponentError(comperr::kOutputOptionalFeatures, QStringLiteral("The optional features have not been chosen"));
 }
 
 bool PassesThrough(Operation operation, int code) {
@@ -369,13 +358,13 @@ void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
         const QString chosen = screen_.browseFolder(QStringLiteral("Select a location to save ") + name, folder);
         if (chosen.isEmpty()) {
             path = name;
-            throw ComponentError(kNoPath, QStringLiteral("No folder was chosen"));
+            throw ComponentError(comperr::kOutputNoPath, QStringLiteral("No folder was chosen"));
         }
         path = QDir(chosen).filePath(name);
         RequireLocalPath(path);
     }
     if (QFileInfo::exists(path) && !MayReplace(prompter_, path, state_.env.gsAppTitle))
-        throw ComponentError(kNotReplaced, QStringLiteral("The file was not replaced: ") + path);
+        throw ComponentError(comperr::kOutputNotReplaced, QStringLiteral("The file was not replaced: ") + path);
 
     Hourglass hourglass(screen_.reportScreen());
     clsUser user;
@@ -414,13 +403,13 @@ void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAcce
     RequireLocalPath(chosen);
     path = chosen;
     if (QFileInfo::exists(path) && !MayReplace(prompter_, path, state_.env.gsAppTitle))
-        throw ComponentError(kNotReplaced, QStringLiteral("The file was not replaced: ") + path);
+        throw ComponentError(comperr::kOutputNotReplaced, QStringLiteral("The file was not replaced: ") + path);
 
     Hourglass hourglass(screen_.reportScreen());
     ReportContext context = reportContext();
     const bool written = summary ? WriteSummaryReport(path, context) : WriteDetailedReport(path, context);
     if (!written)
-        throw ComponentError(kWriteFailed, QStringLiteral("The report could not be written: ") + path);
+        throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + path);
 }
 
 void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
@@ -431,9 +420,9 @@ void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAcc
 
     platform::PrinterSetup setup;
     if (!prompter_.printer(setup))
-        throw ComponentError(kPrinterCancelled, QStringLiteral("Printing was cancelled"));
+        throw ComponentError(comperr::kOutputPrinterCancelled, QStringLiteral("Printing was cancelled"));
     if (!screen_.printView(index == 0 ? 0 : 1, setup))
-        throw ComponentError(kPrintFailed, QStringLiteral("The report was not printed"));
+        throw ComponentError(comperr::kOutputPrintReport, QStringLiteral("The report was not printed"));
     screen_.reportScreen().setHourglass(false);
     screen_.setScreenEnabled(true);
 }
