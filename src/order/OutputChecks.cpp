@@ -43,7 +43,11 @@ bool PlainAlphanumeric(const QString &text) {
 
 // An input box answer that is empty after trimming (or cancelled) raises 2002.
 QString AskIdentifier(platform::Prompter &prompter, const QString &title, const QString &prompt, const QString &current) {
-    const std::optional<QString> answer = prompter.input({prompt, title, current});
+    platform::InputRequest request;
+    request.prompt = prompt;
+    request.title = title;
+    request.defaultText = current;
+    const std::optional<QString> answer = prompter.input(request);
     if (!answer || answer->trimmed().isEmpty())
         throw ComponentError(comperr::kOutputSiteIdentity, QStringLiteral("No valid ") + title);
     return *answer;
@@ -58,18 +62,6 @@ void RequireLocalPath(const QString &path) {
     if (!order::IsLocalAbsolutePath(path))
         throw ComponentError(comperr::kOutputNoPath, QStringLiteral("No valid path: ") + path);
 }
-
-// The hourglass for the life of the object.
-class Hourglass {
-public:
-    explicit Hourglass(ReportScreen &screen) : screen_(screen) { screen_.setHourglass(true); }
-    ~Hourglass() { screen_.setHourglass(false); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-
-private:
-    ReportScreen &screen_;
-};
 
 // The one handler of an operation: a number of its pass-through list leaves unchanged (pointer
 // and screen restored first), any other as the operation's own number with

@@ -44,6 +44,10 @@ protected:
         screen_->showScreen();
         QApplication::processEvents();
         screen_->mb_IsLostFeaturesAccepted = true;
+        // The boxes the opening leaves empty for the user to fill.
+        for (QLineEdit *box : screen_->findChildren<QLineEdit *>())
+            if (box->parentWidget()->objectName() == u"fraWiredAlloc" && box->text().trimmed().isEmpty())
+                box->setText(QStringLiteral("0"));
     }
     void TearDown() override {
         screen_.reset();
