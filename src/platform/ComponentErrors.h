@@ -84,6 +84,19 @@ inline constexpr int kPrintRtf = 2008;
 inline constexpr int kOrderFile = 2007;
 // The manual order builder's Save As stops on failed entry checks (the findings are already shown).
 inline constexpr int kManualEntries = 2015;
+// The upgrade screen's output operations (generate, save and print a report) and their checks;
+// kExceededIsmLimits, kOrderFile and kPrintRtf above are theirs too.
+inline constexpr int kOutputWiredFor = 2001;          // a wired-for box is empty
+inline constexpr int kOutputSiteIdentity = 2002;      // no site ID or serial number given
+inline constexpr int kOutputLostFeatures = 2004;      // the lost-features warning cancelled
+inline constexpr int kOutputNoPath = 2005;            // no usable path chosen
+inline constexpr int kOutputNotReplaced = 2006;       // an existing file not to be replaced
+inline constexpr int kOutputSaveReport = 2009;        // save_Report failed
+inline constexpr int kOutputPrintReport = 2010;       // print_report failed
+inline constexpr int kOutputGenerate = 2011;          // save_QuandelReport failed
+inline constexpr int kOutputPrinterCancelled = 2012;  // the printer dialog cancelled
+inline constexpr int kOutputContactDetails = 2013;    // no valid e-mail address
+inline constexpr int kOutputOptionalFeatures = 2014;  // the optional features not chosen
 
 // ---- LOG readers: identity ----
 // GetSystemDate.

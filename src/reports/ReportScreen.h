@@ -68,6 +68,18 @@ public:
     virtual void reloadSummaryView(const QString &path) = 0;
 };
 
+// The hourglass for the life of the object: the default pointer comes back however the work ends.
+class Hourglass {
+public:
+    explicit Hourglass(ReportScreen &screen) : screen_(screen) { screen_.setHourglass(true); }
+    ~Hourglass() { screen_.setHourglass(false); }
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+
+private:
+    ReportScreen &screen_;
+};
+
 // Sets the Enabled state of each of the controls.
 template <typename Controls>
 void SetOutputsEnabled(ReportScreen &screen, const Controls &controls, bool enabled) {

@@ -44,18 +44,6 @@ analysis::UpgradeAllocations Allocations(const ScreenValues &v) {
             v.txtSplitForCLASS,         v.txtAcdAgentAllocated, v.txtASTAllocated};
 }
 
-// Puts the default pointer back however the writing ends.
-class Hourglass {
-public:
-    explicit Hourglass(ReportScreen &screen) : screen_(screen) { screen_.setHourglass(true); }
-    ~Hourglass() { screen_.setHourglass(false); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-
-private:
-    ReportScreen &screen_;
-};
-
 class SummaryWriter {
 public:
     SummaryWriter(ReportContext &context, rtf::Writer &w, script::Host &host)

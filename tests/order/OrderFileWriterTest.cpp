@@ -36,29 +36,6 @@ using testsupport::ReadBytes;
 
 namespace {
 
-// Rule rows making the ISM at position p write "K<p>" TAB p x 10; one ISM can be left out.
-QString PositionRules(const QString &leftOut = QString()) {
-    QStringList rows;
-    for (const modFBPRls::IsmTableRow &row : modFBPRls::IsmTable()) {
-        const QString name = row.name.toString();
-        if (row.indexInSummary == 0 || name == leftOut)
-            continue;
-        const QString label = QStringLiteral("K%1").arg(row.indexInSummary);
-        const QString value = QString::number(row.indexInSummary * 10);
-        rows << QStringLiteral("('%1', 10, 'True', '%2', '%2', NULL, '%3', '%3', NULL, 1, NULL, '%2')")
-                    .arg(name, value, label);
-    }
-    return ismoutputtest::kOutputColumns + rows.join(QStringLiteral(",\n")) + u';';
-}
-
-// The rules database of PositionRules(), built once for the test program.
-QString PositionRulesDatabase() {
-    static QTemporaryDir dir;
-    static const QString path = rulestest::RulesDatabase(dir, PositionRules(), QStringLiteral("position-rules.mdb"),
-                                                                   platform::db::DefaultDatabasePassword());
-    return path;
-}
-
 class OrderFileWriter : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +69,7 @@ protected:
                                              QStringLiteral("Enhanced")};
         state_.features.giTgtServiceLevel = 2;
         state_.features.gaSystemSpecificFeatures = {0};
-        state_.env.gsScriptsDbPath = PositionRulesDatabase();
+        state_.env.gsScriptsDbPath = ordertest::PositionRulesDatabase();
         features_ = SwFeatureCollection();
         addFeature(57, true);
         addFeature(88, false);
@@ -378,9 +355,9 @@ TEST_F(OrderFileWriter, failuresBecomeOrderFileErrors) {
         std::function<void()> arrange;
         const char *description;
     } cases[] = {
-        {"a missing rule", [&] { useRules(PositionRules(QStringLiteral("AST"))); },
+        {"a missing rule", [&] { useRules(ordertest::PositionRules(QStringLiteral("AST"))); },
          "-2147219497: Error in build_TLI_HEADER"},
-        {"a rule that fails", [&] { useRules(PositionRules().replace(QStringLiteral("'240'"), QStringLiteral("'1/0'"))); },
+        {"a rule that fails", [&] { useRules(ordertest::PositionRules().replace(QStringLiteral("'240'"), QStringLiteral("'1/0'"))); },
          "-2147219497: Error in build_TLI_HEADER"},
         {"no such folder", [&] { path_ = dir_.filePath(QStringLiteral("missing/order.tli")); },
          "76: Path not found: "},
@@ -404,7 +381,7 @@ TEST_F(OrderFileWriter, failuresBecomeOrderFileErrors) {
 
 TEST_F(OrderFileWriter, noRuleThatAppliesLeavesThePositionOut) {
     load("small-system");
-    useRules(PositionRules().replace(QStringLiteral("('AST', 10, 'True'"), QStringLiteral("('AST', 10, 'False'")));
+    useRules(ordertest::PositionRules().replace(QStringLiteral("('AST', 10, 'True'"), QStringLiteral("('AST', 10, 'False'")));
     prompter_.answer(platform::Answer::OK, QStringLiteral("Error printing ISM"));
     ASSERT_TRUE(write());
     QStringList ism;

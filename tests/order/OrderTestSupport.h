@@ -2,17 +2,51 @@
 // tests/fixtures/order/, which TRELVANE_UPDATE_GOLDEN=1 rewrites instead.
 #pragma once
 
+#include "analysis/IsmLimits.h"
 #include "order/OrderFile.h"
+#include "platform/db/Password.h"
+#include "rules/RulesTestSupport.h"
+#include "rules/ismoutput/IsmOutputTestSupport.h"
 #include "platform/Paths.h"
 #include "support/Fixtures.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 namespace ordertest {
+
+// Rule rows making the ISM at position p write "K<p>" TAB p x 10; one ISM can be left out.
+inline QString PositionRules(const QString &leftOut = QString()) {
+    QStringList rows;
+    for (const modFBPRls::IsmTableRow &row : modFBPRls::IsmTable()) {
+        const QString name = row.name.toString();
+        if (row.indexInSummary == 0 || name == leftOut)
+            continue;
+        const QString label = QStringLiteral("K%1").arg(row.indexInSummary);
+        const QString value = QString::number(row.indexInSummary * 10);
+        rows << QStringLiteral("('%1', 10, 'True', '%2', '%2', NULL, '%3', '%3', NULL, 1, NULL, '%2')")
+                    .arg(name, value, label);
+    }
+    return ismoutputtest::kOutputColumns + rows.join(QStringLiteral(",\n")) + u';';
+}
+
+// The rules database of PositionRules() and the further rows, each built once for the test program.
+inline QString PositionRulesDatabase(const QString &moreRows = QString()) {
+    static QTemporaryDir dir;
+    static std::map<QString, QString> built;
+    QString &path = built[moreRows];
+    if (path.isEmpty())
+        path = rulestest::RulesDatabase(dir, PositionRules() + moreRows,
+                                        QStringLiteral("position-rules%1.mdb").arg(built.size()),
+                                        platform::db::DefaultDatabasePassword());
+    return path;
+}
 
 inline bool Updating() { return qEnvironmentVariable("TRELVANE_UPDATE_GOLDEN") == QLatin1String("1"); }
 

@@ -21,23 +21,32 @@ int32_t WindowHandleOf(QWidget *window) {
     return handle;
 }
 
-bool ActivateIfOpen(int32_t hWnd) {
+namespace {
+// The shown top-level window of the handle, or nullptr.
+QWidget *OpenWindow(int32_t hWnd) {
     if (hWnd == 0)
-        return false;
+        return nullptr;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         const QVariant stored = window->property(kHandleProperty);
-        if (!stored.isValid() || stored.toInt() != hWnd)
-            continue;
-        if (!window->isVisible())
-            return false;
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
-        return true;
+        if (stored.isValid() && stored.toInt() == hWnd)
+            return window->isVisible() ? window : nullptr;
     }
-    return false;
+    return nullptr;
 }
+}  // namespace
+
+bool ActivateIfOpen(int32_t hWnd) {
+    QWidget *window = OpenWindow(hWnd);
+    if (!window)
+        return false;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool IsWindowOpen(int32_t hWnd) { return OpenWindow(hWnd) != nullptr; }
 
 }  // namespace dialogs::ui

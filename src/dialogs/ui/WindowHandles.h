@@ -19,5 +19,7 @@ namespace dialogs::ui {
 int32_t WindowHandleOf(QWidget *window);
 // True when hWnd names a window that is open (shown); that window is then raised and activated.
 bool ActivateIfOpen(int32_t hWnd);
+// True when hWnd names a window that is open (shown); nothing else happens.
+bool IsWindowOpen(int32_t hWnd);
 
 }  // namespace dialogs::ui

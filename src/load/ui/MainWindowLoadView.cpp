@@ -8,6 +8,7 @@
 #include "ld22/ui/print_screen.h"
 #include "load/Ld22LoadDriver.h"
 #include "load/LoadRequest.h"
+#include "order/ui/ScreenOutputOperations.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/script/Host.h"
 #include "shell/User.h"
@@ -140,6 +141,7 @@ void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
     // The screen lives until it is closed; a failed opening takes it away again.
     auto screen = std::make_unique<frmRlsFBP>(state, screen_->host, std::move(hooks));
     screen->setAttribute(Qt::WA_DeleteOnClose, true);
+    screen->adoptOutputOperations(std::make_unique<order::ScreenOutputOperations>(*screen, state));
     screen->Form_Load();
     screen.release()->showScreen();
 }

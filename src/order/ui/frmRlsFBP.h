@@ -14,6 +14,7 @@
 //   screen->show();
 #pragma once
 
+#include "order/OutputOperations.h"
 #include "order/ui/AllocationModel.h"
 #include "reports/ReportFrame.h"
 
@@ -45,7 +46,7 @@ namespace script {
 class Host;
 }
 namespace order {
-class OutputOperations;
+class ScreenOutputOperations;
 }
 
 class frmRlsFBP : public QWidget, public modReport::ReportScreen {
@@ -83,6 +84,11 @@ public:
     // The output operations the commands call (not owned). While none is set, the generate, save
     // and print commands say that they are not available in this build.
     void setOutputOperations(order::OutputOperations *operations) { operations_ = operations; }
+    // The same, owned by the screen: the operations of a real session, gone with the screen.
+    void adoptOutputOperations(std::unique_ptr<order::OutputOperations> operations) {
+        ownedOperations_ = std::move(operations);
+        operations_ = ownedOperations_.get();
+    }
     void cmdGenUpLoad_Click();
     void cmdSave_Click(int index);
     void cmdPrint_Click(int index);
@@ -121,6 +127,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The output operations read and drive the screen's controls in place.
+    friend class order::ScreenOutputOperations;
+
     void buildLayout();
     QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
     QLineEdit *box(QWidget *parent, const char *name, int x, int y, int w);
@@ -194,4 +203,5 @@ private:
     QFrame *fraFTP_ = nullptr;
     QLabel *usrFTP_ = nullptr;  // the transfer's status text
     order::OutputOperations *operations_ = nullptr;
+    std::unique_ptr<order::OutputOperations> ownedOperations_;
 };
