@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,36 @@ TEST_F(MainWindowLoadTest, commandLineFileOpensTheUpgradeScreenOverTheHiddenMain
         EXPECT_TRUE(w->isVisible());
         expectUsable(*w);
     }
+}
+
+// The upgrade screen a load opens saves its reports through the real output operations.
+TEST_F(MainWindowLoadTest, theLoadedScreenSavesTheDetailedReport) {
+    const QString path = dir.filePath(QStringLiteral("large-system.log"));
+    testsupport::WriteBytes(path, testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log")));
+    const QString saved = dir.filePath(QStringLiteral("detailed.rtf"));
+    testsupport::ScriptedPrompter prompter;
+    auto w = startWith(path);
+    QWidget *screen = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("frmRlsFBP") && top->isVisible())
+            screen = top;
+    ASSERT_NE(screen, nullptr);
+    // Without the wired-for values the check stops the save first.
+    prompter.answer(Answer::OK, QStringLiteral("Wired For values"));
+    child<QPushButton>(screen, "cmdSave(1)")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    for (QLineEdit *box : child<QGroupBox>(screen, "fraWiredAlloc")->findChildren<QLineEdit *>())
+        if (box->isVisible() && box->isEnabled() && box->text().isEmpty())
+            box->setText(QStringLiteral("0"));
+    prompter.answerSaveFile(saved, QStringLiteral("Details Report"));
+    prompter.answer(Answer::OK, QStringLiteral("detailed.rtf has been saved"));
+    child<QPushButton>(screen, "cmdSave(1)")->click();
+    QApplication::processEvents();
+    prompter.verifyAllUsed();
+    EXPECT_TRUE(testsupport::ReadBytes(saved).startsWith("{\\rtf1"));
+    screen->close();
+    QApplication::processEvents();
 }
 
 TEST_F(MainWindowLoadTest, aFailingLoadShowsOneBoxAndLeavesTheWindowUsable) {
