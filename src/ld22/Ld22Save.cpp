@@ -48,7 +48,7 @@ bool AskSiteId(LoadState &state) {
         return true;
     const std::optional<QString> answer =
         Ask().input({QStringLiteral("The current Site_ID is invalid or not unique.\rPlease, modify or confirm it :"),
-                     QStringLiteral("Site ID"), id.gsSiteID});
+                     QStringLiteral("Site ID"), id.gsSiteID, false, std::nullopt});
     if (!answer || vb::Trim(*answer).isEmpty())
         return false;
     id.gsSiteID = *answer;
@@ -73,7 +73,8 @@ bool AskTnTotal(LoadState &state) {
     QString &total = state.ld22.gsTnsTotal;
     while (vb::Val(total) == 0) {
         const std::optional<QString> answer = Ask().input({QStringLiteral("The current TN value can not be null:"),
-                                                           QStringLiteral("TN Value"), vb::Format(vb::Val(total), u"0")});
+                                                           QStringLiteral("TN Value"), vb::Format(vb::Val(total), u"0"), false,
+                                                           std::nullopt});
         if (!answer || vb::Trim(*answer).isEmpty())
             return false;
         total = vb::Format(vb::Val(*answer), u"0");

@@ -206,8 +206,9 @@ TEST(CapacityReport, aLongChangeListContinuesOnANewPage) {
     const auto r = Record(print);
     EXPECT_GE(r->pages, 2);
     for (const RecordedItem &item : r->texts())
-        if (!item.text.startsWith(QLatin1String("Page ")))
+        if (!item.text.startsWith(QLatin1String("Page "))) {
             EXPECT_LE(item.y, 15840 - kListingBottom) << item.text.toStdString();
+        }
     EXPECT_NE(r->find(QStringLiteral("Page 1 -->")), nullptr);
     EXPECT_NE(r->find(QStringLiteral("There is no Memory or Data Record problems with this LD22 file")), nullptr);
     EXPECT_EQ(PdfPages(print), r->pages);

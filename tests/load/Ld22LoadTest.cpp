@@ -135,7 +135,7 @@ protected:
         return h;
     }
 
-    ld22::SaveResult save(const QString &path, const QString &customer = QString()) {
+    ld22::SaveResult save(const QString & /*path*/, const QString &customer = QString()) {
         return ld22::SaveLd22File(state_, request_.ld22Grid(), request_.ld22Fields(), hooks(customer));
     }
 
@@ -363,8 +363,9 @@ TEST_F(Ld22LoadTest, capturesOfOlderReleasesOpenTheScreenWithTheirMarksAndCount)
         EXPECT_TRUE(marks.count(0) && marks.count(1));
         EXPECT_EQ(view_.total, QString::number(marks.size())) << "the count is the marked cells";
         for (const int16_t n : state_.features.gaPackages)
-            if (n != 0 && n != 299)
+            if (n != 0 && n != 299) {
                 EXPECT_TRUE(marks.count(n)) << n;
+            }
         EXPECT_EQ(view_.fileName, dir_.filePath(QStringLiteral("site.log"))) << "the path as it is";
         // A LOG file: the details panel after the screen.
         EXPECT_TRUE(view_.detailsShown);
@@ -392,8 +393,9 @@ TEST_F(Ld22LoadTest, newSystemsTakeTheirPackagesFromTheReleaseOrTheFeatureSets) 
         EXPECT_TRUE(view_.fileName.isEmpty());
         EXPECT_FALSE(view_.detailsShown);
         EXPECT_EQ(request_.ld22Fields().ismMenuVisible, QString::fromLatin1(c.site) == kUkBt);
-        if (QString::fromLatin1(c.site) == kFrance && QString::fromLatin1(c.release) == u"24.00")
+        if (QString::fromLatin1(c.site) == kFrance && QString::fromLatin1(c.release) == u"24.00") {
             EXPECT_FALSE(state_.features.gaFeatureSets.isEmpty()) << "the packages come from the feature sets";
+        }
     }
 }
 

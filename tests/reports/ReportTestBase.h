@@ -84,7 +84,7 @@ protected:
 
     // Writes the report; its result.
     bool write() {
-        modReport::ReportContext context{state_, prompter_, screen_, [] { return QDate(2026, 3, 7); }};
+        modReport::ReportContext context{state_, prompter_, screen_, [] { return QDate(2026, 3, 7); }, nullptr, QString()};
         return modReport::WriteDetailedReport(path_, context);
     }
 

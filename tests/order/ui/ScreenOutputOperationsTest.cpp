@@ -38,7 +38,11 @@ protected:
                                                                                      refdata::MainDbFile()))
                                                   .absolutePath());
         state_.output.gPrintFont = {QStringLiteral("Courier"), false, false, 8};
-        frmRlsFBP::Hooks hooks{[] {}, [] {}, std::make_shared<frmRlsFBP::Memory>(), QStringLiteral("eng@example.com")};
+        frmRlsFBP::Hooks hooks;
+        hooks.hideMainWindow = [] {};
+        hooks.showMainWindow = [] {};
+        hooks.memory = std::make_shared<frmRlsFBP::Memory>();
+        hooks.emailAddress = QStringLiteral("eng@example.com");
         screen_ = std::make_unique<frmRlsFBP>(state_, host_, hooks);
         screen_->Form_Load();
         screen_->showScreen();

@@ -74,8 +74,9 @@ TEST_F(CreateRlsTest, theReleaseRuleAndTheCreatedRelease) {
         create(QStringLiteral("19.32"), release);
         EXPECT_EQ(releases().contains(release), c.created || release == QStringLiteral("25.40"));
         EXPECT_EQ(mainRefills_, c.asks ? 1 : 0);
-        if (release == QStringLiteral("25.40"))
+        if (release == QStringLiteral("25.40")) {
             EXPECT_EQ(text_->text(), QString());
+        }
     }
 }
 

@@ -209,8 +209,9 @@ TEST_F(PrintoutTest, layoutOnSeveralPagesWithTheHeadingsRepeated) {
         const platform::RecordedItem *item = recording->find(p.text);
         ASSERT_NE(item, nullptr) << p.text.toStdString();
         EXPECT_EQ(item->x, p.x) << p.text.toStdString();
-        if (p.y >= 0)
+        if (p.y >= 0) {
             EXPECT_EQ(item->y, p.y) << p.text.toStdString();
+        }
         EXPECT_EQ(item->page, 1) << p.text.toStdString();
     }
     const auto texts = recording->texts();

@@ -99,8 +99,9 @@ TEST_F(DataExtraction, aWholeExtractionFramesTheCaptureWithHeaderAndTrailer) {
             EXPECT_EQ(raw.mid(raw.lastIndexOf("\r~~~~~~~~~Trelvane", t1) - 4, 2), QByteArray("\x08\x00", 2));
             EXPECT_TRUE(raw.endsWith(QByteArray(28, ' ') + "9600 bauds\r"));
             for (const loggen::CaptureLine &l : loggen::BuildCapture(system).lines)
-                if (l.block != u"HEADER" && l.block != u"TRAILER" && l.text.startsWith(QStringLiteral("VERSION")))
+                if (l.block != u"HEADER" && l.block != u"TRAILER" && l.text.startsWith(QStringLiteral("VERSION"))) {
                     EXPECT_TRUE(raw.contains(vb::ToAnsi(l.text)));
+                }
             EXPECT_FALSE(ModNonFBP::ReadLogHeaderDate(log).isEmpty());
             w->mnuCloseFile_Click();
             EXPECT_FALSE(ModNonFBP::ReadLogHeaderDate(log).isEmpty());

@@ -59,11 +59,13 @@ TEST_F(MenuCommands, systemLoginAsksOnlyForWhatIsNotStored) {
                 prompter.answerInput(c.typedPassword, QStringLiteral("Enter Password:"));
             w->mnuDial_Click();
         }
-        if (*c.sent)
+        if (*c.sent) {
             EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("<0d>"), 3000));
+        }
         EXPECT_EQ(received(), QLatin1String(c.sent));
-        if (c.typedUser)
+        if (c.typedUser) {
             EXPECT_EQ(state.terminal.gConnection.PbxUser, *c.typedUser);
+        }
         EXPECT_TRUE(w->isEnabled());
         delete w;
         sim.stop();
