@@ -20,6 +20,17 @@
 
 namespace {
 
+// The two captures agree line for line; the first differing line is named.
+void ExpectSameLines(const QStringList &got, const QStringList &want) {
+    EXPECT_EQ(got.size(), want.size());
+    for (qsizetype k = 0; k < std::min(got.size(), want.size()); ++k) {
+        if (got.at(k) != want.at(k)) {
+            ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << want.at(k).toStdString();
+            return;
+        }
+    }
+}
+
 class RecordingSink : public CaptureSink {
 public:
     void WriteSerialDataToLog(const QString &text) override { received += text; }
@@ -286,13 +297,7 @@ TEST_F(ScriptRuns, mainExtractionGivesTheGeneratorsCaptureLineForLine) {
                 QStringList want = expected;
                 for (QString &l : want)
                     l = l.trimmed();
-                EXPECT_EQ(got.size(), want.size());
-                for (qsizetype k = 0; k < std::min(got.size(), want.size()); ++k) {
-                    if (got.at(k) != want.at(k)) {
-                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << want.at(k).toStdString();
-                        break;
-                    }
-                }
+                ExpectSameLines(got, want);
                 delete w;
                 sim.stop();
                 pty.stop();
@@ -343,13 +348,7 @@ TEST_F(ScriptRuns, secondPreExtractionGivesTheGeneratorsPreExtractionCapture) {
                 // no prompt was waiting.
                 if (!got.isEmpty() && u'>' + got.first() == expected.first())
                     got.first().prepend(u'>');
-                EXPECT_EQ(got.size(), expected.size());
-                for (qsizetype k = 0; k < std::min(got.size(), expected.size()); ++k) {
-                    if (got.at(k) != expected.at(k)) {
-                        ADD_FAILURE() << "line " << k << ": " << got.at(k).toStdString() << " | " << expected.at(k).toStdString();
-                        break;
-                    }
-                }
+                ExpectSameLines(got, expected);
                 delete w;
                 sim.stop();
                 pty.stop();
