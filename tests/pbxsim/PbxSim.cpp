@@ -100,6 +100,7 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
     escapeTimer_.setSingleShot(true);
+    escapeTimer_.setTimerType(Qt::PreciseTimer);
     connect(&escapeTimer_, &QTimer::timeout, this, &PbxSim::escapeGuardEnded);
     clock_.start();
     if (options_.modem)
@@ -304,6 +305,12 @@ void PbxSim::received(const QByteArray &bytes) {
 // The silence after a "+++" has lasted the guard time: an escape when there was as much before it.
 void PbxSim::escapeGuardEnded() {
     const qint64 now = clock_.nsecsElapsed();
+    const qint64 left = static_cast<qint64>(options_.guardMs) * 1000000 - (now - plusEndNs_);
+    if (left > 0) {
+        // A timer that fired early: the silence after is not over yet.
+        escapeTimer_.start(static_cast<int>(left / 1000000) + 1);
+        return;
+    }
     const double before = static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9;
     const double after = static_cast<double>(now - plusEndNs_) * 1e-9;
     const bool escape = before * 1000.0 >= options_.guardMs;
