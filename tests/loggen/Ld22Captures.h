@@ -93,7 +93,9 @@ enum class Pe2Fault {
 };
 
 // The second pre-extraction capture: the MSMN query of LD 22, LD 81 FEAT SETS, the XPE listing of
-// LD 97 (large systems), the LD 20 unused-unit lists and the CEQU block of LD 22.
+// LD 97 (large systems), the LD 20 unused-unit lists and the CEQU block of LD 22; as a dialogue
+// and as the capture it gives (an Empty fault: no exchange, an empty file).
+Dialogue PreExtraction2Dialogue(const SystemDescription &system, Pe2Fault fault = Pe2Fault::None);
 QByteArray PreExtraction2(const SystemDescription &system, Pe2Fault fault = Pe2Fault::None);
 
 // The IPE shelves the second pre-extraction lists (large systems: the controllers not disabled),

@@ -395,10 +395,11 @@ void PbxSim::pbxBytes(const QByteArray &bytes) {
             const QByteArray line = line_;
             line_.clear();
             queue("\r\n");
+            dropCarrier_ = modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
+                           line.trimmed().toUpper() == options_.noCarrierAfter.toUpper();
             handleLine(line.trimmed());
-            if (modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
-                line.trimmed().toUpper() == options_.noCarrierAfter.toUpper()) {
-                answer("\r\nNO CARRIER\r\n");
+            if (dropCarrier_) {
+                dropCarrier_ = false;
                 hangUp();
                 return;
             }
@@ -531,6 +532,10 @@ void PbxSim::answer(const QByteArray &bytes) {
         insert(garbage().replace("\x1b[5n", "") + "\r\n");
     if (!options_.wordsIn.isEmpty() && command_ == options_.wordsIn.toUpper())
         insert("LBSY 1 BUSY\r\nERROR 0102\r\n");
+    if (dropCarrier_) {
+        // The carrier goes after the printout, before the prompt.
+        out = out.left(out.lastIndexOf('\n') + 1) + "NO CARRIER\r\n";
+    }
     if (!options_.splitPrompts || splitting_) {
         if (splitting_)
             delayed_ += out;

@@ -23,7 +23,8 @@
 //     " no escape"); an escape answers "OK" and returns to command mode with the call kept (ATO
 //     answers "CONNECT 9600" and goes back online); ATH answers "OK" and hangs up: the PBX session
 //     ends (logged out, its dialogue from the start). --no-carrier-after CMD: online, the carrier
-//     is lost after the PBX answered the command: "NO CARRIER" and command mode;
+//     is lost after the printout that answers the command: "NO CARRIER" in place of the prompt,
+//     and the modem hangs up;
 //   - --system small|large|class33: the overlay commands are answered from the generator's
 //     dialogue of that system (loggen's Dialogue): the first exchange, from the one whose prompt
 //     shows, that expects the command gets its printout, then the next exchange's prompt is
@@ -150,4 +151,5 @@ private:
     QByteArray command_;       // the command line being answered, in upper case
     QByteArray delayed_;       // --split-prompts: output held back until the second chunk goes
     bool splitting_ = false;   // a second chunk is waiting
+    bool dropCarrier_ = false; // the answer being made ends with the carrier's loss
 };

@@ -189,6 +189,28 @@ TEST_F(ScriptRuns, modemDialLogonThenEscapeWithGuardTimesAndHangUp) {
     EXPECT_TRUE(sink.received.contains(QStringLiteral("LOGGED OUT"))) << sink.received.toStdString();
 }
 
+// The carrier goes in the middle of a run over a modem: the run ends at once as a lost line, and
+// the printout that came before it is in the capture.
+TEST_F(ScriptRuns, aCarrierLostMidRunIsALostLineWithThePrintoutCaptured) {
+    state.terminal.gConnection.ConnType = 0;
+    state.terminal.gConnection.PhoneOrHost = QStringLiteral("0123");
+    state.terminal.gModemSettings.DialPrefix = QStringLiteral("ATDT");
+    state.terminal.gModemSettings.InitString = QStringLiteral("ATZ");
+    frmTerminal *w = connect(Line::Pty, {QStringLiteral("--modem"), QStringLiteral("--system"), QStringLiteral("small"),
+                                         QStringLiteral("--first-pre-extraction"), QStringLiteral("--no-carrier-after"),
+                                         QStringLiteral("ISS")});
+    if (!w)
+        GTEST_SKIP() << "socat is not installed";
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" Dial")));
+    EXPECT_EQ(w->process_Command(QStringLiteral(" Dial")).outcome, RunOutcome::Completed);
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+    const RunResult result = w->process_Command(QStringLiteral(" RunPreSysExtract"));
+    EXPECT_EQ(result.outcome, RunOutcome::LineLost);
+    EXPECT_TRUE(sink.received.contains(QStringLiteral("ISSUE     40 +\r\nNO CARRIER"))) << sink.received.toStdString();
+    EXPECT_FALSE(received().contains(QStringLiteral("****")));
+    EXPECT_TRUE(testsupport::ReadTranscript(transcript).contains(QStringLiteral("hung up")));
+}
+
 TEST_F(ScriptRuns, printoutWordsDoNotStopADirectLineButNoCarrierEndsAModemLine) {
     for (int connType : {1, 0}) {
         SCOPED_TRACE(connType);
