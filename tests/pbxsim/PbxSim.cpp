@@ -401,10 +401,8 @@ void PbxSim::pbxBytes(const QByteArray &bytes) {
             if (dropCarrier_) {
                 dropCarrier_ = false;
                 hangUp();
-                return;
+                return;   // what else came is lost with the carrier
             }
-            if (modem_ == Modem::Command)
-                return;   // the rest went to a modem that has hung up
             continue;
         }
         if (ch == '\n' || ch == '\0')
