@@ -564,6 +564,7 @@ TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
         if (l.startsWith(QStringLiteral("LINE ")))
             lines << l;
     ASSERT_GT(lines.size(), 10);
+    lines.removeLast();   // the drain may end inside a line that is still arriving
     for (qsizetype k = 0; k < lines.size(); ++k)
         ASSERT_TRUE(lines.at(k).startsWith(QStringLiteral("LINE %1").arg(k + 1, 6, 10, QLatin1Char('0')))) << k << lines.at(k).toStdString();
     // Nothing but the command went to the PBX: no keep-alive after the cancel.
