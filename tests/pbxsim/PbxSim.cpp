@@ -101,8 +101,14 @@ bool promptOf(const QString &line, QString *prompt) {
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
-        const loggen::SystemDescription system =
+        loggen::SystemDescription system =
             options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        if (!options_.release.isEmpty()) {
+            system.release = options_.release.section(u'.', 0, 0);
+            system.issue = options_.release.section(u'.', 1, 1);
+        }
+        if (!options_.suffix.isEmpty())
+            system.genericSuffix = options_.suffix;
         QStringList main;
         for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
             if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
@@ -122,8 +128,13 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
             qsizetype to = iss;
             while (to + 1 < main.size() && main.at(to).trimmed() != QLatin1String("REQ  ****"))
                 ++to;
-            if (iss >= 0)
-                capture_ = main.mid(from, to - from + 1);
+            const QStringList first = iss >= 0 ? main.mid(from, to - from + 1) : QStringList();
+            if (options_.earlierLd22) {
+                // A user's own LD 22 ISS session before the extraction.
+                capture_ = first;
+                segments_ << capture_.size();
+            }
+            capture_ += first;
             segments_ << capture_.size();
             capture_ += pre;
             segments_ << capture_.size();

@@ -19,6 +19,8 @@
 //     that system: the capture line that holds the command after its prompt is the echo, the
 //     lines after it up to the next prompt line are the printout, then that prompt is printed;
 //     with --pre-extraction the second pre-extraction's capture of that system is answered;
+//     --release RR.II and --suffix NN change that system's release, issue and generic suffix;
+//     with --earlier-ld22 a manual LD 22 ISS session is answered before the Data Extraction;
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
@@ -58,6 +60,9 @@ struct PbxSimOptions {
     bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
                                  // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
+    QString release;           // with system: "RR.II" in place of the description's release and issue
+    QString suffix;            // with system: the generic suffix in place of the description's
+    bool earlierLd22 = false;  // with data extraction: a manual LD 22 ISS session is answered first
 };
 
 class PbxSim : public QObject {
