@@ -72,80 +72,114 @@ const SltLimit *FindLimit(const SystemDescription &system, const QString &name) 
 
 QString SiteIdOf(const SystemDescription &system) { return system.small ? system.sysId : system.siteId; }
 
-QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault) {
-    const Capture full = BuildCapture(system);
-    QVector<CaptureLine> lines = BlockLines(full, QStringLiteral("HEADER"));
-    lines.append(Line(QStringLiteral(">LD 22")));
-    const QVector<CaptureLine> iss = BlockLines(full, QStringLiteral("ISS"));
-    for (const CaptureLine &line : iss)
-        if (line.text.startsWith(u"REQ") || line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") ||
-            line.text.startsWith(u"ISSUE"))
-            lines.append(line);
+namespace {
 
+Exchange Ask(const QString &prompt, const QString &answer, const QVector<CaptureLine> &printout = {}) {
+    Exchange exchange;
+    exchange.prompt = prompt;
+    exchange.answer = answer;
+    exchange.echo = Line(prompt + answer);
+    exchange.printout = printout;
+    return exchange;
+}
+
+// The VERSION, RELEASE and ISSUE lines of the ISS printout.
+QVector<CaptureLine> IdentityLines(const Dialogue &main) {
+    QVector<CaptureLine> lines;
+    for (const Exchange &exchange : BlockDialogue(main, QStringLiteral("ISS")).exchanges)
+        for (const CaptureLine &line : exchange.printout)
+            if (line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") || line.text.startsWith(u"ISSUE"))
+                lines.append(CaptureLine{line.text, line.block, QString(), line.raw});
+    return lines;
+}
+
+}  // namespace
+
+Dialogue ShortLd22Dialogue(const SystemDescription &system, Ld22Fault fault) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    for (const CaptureLine &line : main.header)
+        d.header.append(CaptureLine{line.text, line.block, QString(), line.raw});
+    const QString req = QStringLiteral("REQ  ");
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("ISS"), IdentityLines(main));
     QString siteId = SiteIdOf(system);
     if (fault == Ld22Fault::HyphenatedSiteId)
         siteId.insert(2, QLatin1Char('-'));
-    lines.append(Line((system.small ? QStringLiteral("SYS ID: ") : QStringLiteral("SITE ID: ")) + siteId));
-
+    // The older capture does not keep the TID request line.
+    Exchange tid = Ask(req, QStringLiteral("TID"), {Line((system.small ? QStringLiteral("SYS ID: ") : QStringLiteral("SITE ID: ")) + siteId)});
+    tid.echoInCapture = false;
+    d.exchanges << tid << Ask(req, QStringLiteral("PRT"));
     // The package list: bare mnemonics, each with a trailing blank.
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-    lines.append(Line(QStringLiteral("TYPE PKG")));
-    const qsizetype listStart = lines.size();
+    Exchange pkg = Ask(QStringLiteral("TYPE "), QStringLiteral("PKG"));
     for (const Package &p : system.packages)
-        lines.append(Line(p.mnemonic + QLatin1Char(' '), QStringLiteral("PKG")));
-    const qsizetype middle = listStart + (lines.size() - listStart) / 2;
+        pkg.printout.append(Line(p.mnemonic + QLatin1Char(' '), QStringLiteral("PKG")));
+    const qsizetype middle = pkg.printout.size() / 2;
     switch (fault) {
     case Ld22Fault::UnknownMnemonic:
-        lines.insert(middle, Line(QStringLiteral("XYZQ "), QStringLiteral("PKG")));
+        pkg.printout.insert(middle, Line(QStringLiteral("XYZQ "), QStringLiteral("PKG")));
         break;
     case Ld22Fault::OutOfOrder:
-        lines.append(Line(QStringLiteral("CUST "), QStringLiteral("PKG")));
+        pkg.printout.append(Line(QStringLiteral("CUST "), QStringLiteral("PKG")));
         break;
     case Ld22Fault::PageHeaderAndMark:
-        lines[listStart + 2].text = lines[listStart + 2].text.trimmed() + QLatin1Char('.');
-        lines.insert(middle, Line(QStringLiteral("PAGE 002"), QStringLiteral("PKG")));
+        pkg.printout[2].text = pkg.printout[2].text.trimmed() + QLatin1Char('.');
+        pkg.printout.insert(middle, Line(QStringLiteral("PAGE 002"), QStringLiteral("PKG")));
         break;
     default:
         break;
     }
+    d.exchanges << pkg;
     if (fault == Ld22Fault::ListWithoutReq)
-        return Bytes(system, lines);
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-
+        return d;
+    d.exchanges << Ask(req, QStringLiteral("PRT"));
     // The SLT printout, last.
-    const QVector<CaptureLine> slt = BlockLines(full, QStringLiteral("SLT"));
-    for (const CaptureLine &line : slt) {
-        if (fault == Ld22Fault::NoReqSlt && line.text.startsWith(u"REQ"))
-            continue;
-        if (fault == Ld22Fault::NoTnsRow && line.text.startsWith(u"TNS"))
-            continue;
-        if (fault == Ld22Fault::TwoTnsRows && line.text.startsWith(u"TNS"))
-            lines.append(Line(SltRowText(QStringLiteral("TNS"), 11, 7, 4), QStringLiteral("SLT")));
-        lines.append(line);
+    for (Exchange slt : BlockDialogue(main, QStringLiteral("SLT")).exchanges) {
+        slt.echo.marker.clear();
+        slt.echoInCapture = fault != Ld22Fault::NoReqSlt;
+        QVector<CaptureLine> rows;
+        for (const CaptureLine &line : slt.printout) {
+            if (fault == Ld22Fault::NoTnsRow && line.text.startsWith(u"TNS"))
+                continue;
+            if (fault == Ld22Fault::TwoTnsRows && line.text.startsWith(u"TNS"))
+                rows.append(Line(SltRowText(QStringLiteral("TNS"), 11, 7, 4), QStringLiteral("SLT")));
+            rows.append(line);
+        }
+        slt.printout = rows;
+        d.exchanges << slt;
     }
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-    if (fault == Ld22Fault::TnsInLaterPrintout) {
-        lines.append(Line(QStringLiteral("TYPE TNS")));
-        lines.append(Line(SltRowText(QStringLiteral("TNS"), 99, 98, 1)));
-        lines.append(Line(QStringLiteral("REQ  PRT")));
-    }
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    return Bytes(system, lines);
+    d.exchanges << Ask(req, QStringLiteral("PRT"));
+    if (fault == Ld22Fault::TnsInLaterPrintout)
+        d.exchanges << Ask(QStringLiteral("TYPE "), QStringLiteral("TNS"), {Line(SltRowText(QStringLiteral("TNS"), 99, 98, 1))})
+                    << Ask(req, QStringLiteral("PRT"));
+    d.exchanges << Ask(req, QStringLiteral("****"));
+    return d;
+}
+
+QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault) {
+    return RawBytes(CaptureOf(ShortLd22Dialogue(system, fault)));
 }
 
 QByteArray FullCaptureAt(const SystemDescription &system, const QString &releaseIssue) {
     return RawBytes(BuildCapture(AtRelease(system, releaseIssue)));
 }
 
+Dialogue PreExtraction1Dialogue(const SystemDescription &system) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(QStringLiteral("REQ  "), QStringLiteral("ISS"), IdentityLines(main))
+                << Ask(QStringLiteral("REQ  "), QStringLiteral("****"));
+    d.closingPrompt = QStringLiteral(">");
+    return d;
+}
+
 QByteArray PreExtraction1(const SystemDescription &system) {
-    QVector<CaptureLine> lines{Line(QStringLiteral(">LD 22"))};
-    for (const CaptureLine &line : BlockLines(BuildCapture(system), QStringLiteral("ISS")))
-        if (line.text.startsWith(u"REQ") || line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") ||
-            line.text.startsWith(u"ISSUE"))
-            lines.append(line);
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    lines.append(Line(QStringLiteral(">")));
-    return Bytes(system, lines);
+    return RawBytes(CaptureOf(PreExtraction1Dialogue(system)));
 }
 
 QStringList IpeShelvesOf(const SystemDescription &system) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
 
 #include <cstdio>
@@ -71,81 +72,50 @@ QByteArray garbage() {
     return g;
 }
 
-// The prompts a capture line may begin with, the answer after them.
-const char *const kPrompts[] = {">", "REQ  ", "TYPE ", ".", "FEAT ", "CUST ", ""};
-
-// A line of the capture that the PBX began with a prompt, and that prompt.
-bool promptOf(const QString &line, QString *prompt) {
-    auto is = [&](const char *p) {
-        if (prompt)
-            *prompt = QString::fromLatin1(p);
-        return true;
-    };
-    if (line.startsWith(QStringLiteral(">LD ")))
-        return is(">");
-    if (line.startsWith(QStringLiteral("REQ  ")))
-        return is("REQ  ");
-    if (line.startsWith(QStringLiteral("TYPE ")))
-        return is("TYPE ");
-    if (line.startsWith(QLatin1Char('.')))
-        return is(".");
-    if (line.trimmed() == QLatin1String("FEAT") || (line.startsWith(QStringLiteral("FEAT ")) && !line.startsWith(QStringLiteral("FEAT CUST"))))
-        return is("FEAT ");
-    // "CUST 0" is LD 83's prompt and answer; "CUST     2" a package line.
-    if (line.startsWith(QStringLiteral("CUST ")) && line.size() > 5 && line.at(5) != u' ')
-        return is("CUST ");
-    return false;
-}
-
 }  // namespace
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
-        loggen::SystemDescription system =
-            options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        loggen::SystemDescription system;
+        if (!loggen::SystemByName(options_.system, &system))
+            system = loggen::LargeSystem();
         if (!options_.release.isEmpty()) {
             system.release = options_.release.section(u'.', 0, 0);
             system.issue = options_.release.section(u'.', 1, 1);
         }
         if (!options_.suffix.isEmpty())
             system.genericSuffix = options_.suffix;
-        QStringList main;
-        for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
-            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
-                main << line.text;
-        QStringList pre = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
-        pre.removeAll(QString());
-        pre.removeLast();   // the closing prompt
-        if (options_.preExtraction) {
-            capture_ = pre;
+        const QVector<loggen::Exchange> main = loggen::BuildDialogue(system).exchanges;
+        if (!options_.ld22Release.isEmpty()) {
+            exchanges_ = loggen::ShortLd22Dialogue(loggen::AtRelease(system, options_.ld22Release)).exchanges;
+        } else if (options_.firstPreExtraction) {
+            exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+        } else if (options_.preExtraction) {
+            exchanges_ = loggen::PreExtractionDialogue(system).exchanges;
         } else if (options_.dataExtraction) {
-            // The first pre-extraction: the main capture's LD 22 session that answers ISS, up to
-            // the overlay's end.
-            const qsizetype iss = main.indexOf(QStringLiteral("REQ  ISS"));
-            qsizetype from = iss;
-            while (from > 0 && main.at(from).trimmed() != QLatin1String(">LD 22"))
-                --from;
-            qsizetype to = iss;
-            while (to + 1 < main.size() && main.at(to).trimmed() != QLatin1String("REQ  ****"))
-                ++to;
-            const QStringList first = iss >= 0 ? main.mid(from, to - from + 1) : QStringList();
+            // The two pre-extractions, then the main extraction.
             if (options_.earlierLd22) {
                 // A user's own LD 22 ISS session before the extraction.
-                capture_ = first;
-                segments_ << capture_.size();
+                exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+                segments_ << exchanges_.size();
             }
-            capture_ += first;
-            segments_ << capture_.size();
-            capture_ += pre;
-            segments_ << capture_.size();
-            capture_ += main;
+            exchanges_ += loggen::PreExtraction1Dialogue(system).exchanges;
+            segments_ << exchanges_.size();
+            exchanges_ += loggen::PreExtractionDialogue(system).exchanges;
+            segments_ << exchanges_.size();
+            exchanges_ += main;
         } else {
-            capture_ = main;
+            exchanges_ = main;
         }
     }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
+    escapeTimer_.setSingleShot(true);
+    escapeTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&escapeTimer_, &QTimer::timeout, this, &PbxSim::escapeGuardEnded);
     clock_.start();
+    if (options_.modem)
+        modem_ = Modem::Command;
 }
 
 bool PbxSim::start() {
@@ -180,7 +150,8 @@ bool PbxSim::start() {
     connect(ttyNotifier_, &QSocketNotifier::activated, this, &PbxSim::onTtyReadable);
     std::printf("READY\n");
     std::fflush(stdout);
-    queue(">");
+    if (modem_ == Modem::None)
+        queue(">");
     return true;
 }
 
@@ -224,7 +195,8 @@ void PbxSim::onNewConnection() {
         client_->write(offers, sizeof offers);
     }
     serverLogin_ = options_.serverLogin ? 2 : 0;
-    queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
+    if (modem_ == Modem::None)
+        queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
 }
 
 void PbxSim::onSocketReadable() {
@@ -301,12 +273,148 @@ QByteArray PbxSim::takeTelnetCommands(const QByteArray &chunk) {
 
 void PbxSim::received(const QByteArray &bytes) {
     record(QStringLiteral("recv ") + shown(bytes));
+    const qint64 now = clock_.nsecsElapsed();
+    if (modem_ == Modem::Command) {
+        lastRxNs_ = now;
+        modemBytes(bytes);
+        return;
+    }
+    if (modem_ != Modem::Online) {
+        pbxBytes(bytes);
+        return;
+    }
+    // Online: up to three '+' are held back until it is known whether they are an escape.
+    QByteArray pass;
+    for (char ch : bytes) {
+        if (ch == '+' && pluses_ < 3) {
+            if (pluses_ == 0)
+                plusStartNs_ = now;
+            if (++pluses_ == 3) {
+                plusEndNs_ = now;
+                escapeTimer_.start(options_.guardMs);
+            }
+            continue;
+        }
+        if (pluses_ > 0) {
+            if (pluses_ == 3) {
+                escapeTimer_.stop();
+                record(QStringLiteral("guard before %1 s after %2 s no escape")
+                           .arg(static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9, 0, 'f', 2)
+                           .arg(static_cast<double>(now - plusEndNs_) * 1e-9, 0, 'f', 2));
+            }
+            pass += QByteArray(pluses_, '+');
+            pluses_ = 0;
+        }
+        pass += ch;
+    }
+    if (!pass.isEmpty()) {
+        lastRxNs_ = now;
+        pbxBytes(pass);
+    }
+}
+
+// The silence after a "+++" has lasted the guard time: an escape when there was as much before it.
+void PbxSim::escapeGuardEnded() {
+    const qint64 now = clock_.nsecsElapsed();
+    const qint64 left = static_cast<qint64>(options_.guardMs) * 1000000 - (now - plusEndNs_);
+    if (left > 0) {
+        // A timer that fired early: the silence after is not over yet.
+        escapeTimer_.start(static_cast<int>(left / 1000000) + 1);
+        return;
+    }
+    const double before = static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9;
+    const double after = static_cast<double>(now - plusEndNs_) * 1e-9;
+    const bool escape = before * 1000.0 >= options_.guardMs;
+    record(QStringLiteral("guard before %1 s after %2 s %3")
+               .arg(before, 0, 'f', 2)
+               .arg(after, 0, 'f', 2)
+               .arg(escape ? QStringLiteral("escape") : QStringLiteral("no escape")));
+    pluses_ = 0;
+    if (escape) {
+        modem_ = Modem::Command;
+        modemLine_.clear();
+        lastRxNs_ = now;
+        queue("OK\r\n");
+        return;
+    }
+    lastRxNs_ = plusEndNs_;
+    pbxBytes("+++");
+}
+
+// Command mode: the modem echoes and answers the AT lines.
+void PbxSim::modemBytes(const QByteArray &bytes) {
+    for (char ch : bytes) {
+        if (ch == '\r') {
+            const QByteArray command = modemLine_.trimmed().toUpper();
+            modemLine_.clear();
+            queue("\r\n");
+            modemLine(command);
+            continue;
+        }
+        if (ch == '\n' || ch == '\0')
+            continue;
+        modemLine_ += ch;
+        queue(QByteArray(1, ch));
+    }
+}
+
+void PbxSim::modemLine(const QByteArray &command) {
+    if (!command.startsWith("AT"))
+        return;   // a modem ignores what is not a command
+    if (command.startsWith("ATD")) {
+        QByteArray answer;
+        for (int k = 0; k < options_.ringBacks; ++k)
+            answer += "RING BACK\r\n";
+        queue(answer + options_.dialAnswer + "\r\n");
+        if (options_.dialAnswer.startsWith("CONNECT")) {
+            modem_ = Modem::Online;
+            callUp_ = true;
+            record(QStringLiteral("online"));
+        }
+    } else if (command.startsWith("ATH")) {
+        hangUp();
+        queue("OK\r\n");
+    } else if (command.startsWith("ATO")) {
+        if (callUp_) {
+            modem_ = Modem::Online;
+            queue("CONNECT 9600\r\n");
+        } else {
+            queue("NO CARRIER\r\n");
+        }
+    } else {
+        queue("OK\r\n");
+    }
+}
+
+// The call ends: the modem is back in command mode and the PBX's session is over.
+void PbxSim::hangUp() {
+    if (callUp_)
+        record(QStringLiteral("hung up"));
+    callUp_ = false;
+    modem_ = Modem::Command;
+    escapeTimer_.stop();
+    pluses_ = 0;
+    line_.clear();
+    awaitingPassword_ = false;
+    at_ = 0;
+}
+
+// The PBX's side of the line: echo, and a line for every CR.
+void PbxSim::pbxBytes(const QByteArray &bytes) {
     for (char ch : bytes) {
         if (ch == '\r') {
             const QByteArray line = line_;
             line_.clear();
             queue("\r\n");
             handleLine(line.trimmed());
+            if (modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
+                line.trimmed().toUpper() == options_.noCarrierAfter.toUpper()) {
+                answer("\r\nNO CARRIER\r\n");
+                hangUp();
+                return;
+            }
+            if (modem_ == Modem::Command)
+                return;   // the rest went to a modem that has hung up
             continue;
         }
         if (ch == '\n' || ch == '\0')
@@ -322,125 +430,149 @@ void PbxSim::handleLine(const QByteArray &line) {
         return;
     if (serverLogin_ == 2) {
         serverLogin_ = 1;
-        queue("Password: ");
+        answer("Password: ");
         return;
     }
     if (serverLogin_ == 1) {
         serverLogin_ = 0;
-        queue("\r\n>");
+        answer("\r\n>");
         return;
     }
     if (awaitingPassword_) {
         awaitingPassword_ = false;
-        queue("\r\nTTY #01  LOGGED IN\r\n>");
+        answer("\r\nTTY #01  LOGGED IN\r\n>");
         return;
     }
     const QByteArray command = line.toUpper();
+    command_ = command;
     if (!options_.silentAfter.isEmpty() && command == options_.silentAfter.toUpper()) {
         silent_ = true;
         return;
     }
-    if (options_.modem && command.startsWith("AT")) {
-        if (command.startsWith("ATDT")) {
-            QByteArray answer;
-            for (int k = 0; k < options_.ringBacks; ++k)
-                answer += "RING BACK\r\n";
-            queue(answer + options_.dialAnswer + "\r\n");
-        } else {
-            queue("OK\r\n");
-        }
-        return;
-    }
     if (!options_.ovl309.isEmpty() && command == options_.ovl309.toUpper()) {
-        queue("OVL309\r\n>");
+        answer("OVL309\r\n>");
         return;
     }
     if (!options_.conflict.isEmpty() && command == options_.conflict.toUpper()) {
-        queue("OVERLAY CONFLICT\r\n>");
+        answer("OVERLAY CONFLICT\r\n>");
         return;
     }
-    if (!capture_.isEmpty() && replay(line))
+    if (!exchanges_.isEmpty() && replay(line))
         return;
     if (command.startsWith("SAY ")) {
-        queue(line.mid(4) + "\r\n>");
+        answer(line.mid(4) + "\r\n>");
         return;
     }
     if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
-        queue("PASS? ");
+        answer("PASS? ");
     } else if (command == "LOGOUT" || command == "LOGO") {
-        queue("\r\nTTY #01  LOGGED OUT\r\n>");
+        answer("\r\nTTY #01  LOGGED OUT\r\n>");
     } else if (command == "XOFF") {
         // Stops the terminal's output (its XON/XOFF flow control) until it is closed.
-        queue("\x13");
+        answer("\x13");
     } else if (command == "GARBAGE") {
-        queue(garbage() + "\r\n>");
+        answer(garbage() + "\r\n>");
     } else if (command.startsWith("PRINTOUT")) {
         const int count = command.mid(8).trimmed().toInt();
         QByteArray printout;
         for (int k = 1; k <= count; ++k)
             printout += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
-        queue(printout + "END OF PRINTOUT\r\n>");
+        answer(printout + "END OF PRINTOUT\r\n>");
     } else {
-        queue(">");
+        answer(">");
     }
 }
 
+// Answers a command from the dialogue: the first exchange from the one shown now whose answer it
+// is gets its printout, followed by the next exchange's prompt (">" after the last).
 bool PbxSim::replay(const QByteArray &command) {
     const QString sent = QString::fromLatin1(command).trimmed();
+    auto segmentEnd = [this] {
+        for (qsizetype start : segments_)
+            if (start > at_)
+                return start;
+        return exchanges_.size();
+    };
+    auto answers = [&](qsizetype j) { return exchanges_.at(j).answer.trimmed() == sent; };
     // A whole Data Extraction answers from one run at a time; an overlay that the current run
     // does not hold any more starts the next.
-    qsizetype end = capture_.size();
-    for (qsizetype start : segments_) {
-        if (start > at_) {
-            end = start;
-            break;
-        }
-    }
-    if (end < capture_.size() && sent.toUpper().startsWith(QStringLiteral("LD "))) {
+    qsizetype end = segmentEnd();
+    if (end < exchanges_.size() && sent.toUpper().startsWith(QStringLiteral("LD "))) {
         bool here = false;
         for (qsizetype j = at_; j < end && !here; ++j)
-            here = capture_.at(j).trimmed() == QStringLiteral(">") + sent;
+            here = answers(j);
         if (!here) {
             at_ = end;
-            end = capture_.size();
-            for (qsizetype start : segments_)
-                if (start > at_) {
-                    end = start;
-                    break;
-                }
+            end = segmentEnd();
         }
     }
-    // A blank answer where the capture answered a feature (the package was not known yet) gets
+    // A blank answer where the dialogue expects a feature (the package was not known yet) gets
     // the feature prompt again.
-    if (sent.isEmpty() && !segments_.isEmpty() && at_ < end && capture_.at(at_).startsWith(QStringLiteral("FEAT ")) &&
-        capture_.at(at_).trimmed() != QLatin1String("FEAT")) {
+    if (sent.isEmpty() && !segments_.isEmpty() && at_ < end && exchanges_.at(at_).prompt == QLatin1String("FEAT ") &&
+        !exchanges_.at(at_).answer.isEmpty()) {
         ++at_;
-        while (at_ < end && !capture_.at(at_).startsWith(QStringLiteral("FEAT")))
-            ++at_;
-        queue("\r\nFEAT ");
+        answer("\r\nFEAT ");
         return true;
     }
     for (qsizetype j = at_; j < end; ++j) {
-        bool echoed = false;
-        for (const char *prompt : kPrompts)
-            echoed = echoed || capture_.at(j).trimmed() == (QString::fromLatin1(prompt) + sent).trimmed();
-        if (!echoed)
+        if (!answers(j))
             continue;
         QByteArray out;
-        qsizetype k = j + 1;
-        QString prompt;
-        for (; k < end && !promptOf(capture_.at(k), &prompt); ++k)
-            out += capture_.at(k).toLatin1() + "\r\n";
-        out += k < end ? prompt.toLatin1() : QByteArray(">");
-        at_ = k;
-        queue(out);
+        for (const loggen::CaptureLine &line : exchanges_.at(j).printout)
+            out += line.text.toLatin1() + "\r\n";
+        out += j + 1 < end ? exchanges_.at(j + 1).prompt.toLatin1() : QByteArray(">");
+        at_ = j + 1;
+        answer(out);
         return true;
     }
     return false;
 }
 
+// A PBX answer: the printout faults asked for are put into it, and with --split-prompts it goes
+// out in two chunks, the second beginning inside its last line (the prompt).
+void PbxSim::answer(const QByteArray &bytes) {
+    QByteArray out = bytes;
+    auto insert = [&](const QByteArray &lines) {
+        const qsizetype firstEnd = out.indexOf("\r\n", out.startsWith("\r\n") ? 2 : 0);
+        out.insert(firstEnd < 0 ? 0 : firstEnd + 2, lines);
+    };
+    // Line noise, not a query: the status request would make the terminal answer on the line.
+    if (!options_.garbageIn.isEmpty() && command_ == options_.garbageIn.toUpper())
+        insert(garbage().replace("\x1b[5n", "") + "\r\n");
+    if (!options_.wordsIn.isEmpty() && command_ == options_.wordsIn.toUpper())
+        insert("LBSY 1 BUSY\r\nERROR 0102\r\n");
+    if (!options_.splitPrompts || splitting_) {
+        if (splitting_)
+            delayed_ += out;
+        else
+            queue(out);
+        return;
+    }
+    const qsizetype lf = out.lastIndexOf('\n');
+    const qsizetype promptLength = out.size() - lf - 1;
+    const qsizetype cut = lf + 1 + promptLength / 2;
+    if (cut <= 0 || cut >= out.size()) {
+        queue(out);
+        return;
+    }
+    queue(out.left(cut));
+    delayed_ = out.mid(cut);
+    splitting_ = true;
+    QTimer::singleShot(options_.splitPauseMs, this, [this] {
+        splitting_ = false;
+        const QByteArray rest = delayed_;
+        delayed_.clear();
+        record(QStringLiteral("second chunk ") + shown(rest.left(16)));
+        queue(rest);
+    });
+}
+
 void PbxSim::queue(const QByteArray &bytes) {
+    if (splitting_) {
+        delayed_ += bytes;   // nothing overtakes the held-back chunk
+        return;
+    }
     if (options_.crOnly)
         pending_ += QByteArray(bytes).replace("\r\n", "\r");
     else
