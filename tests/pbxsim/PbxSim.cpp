@@ -95,8 +95,18 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
         } else if (options_.dataExtraction) {
             // The two pre-extractions, then the main extraction.
             if (options_.earlierLd22) {
-                // A user's own LD 22 ISS session before the extraction.
-                exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+                // A user's own LD 22 ISS session before the extraction, answered as the main
+                // extraction's is.
+                qsizetype from = 0;
+                while (from < main.size() && main.at(from).answer.trimmed() != QLatin1String("ISS"))
+                    ++from;
+                qsizetype to = from;
+                while (from > 0 && main.at(from).answer.trimmed() != QLatin1String("LD 22"))
+                    --from;
+                while (to + 1 < main.size() && main.at(to).answer.trimmed() != QLatin1String("****"))
+                    ++to;
+                if (to < main.size())
+                    exchanges_ = main.mid(from, to - from + 1);
                 segments_ << exchanges_.size();
             }
             exchanges_ += loggen::PreExtraction1Dialogue(system).exchanges;

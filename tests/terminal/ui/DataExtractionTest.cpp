@@ -46,13 +46,15 @@ protected:
         state.env.gsVersion = QStringLiteral("6.1");
         state.region.gsDfltSiteLocation = QStringLiteral("Depot 7");
         state.terminal.gPortSettings.Bauds = 9600;
-        // Machine type 21 is a small system (class 34), 19 a large one (class 22).
+        // Machine type 21 is a small system (class 34), 19 and 25 large ones (classes 22 and 33).
         state::Array2D<QVariant> &table = state.features.gaVersionTable;
-        table.redim(1, 4);
+        table.redim(2, 4);
         table(0, 0) = 21;
         table(0, 4) = 34;
         table(1, 0) = 19;
         table(1, 4) = 22;
+        table(2, 0) = 25;
+        table(2, 4) = 33;
     }
     ~DataExtraction() override {
         delete window.data();
@@ -526,9 +528,15 @@ Loaded LoadLog(const QString &path, bool small) {
 }
 
 TEST_F(DataExtraction, fromConnectionDetailsToTheClosedLogTheLoadRoadLoadsWhatTheGeneratorDescribes) {
-    for (const char *name : {"small", "large"}) {
-        const bool small = QByteArray(name) == "small";
-        const loggen::SystemDescription system = small ? loggen::SmallSystem() : loggen::LargeSystem();
+    struct Case {
+        const char *name;
+        const char *systemClass;
+    };
+    for (const Case &c : {Case{"small", "34"}, Case{"large", "22"}, Case{"class33", "33"}}) {
+        const char *name = c.name;
+        loggen::SystemDescription system;
+        ASSERT_TRUE(loggen::SystemByName(QLatin1String(name), &system));
+        const bool small = system.small;
         for (Line line : {Line::Telnet, Line::Pty}) {
             SCOPED_TRACE(std::string(name) + (line == Line::Pty ? " pty" : " telnet"));
             const QStringList args{QStringLiteral("--system"), QLatin1String(name), QStringLiteral("--data-extraction")};
@@ -571,6 +579,7 @@ TEST_F(DataExtraction, fromConnectionDetailsToTheClosedLogTheLoadRoadLoadsWhatTh
                 prompter.answerSaveFile(log);
                 prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
                 w->mnuFBPRlsScript_Click();
+                EXPECT_EQ(state.terminal.gsSystemClass, QLatin1String(c.systemClass));
                 w->mnuLogoff_Click();
                 raw = ReadAll(log);
                 w->mnuCloseFile_Click();
@@ -651,6 +660,7 @@ TEST_F(DataExtraction, aManualLd22SessionStaysInFrontOfTheHeaderAndLoadsOrIsName
     EXPECT_TRUE(raw.left(header).contains("VERSION"));
 
     const Loaded loaded = LoadLog(log, true);
+    RecordProperty("load", loaded.result.toStdString());
     if (loaded.result == u"Loaded") {
         testsupport::WriteBytes(log, loggen::RawBytes(loggen::BuildCapture(loggen::SmallSystem())));
         const Loaded generated = LoadLog(log, true);
