@@ -79,6 +79,12 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
         loggen::SystemDescription system;
         if (!loggen::SystemByName(options_.system, &system))
             system = loggen::LargeSystem();
+        if (!options_.release.isEmpty()) {
+            system.release = options_.release.section(u'.', 0, 0);
+            system.issue = options_.release.section(u'.', 1, 1);
+        }
+        if (!options_.suffix.isEmpty())
+            system.genericSuffix = options_.suffix;
         const QVector<loggen::Exchange> main = loggen::BuildDialogue(system).exchanges;
         if (!options_.ld22Release.isEmpty()) {
             exchanges_ = loggen::ShortLd22Dialogue(loggen::AtRelease(system, options_.ld22Release)).exchanges;
@@ -88,7 +94,22 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
             exchanges_ = loggen::PreExtractionDialogue(system).exchanges;
         } else if (options_.dataExtraction) {
             // The two pre-extractions, then the main extraction.
-            exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+            if (options_.earlierLd22) {
+                // A user's own LD 22 ISS session before the extraction, answered as the main
+                // extraction's is.
+                qsizetype from = 0;
+                while (from < main.size() && main.at(from).answer.trimmed() != QLatin1String("ISS"))
+                    ++from;
+                qsizetype to = from;
+                while (from > 0 && main.at(from).answer.trimmed() != QLatin1String("LD 22"))
+                    --from;
+                while (to + 1 < main.size() && main.at(to).answer.trimmed() != QLatin1String("****"))
+                    ++to;
+                if (to < main.size())
+                    exchanges_ = main.mid(from, to - from + 1);
+                segments_ << exchanges_.size();
+            }
+            exchanges_ += loggen::PreExtraction1Dialogue(system).exchanges;
             segments_ << exchanges_.size();
             exchanges_ += loggen::PreExtractionDialogue(system).exchanges;
             segments_ << exchanges_.size();

@@ -32,6 +32,8 @@
 //     second pre-extraction's dialogue is answered, with --first-pre-extraction the first's, with
 //     --data-extraction the three in turn, with --ld22 RELEASE the LD22 Extraction script's
 //     dialogue of the system at that older release (its capture is the short LD 22 capture);
+//     --release RR.II and --suffix NN change that system's release, issue and generic suffix;
+//     with --earlier-ld22 a manual LD 22 ISS session is answered before the Data Extraction;
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
@@ -88,6 +90,9 @@ struct PbxSimOptions {
     bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
                                  // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
+    QString release;           // with system: "RR.II" in place of the description's release and issue
+    QString suffix;            // with system: the generic suffix in place of the description's
+    bool earlierLd22 = false;  // with data extraction: a manual LD 22 ISS session is answered first
 };
 
 class PbxSim : public QObject {

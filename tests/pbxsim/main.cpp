@@ -3,7 +3,8 @@
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
 //                          [--modem [--dial-answer TEXT] [--ring-backs N] [--guard-ms MS] [--no-carrier-after CMD]]
-//                          [--system small|large|class33 [--pre-extraction|--first-pre-extraction|--data-extraction|--ld22 RELEASE]] [--server-login]
+//                          [--system small|large|class33 [--pre-extraction|--first-pre-extraction|--data-extraction|--ld22 RELEASE]
+//                           [--release RR.II] [--suffix NN] [--earlier-ld22]] [--server-login]
 //                          [--garbage-in CMD] [--words-in CMD] [--split-prompts [--split-pause-ms MS]]
 #include <QCoreApplication>
 #include <QStringList>
@@ -40,6 +41,14 @@ int main(int argc, char **argv) {
         } else if (arg == QLatin1String("--system")) {
             options.system = next;
             ++i;
+        } else if (arg == QLatin1String("--release")) {
+            options.release = next;
+            ++i;
+        } else if (arg == QLatin1String("--suffix")) {
+            options.suffix = next;
+            ++i;
+        } else if (arg == QLatin1String("--earlier-ld22")) {
+            options.earlierLd22 = true;
         } else if (arg == QLatin1String("--server-login")) {
             options.serverLogin = true;
         } else if (arg == QLatin1String("--pre-extraction")) {

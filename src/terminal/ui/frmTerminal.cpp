@@ -127,6 +127,14 @@ void frmTerminal::connectCapture() {
     });
 }
 
+void frmTerminal::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // The cancel box is a window of its own: a command that disables the terminal while its script
+    // runs must leave the box's Cancel usable.
+    if (event->type() == QEvent::EnabledChange && cancelBox_ && !cancelBox_->isEnabled())
+        cancelBox_->setEnabled(true);
+}
+
 void frmTerminal::buildControls() {
     serial_ = new platform::line::SerialLine(this);
     serial_->setObjectName(QStringLiteral("MSComm1"));
@@ -719,8 +727,8 @@ RunResult frmTerminal::process_Command(const QString &name) {
     mbScriptRunning = false;
     for (const auto &[action, enabled] : disabled)
         action->setEnabled(enabled);
-    if (result.outcome == RunOutcome::Error) {
-        // The failure was shown; the window is usable again.
+    if (result.outcome == RunOutcome::Error && !extracting_) {
+        // The failure was shown; the window is usable again (Data Extraction does it in its end steps).
         setEnabled(true);
         unsetCursor();
     }
@@ -791,10 +799,12 @@ void frmTerminal::mnuFBPRlsScript_Click() {
     t.gbMsmnUnrestricted = false;
     setEnabled(false);
     setCursor(Qt::WaitCursor);
+    extracting_ = true;
     try {
         extractionSteps();
     } catch (const EndCommand &) {
     }
+    extracting_ = false;
     extractionEndSteps();
 }
 
@@ -858,6 +868,21 @@ void frmTerminal::offerEditor(const QString &question, const QString &path) {
     modTools::RunAndWait(program, command << path);
 }
 
+void frmTerminal::showReadingPhase() {
+    if (!cancelBox_)
+        return;
+    cancelBox_->Label1()->setText(QStringLiteral("Reading System information ..."));
+    cancelBox_->lbTaskNo()->clear();
+    cancelBox_->show();
+    // One turn at least, so that the box is drawn and its Cancel can be pressed.
+    platform::TurnMessageLoop();
+}
+
+bool frmTerminal::readingCancelled() {
+    platform::TurnMessageLoop();
+    return state_.terminal.gbCancelSend;
+}
+
 void frmTerminal::extractionSteps() {
     TerminalState &t = state_.terminal;
     const QString &title = state_.env.gsAppTitle;
@@ -885,9 +910,22 @@ void frmTerminal::extractionSteps() {
         setCursor(Qt::WaitCursor);
         return process_Command(name);
     };
-    auto readingCaption = [&] {
+    auto clock = [this] { return extractionClock_ ? extractionClock_() : QDateTime::currentDateTime(); };
+    // Reading a pre-extraction: the cancel box says so and its Cancel ends the command.
+    auto readingCaption = [&] { showReadingPhase(); };
+    auto readingDone = [&] {
+        if (readingCancelled()) {
+            t.gScriptInterrupted = true;
+            interrupted();
+            throw EndCommand{};
+        }
         if (cancelBox_)
-            cancelBox_->Label1()->setText(QStringLiteral("Reading System information ..."));
+            cancelBox_->hide();
+    };
+    auto turn = [this] {
+        platform::TurnMessageLoop();
+        if (state_.terminal.gbCancelSend)
+            throw EndCommand{};
     };
 
     // Pre-extraction 1: the PBX's version and release.
@@ -905,7 +943,13 @@ void frmTerminal::extractionSteps() {
     readingCaption();
     step([&] { offerEditor(QStringLiteral("Do you wish to edit Pre-extraction 1 ?"), pe1); });
     extraction::SystemIdentity id;
-    step([&] { id = extraction::ReadPreExtraction1(pe1, [] { platform::TurnMessageLoop(); }); });
+    try {
+        step([&] { id = extraction::ReadPreExtraction1(pe1, turn); });
+    } catch (const EndCommand &) {
+        if (!readingCancelled())
+            throw;
+    }
+    readingDone();
     msMachineType = id.machineType;
     msGenericSuffix = id.suffix;
     msPbxRelease = id.release;
@@ -926,13 +970,12 @@ void frmTerminal::extractionSteps() {
     step([&] { openPreExtractionFile(QStringLiteral("PE2"), pe2); });
     if (pe2.isEmpty())
         throw EndCommand{};
-    double start = runParts_->now();
+    // One reading of the clock for the header's fields and the start of the duration.
+    const QDateTime start = clock();
     if (t.gCaptureFileNo != 0) {
-        const QDateTime now = QDateTime::currentDateTime();
-        captureFile_->print_TelnetExtract(extraction::HeaderBytes(state_.env.gsVersion, platform::kVersionRevision, now,
+        captureFile_->print_TelnetExtract(extraction::HeaderBytes(state_.env.gsVersion, platform::kVersionRevision, start,
                                                                   state_.region.gsDfltSiteLocation));
-        t.gdtExtractionTime = now;
-        start = runParts_->now();
+        t.gdtExtractionTime = start;
     }
     showSystemBox(true);
     QString section;
@@ -953,11 +996,16 @@ void frmTerminal::extractionSteps() {
     t.gbCancelSend = false;
     readingCaption();
     step([&] { offerEditor(QStringLiteral("Do you wish to edit Pre-extraction 2 ?"), pe2); });
-    step([&] {
-        msTermLoopFlagged = extraction::ReadPreExtraction2(pe2, t, title, [] { platform::TurnMessageLoop(); })
-                                ? QStringLiteral("True")
-                                : QStringLiteral("False");
-    });
+    try {
+        step([&] {
+            msTermLoopFlagged = extraction::ReadPreExtraction2(pe2, t, title, turn) ? QStringLiteral("True")
+                                                                                  : QStringLiteral("False");
+        });
+    } catch (const EndCommand &) {
+        if (!readingCancelled())
+            throw;
+    }
+    readingDone();
     closePreExtractionFile();
     QFile::remove(pe2);
 
@@ -971,13 +1019,13 @@ void frmTerminal::extractionSteps() {
     if (cancelBox_)
         cancelBox_->show();
     const RunResult result = runSection(section, QStringLiteral(" RunFBPRlsExtraction"));
-    const auto elapsed = static_cast<qint64>(runParts_->now() - start);
+    const QDateTime end = clock();
+    const qint64 elapsed = start.secsTo(end);
     t.gdtExtractionTime = state::zeroDate().addSecs(elapsed);
     interrupted();
     if (t.gCaptureFileNo != 0)
-        captureFile_->print_TelnetExtract(extraction::TrailerBytes(state_.env.gsVersion, platform::kVersionRevision,
-                                                                   QDateTime::currentDateTime(), elapsed,
-                                                                   t.gPortSettings.Bauds));
+        captureFile_->print_TelnetExtract(extraction::TrailerBytes(state_.env.gsVersion, platform::kVersionRevision, end,
+                                                                   elapsed, t.gPortSettings.Bauds));
     QString reason;
     switch (result.outcome) {
     case RunOutcome::ModemStop:

@@ -165,6 +165,9 @@ public:
     void removeDynaItem(int index) override;
     void setDynaItemVisible(int index, bool visible) override;
     void setScriptMenuVisible(bool visible) override;
+    // The clock Data Extraction reads for its header and trailer and for the duration (default: the
+    // system clock; tests put a clock they can move on).
+    void setExtractionClock(std::function<QDateTime()> clock) { extractionClock_ = std::move(clock); }
     // How a modal dialog is shown (default: exec()).
     void setModalRunner(std::function<void(QDialog &)> runner) { runModal_ = std::move(runner); }
 
@@ -173,6 +176,7 @@ signals:
     void unloaded();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -207,6 +211,8 @@ private:
     void closePreExtractionFile();
     void showSystemBox(bool on);
     void offerEditor(const QString &question, const QString &path);
+    void showReadingPhase();
+    bool readingCancelled();
     bool extractionStepFailed();   // the error handler: true when the command must end
 
     // Menu commands of this build.
@@ -241,6 +247,8 @@ private:
     bool unloadPending_ = false;
     UnloadCause pendingCause_ = UnloadCause::User;
     bool unloaded_ = false;
-    QStringList extractionFiles_;
-    std::function<void(QDialog &)> runModal_;   // the pre-extraction files of the running Data Extraction
+    QStringList extractionFiles_;                 // the pre-extraction files of the running Data Extraction
+    bool extracting_ = false;                     // Data Extraction runs: the window stays disabled
+    std::function<QDateTime()> extractionClock_;
+    std::function<void(QDialog &)> runModal_;
 };
