@@ -101,8 +101,9 @@ bool promptOf(const QString &line, QString *prompt) {
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
-        const loggen::SystemDescription system =
+        loggen::SystemDescription system =
             options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        loggen::PadSetList(system, options_.padBytes);
         QStringList main;
         for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
             if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))

@@ -19,6 +19,7 @@
 //     that system: the capture line that holds the command after its prompt is the echo, the
 //     lines after it up to the next prompt line are the printout, then that prompt is printed;
 //     with --pre-extraction the second pre-extraction's capture of that system is answered;
+//     --pad-bytes N adds sets to its set list, about N bytes (a large system only);
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
@@ -58,6 +59,7 @@ struct PbxSimOptions {
     bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
                                  // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
+    qint64 padBytes = 0;       // with system: sets added to its set list, about this many bytes
 };
 
 class PbxSim : public QObject {

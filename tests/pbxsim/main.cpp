@@ -2,7 +2,8 @@
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
-//                          [--modem [--dial-answer TEXT] [--ring-backs N]] [--system small|large [--pre-extraction|--data-extraction]]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N]]
+//                          [--system small|large [--pre-extraction|--data-extraction] [--pad-bytes N]]
 //                          [--server-login]
 #include <QCoreApplication>
 #include <QStringList>
@@ -36,6 +37,9 @@ int main(int argc, char **argv) {
             ++i;
         } else if (arg == QLatin1String("--system")) {
             options.system = next;
+            ++i;
+        } else if (arg == QLatin1String("--pad-bytes")) {
+            options.padBytes = next.toLongLong();
             ++i;
         } else if (arg == QLatin1String("--server-login")) {
             options.serverLogin = true;

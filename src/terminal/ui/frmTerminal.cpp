@@ -1096,6 +1096,9 @@ void frmTerminal::mnuDialtomodem_Click() {
             request.title = QStringLiteral("Dial Number");
             request.defaultText = QStringLiteral("Please, Enter the Switch No here");
             number = prompter().input(request).value_or(QString());
+            // The box's own hint left as it was is no number: nothing is dialled or stored.
+            if (number.trimmed() == request.defaultText)
+                number.clear();
             if (!number.isEmpty())
                 SetConnectionBox(connectionDialog_, "phone_no", number.trimmed(), t.gConnection.PhoneOrHost);
         }
@@ -1122,6 +1125,9 @@ void frmTerminal::mnuDialtomodem_Click() {
 void frmTerminal::mnuserverlogon_Click() {
     if (read_CommandPrompt(QStringLiteral(" ServerLogon")))
         process_Command(QStringLiteral(" ServerLogon"));
+    // A cancelled server login says nothing; its flag must not make the next command's
+    // completed run look interrupted.
+    state_.terminal.gScriptInterrupted = false;
 }
 
 void frmTerminal::mnuLD22Extract_Click() {
