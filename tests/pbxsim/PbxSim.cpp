@@ -135,7 +135,11 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
+    escapeTimer_.setSingleShot(true);
+    connect(&escapeTimer_, &QTimer::timeout, this, &PbxSim::escapeGuardEnded);
     clock_.start();
+    if (options_.modem)
+        modem_ = Modem::Command;
 }
 
 bool PbxSim::start() {
@@ -170,7 +174,8 @@ bool PbxSim::start() {
     connect(ttyNotifier_, &QSocketNotifier::activated, this, &PbxSim::onTtyReadable);
     std::printf("READY\n");
     std::fflush(stdout);
-    queue(">");
+    if (modem_ == Modem::None)
+        queue(">");
     return true;
 }
 
@@ -214,7 +219,8 @@ void PbxSim::onNewConnection() {
         client_->write(offers, sizeof offers);
     }
     serverLogin_ = options_.serverLogin ? 2 : 0;
-    queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
+    if (modem_ == Modem::None)
+        queue(options_.serverLogin ? QByteArray("Username: ") : QByteArray(">"));
 }
 
 void PbxSim::onSocketReadable() {
@@ -291,12 +297,142 @@ QByteArray PbxSim::takeTelnetCommands(const QByteArray &chunk) {
 
 void PbxSim::received(const QByteArray &bytes) {
     record(QStringLiteral("recv ") + shown(bytes));
+    const qint64 now = clock_.nsecsElapsed();
+    if (modem_ == Modem::Command) {
+        lastRxNs_ = now;
+        modemBytes(bytes);
+        return;
+    }
+    if (modem_ != Modem::Online) {
+        pbxBytes(bytes);
+        return;
+    }
+    // Online: up to three '+' are held back until it is known whether they are an escape.
+    QByteArray pass;
+    for (char ch : bytes) {
+        if (ch == '+' && pluses_ < 3) {
+            if (pluses_ == 0)
+                plusStartNs_ = now;
+            if (++pluses_ == 3) {
+                plusEndNs_ = now;
+                escapeTimer_.start(options_.guardMs);
+            }
+            continue;
+        }
+        if (pluses_ > 0) {
+            if (pluses_ == 3) {
+                escapeTimer_.stop();
+                record(QStringLiteral("guard before %1 s after %2 s no escape")
+                           .arg(static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9, 0, 'f', 2)
+                           .arg(static_cast<double>(now - plusEndNs_) * 1e-9, 0, 'f', 2));
+            }
+            pass += QByteArray(pluses_, '+');
+            pluses_ = 0;
+        }
+        pass += ch;
+    }
+    if (!pass.isEmpty()) {
+        lastRxNs_ = now;
+        pbxBytes(pass);
+    }
+}
+
+// The silence after a "+++" has lasted the guard time: an escape when there was as much before it.
+void PbxSim::escapeGuardEnded() {
+    const qint64 now = clock_.nsecsElapsed();
+    const double before = static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9;
+    const double after = static_cast<double>(now - plusEndNs_) * 1e-9;
+    const bool escape = before * 1000.0 >= options_.guardMs;
+    record(QStringLiteral("guard before %1 s after %2 s %3")
+               .arg(before, 0, 'f', 2)
+               .arg(after, 0, 'f', 2)
+               .arg(escape ? QStringLiteral("escape") : QStringLiteral("no escape")));
+    pluses_ = 0;
+    if (escape) {
+        modem_ = Modem::Command;
+        modemLine_.clear();
+        lastRxNs_ = now;
+        queue("OK\r\n");
+        return;
+    }
+    lastRxNs_ = plusEndNs_;
+    pbxBytes("+++");
+}
+
+// Command mode: the modem echoes and answers the AT lines.
+void PbxSim::modemBytes(const QByteArray &bytes) {
+    for (char ch : bytes) {
+        if (ch == '\r') {
+            const QByteArray command = modemLine_.trimmed().toUpper();
+            modemLine_.clear();
+            queue("\r\n");
+            modemLine(command);
+            continue;
+        }
+        if (ch == '\n' || ch == '\0')
+            continue;
+        modemLine_ += ch;
+        queue(QByteArray(1, ch));
+    }
+}
+
+void PbxSim::modemLine(const QByteArray &command) {
+    if (!command.startsWith("AT"))
+        return;   // a modem ignores what is not a command
+    if (command.startsWith("ATD")) {
+        QByteArray answer;
+        for (int k = 0; k < options_.ringBacks; ++k)
+            answer += "RING BACK\r\n";
+        queue(answer + options_.dialAnswer + "\r\n");
+        if (options_.dialAnswer.startsWith("CONNECT")) {
+            modem_ = Modem::Online;
+            callUp_ = true;
+            record(QStringLiteral("online"));
+        }
+    } else if (command.startsWith("ATH")) {
+        hangUp();
+        queue("OK\r\n");
+    } else if (command.startsWith("ATO")) {
+        if (callUp_) {
+            modem_ = Modem::Online;
+            queue("CONNECT 9600\r\n");
+        } else {
+            queue("NO CARRIER\r\n");
+        }
+    } else {
+        queue("OK\r\n");
+    }
+}
+
+// The call ends: the modem is back in command mode and the PBX's session is over.
+void PbxSim::hangUp() {
+    if (callUp_)
+        record(QStringLiteral("hung up"));
+    callUp_ = false;
+    modem_ = Modem::Command;
+    escapeTimer_.stop();
+    pluses_ = 0;
+    line_.clear();
+    awaitingPassword_ = false;
+    at_ = 0;
+}
+
+// The PBX's side of the line: echo, and a line for every CR.
+void PbxSim::pbxBytes(const QByteArray &bytes) {
     for (char ch : bytes) {
         if (ch == '\r') {
             const QByteArray line = line_;
             line_.clear();
             queue("\r\n");
             handleLine(line.trimmed());
+            if (modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
+                line.trimmed().toUpper() == options_.noCarrierAfter.toUpper()) {
+                answer("\r\nNO CARRIER\r\n");
+                hangUp();
+                return;
+            }
+            if (modem_ == Modem::Command)
+                return;   // the rest went to a modem that has hung up
             continue;
         }
         if (ch == '\n' || ch == '\0')
@@ -312,67 +448,57 @@ void PbxSim::handleLine(const QByteArray &line) {
         return;
     if (serverLogin_ == 2) {
         serverLogin_ = 1;
-        queue("Password: ");
+        answer("Password: ");
         return;
     }
     if (serverLogin_ == 1) {
         serverLogin_ = 0;
-        queue("\r\n>");
+        answer("\r\n>");
         return;
     }
     if (awaitingPassword_) {
         awaitingPassword_ = false;
-        queue("\r\nTTY #01  LOGGED IN\r\n>");
+        answer("\r\nTTY #01  LOGGED IN\r\n>");
         return;
     }
     const QByteArray command = line.toUpper();
+    command_ = command;
     if (!options_.silentAfter.isEmpty() && command == options_.silentAfter.toUpper()) {
         silent_ = true;
         return;
     }
-    if (options_.modem && command.startsWith("AT")) {
-        if (command.startsWith("ATDT")) {
-            QByteArray answer;
-            for (int k = 0; k < options_.ringBacks; ++k)
-                answer += "RING BACK\r\n";
-            queue(answer + options_.dialAnswer + "\r\n");
-        } else {
-            queue("OK\r\n");
-        }
-        return;
-    }
     if (!options_.ovl309.isEmpty() && command == options_.ovl309.toUpper()) {
-        queue("OVL309\r\n>");
+        answer("OVL309\r\n>");
         return;
     }
     if (!options_.conflict.isEmpty() && command == options_.conflict.toUpper()) {
-        queue("OVERLAY CONFLICT\r\n>");
+        answer("OVERLAY CONFLICT\r\n>");
         return;
     }
     if (!capture_.isEmpty() && replay(line))
         return;
     if (command.startsWith("SAY ")) {
-        queue(line.mid(4) + "\r\n>");
+        answer(line.mid(4) + "\r\n>");
         return;
     }
     if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
-        queue("PASS? ");
+        answer("PASS? ");
     } else if (command == "LOGOUT" || command == "LOGO") {
-        queue("\r\nTTY #01  LOGGED OUT\r\n>");
+        answer("\r\nTTY #01  LOGGED OUT\r\n>");
     } else if (command == "XOFF") {
         // Stops the terminal's output (its XON/XOFF flow control) until it is closed.
-        queue("\x13");
+        answer("\x13");
     } else if (command == "GARBAGE") {
-        queue(garbage() + "\r\n>");
+        answer(garbage() + "\r\n>");
     } else if (command.startsWith("PRINTOUT")) {
         const int count = command.mid(8).trimmed().toInt();
         QByteArray printout;
         for (int k = 1; k <= count; ++k)
             printout += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";
-        queue(printout + "END OF PRINTOUT\r\n>");
+        answer(printout + "END OF PRINTOUT\r\n>");
     } else {
-        queue(">");
+        answer(">");
     }
 }
 
@@ -408,7 +534,7 @@ bool PbxSim::replay(const QByteArray &command) {
         ++at_;
         while (at_ < end && !capture_.at(at_).startsWith(QStringLiteral("FEAT")))
             ++at_;
-        queue("\r\nFEAT ");
+        answer("\r\nFEAT ");
         return true;
     }
     for (qsizetype j = at_; j < end; ++j) {
@@ -424,13 +550,55 @@ bool PbxSim::replay(const QByteArray &command) {
             out += capture_.at(k).toLatin1() + "\r\n";
         out += k < end ? prompt.toLatin1() : QByteArray(">");
         at_ = k;
-        queue(out);
+        answer(out);
         return true;
     }
     return false;
 }
 
+// A PBX answer: the printout faults asked for are put into it, and with --split-prompts it goes
+// out in two chunks, the second beginning inside its last line (the prompt).
+void PbxSim::answer(const QByteArray &bytes) {
+    QByteArray out = bytes;
+    auto insert = [&](const QByteArray &lines) {
+        const qsizetype firstEnd = out.indexOf("\r\n", out.startsWith("\r\n") ? 2 : 0);
+        out.insert(firstEnd < 0 ? 0 : firstEnd + 2, lines);
+    };
+    if (!options_.garbageIn.isEmpty() && command_ == options_.garbageIn.toUpper())
+        insert(garbage() + "\r\n");
+    if (!options_.wordsIn.isEmpty() && command_ == options_.wordsIn.toUpper())
+        insert("LBSY 1 BUSY\r\nERROR 0102\r\n");
+    if (!options_.splitPrompts || splitting_) {
+        if (splitting_)
+            delayed_ += out;
+        else
+            queue(out);
+        return;
+    }
+    const qsizetype lf = out.lastIndexOf('\n');
+    const qsizetype promptLength = out.size() - lf - 1;
+    const qsizetype cut = lf + 1 + promptLength / 2;
+    if (cut <= 0 || cut >= out.size()) {
+        queue(out);
+        return;
+    }
+    queue(out.left(cut));
+    delayed_ = out.mid(cut);
+    splitting_ = true;
+    QTimer::singleShot(options_.splitPauseMs, this, [this] {
+        splitting_ = false;
+        const QByteArray rest = delayed_;
+        delayed_.clear();
+        record(QStringLiteral("second chunk ") + shown(rest.left(16)));
+        queue(rest);
+    });
+}
+
 void PbxSim::queue(const QByteArray &bytes) {
+    if (splitting_) {
+        delayed_ += bytes;   // nothing overtakes the held-back chunk
+        return;
+    }
     if (options_.crOnly)
         pending_ += QByteArray(bytes).replace("\r\n", "\r");
     else

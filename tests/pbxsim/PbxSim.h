@@ -13,8 +13,17 @@
 //       SAY text      the text as one printout line
 //   - faults: --ovl309 CMD answers "OVL309" to the command, --conflict CMD "OVERLAY CONFLICT";
 //     --silent-after CMD answers nothing after the command, ever again;
-//   - --modem: a modem front end before the PBX: "AT..." commands are answered "OK", ATDT with
-//     the --dial-answer text (default "CONNECT 9600"; "RING BACK" is repeated --ring-backs times);
+//   - --modem: a modem front end before the PBX (serial path). It starts in command mode, where
+//     only "AT..." lines are answered (others are ignored, as a modem does): ATDT with
+//     --ring-backs times "RING BACK" and then the --dial-answer text (default "CONNECT 9600"; also
+//     BUSY, NO CARRIER, NO DIALTONE, NO ANSWER...), ATH and every other AT command "OK". A CONNECT
+//     answer puts the modem online: the PBX gets the line. Online, "+++" is an escape only with
+//     --guard-ms (default 1000) of silence from the terminal before it and after it; each "+++"
+//     is written to the transcript as "guard before 1.02 s after 1.01 s" (with " escape" or
+//     " no escape"); an escape answers "OK" and returns to command mode with the call kept (ATO
+//     answers "CONNECT 9600" and goes back online); ATH answers "OK" and hangs up: the PBX session
+//     ends (logged out, its dialogue from the start). --no-carrier-after CMD: online, the carrier
+//     is lost after the PBX answered the command: "NO CARRIER" and command mode;
 //   - --system small|large: the overlay commands are answered from the generator's capture of
 //     that system: the capture line that holds the command after its prompt is the echo, the
 //     lines after it up to the next prompt line are the printout, then that prompt is printed;
@@ -23,6 +32,10 @@
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
+//   - faults inside printouts (--system answers): --garbage-in CMD puts garbage() lines into the
+//     printout of the command, --words-in CMD a "LBSY 1 BUSY" and an "ERROR 0102" line;
+//     --split-prompts sends every answer in two chunks, the second (which begins inside the
+//     prompt) after a pause of --split-pause-ms (default 300);
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
 //     outside printable ASCII as <xx>; the telnet negotiation as "recv WILL TTYPE" lines.
 // Output is paced at the chosen speed (10 bits a byte). After --drop-after n bytes sent, the
@@ -54,6 +67,12 @@ struct PbxSimOptions {
     bool modem = false;        // a modem front end answers "AT" commands
     QByteArray dialAnswer = "CONNECT 9600";
     int ringBacks = 0;
+    int guardMs = 1000;        // the modem's escape guard time
+    QByteArray noCarrierAfter; // online: the carrier is lost after the answer to this command
+    QByteArray garbageIn;      // the printout of this command holds garbage lines
+    QByteArray wordsIn;        // the printout of this command holds "BUSY" and "ERROR" lines
+    bool splitPrompts = false; // answers go out in two chunks, split inside the prompt
+    int splitPauseMs = 300;
     QString system;            // "small" or "large": answer from the generator's capture
     bool preExtraction = false; // with system: answer from its second pre-extraction capture
     bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
@@ -76,6 +95,12 @@ private:
     void received(const QByteArray &bytes);
     QByteArray takeTelnetCommands(const QByteArray &bytes);
     void handleLine(const QByteArray &line);
+    void pbxBytes(const QByteArray &bytes);
+    void modemBytes(const QByteArray &bytes);
+    void modemLine(const QByteArray &command);
+    void escapeGuardEnded();
+    void hangUp();
+    void answer(const QByteArray &bytes);
     bool replay(const QByteArray &command);
     void queue(const QByteArray &bytes);
     void pump();
@@ -105,4 +130,16 @@ private:
     QStringList capture_;      // --system: the capture's lines, header and trailer left out
     QList<qsizetype> segments_;   // --data-extraction: where the second and the third run begin
     qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
+    enum class Modem { None, Command, Online };
+    Modem modem_ = Modem::None;
+    bool callUp_ = false;      // a call is connected (online, or escaped to command mode)
+    QByteArray modemLine_;
+    qint64 lastRxNs_ = 0;      // when the terminal's last byte (other than an escape '+') came
+    qint64 plusStartNs_ = 0;   // when the first '+' of a possible escape came
+    qint64 plusEndNs_ = 0;     // when its third '+' came
+    int pluses_ = 0;
+    QTimer escapeTimer_;
+    QByteArray command_;       // the command line being answered, in upper case
+    QByteArray delayed_;       // --split-prompts: output held back until the second chunk goes
+    bool splitting_ = false;   // a second chunk is waiting
 };

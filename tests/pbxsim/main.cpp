@@ -2,9 +2,9 @@
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
-//                          [--modem [--dial-answer TEXT] [--ring-backs N]]
-//                          [--system small|large [--pre-extraction|--data-extraction] [--pad-bytes N]]
-//                          [--server-login]
+//                          [--modem [--dial-answer TEXT] [--ring-backs N] [--guard-ms MS] [--no-carrier-after CMD]]
+//                          [--system small|large [--pre-extraction|--data-extraction] [--pad-bytes N]] [--server-login]
+//                          [--garbage-in CMD] [--words-in CMD] [--split-prompts [--split-pause-ms MS]]
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -65,6 +65,23 @@ int main(int argc, char **argv) {
             ++i;
         } else if (arg == QLatin1String("--ring-backs")) {
             options.ringBacks = next.toInt();
+            ++i;
+        } else if (arg == QLatin1String("--guard-ms")) {
+            options.guardMs = next.toInt();
+            ++i;
+        } else if (arg == QLatin1String("--no-carrier-after")) {
+            options.noCarrierAfter = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--garbage-in")) {
+            options.garbageIn = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--words-in")) {
+            options.wordsIn = next.toLatin1();
+            ++i;
+        } else if (arg == QLatin1String("--split-prompts")) {
+            options.splitPrompts = true;
+        } else if (arg == QLatin1String("--split-pause-ms")) {
+            options.splitPauseMs = next.toInt();
             ++i;
         } else {
             std::fprintf(stderr, "pbxsim: unknown argument %s\n", qPrintable(arg));
