@@ -25,6 +25,8 @@
 #include "shell/WindowLayout.h"
 #include "state/LoadState.h"
 #include "support/Peers.h"
+#include "terminal/CaptureFile.h"
+#include "terminal/ui/frmCancelSend.h"
 #include "terminal/ui/frmTerminal.h"
 
 #include <cstdio>
@@ -100,11 +102,21 @@ public:
         probe.close();
         process_ = std::make_unique<QProcess>();
         process_->setProgram(QStringLiteral("socat"));
-        process_->setArguments({QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port_),
+        process_->setArguments({QStringLiteral("-d"), QStringLiteral("-d"),
+                                QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port_),
                                 QStringLiteral("TCP:127.0.0.1:%1").arg(target)});
+        process_->setProcessChannelMode(QProcess::MergedChannels);
         process_->start();
         if (!process_->waitForStarted(5000)) {
             *why = QStringLiteral("socat did not start");
+            return false;
+        }
+        // socat says when it listens; the terminal connects only then.
+        QByteArray said;
+        while (!said.contains("listening") && process_->waitForReadyRead(5000))
+            said += process_->readAll();
+        if (!said.contains("listening")) {
+            *why = QStringLiteral("socat does not listen: ") + QString::fromLocal8Bit(said);
             return false;
         }
         return true;
@@ -139,7 +151,7 @@ qint64 PtySocatPid() {
         const QByteArray fields = stat.readAll();
         const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
         const QByteArray text = cmdline.readAll();
-        if (after.size() > 1 && after.at(1).toLongLong() == QCoreApplication::applicationPid() && text.startsWith("socat") &&
+        if (after.size() > 1 && after.at(1).toLongLong() == QCoreApplication::applicationPid() && QFileInfo(QString::fromLocal8Bit(text.left(text.indexOf(char(0))))).fileName() == QLatin1String("socat") &&
             text.contains("pty,raw,echo=0"))
             return pid;
     }
@@ -153,8 +165,7 @@ struct Figures {
     QString why;
 };
 
-LoadState MakeState() {
-    LoadState state;
+void SetUp(LoadState &state) {
     state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
     state.env.gsVersion = QStringLiteral("6.1");
     state.region.gsDfltSiteLocation = QStringLiteral("Bench");
@@ -166,7 +177,6 @@ LoadState MakeState() {
     table(0, 4) = 34;
     table(1, 0) = 19;
     table(1, 4) = 22;
-    return state;
 }
 
 Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &folder) {
@@ -175,7 +185,10 @@ Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &
                         QStringLiteral("--data-extraction")};
     if (padBytes > 0)
         simArgs << QStringLiteral("--pad-bytes") << QString::number(padBytes);
-    LoadState state = MakeState();
+    LoadState state;
+    SetUp(state);
+    state.terminal.gPortSettings.CommPort = 3;
+    AnsweringPrompter prompter;
     testsupport::PtyPair pty;
     testsupport::PbxSimProcess sim;
     Relay relay;
@@ -201,13 +214,7 @@ Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &
     }
     if (telnet) {
         w->tntTelnet()->setTimeout(3000);
-        bool connected = false;
-        for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
-            connected = w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), relay.port());
-            if (!connected)
-                testsupport::WaitUntil([] { return false; }, 50);
-        }
-        if (!connected) {
+        if (!w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), relay.port())) {
             f.why = QStringLiteral("the relay did not answer");
             delete w;
             return f;
@@ -220,7 +227,7 @@ Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &
     testsupport::WaitUntil([] { return false; }, 300);
     const QString log = folder + QStringLiteral("/%1-%2.log").arg(system, telnet ? QStringLiteral("telnet") : QStringLiteral("pty"));
     w->captureFile().openPath(log);
-    AnsweringPrompter prompter;
+    prompter.texts.clear();
     const qint64 bytesBefore = BytesRead(counterPid);
     const double cpuBefore = CpuSeconds();
     QElapsedTimer clock;

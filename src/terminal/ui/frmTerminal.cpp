@@ -1023,6 +1023,13 @@ void SetConnectionBox(QWidget *dialog, const char *box, const QString &text, QSt
 
 }  // namespace
 
+// The second's pause before a login or a dial. The cancel flag stays set after every run and would
+// end the pause at once: no run is going on here, so it is cleared first.
+void frmTerminal::settleLine() {
+    state_.terminal.gbCancelSend = false;
+    Pause(10000);
+}
+
 void frmTerminal::mnuDial_Click() {
     TerminalState &t = state_.terminal;
     const QString defaultUser = QStringLiteral("Please, Enter a User here (blank if none)");
@@ -1038,7 +1045,7 @@ void frmTerminal::mnuDial_Click() {
             return;
         }
     }
-    Pause(10000);
+    settleLine();
     QString user = t.gConnection.PbxUser.trimmed();
     if (user.isEmpty()) {
         platform::InputRequest request;
@@ -1087,7 +1094,7 @@ void frmTerminal::mnuDialtomodem_Click() {
             return;
         }
     }
-    Pause(10000);
+    settleLine();
     if (t.gConnection.ConnType == 0) {
         QString number = t.gConnection.PhoneOrHost.trimmed();
         if (number.isEmpty()) {

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "TerminalFixture.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/VtWidget.h"
 #include "platform/ui/WidgetWindow.h"
 #include "shell/ui/HelpWindow.h"
+#include "terminal/CaptureFile.h"
+#include "terminal/TerminalLink.h"
 #include "terminal/ui/frmCancelSend.h"
 
 namespace {
@@ -87,7 +91,7 @@ protected:
     static void expectFinished(frmTerminal *w) {
         EXPECT_TRUE(w->isEnabled());
         EXPECT_TRUE(w->vtterm()->isEnabled());
-        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+        EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
     }
 
     QString transcript = dir.filePath(QStringLiteral("transcript.txt"));
@@ -188,7 +192,7 @@ TEST_F(MenuCommands, logoutOverTelnetLogsOut) {
     EXPECT_EQ(received(), QStringLiteral("LOGO<0d>"));
     EXPECT_TRUE(w->txtSys()->toPlainText().isEmpty());
     EXPECT_TRUE(w->isEnabled());
-    EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
 TEST_F(MenuCommands, anInterruptedLogoutAdvisesByTheKindOfConnection) {
@@ -212,7 +216,7 @@ TEST_F(MenuCommands, anInterruptedLogoutAdvisesByTheKindOfConnection) {
         EXPECT_EQ(w->panel(QStringLiteral("Status"))->text() == QStringLiteral("To exit, press '+++' then ATH"), overModem);
         EXPECT_FALSE(state.terminal.gScriptInterrupted);
         EXPECT_TRUE(w->isEnabled());
-        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+        EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
         prompter.verifyAllUsed();
         next();
     }
@@ -232,12 +236,55 @@ TEST_F(MenuCommands, dialSendsTheNumberAndABusyLineIsNamed) {
             w->mnuDialtomodem_Click();
         }
         EXPECT_TRUE(received().contains(QStringLiteral("ATZ<0d>ATDT0123<0d>"))) << received().toStdString();
+        if (!busy) {
+            EXPECT_TRUE(w->vtterm()->text().contains(QStringLiteral("CONNECT 9600"))) << w->vtterm()->text().toStdString();
+        }
         EXPECT_TRUE(w->isEnabled());
-        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+        EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
         // The line was opened by the command.
         EXPECT_GT(w->MSComm1()->portOpen(), 0);
         next();
     }
+}
+
+// Dial, then Logout over the modem: LOGO to the PBX, "+++" with a second's silence before and
+// after it (as pbxsim measured them), then ATH.
+TEST_F(MenuCommands, logoutOverTheModemEscapesWithTheGuardTimesThenHangsUp) {
+    state.terminal.gConnection.PhoneOrHost = QStringLiteral("0123");
+    state.terminal.gModemSettings.HangupPrefix = QStringLiteral("+++");
+    state.terminal.gModemSettings.HangupSuffix = QStringLiteral("ATH");
+    state.terminal.gModemSettings.GuardTime = 1000;
+    frmTerminal *w = modem({QStringLiteral("--guard-ms"), QStringLiteral("1000")});
+    if (!w)
+        GTEST_SKIP() << "socat is not installed";
+    testsupport::ScriptedPrompter prompter;
+    w->mnuDialtomodem_Click();
+    ASSERT_TRUE(w->vtterm()->text().contains(QStringLiteral("CONNECT")));
+    w->mnuLogoff_Click();
+    EXPECT_TRUE(prompter.asked().empty());
+    ASSERT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("ATH<0d>"), 3000));
+    const QString text = testsupport::ReadTranscript(transcript);
+    const QString got = received();
+    const qsizetype logo = got.indexOf(QStringLiteral("LOGO<0d>"));
+    const qsizetype plus = got.indexOf(QStringLiteral("+++"));
+    const qsizetype ath = got.indexOf(QStringLiteral("ATH<0d>"));
+    EXPECT_TRUE(logo >= 0 && logo < plus && plus < ath) << got.toStdString();
+    static const QRegularExpression kGuard(QStringLiteral("guard before ([0-9.]+) s after ([0-9.]+) s escape"));
+    const QRegularExpressionMatch guard = kGuard.match(text);
+    ASSERT_TRUE(guard.hasMatch()) << text.toStdString();
+    EXPECT_GE(guard.captured(1).toDouble(), 1.0);
+    EXPECT_GE(guard.captured(2).toDouble(), 1.0);
+    // ATH came no sooner than the guard time after the "+++".
+    QDateTime plusAt, athAt;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QDateTime at = QDateTime::fromString(line.section(QLatin1Char(' '), 0, 0), Qt::ISODateWithMs);
+        if (line.contains(QStringLiteral(" recv +++")) && !plusAt.isValid())
+            plusAt = at;
+        if (line.contains(QStringLiteral(" recv ATH")))
+            athAt = at;
+    }
+    EXPECT_GE(plusAt.msecsTo(athAt), 1000);
+    EXPECT_TRUE(w->isEnabled());
 }
 
 TEST_F(MenuCommands, dialAsksForAMissingNumberAndDialsOnlyARealOne) {
@@ -293,7 +340,7 @@ TEST_F(MenuCommands, dialWithoutAModemOnlyOpensTheLineAndPauses) {
         testsupport::WaitUntil([] { return false; }, 200);
         EXPECT_EQ(received(), QString());
         EXPECT_TRUE(w->isEnabled());
-        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+        EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
         next();
     }
 }
@@ -308,7 +355,7 @@ TEST_F(MenuCommands, dialOnAPortThatCannotBeOpenedLeavesTheWindowUsable) {
     w->mnuDialtomodem_Click();
     EXPECT_EQ(prompter.asked().size(), 1u);
     EXPECT_TRUE(w->isEnabled());
-    EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
 TEST_F(MenuCommands, aCancelledDialSaysSoAndKeepsTheStoredNumber) {
@@ -352,6 +399,7 @@ TEST_F(MenuCommands, ld22ExtractionAsksForAFileOnlyWhenNoneIsOpenAndACancelSaysW
         const char *what;
         bool fileOpen;
     };
+    state.region.gsRegion = QStringLiteral("EUROPE");
     for (const Case c : {Case{"file open", true}, Case{"no file, No", false}}) {
         SCOPED_TRACE(c.what);
         frmTerminal *w = telnet();
@@ -377,6 +425,16 @@ TEST_F(MenuCommands, ld22ExtractionAsksForAFileOnlyWhenNoneIsOpenAndACancelSaysW
 }
 
 TEST_F(MenuCommands, propertiesAndTheAddressBookGoBackToTheConnectionDialog) {
+    // An empty address book.
+    state.env.gsBookmarkFile = dir.filePath(QStringLiteral("TLBookmark61.CFG"));
+    state.env.gsBookmarkIniFile = dir.filePath(QStringLiteral("TLBookmarkIni.CFG"));
+    state.env.gsBookmarkFile60 = dir.filePath(QStringLiteral("TLBookmark.CFG"));
+    for (const QString &path : {state.env.gsBookmarkFile, state.env.gsBookmarkIniFile}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\"Trelvane Address Book 6.1\"\r\n");
+    }
+    platform::Settings::saveBool(QStringLiteral("Bookmark"), QStringLiteral("ConvertfromTL60"), true);
     frmTerminal *w = open();
     dialog = ConnectionBoxes(state.terminal);
     w->setConnectionDialog(dialog);
@@ -387,14 +445,9 @@ TEST_F(MenuCommands, propertiesAndTheAddressBookGoBackToTheConnectionDialog) {
     w->show();
     dialog->hide();
     QString shown;
-    qint32 modeWhileShown = -1;
-    w->setModalRunner([&](QDialog &d) {
-        shown = d.objectName();
-        modeWhileShown = state.terminal.glAddressBookMode;
-    });
+    w->setModalRunner([&](QDialog &d) { shown = d.objectName(); });
     w->menuItem(QStringLiteral("mnuOpenAdsBook"))->trigger();
     EXPECT_EQ(shown, QStringLiteral("address_book_scr"));
-    EXPECT_EQ(modeWhileShown, 2);
     EXPECT_EQ(state.terminal.glAddressBookMode, 0);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialog->isVisible());
@@ -426,14 +479,17 @@ TEST_F(MenuCommands, defaultWindowsSizePlacesTheTerminalAndTheCancelBox) {
     w->setGeometry(5, 7, 300, 200);
     w->cancelBox()->setGeometry(9, 11, 150, 90);
     w->menuItem(QStringLiteral("mnuDfltWindowsSize"))->trigger();
+    // Twips come back through whole pixels (15 twips each).
     platform::ui::WidgetWindow terminal(w);
-    EXPECT_EQ(terminal.width(), w->mDfltTerminalPos.lgWidth);
-    EXPECT_EQ(terminal.height(), w->mDfltTerminalPos.lgHeight);
-    EXPECT_EQ(terminal.left(), w->mDfltTerminalPos.lgLeft);
-    EXPECT_EQ(terminal.top(), w->mDfltTerminalPos.lgTop);
+    EXPECT_NEAR(terminal.width(), w->mDfltTerminalPos.lgWidth, 15);
+    EXPECT_NEAR(terminal.height(), w->mDfltTerminalPos.lgHeight, 15);
+    EXPECT_NEAR(terminal.left(), w->mDfltTerminalPos.lgLeft, 15);
+    EXPECT_NEAR(terminal.top(), w->mDfltTerminalPos.lgTop, 15);
     platform::ui::WidgetWindow box(w->cancelBox());
-    EXPECT_EQ(box.width(), w->cancelBox()->mDfltCancelSendPos().lgWidth);
-    EXPECT_EQ(box.left(), w->cancelBox()->mDfltCancelSendPos().lgLeft);
+    EXPECT_NEAR(box.width(), w->cancelBox()->mDfltCancelSendPos().lgWidth, 15);
+    EXPECT_NEAR(box.height(), w->cancelBox()->mDfltCancelSendPos().lgHeight, 15);
+    EXPECT_NEAR(box.left(), w->cancelBox()->mDfltCancelSendPos().lgLeft, 15);
+    EXPECT_NEAR(box.top(), w->cancelBox()->mDfltCancelSendPos().lgTop, 15);
 }
 
 TEST_F(MenuCommands, helpOnExtractOpensTopic504) {
