@@ -81,6 +81,9 @@ void TerminalRunParts::pauseTelnet(double x) {
 }
 
 void TerminalRunParts::pauseSerial(double x) {
+    // A serial line brings a byte or a few at a time: once some came, the wait goes on for up to
+    // 10 ms so that the runner's pass (screen, capture, message loop) takes a batch, not each byte.
+    constexpr qint64 kGatherMs = 10;
     TerminalLink &link = window_.link();
     SerialLine &line = *window_.MSComm1();
     if (line.inCount() > 0 || line.portOpen() <= 0 || link.state().gbCancelSend) {
@@ -88,7 +91,26 @@ void TerminalRunParts::pauseSerial(double x) {
         return;
     }
     const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
-    WaitFor(link, lengthMs, &line, &SerialLine::arrived, [&] { return line.portOpen() <= 0 || line.inCount() > 0; });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&link, &TerminalLink::cancelRequested, &loop, &QEventLoop::quit);
+    QMetaObject::Connection arrival = QObject::connect(&line, &SerialLine::arrived, &loop, &QEventLoop::quit);
+    for (;;) {
+        qint64 until = lengthMs;
+        if (line.inCount() > 0) {
+            QObject::disconnect(arrival);
+            until = std::min(lengthMs, kGatherMs);
+        }
+        const qint64 left = until - clock.elapsed();
+        if (left <= 0 || link.state().gbCancelSend || line.portOpen() <= 0)
+            break;
+        wake.start(static_cast<int>(std::min<qint64>(10, left)));
+        loop.exec();
+    }
 }
 
 bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }
