@@ -47,10 +47,10 @@ class Builder {
 public:
     explicit Builder(const SystemDescription &system) : d_(system) {}
 
-    Capture build() {
-        capture_.typeName = d_.typeName;
-        capture_.genericSuffix = d_.genericSuffix;
-        capture_.small = d_.small;
+    Dialogue build() {
+        dialogue_.typeName = d_.typeName;
+        dialogue_.genericSuffix = d_.genericSuffix;
+        dialogue_.small = d_.small;
         header();
         date();
         ld22();
@@ -61,13 +61,32 @@ public:
         ld32();
         ld83();
         trailer();
-        return capture_;
+        return dialogue_;
     }
 
 private:
+    // A line the PBX prints: a header or trailer line, or a line of the printout that answers the
+    // last exchange.
     void add(const QString &block, const QString &text, const QString &marker = QString(),
              const QByteArray &raw = QByteArray()) {
-        capture_.lines.append(CaptureLine{text, block, marker, raw});
+        const CaptureLine line{text, block, marker, raw};
+        if (block == QLatin1String("HEADER"))
+            dialogue_.header.append(line);
+        else if (block == QLatin1String("TRAILER"))
+            dialogue_.trailer.append(line);
+        else
+            dialogue_.exchanges.last().printout.append(line);
+    }
+
+    // The PBX prints the prompt and waits for the answer; the capture line is the prompt with the
+    // echoed answer, unless the echo text says otherwise.
+    void ask(const QString &block, const QString &prompt, const QString &answer, const QString &marker = QString(),
+             const QString &echoText = QString()) {
+        Exchange exchange;
+        exchange.prompt = prompt;
+        exchange.answer = answer;
+        exchange.echo = CaptureLine{echoText.isNull() ? prompt + answer : echoText, block, marker, QByteArray()};
+        dialogue_.exchanges.append(exchange);
     }
 
     QString banner() const { return QStringLiteral("~~~~~~~~~Trelvane v%1~~~~~~~~~").arg(d_.programVersion); }
@@ -103,14 +122,14 @@ private:
                              .arg(Pad2(t.time().second()));
         if (d_.ttadWeekday)
             answer = QString::fromLatin1(days[t.date().dayOfWeek() - 1]) + QLatin1Char(' ') + answer;
-        add(QStringLiteral("DATE"), QStringLiteral("LD 2"), QStringLiteral("DATE"));
+        ask(QStringLiteral("DATE"), QStringLiteral(">"), QStringLiteral("LD 2"), QStringLiteral("DATE"), QStringLiteral("LD 2"));
         if (d_.ttadOnOneLine) {
-            add(QStringLiteral("DATE"), QStringLiteral(".TTAD ") + answer);
+            ask(QStringLiteral("DATE"), QStringLiteral("."), QStringLiteral("TTAD"), {}, QStringLiteral(".TTAD ") + answer);
         } else {
-            add(QStringLiteral("DATE"), QStringLiteral(".TTAD"));
+            ask(QStringLiteral("DATE"), QStringLiteral("."), QStringLiteral("TTAD"));
             add(QStringLiteral("DATE"), answer);
         }
-        add(QStringLiteral("DATE"), QStringLiteral(".****"));
+        ask(QStringLiteral("DATE"), QStringLiteral("."), QStringLiteral("****"));
     }
 
     // "ISSUE     40 +": the issue, its letter, the patch marks and any notes after them.
@@ -127,9 +146,9 @@ private:
 
     void ld22() {
         const QString o = QStringLiteral("LD22");
-        add(o, QStringLiteral(">LD 22"));
+        ask(o, QStringLiteral(">"), QStringLiteral("LD 22"));
 
-        add(QStringLiteral("ISS"), QStringLiteral("REQ  ISS"), QStringLiteral("ISS"));
+        ask(QStringLiteral("ISS"), QStringLiteral("REQ  "), QStringLiteral("ISS"), QStringLiteral("ISS"));
         add(QStringLiteral("ISS"), QStringLiteral("VERSION   ") + d_.machineType + d_.genericSuffix);
         add(QStringLiteral("ISS"), QStringLiteral("RELEASE   ") + d_.release);
         add(QStringLiteral("ISS"), IssueLine());
@@ -141,7 +160,7 @@ private:
             }
         }
 
-        add(QStringLiteral("TID"), QStringLiteral("REQ  TID"), QStringLiteral("TID"));
+        ask(QStringLiteral("TID"), QStringLiteral("REQ  "), QStringLiteral("TID"), QStringLiteral("TID"));
         if (d_.small) {
             add(QStringLiteral("TID"), QStringLiteral("SYS ID: ") + d_.sysId);
             if (!d_.cartId.isEmpty())
@@ -153,20 +172,20 @@ private:
             add(QStringLiteral("TID"), QStringLiteral("SITE ID: ") + d_.siteId);
         }
 
-        add(QStringLiteral("SLT"), QStringLiteral("REQ  SLT"), QStringLiteral("SLT"));
+        ask(QStringLiteral("SLT"), QStringLiteral("REQ  "), QStringLiteral("SLT"), QStringLiteral("SLT"));
         for (qsizetype i = 0; i < d_.limits.size(); ++i) {
             for (const QString &line : d_.sltInterruptions.value(static_cast<int>(i)))
                 add(QStringLiteral("SLT"), line);
             add(QStringLiteral("SLT"), SltRow(d_.limits[i]));
         }
-        add(o, QStringLiteral("REQ  PRT"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
 
-        add(QStringLiteral("PKG"), QStringLiteral("TYPE PKG"), QStringLiteral("PKG"));
+        ask(QStringLiteral("PKG"), QStringLiteral("TYPE "), QStringLiteral("PKG"), QStringLiteral("PKG"));
         for (const Package &p : d_.packages)
             add(QStringLiteral("PKG"), p.mnemonic.leftJustified(4) + QString::number(p.number).rightJustified(6));
-        add(o, QStringLiteral("REQ  PRT"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
 
-        add(QStringLiteral("CFN"), QStringLiteral("TYPE CFN"), QStringLiteral("CFN"));
+        ask(QStringLiteral("CFN"), QStringLiteral("TYPE "), QStringLiteral("CFN"), QStringLiteral("CFN"));
         for (const IoDevice &dev : d_.ioDevices)
             device(QStringLiteral("CFN"), dev);
         if (d_.mped) {
@@ -184,12 +203,12 @@ private:
             add(QStringLiteral("CEQU"), line);
 
         if (d_.small) {
-            add(o, QStringLiteral("REQ  PRT"));
-            add(QStringLiteral("CINV"), QStringLiteral("TYPE CINV"), QStringLiteral("CINV"));
+            ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
+            ask(QStringLiteral("CINV"), QStringLiteral("TYPE "), QStringLiteral("CINV"), QStringLiteral("CINV"));
             for (const QString &line : d_.cardInventory)
                 add(QStringLiteral("CINV"), line);
         }
-        add(o, QStringLiteral("REQ  ****"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("****"));
     }
 
     static QString SltRow(const SltLimit &l) {
@@ -243,9 +262,9 @@ private:
 
     void ld97() {
         const QString o = QStringLiteral("LD97");
-        add(o, QStringLiteral(">LD 97"));
-        add(o, QStringLiteral("REQ  PRT"));
-        add(QStringLiteral("SUP"), QStringLiteral("TYPE SUPL"), QStringLiteral("SUP"));
+        ask(o, QStringLiteral(">"), QStringLiteral("LD 97"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
+        ask(QStringLiteral("SUP"), QStringLiteral("TYPE "), QStringLiteral("SUPL"), QStringLiteral("SUP"));
         add(QStringLiteral("SUP"), QStringLiteral("SUPL  TYPE  SIDE  CTL1  SEGS  CTL2  SEGS"));
         for (const Superloop &s : d_.superloops) {
             QString text = Pad3(s.loop) + QStringLiteral("   ");
@@ -270,8 +289,8 @@ private:
                     add(QStringLiteral("SUP"), Pad3(ref.loop) + QStringLiteral("   PHANTOM"));
             }
         }
-        add(o, QStringLiteral("REQ  PRT"));
-        add(QStringLiteral("XPE"), QStringLiteral("TYPE XPE"), QStringLiteral("XPE"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
+        ask(QStringLiteral("XPE"), QStringLiteral("TYPE "), QStringLiteral("XPE"), QStringLiteral("XPE"));
         add(QStringLiteral("XPE"), QStringLiteral("XPEC SEG SEG SEG SEG TYPE    DIS"));
         for (const XpeController &c : d_.controllers) {
             QString text = Pad2(c.number);
@@ -281,11 +300,11 @@ private:
                     (c.disabled ? QStringLiteral("YES") : QStringLiteral("NO"));
             add(QStringLiteral("XPE"), text);
         }
-        add(o, QStringLiteral("REQ  ****"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("****"));
     }
 
     void unitList(const QString &tag, const QString &type, const QVector<Unit> &units) {
-        add(tag, QStringLiteral("TYPE ") + type, tag);
+        ask(tag, QStringLiteral("TYPE "), type, tag);
         add(tag, QStringLiteral("   TN              STATUS"));
         for (const Unit &u : units)
             add(tag, QStringLiteral("UNIT TYPE %1 %2 %3 UNUSED").arg(type, u.tn, Pad2(u.unit)));
@@ -295,20 +314,20 @@ private:
     }
 
     void tnList(const QString &tag, const QStringList &tns) {
-        add(tag, QStringLiteral("TYPE ") + tag, tag);
+        ask(tag, QStringLiteral("TYPE "), tag, tag);
         for (const QString &tn : tns)
             add(tag, d_.tnLabel.leftJustified(5) + tn);
     }
 
     void ld20() {
         const QString o = QStringLiteral("LD20");
-        add(o, QStringLiteral(">LD 20"));
-        add(o, QStringLiteral("REQ  LUVU"));
+        ask(o, QStringLiteral(">"), QStringLiteral("LD 20"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("LUVU"));
         unitList(QStringLiteral("LUVU500"), QStringLiteral("500"), d_.unused500);
-        add(o, QStringLiteral("REQ  LUVU"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("LUVU"));
         unitList(QStringLiteral("LUVU2000"), QStringLiteral("2000"), d_.unused2000);
         if (d_.small) {
-            add(QStringLiteral("LUC"), QStringLiteral("REQ  LUC"), QStringLiteral("LUC"));
+            ask(QStringLiteral("LUC"), QStringLiteral("REQ  "), QStringLiteral("LUC"), QStringLiteral("LUC"));
             for (int slot : d_.freeSlots())
                 add(QStringLiteral("LUC"), Pad2(slot) + QStringLiteral("   UNUSED"));
         }
@@ -317,10 +336,10 @@ private:
                                                              {QStringLiteral("7730"), d_.tns7730},
                                                              {QStringLiteral("PWR"), d_.powerTns}};
         for (const auto &[tag, tns] : lists) {
-            add(o, QStringLiteral("REQ  PRT"));
+            ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
             tnList(tag, tns);
         }
-        add(o, QStringLiteral("REQ  ****"));
+        ask(o, QStringLiteral("REQ  "), QStringLiteral("****"));
     }
 
     void ld81() {
@@ -328,11 +347,11 @@ private:
                                               "AGTA", "VMA",  "MMA",  "CNUA", "CNUS", "CNAA", "VSIT"};
         static const char *const labels[] = {"TOTAL", "ZT4", "500", "2500", "8400", "5270", "7400", "6500", "DCS", "ISET"};
         const QString t = QStringLiteral("CNT");
-        add(QStringLiteral("LD81"), QStringLiteral(">LD 81"));
-        add(t, QStringLiteral("REQ  CNT"), t);
+        ask(QStringLiteral("LD81"), QStringLiteral(">"), QStringLiteral("LD 81"));
+        ask(t, QStringLiteral("REQ  "), QStringLiteral("CNT"), t);
         for (const char *p : prompts)
-            add(t, QStringLiteral("FEAT ") + QString::fromLatin1(p));
-        add(t, QStringLiteral("FEAT"));
+            ask(t, QStringLiteral("FEAT "), QString::fromLatin1(p));
+        ask(t, QStringLiteral("FEAT "), QString(), {}, QStringLiteral("FEAT"));
         QString head = QStringLiteral("FEAT CUST").leftJustified(27);
         for (const char *l : labels)
             head += QString::fromLatin1(l).rightJustified(6);
@@ -352,7 +371,7 @@ private:
                 add(t, rest);  // the row wrapped onto a second line
         }
         add(t, QStringLiteral("NACT"));
-        add(QStringLiteral("LD81"), QStringLiteral("REQ  ****"));
+        ask(QStringLiteral("LD81"), QStringLiteral("REQ  "), QStringLiteral("****"));
     }
 
     // The card TN as the terminal's IDC command gives it: the whole card TN on a large system, the
@@ -368,41 +387,41 @@ private:
     void ld32() {
         // IDC1: one IDC per row of the unconfigured-units table (first appearance per list, the
         // 500 list first), then the table's empty last row.
-        add(QStringLiteral("IDC1"), QStringLiteral(">LD 32"), QStringLiteral("IDC1"));
+        ask(QStringLiteral("IDC1"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("IDC1"));
         for (const QVector<Unit> *list : {&d_.unused500, &d_.unused2000}) {
             QStringList seen;
             for (const Unit &u : *list) {
                 if (seen.contains(u.tn))
                     continue;
                 seen.append(u.tn);
-                add(QStringLiteral("IDC1"), QStringLiteral(".IDC ") + idcTn(u.tn));
+                ask(QStringLiteral("IDC1"), QStringLiteral("."), QStringLiteral("IDC ") + idcTn(u.tn));
                 add(QStringLiteral("IDC1"), CardAnswer(d_.cardCode(u.tn)));
             }
         }
-        add(QStringLiteral("IDC1"), QStringLiteral(".IDC "));
-        add(QStringLiteral("IDC1"), QStringLiteral(".****"));
+        ask(QStringLiteral("IDC1"), QStringLiteral("."), QStringLiteral("IDC "));
+        ask(QStringLiteral("IDC1"), QStringLiteral("."), QStringLiteral("****"));
 
         if (d_.small) {
-            add(QStringLiteral("IDC2"), QStringLiteral(">LD 32"), QStringLiteral("IDC2"));
+            ask(QStringLiteral("IDC2"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("IDC2"));
             for (auto it = d_.ipeSlots.cbegin(); it != d_.ipeSlots.cend(); ++it) {
-                add(QStringLiteral("IDC2"), QStringLiteral(".IDC %1").arg(it.key()));
+                ask(QStringLiteral("IDC2"), QStringLiteral("."), QStringLiteral("IDC %1").arg(it.key()));
                 add(QStringLiteral("IDC2"), d_.answersWithoutArrow.contains(it.key()) ? QStringLiteral("   ") + it.value()
                                                                                       : CardAnswer(it.value()));
             }
-            add(QStringLiteral("IDC2"), QStringLiteral(".****"));
+            ask(QStringLiteral("IDC2"), QStringLiteral("."), QStringLiteral("****"));
 
-            add(QStringLiteral("IDC3"), QStringLiteral(">LD 32"), QStringLiteral("IDC3"));
-            add(QStringLiteral("IDC3"), QStringLiteral(".IDC 4"));
+            ask(QStringLiteral("IDC3"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("IDC3"));
+            ask(QStringLiteral("IDC3"), QStringLiteral("."), QStringLiteral("IDC 4"));
             add(QStringLiteral("IDC3"), CardAnswer(d_.ipeSlots.value(4)));
-            add(QStringLiteral("IDC3"), QStringLiteral(".****"));
+            ask(QStringLiteral("IDC3"), QStringLiteral("."), QStringLiteral("****"));
 
-            add(QStringLiteral("CAB"), QStringLiteral(">LD 32"), QStringLiteral("CAB"));
+            ask(QStringLiteral("CAB"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("CAB"));
             const int cabinetCommands = d_.release.toInt() >= 24 && d_.machineType == QLatin1String("21") ? 4 : 2;
             static const char *const commands[][2] = {{"LIDL", "IDLE"}, {"LDIS", "DSBL"}, {"LBSY", "BUSY"}};
             int absentAnswer = 0;
             for (int c = 1; c <= cabinetCommands; ++c) {
                 for (const auto &command : commands) {
-                    add(QStringLiteral("CAB"), QStringLiteral(".%1 %2").arg(QString::fromLatin1(command[0])).arg(c));
+                    ask(QStringLiteral("CAB"), QStringLiteral("."), QStringLiteral("%1 %2").arg(QString::fromLatin1(command[0])).arg(c));
                     if (d_.cabinets.contains(c))
                         add(QStringLiteral("CAB"),
                             QStringLiteral("CARD %1  %2").arg(10 * c + 1).arg(QString::fromLatin1(command[1])));
@@ -410,13 +429,13 @@ private:
                         add(QStringLiteral("CAB"), d_.absentCabinetAnswers.value(absentAnswer++ % d_.absentCabinetAnswers.size()));
                 }
             }
-            add(QStringLiteral("CAB"), QStringLiteral(".****"));
+            ask(QStringLiteral("CAB"), QStringLiteral("."), QStringLiteral("****"));
         } else {
-            add(QStringLiteral("IDCS"), QStringLiteral(">LD 32"), QStringLiteral("IDCS"));
+            ask(QStringLiteral("IDCS"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("IDCS"));
             for (const XpeController &c : d_.controllers) {
                 if (c.disabled)
                     continue;
-                add(QStringLiteral("IDCS"), QStringLiteral(".IDCS ") + Pad2(c.number));
+                ask(QStringLiteral("IDCS"), QStringLiteral("."), QStringLiteral("IDCS ") + Pad2(c.number));
                 for (const ShelfCards &shelf : d_.shelves) {
                     if (shelf.controller != c.number)
                         continue;
@@ -425,11 +444,11 @@ private:
                                                         (it.value().isEmpty() ? QString() : QLatin1Char(' ') + it.value()));
                 }
             }
-            add(QStringLiteral("IDCS"), QStringLiteral(".****"));
+            ask(QStringLiteral("IDCS"), QStringLiteral("."), QStringLiteral("****"));
 
-            add(QStringLiteral("PERS"), QStringLiteral(">LD 32"), QStringLiteral("PERS"));
+            ask(QStringLiteral("PERS"), QStringLiteral(">"), QStringLiteral("LD 32"), QStringLiteral("PERS"));
             for (int s = 0; s < 16; ++s) {
-                add(QStringLiteral("PERS"), QStringLiteral(".STAT PER %1").arg(s));
+                ask(QStringLiteral("PERS"), QStringLiteral("."), QStringLiteral("STAT PER %1").arg(s));
                 switch (d_.networkShelves[s]) {
                 case ShelfState::Enabled:
                     add(QStringLiteral("PERS"), QStringLiteral("SHELF %1  ENBL").arg(s));
@@ -445,18 +464,18 @@ private:
                     break;
                 }
             }
-            add(QStringLiteral("PERS"), QStringLiteral(".****"));
+            ask(QStringLiteral("PERS"), QStringLiteral("."), QStringLiteral("****"));
         }
     }
 
     void ld83() {
-        add(QStringLiteral("LD83"), QStringLiteral(">LD 83"));
+        ask(QStringLiteral("LD83"), QStringLiteral(">"), QStringLiteral("LD 83"));
         // The terminal asks for the set list only when there are phantom loops to account for.
         const bool listSets = d_.hasPhantomLoops() && d_.release.toInt() >= 19 && d_.genericSuffix != QLatin1String("21");
         if (listSets) {
             const QString t = QStringLiteral("LST");
-            add(t, QStringLiteral("REQ  LST"), t);
-            add(t, QStringLiteral("CUST 0"));
+            ask(t, QStringLiteral("REQ  "), QStringLiteral("LST"), t);
+            ask(t, QStringLiteral("CUST "), QStringLiteral("0"));
             add(t, QStringLiteral("TELEPHONES EQUIPPED LIST                      PAGE 001"));
             const QString heading = QStringLiteral("DES       DATE          CUST  TN            TYPE   ACTIVE");
             if (d_.setListDataHeading)
@@ -473,7 +492,7 @@ private:
             }
             add(t, QStringLiteral("NACT"));
         }
-        add(QStringLiteral("END"), QStringLiteral("REQ  END"), QStringLiteral("END"));
+        ask(QStringLiteral("END"), QStringLiteral("REQ  "), QStringLiteral("END"), QStringLiteral("END"));
     }
 
     void trailer() {
@@ -494,7 +513,7 @@ private:
     }
 
     const SystemDescription &d_;
-    Capture capture_;
+    Dialogue dialogue_;
 };
 
 }  // namespace
@@ -646,8 +665,54 @@ QStringList BlockNames() {
             QStringLiteral("TRAILER")};
 }
 
-Capture BuildCapture(const SystemDescription &system) {
+Dialogue BuildDialogue(const SystemDescription &system) {
     return Builder(system).build();
+}
+
+Capture CaptureOf(const Dialogue &dialogue) {
+    Capture capture;
+    capture.typeName = dialogue.typeName;
+    capture.genericSuffix = dialogue.genericSuffix;
+    capture.small = dialogue.small;
+    capture.lines = dialogue.header;
+    for (const Exchange &exchange : dialogue.exchanges) {
+        if (exchange.echoInCapture)
+            capture.lines.append(exchange.echo);
+        capture.lines += exchange.printout;
+    }
+    if (!dialogue.closingPrompt.isEmpty())
+        capture.lines.append(CaptureLine{dialogue.closingPrompt, QStringLiteral("LD22"), QString(), QByteArray()});
+    capture.lines += dialogue.trailer;
+    return capture;
+}
+
+Capture BuildCapture(const SystemDescription &system) {
+    return CaptureOf(BuildDialogue(system));
+}
+
+Dialogue BlockDialogue(const Dialogue &dialogue, const QString &block) {
+    Dialogue part;
+    part.typeName = dialogue.typeName;
+    part.genericSuffix = dialogue.genericSuffix;
+    part.small = dialogue.small;
+    for (const Exchange &exchange : dialogue.exchanges) {
+        if (exchange.echo.block != block)
+            continue;
+        Exchange kept = exchange;
+        kept.printout.clear();
+        for (const CaptureLine &line : exchange.printout)
+            if (line.block == block)
+                kept.printout.append(line);
+        part.exchanges.append(kept);
+    }
+    return part;
+}
+
+QStringList DialogueText(const Dialogue &dialogue) {
+    QStringList lines;
+    for (const CaptureLine &line : CaptureOf(dialogue).lines)
+        lines << line.text;
+    return lines;
 }
 
 bool OmitBlock(Capture &capture, const QString &block) {
@@ -768,51 +833,73 @@ bool UsesMped(const Capture &capture) {
     return AnchorOf(capture, QStringLiteral("CEQU")) < 0 && MpedLine(capture) >= 0;
 }
 
-QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form) {
-    const Capture capture = BuildCapture(system);
-    auto block = [&capture](const QString &name) {
-        QStringList lines;
-        for (const CaptureLine &line : capture.lines)
-            if (line.block == name)
-                lines << line.text;
-        return lines;
-    };
-    QStringList out{QStringLiteral(">LD 22"), QStringLiteral("REQ  PRT"), QStringLiteral("TYPE PKG 370"), QStringLiteral("PACKAGE 370"),
-                    QStringLiteral("MSMN   370")};
+namespace {
+
+Exchange Ask(const QString &prompt, const QString &answer, const QStringList &printout = {}) {
+    Exchange exchange;
+    exchange.prompt = prompt;
+    exchange.answer = answer;
+    exchange.echo = CaptureLine{prompt + answer, QStringLiteral("LD22"), QString(), QByteArray()};
+    for (const QString &line : printout)
+        exchange.printout.append(CaptureLine{line, QStringLiteral("LD22"), QString(), QByteArray()});
+    return exchange;
+}
+
+}  // namespace
+
+Dialogue PreExtractionDialogue(const SystemDescription &system, PreExtractionCequ form) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    d.closingPrompt = QStringLiteral(">");
+    auto block = [&](const QString &name) { d.exchanges += BlockDialogue(main, name).exchanges; };
+    const QString req = QStringLiteral("REQ  "), type = QStringLiteral("TYPE "), end = QStringLiteral("****");
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("PRT"))
+                << Ask(type, QStringLiteral("PKG 370"), {QStringLiteral("PACKAGE 370"), QStringLiteral("MSMN   370")});
     if (system.small)
-        out += block(QStringLiteral("ISS"));
-    out << QStringLiteral("REQ  ****") << QStringLiteral(">LD 81");
-    out += block(QStringLiteral("CNT"));
-    out << QStringLiteral("REQ  ****");
+        block(QStringLiteral("ISS"));
+    d.exchanges << Ask(req, end) << Ask(QStringLiteral(">"), QStringLiteral("LD 81"));
+    block(QStringLiteral("CNT"));
+    d.exchanges << Ask(req, end);
     if (!system.small) {
-        out << QStringLiteral(">LD 97") << QStringLiteral("REQ  PRT");
-        out += block(QStringLiteral("XPE"));
-        out << QStringLiteral("REQ  ****");
+        d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 97")) << Ask(req, QStringLiteral("PRT"));
+        block(QStringLiteral("XPE"));
+        d.exchanges << Ask(req, end);
     }
-    out << QStringLiteral(">LD 20") << QStringLiteral("REQ  LUVU");
-    out += block(QStringLiteral("LUVU500"));
-    out << QStringLiteral("REQ  LUVU");
-    out += block(QStringLiteral("LUVU2000"));
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 20")) << Ask(req, QStringLiteral("LUVU"));
+    block(QStringLiteral("LUVU500"));
+    d.exchanges << Ask(req, QStringLiteral("LUVU"));
+    block(QStringLiteral("LUVU2000"));
     if (system.small)
-        out += block(QStringLiteral("LUC"));
-    out << QStringLiteral("REQ  ****");
+        block(QStringLiteral("LUC"));
+    d.exchanges << Ask(req, end);
     if (system.small)
-        out += block(QStringLiteral("CAB"));
-    out << QStringLiteral(">LD 22") << QStringLiteral("REQ  PRT")
-        << (form == PreExtractionCequ::Cequ ? QStringLiteral("TYPE CEQU") : QStringLiteral("TYPE CFN"));
-    for (const QString &line : block(QStringLiteral("CEQU"))) {
-        if (line == QLatin1String("CEQU") || line == QLatin1String("MPED")) {
-            if (form == PreExtractionCequ::Cequ)
-                out << QStringLiteral("CEQU");
-            else if (form == PreExtractionCequ::Mped)
-                out << QStringLiteral("MPED");
-            continue;
+        block(QStringLiteral("CAB"));
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("PRT"));
+    Exchange cequ = Ask(type, form == PreExtractionCequ::Cequ ? QStringLiteral("CEQU") : QStringLiteral("CFN"));
+    for (const Exchange &exchange : main.exchanges) {
+        for (const CaptureLine &line : exchange.printout) {
+            if (line.block != QLatin1String("CEQU"))
+                continue;
+            if (line.text == QLatin1String("CEQU") || line.text == QLatin1String("MPED")) {
+                if (form == PreExtractionCequ::Cequ)
+                    cequ.printout.append(CaptureLine{QStringLiteral("CEQU"), line.block, QString(), QByteArray()});
+                else if (form == PreExtractionCequ::Mped)
+                    cequ.printout.append(CaptureLine{QStringLiteral("MPED"), line.block, QString(), QByteArray()});
+                continue;
+            }
+            cequ.printout.append(CaptureLine{line.text, line.block, QString(), QByteArray()});
         }
-        out << line;
     }
-    out << QStringLiteral("REQ  ****") << QStringLiteral(">");
+    d.exchanges << cequ << Ask(req, end);
+    return d;
+}
+
+QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form) {
     QByteArray bytes;
-    for (const QString &line : out)
+    for (const QString &line : DialogueText(PreExtractionDialogue(system, form)))
         bytes += line.toLatin1() + "\r\n";
     return bytes;
 }

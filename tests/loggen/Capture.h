@@ -23,6 +23,30 @@ struct CaptureLine {
     QByteArray raw;   // the raw bytes of the line with its line end; empty: text and CR LF
 };
 
+// One exchange of the dialogue with the PBX: the prompt it prints, the answer it waits for (typed
+// after the prompt, ended by a CR), the capture line the two make, and the printout the answer
+// gets (up to the next exchange's prompt).
+struct Exchange {
+    QString prompt;                 // ">", "REQ  ", "TYPE ", ".", "FEAT ", "CUST "
+    QString answer;                 // as typed, without its CR; may be empty
+    CaptureLine echo;               // the capture line of the prompt and the echoed answer
+    QVector<CaptureLine> printout;
+    bool echoInCapture = true;      // false: the capture leaves the echo line out
+};
+
+// A capture in its dialogue form: the header, what the PBX asks and answers overlay by overlay,
+// and the trailer. The capture is the header, each exchange's echo and printout, the closing
+// prompt line (when there is one) and the trailer.
+struct Dialogue {
+    QString typeName;
+    QString genericSuffix;
+    bool small = false;
+    QVector<CaptureLine> header;
+    QVector<Exchange> exchanges;
+    QString closingPrompt;          // a last line holding the prompt the PBX leaves, e.g. ">"
+    QVector<CaptureLine> trailer;
+};
+
 struct Capture {
     QString typeName;       // the system type name to prepare the capture with
     QString genericSuffix;  // the generic suffix to validate it with
@@ -36,8 +60,18 @@ struct Capture {
 // A block named like a marker tag holds the lines of that printout from its command line on.
 QStringList BlockNames();
 
-// The capture of a system, in the order and with the printout shapes every LOG reader expects.
+// The dialogue of a system's main extraction, in capture order.
+Dialogue BuildDialogue(const SystemDescription &system);
+// The capture a dialogue gives.
+Capture CaptureOf(const Dialogue &dialogue);
+// The capture of a system, in the order and with the printout shapes every LOG reader expects:
+// the capture of its dialogue.
 Capture BuildCapture(const SystemDescription &system);
+// The exchanges of a dialogue whose echo belongs to the block, with only the printout lines of
+// that block.
+Dialogue BlockDialogue(const Dialogue &dialogue, const QString &block);
+// The text lines of a dialogue's capture.
+QStringList DialogueText(const Dialogue &dialogue);
 
 // Removes every line of a block; false when the capture has no such block.
 bool OmitBlock(Capture &capture, const QString &block);
@@ -92,6 +126,7 @@ bool UsesMped(const Capture &capture);
 // fourth LD 32 (small systems) and last LD 22 with the common-equipment block, whose CEQU line is
 // there, replaced by MPED, or left out.
 enum class PreExtractionCequ { Cequ, Mped, Neither };
+Dialogue PreExtractionDialogue(const SystemDescription &system, PreExtractionCequ form = PreExtractionCequ::Cequ);
 QByteArray PreExtractionBytes(const SystemDescription &system, PreExtractionCequ form = PreExtractionCequ::Cequ);
 
 }  // namespace loggen

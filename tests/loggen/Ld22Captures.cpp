@@ -1,4 +1,5 @@
-// The captures of the LD22 route, built from the lines of the full capture where they are the same.
+// The captures of the LD22 route, written from dialogues that take the full dialogue's exchanges
+// and printouts where they are the same.
 #include "loggen/Ld22Captures.h"
 
 #include <QMap>
@@ -12,29 +13,11 @@ CaptureLine Line(const QString &text, const QString &block = QStringLiteral("LD2
     return CaptureLine{text, block, QString(), QByteArray()};
 }
 
-// The lines of a block of the full capture.
-QVector<CaptureLine> BlockLines(const Capture &capture, const QString &block) {
-    QVector<CaptureLine> lines;
-    for (const CaptureLine &line : capture.lines)
-        if (line.block == block)
-            lines.append(CaptureLine{line.text, line.block, QString(), line.raw});
-    return lines;
-}
-
 QString SltRowText(const QString &name, int total, int left, int used) {
     const QString t = QString::number(total);
     return name + t.rightJustified(std::max<qsizetype>(28 - name.size(), t.size() + 1)) + QStringLiteral("    LEFT") +
            QString::number(left).rightJustified(6) + QStringLiteral("    USED") + QString::number(used).rightJustified(6) +
            QLatin1Char(' ');
-}
-
-QByteArray Bytes(const SystemDescription &system, const QVector<CaptureLine> &lines) {
-    Capture capture;
-    capture.typeName = system.typeName;
-    capture.genericSuffix = system.genericSuffix;
-    capture.small = system.small;
-    capture.lines = lines;
-    return RawBytes(capture);
 }
 
 }  // namespace
@@ -72,80 +55,114 @@ const SltLimit *FindLimit(const SystemDescription &system, const QString &name) 
 
 QString SiteIdOf(const SystemDescription &system) { return system.small ? system.sysId : system.siteId; }
 
-QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault) {
-    const Capture full = BuildCapture(system);
-    QVector<CaptureLine> lines = BlockLines(full, QStringLiteral("HEADER"));
-    lines.append(Line(QStringLiteral(">LD 22")));
-    const QVector<CaptureLine> iss = BlockLines(full, QStringLiteral("ISS"));
-    for (const CaptureLine &line : iss)
-        if (line.text.startsWith(u"REQ") || line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") ||
-            line.text.startsWith(u"ISSUE"))
-            lines.append(line);
+namespace {
 
+Exchange Ask(const QString &prompt, const QString &answer, const QVector<CaptureLine> &printout = {}) {
+    Exchange exchange;
+    exchange.prompt = prompt;
+    exchange.answer = answer;
+    exchange.echo = Line(prompt + answer);
+    exchange.printout = printout;
+    return exchange;
+}
+
+// The VERSION, RELEASE and ISSUE lines of the ISS printout.
+QVector<CaptureLine> IdentityLines(const Dialogue &main) {
+    QVector<CaptureLine> lines;
+    for (const Exchange &exchange : BlockDialogue(main, QStringLiteral("ISS")).exchanges)
+        for (const CaptureLine &line : exchange.printout)
+            if (line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") || line.text.startsWith(u"ISSUE"))
+                lines.append(CaptureLine{line.text, line.block, QString(), line.raw});
+    return lines;
+}
+
+}  // namespace
+
+Dialogue ShortLd22Dialogue(const SystemDescription &system, Ld22Fault fault) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    for (const CaptureLine &line : main.header)
+        d.header.append(CaptureLine{line.text, line.block, QString(), line.raw});
+    const QString req = QStringLiteral("REQ  ");
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("ISS"), IdentityLines(main));
     QString siteId = SiteIdOf(system);
     if (fault == Ld22Fault::HyphenatedSiteId)
         siteId.insert(2, QLatin1Char('-'));
-    lines.append(Line((system.small ? QStringLiteral("SYS ID: ") : QStringLiteral("SITE ID: ")) + siteId));
-
+    // The older capture does not keep the TID request line.
+    Exchange tid = Ask(req, QStringLiteral("TID"), {Line((system.small ? QStringLiteral("SYS ID: ") : QStringLiteral("SITE ID: ")) + siteId)});
+    tid.echoInCapture = false;
+    d.exchanges << tid << Ask(req, QStringLiteral("PRT"));
     // The package list: bare mnemonics, each with a trailing blank.
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-    lines.append(Line(QStringLiteral("TYPE PKG")));
-    const qsizetype listStart = lines.size();
+    Exchange pkg = Ask(QStringLiteral("TYPE "), QStringLiteral("PKG"));
     for (const Package &p : system.packages)
-        lines.append(Line(p.mnemonic + QLatin1Char(' '), QStringLiteral("PKG")));
-    const qsizetype middle = listStart + (lines.size() - listStart) / 2;
+        pkg.printout.append(Line(p.mnemonic + QLatin1Char(' '), QStringLiteral("PKG")));
+    const qsizetype middle = pkg.printout.size() / 2;
     switch (fault) {
     case Ld22Fault::UnknownMnemonic:
-        lines.insert(middle, Line(QStringLiteral("XYZQ "), QStringLiteral("PKG")));
+        pkg.printout.insert(middle, Line(QStringLiteral("XYZQ "), QStringLiteral("PKG")));
         break;
     case Ld22Fault::OutOfOrder:
-        lines.append(Line(QStringLiteral("CUST "), QStringLiteral("PKG")));
+        pkg.printout.append(Line(QStringLiteral("CUST "), QStringLiteral("PKG")));
         break;
     case Ld22Fault::PageHeaderAndMark:
-        lines[listStart + 2].text = lines[listStart + 2].text.trimmed() + QLatin1Char('.');
-        lines.insert(middle, Line(QStringLiteral("PAGE 002"), QStringLiteral("PKG")));
+        pkg.printout[2].text = pkg.printout[2].text.trimmed() + QLatin1Char('.');
+        pkg.printout.insert(middle, Line(QStringLiteral("PAGE 002"), QStringLiteral("PKG")));
         break;
     default:
         break;
     }
+    d.exchanges << pkg;
     if (fault == Ld22Fault::ListWithoutReq)
-        return Bytes(system, lines);
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-
+        return d;
+    d.exchanges << Ask(req, QStringLiteral("PRT"));
     // The SLT printout, last.
-    const QVector<CaptureLine> slt = BlockLines(full, QStringLiteral("SLT"));
-    for (const CaptureLine &line : slt) {
-        if (fault == Ld22Fault::NoReqSlt && line.text.startsWith(u"REQ"))
-            continue;
-        if (fault == Ld22Fault::NoTnsRow && line.text.startsWith(u"TNS"))
-            continue;
-        if (fault == Ld22Fault::TwoTnsRows && line.text.startsWith(u"TNS"))
-            lines.append(Line(SltRowText(QStringLiteral("TNS"), 11, 7, 4), QStringLiteral("SLT")));
-        lines.append(line);
+    for (Exchange slt : BlockDialogue(main, QStringLiteral("SLT")).exchanges) {
+        slt.echo.marker.clear();
+        slt.echoInCapture = fault != Ld22Fault::NoReqSlt;
+        QVector<CaptureLine> rows;
+        for (const CaptureLine &line : slt.printout) {
+            if (fault == Ld22Fault::NoTnsRow && line.text.startsWith(u"TNS"))
+                continue;
+            if (fault == Ld22Fault::TwoTnsRows && line.text.startsWith(u"TNS"))
+                rows.append(Line(SltRowText(QStringLiteral("TNS"), 11, 7, 4), QStringLiteral("SLT")));
+            rows.append(line);
+        }
+        slt.printout = rows;
+        d.exchanges << slt;
     }
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-    if (fault == Ld22Fault::TnsInLaterPrintout) {
-        lines.append(Line(QStringLiteral("TYPE TNS")));
-        lines.append(Line(SltRowText(QStringLiteral("TNS"), 99, 98, 1)));
-        lines.append(Line(QStringLiteral("REQ  PRT")));
-    }
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    return Bytes(system, lines);
+    d.exchanges << Ask(req, QStringLiteral("PRT"));
+    if (fault == Ld22Fault::TnsInLaterPrintout)
+        d.exchanges << Ask(QStringLiteral("TYPE "), QStringLiteral("TNS"), {Line(SltRowText(QStringLiteral("TNS"), 99, 98, 1))})
+                    << Ask(req, QStringLiteral("PRT"));
+    d.exchanges << Ask(req, QStringLiteral("****"));
+    return d;
+}
+
+QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault) {
+    return RawBytes(CaptureOf(ShortLd22Dialogue(system, fault)));
 }
 
 QByteArray FullCaptureAt(const SystemDescription &system, const QString &releaseIssue) {
     return RawBytes(BuildCapture(AtRelease(system, releaseIssue)));
 }
 
+Dialogue PreExtraction1Dialogue(const SystemDescription &system) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(QStringLiteral("REQ  "), QStringLiteral("ISS"), IdentityLines(main))
+                << Ask(QStringLiteral("REQ  "), QStringLiteral("****"));
+    d.closingPrompt = QStringLiteral(">");
+    return d;
+}
+
 QByteArray PreExtraction1(const SystemDescription &system) {
-    QVector<CaptureLine> lines{Line(QStringLiteral(">LD 22"))};
-    for (const CaptureLine &line : BlockLines(BuildCapture(system), QStringLiteral("ISS")))
-        if (line.text.startsWith(u"REQ") || line.text.startsWith(u"VERSION") || line.text.startsWith(u"RELEASE") ||
-            line.text.startsWith(u"ISSUE"))
-            lines.append(line);
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    lines.append(Line(QStringLiteral(">")));
-    return Bytes(system, lines);
+    return RawBytes(CaptureOf(PreExtraction1Dialogue(system)));
 }
 
 QStringList IpeShelvesOf(const SystemDescription &system) {
@@ -157,84 +174,94 @@ QStringList IpeShelvesOf(const SystemDescription &system) {
     return shelves;
 }
 
+Dialogue PreExtraction2Dialogue(const SystemDescription &system, Pe2Fault fault) {
+    const Dialogue main = BuildDialogue(system);
+    Dialogue d;
+    d.typeName = main.typeName;
+    d.genericSuffix = main.genericSuffix;
+    d.small = main.small;
+    if (fault == Pe2Fault::Empty)
+        return d;
+    const QString req = QStringLiteral("REQ  "), type = QStringLiteral("TYPE "), end = QStringLiteral("****");
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("PRT"))
+                << Ask(type, QStringLiteral("PKG 370"),
+                       {Line(QStringLiteral("PACKAGE 370")),
+                        Line(fault == Pe2Fault::PackageRestricted ? QStringLiteral("370 IS RESTRICTED") : QStringLiteral("MSMN   370"))})
+                << Ask(req, end);
+    // LD 81 with FEAT SETS only: the matrix heading, the SETS rows and NACT.
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 81")) << Ask(req, QStringLiteral("CNT"))
+                << Ask(QStringLiteral("FEAT "), QStringLiteral("SETS"));
+    Exchange matrix = Ask(QStringLiteral("FEAT "), QString());
+    matrix.echo.text = QStringLiteral("FEAT");
+    for (const Exchange &e : BlockDialogue(main, QStringLiteral("CNT")).exchanges) {
+        for (const CaptureLine &line : e.printout) {
+            const QString &t = line.text;
+            if (t.startsWith(u"FEAT CUST")) {
+                if (fault != Pe2Fault::NoFeatCust)
+                    matrix.printout.append(Line(t));
+            } else if (t.startsWith(u"SETS")) {
+                QString row = t;
+                if (fault == Pe2Fault::Sets40000)
+                    row.replace(QStringLiteral("SETS     0"), QStringLiteral("SETS 40000"));
+                if (fault == Pe2Fault::CntRowEndsAtNumber) {
+                    // Up to the end of the number after CNT.
+                    qsizetype stop = row.indexOf(u"CNT") + 3;
+                    while (stop < row.size() && row[stop] == u' ')
+                        ++stop;
+                    while (stop < row.size() && row[stop] != u' ')
+                        ++stop;
+                    row.truncate(stop);
+                }
+                matrix.printout.append(Line(row));
+            } else if (t == u"NACT") {
+                matrix.printout.append(Line(t));
+            }
+        }
+    }
+    d.exchanges << matrix << Ask(req, end);
+    // LD 97 XPE (large systems).
+    if (!system.small) {
+        d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 97")) << Ask(req, QStringLiteral("PRT"));
+        for (Exchange xpe : BlockDialogue(main, QStringLiteral("XPE")).exchanges) {
+            xpe.echo.marker.clear();
+            if (fault == Pe2Fault::XpecOnLastLine) {
+                xpe.printout.resize(std::min<qsizetype>(1, xpe.printout.size()));
+                d.exchanges << xpe;
+                return d;
+            }
+            if (fault == Pe2Fault::YesRow && xpe.printout.size() > 1)
+                xpe.printout[1].text.replace(QStringLiteral(" NO"), QStringLiteral(" YES"));
+            if (fault == Pe2Fault::OneDigitShelf && xpe.printout.size() > 1)
+                xpe.printout[1].text = QLatin1Char(' ') + xpe.printout[1].text.mid(1);  // " 1 016 ..."
+            d.exchanges << xpe;
+        }
+        d.exchanges << Ask(req, end);
+    }
+    // LD 20 unused units.
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 20"));
+    for (const QString &tag : {QStringLiteral("LUVU500"), QStringLiteral("LUVU2000")}) {
+        d.exchanges << Ask(req, QStringLiteral("LUVU"));
+        d.exchanges += BlockDialogue(main, tag).exchanges;
+    }
+    d.exchanges << Ask(req, end);
+    if (fault == Pe2Fault::SetsAfterMatrix)
+        d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 81"),
+                           {Line(QStringLiteral("SETS     9              CNT    99     0     0")), Line(QStringLiteral("NACT"))});
+    // LD 22 CEQU, last.
+    Exchange cequ = Ask(type, QStringLiteral("CEQU"));
+    for (const Exchange &e : main.exchanges)
+        for (const CaptureLine &line : e.printout)
+            if (line.block == QLatin1String("CEQU"))
+                cequ.printout.append(CaptureLine{line.text, line.block, QString(), line.raw});
+    d.exchanges << Ask(QStringLiteral(">"), QStringLiteral("LD 22")) << Ask(req, QStringLiteral("PRT")) << cequ << Ask(req, end);
+    d.closingPrompt = QStringLiteral(">");
+    return d;
+}
+
 QByteArray PreExtraction2(const SystemDescription &system, Pe2Fault fault) {
     if (fault == Pe2Fault::Empty)
         return QByteArray();
-    const Capture full = BuildCapture(system);
-    QVector<CaptureLine> lines{Line(QStringLiteral(">LD 22")), Line(QStringLiteral("REQ  PRT")),
-                               Line(QStringLiteral("TYPE PKG 370")), Line(QStringLiteral("PACKAGE 370"))};
-    lines.append(Line(fault == Pe2Fault::PackageRestricted ? QStringLiteral("370 IS RESTRICTED")
-                                                           : QStringLiteral("MSMN   370")));
-    lines.append(Line(QStringLiteral("REQ  ****")));
-
-    // LD 81 with FEAT SETS only.
-    lines.append(Line(QStringLiteral(">LD 81")));
-    for (const CaptureLine &line : BlockLines(full, QStringLiteral("CNT"))) {
-        const QString &t = line.text;
-        if (t.startsWith(u"FEAT CUST")) {
-            lines.append(Line(QStringLiteral("FEAT SETS")));
-            lines.append(Line(QStringLiteral("FEAT")));
-            if (fault != Pe2Fault::NoFeatCust)
-                lines.append(line);
-        } else if (t.startsWith(u"SETS")) {
-            QString row = t;
-            if (fault == Pe2Fault::Sets40000)
-                row.replace(QStringLiteral("SETS     0"), QStringLiteral("SETS 40000"));
-            if (fault == Pe2Fault::CntRowEndsAtNumber) {
-                // Up to the end of the number after CNT.
-                qsizetype end = row.indexOf(u"CNT") + 3;
-                while (end < row.size() && row[end] == u' ')
-                    ++end;
-                while (end < row.size() && row[end] != u' ')
-                    ++end;
-                row.truncate(end);
-            }
-            lines.append(Line(row));
-        } else if (t.startsWith(u"REQ") || t == u"NACT") {
-            lines.append(line);
-        }
-    }
-    lines.append(Line(QStringLiteral("REQ  ****")));
-
-    // LD 97 XPE (large systems).
-    if (!system.small) {
-        lines.append(Line(QStringLiteral(">LD 97")));
-        lines.append(Line(QStringLiteral("REQ  PRT")));
-        QVector<CaptureLine> xpe = BlockLines(full, QStringLiteral("XPE"));
-        if (fault == Pe2Fault::XpecOnLastLine) {
-            lines.append(xpe[0]);
-            lines.append(xpe[1]);
-            return Bytes(system, lines);
-        }
-        if (fault == Pe2Fault::YesRow && xpe.size() > 2)
-            xpe[2].text.replace(QStringLiteral(" NO"), QStringLiteral(" YES"));
-        if (fault == Pe2Fault::OneDigitShelf && xpe.size() > 2)
-            xpe[2].text = QLatin1Char(' ') + xpe[2].text.mid(1);  // " 1 016 ..."
-        lines += xpe;
-        lines.append(Line(QStringLiteral("REQ  ****")));
-    }
-
-    // LD 20 unused units.
-    lines.append(Line(QStringLiteral(">LD 20")));
-    for (const QString &tag : {QStringLiteral("LUVU500"), QStringLiteral("LUVU2000")}) {
-        lines.append(Line(QStringLiteral("REQ  LUVU")));
-        lines += BlockLines(full, tag);
-    }
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    if (fault == Pe2Fault::SetsAfterMatrix) {
-        lines.append(Line(QStringLiteral(">LD 81")));
-        lines.append(Line(QStringLiteral("SETS     9              CNT    99     0     0")));
-        lines.append(Line(QStringLiteral("NACT")));
-    }
-
-    // LD 22 CEQU, last.
-    lines.append(Line(QStringLiteral(">LD 22")));
-    lines.append(Line(QStringLiteral("REQ  PRT")));
-    lines.append(Line(QStringLiteral("TYPE CEQU")));
-    lines += BlockLines(full, QStringLiteral("CEQU"));
-    lines.append(Line(QStringLiteral("REQ  ****")));
-    lines.append(Line(QStringLiteral(">")));
-    return Bytes(system, lines);
+    return RawBytes(CaptureOf(PreExtraction2Dialogue(system, fault)));
 }
 
 QByteArray Ld22File(const SystemDescription &system, const QString &releaseIssue, bool ukBt) {

@@ -64,6 +64,10 @@ enum class Ld22Fault {
     HyphenatedSiteId,      // the site id with a "-" in it
 };
 
+// The dialogue of the LD22 Extraction script's session (LD 22: ISS, TID, PRT PKG, SLT) whose
+// capture is the short LD 22 capture, in the older shape: without the TID request line and with a
+// PRT request after the package list and after the SLT printout.
+Dialogue ShortLd22Dialogue(const SystemDescription &system, Ld22Fault fault = Ld22Fault::None);
 // The short raw LD 22 capture of the description (its release as the description gives it).
 QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault = Ld22Fault::None);
 
@@ -71,7 +75,8 @@ QByteArray ShortLd22Capture(const SystemDescription &system, Ld22Fault fault = L
 // it.
 QByteArray FullCaptureAt(const SystemDescription &system, const QString &releaseIssue);
 
-// The first pre-extraction capture: VERSION, RELEASE and ISSUE of LD 22.
+// The first pre-extraction: VERSION, RELEASE and ISSUE of LD 22, as a dialogue and as a capture.
+Dialogue PreExtraction1Dialogue(const SystemDescription &system);
 QByteArray PreExtraction1(const SystemDescription &system);
 
 enum class Pe2Fault {
@@ -88,7 +93,9 @@ enum class Pe2Fault {
 };
 
 // The second pre-extraction capture: the MSMN query of LD 22, LD 81 FEAT SETS, the XPE listing of
-// LD 97 (large systems), the LD 20 unused-unit lists and the CEQU block of LD 22.
+// LD 97 (large systems), the LD 20 unused-unit lists and the CEQU block of LD 22; as a dialogue
+// and as the capture it gives (an Empty fault: no exchange, an empty file).
+Dialogue PreExtraction2Dialogue(const SystemDescription &system, Pe2Fault fault = Pe2Fault::None);
 QByteArray PreExtraction2(const SystemDescription &system, Pe2Fault fault = Pe2Fault::None);
 
 // The IPE shelves the second pre-extraction lists (large systems: the controllers not disabled),

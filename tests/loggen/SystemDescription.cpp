@@ -369,6 +369,25 @@ SystemDescription LargeSystem() {
     return d;
 }
 
+SystemDescription Class33System() {
+    SystemDescription d = LargeSystem();
+    d.typeName = QStringLiteral("Vanta 67C");
+    d.machineType = QStringLiteral("25");
+    return d;
+}
+
+bool SystemByName(const QString &name, SystemDescription *system) {
+    if (name == QLatin1String("small"))
+        *system = SmallSystem();
+    else if (name == QLatin1String("large"))
+        *system = LargeSystem();
+    else if (name == QLatin1String("class33"))
+        *system = Class33System();
+    else
+        return false;
+    return true;
+}
+
 void UseListedSltLayout(SystemDescription &system) {
     QVector<SltLimit> listed;
     auto other = [](const char *name, int total, int used) {

@@ -231,6 +231,11 @@ struct SystemDescription {
 // five IPE modules, phantom loops and so a set list).
 SystemDescription SmallSystem();
 SystemDescription LargeSystem();
+// The large system with a class-33 machine type (25, "Vanta 67C"): the same hardware and
+// printouts, extracted with the class-33 main script.
+SystemDescription Class33System();
+// A preset by name: "small", "large" or "class33"; false for another name.
+bool SystemByName(const QString &name, SystemDescription *system);
 
 // The SLT listing in the layout of a real PBX: rows of limits that are not among the ISMs (data,
 // phantom and converged-desktop ports), the three-word names BASIC IP USERS and ANALOGUE TELEPHONES

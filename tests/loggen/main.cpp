@@ -10,6 +10,7 @@
 //   loggen --system large --prepared mped.log --mped
 //   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
 //   loggen --system large --raw short-19.log --short-ld22 19.32
+//   loggen --system class33 --raw c33.log
 #include "loggen/Capture.h"
 #include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
@@ -81,7 +82,7 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a LOG capture of a small or a large system."));
     parser.addHelpOption();
-    const QCommandLineOption system(QStringLiteral("system"), QStringLiteral("small or large (default small)."),
+    const QCommandLineOption system(QStringLiteral("system"), QStringLiteral("small, large or class33 (the large system with a class-33 machine type; default small)."),
                                     QStringLiteral("kind"), QStringLiteral("small"));
     const QCommandLineOption raw(QStringLiteral("raw"), QStringLiteral("Write the raw capture to this file (- for stdout)."),
                                  QStringLiteral("file"));
@@ -173,12 +174,8 @@ int main(int argc, char **argv) {
     parser.process(app);
 
     loggen::SystemDescription d;
-    if (parser.value(system) == QLatin1String("small"))
-        d = loggen::SmallSystem();
-    else if (parser.value(system) == QLatin1String("large"))
-        d = loggen::LargeSystem();
-    else
-        return Fail(QStringLiteral("--system must be small or large"));
+    if (!loggen::SystemByName(parser.value(system), &d))
+        return Fail(QStringLiteral("--system must be small, large or class33"));
 
     d.ttadOnOneLine = parser.isSet(ttadOneLine);
     d.ttadWeekday = !parser.isSet(noWeekday);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
 
 #include <cstdio>
@@ -71,71 +72,36 @@ QByteArray garbage() {
     return g;
 }
 
-// The prompts a capture line may begin with, the answer after them.
-const char *const kPrompts[] = {">", "REQ  ", "TYPE ", ".", "FEAT ", "CUST ", ""};
-
-// A line of the capture that the PBX began with a prompt, and that prompt.
-bool promptOf(const QString &line, QString *prompt) {
-    auto is = [&](const char *p) {
-        if (prompt)
-            *prompt = QString::fromLatin1(p);
-        return true;
-    };
-    if (line.startsWith(QStringLiteral(">LD ")))
-        return is(">");
-    if (line.startsWith(QStringLiteral("REQ  ")))
-        return is("REQ  ");
-    if (line.startsWith(QStringLiteral("TYPE ")))
-        return is("TYPE ");
-    if (line.startsWith(QLatin1Char('.')))
-        return is(".");
-    if (line.trimmed() == QLatin1String("FEAT") || (line.startsWith(QStringLiteral("FEAT ")) && !line.startsWith(QStringLiteral("FEAT CUST"))))
-        return is("FEAT ");
-    // "CUST 0" is LD 83's prompt and answer; "CUST     2" a package line.
-    if (line.startsWith(QStringLiteral("CUST ")) && line.size() > 5 && line.at(5) != u' ')
-        return is("CUST ");
-    return false;
-}
-
 }  // namespace
 
 PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
     if (!options_.system.isEmpty()) {
-        loggen::SystemDescription system =
-            options_.system == QLatin1String("small") ? loggen::SmallSystem() : loggen::LargeSystem();
+        loggen::SystemDescription system;
+        if (!loggen::SystemByName(options_.system, &system))
+            system = loggen::LargeSystem();
         loggen::PadSetList(system, options_.padBytes);
-        QStringList main;
-        for (const loggen::CaptureLine &line : loggen::BuildCapture(system).lines)
-            if (line.block != QLatin1String("HEADER") && line.block != QLatin1String("TRAILER"))
-                main << line.text;
-        QStringList pre = QString::fromLatin1(loggen::PreExtractionBytes(system)).split(QStringLiteral("\r\n"));
-        pre.removeAll(QString());
-        pre.removeLast();   // the closing prompt
-        if (options_.preExtraction) {
-            capture_ = pre;
+        const QVector<loggen::Exchange> main = loggen::BuildDialogue(system).exchanges;
+        if (!options_.ld22Release.isEmpty()) {
+            exchanges_ = loggen::ShortLd22Dialogue(loggen::AtRelease(system, options_.ld22Release)).exchanges;
+        } else if (options_.firstPreExtraction) {
+            exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+        } else if (options_.preExtraction) {
+            exchanges_ = loggen::PreExtractionDialogue(system).exchanges;
         } else if (options_.dataExtraction) {
-            // The first pre-extraction: the main capture's LD 22 session that answers ISS, up to
-            // the overlay's end.
-            const qsizetype iss = main.indexOf(QStringLiteral("REQ  ISS"));
-            qsizetype from = iss;
-            while (from > 0 && main.at(from).trimmed() != QLatin1String(">LD 22"))
-                --from;
-            qsizetype to = iss;
-            while (to + 1 < main.size() && main.at(to).trimmed() != QLatin1String("REQ  ****"))
-                ++to;
-            if (iss >= 0)
-                capture_ = main.mid(from, to - from + 1);
-            segments_ << capture_.size();
-            capture_ += pre;
-            segments_ << capture_.size();
-            capture_ += main;
+            // The two pre-extractions, then the main extraction.
+            exchanges_ = loggen::PreExtraction1Dialogue(system).exchanges;
+            segments_ << exchanges_.size();
+            exchanges_ += loggen::PreExtractionDialogue(system).exchanges;
+            segments_ << exchanges_.size();
+            exchanges_ += main;
         } else {
-            capture_ = main;
+            exchanges_ = main;
         }
     }
     pacer_.setInterval(5);
     connect(&pacer_, &QTimer::timeout, this, &PbxSim::pump);
     escapeTimer_.setSingleShot(true);
+    escapeTimer_.setTimerType(Qt::PreciseTimer);
     connect(&escapeTimer_, &QTimer::timeout, this, &PbxSim::escapeGuardEnded);
     clock_.start();
     if (options_.modem)
@@ -340,6 +306,12 @@ void PbxSim::received(const QByteArray &bytes) {
 // The silence after a "+++" has lasted the guard time: an escape when there was as much before it.
 void PbxSim::escapeGuardEnded() {
     const qint64 now = clock_.nsecsElapsed();
+    const qint64 left = static_cast<qint64>(options_.guardMs) * 1000000 - (now - plusEndNs_);
+    if (left > 0) {
+        // A timer that fired early: the silence after is not over yet.
+        escapeTimer_.start(static_cast<int>(left / 1000000) + 1);
+        return;
+    }
     const double before = static_cast<double>(plusStartNs_ - lastRxNs_) * 1e-9;
     const double after = static_cast<double>(now - plusEndNs_) * 1e-9;
     const bool escape = before * 1000.0 >= options_.guardMs;
@@ -424,10 +396,11 @@ void PbxSim::pbxBytes(const QByteArray &bytes) {
             const QByteArray line = line_;
             line_.clear();
             queue("\r\n");
+            dropCarrier_ = modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
+                           line.trimmed().toUpper() == options_.noCarrierAfter.toUpper();
             handleLine(line.trimmed());
-            if (modem_ == Modem::Online && !options_.noCarrierAfter.isEmpty() &&
-                line.trimmed().toUpper() == options_.noCarrierAfter.toUpper()) {
-                answer("\r\nNO CARRIER\r\n");
+            if (dropCarrier_) {
+                dropCarrier_ = false;
                 hangUp();
                 return;
             }
@@ -475,7 +448,7 @@ void PbxSim::handleLine(const QByteArray &line) {
         answer("OVERLAY CONFLICT\r\n>");
         return;
     }
-    if (!capture_.isEmpty() && replay(line))
+    if (!exchanges_.isEmpty() && replay(line))
         return;
     if (command.startsWith("SAY ")) {
         answer(line.mid(4) + "\r\n>");
@@ -502,54 +475,45 @@ void PbxSim::handleLine(const QByteArray &line) {
     }
 }
 
+// Answers a command from the dialogue: the first exchange from the one shown now whose answer it
+// is gets its printout, followed by the next exchange's prompt (">" after the last).
 bool PbxSim::replay(const QByteArray &command) {
     const QString sent = QString::fromLatin1(command).trimmed();
+    auto segmentEnd = [this] {
+        for (qsizetype start : segments_)
+            if (start > at_)
+                return start;
+        return exchanges_.size();
+    };
+    auto answers = [&](qsizetype j) { return exchanges_.at(j).answer.trimmed() == sent; };
     // A whole Data Extraction answers from one run at a time; an overlay that the current run
     // does not hold any more starts the next.
-    qsizetype end = capture_.size();
-    for (qsizetype start : segments_) {
-        if (start > at_) {
-            end = start;
-            break;
-        }
-    }
-    if (end < capture_.size() && sent.toUpper().startsWith(QStringLiteral("LD "))) {
+    qsizetype end = segmentEnd();
+    if (end < exchanges_.size() && sent.toUpper().startsWith(QStringLiteral("LD "))) {
         bool here = false;
         for (qsizetype j = at_; j < end && !here; ++j)
-            here = capture_.at(j).trimmed() == QStringLiteral(">") + sent;
+            here = answers(j);
         if (!here) {
             at_ = end;
-            end = capture_.size();
-            for (qsizetype start : segments_)
-                if (start > at_) {
-                    end = start;
-                    break;
-                }
+            end = segmentEnd();
         }
     }
-    // A blank answer where the capture answered a feature (the package was not known yet) gets
+    // A blank answer where the dialogue expects a feature (the package was not known yet) gets
     // the feature prompt again.
-    if (sent.isEmpty() && !segments_.isEmpty() && at_ < end && capture_.at(at_).startsWith(QStringLiteral("FEAT ")) &&
-        capture_.at(at_).trimmed() != QLatin1String("FEAT")) {
+    if (sent.isEmpty() && !segments_.isEmpty() && at_ < end && exchanges_.at(at_).prompt == QLatin1String("FEAT ") &&
+        !exchanges_.at(at_).answer.isEmpty()) {
         ++at_;
-        while (at_ < end && !capture_.at(at_).startsWith(QStringLiteral("FEAT")))
-            ++at_;
         answer("\r\nFEAT ");
         return true;
     }
     for (qsizetype j = at_; j < end; ++j) {
-        bool echoed = false;
-        for (const char *prompt : kPrompts)
-            echoed = echoed || capture_.at(j).trimmed() == (QString::fromLatin1(prompt) + sent).trimmed();
-        if (!echoed)
+        if (!answers(j))
             continue;
         QByteArray out;
-        qsizetype k = j + 1;
-        QString prompt;
-        for (; k < end && !promptOf(capture_.at(k), &prompt); ++k)
-            out += capture_.at(k).toLatin1() + "\r\n";
-        out += k < end ? prompt.toLatin1() : QByteArray(">");
-        at_ = k;
+        for (const loggen::CaptureLine &line : exchanges_.at(j).printout)
+            out += line.text.toLatin1() + "\r\n";
+        out += j + 1 < end ? exchanges_.at(j + 1).prompt.toLatin1() : QByteArray(">");
+        at_ = j + 1;
         answer(out);
         return true;
     }
@@ -564,10 +528,15 @@ void PbxSim::answer(const QByteArray &bytes) {
         const qsizetype firstEnd = out.indexOf("\r\n", out.startsWith("\r\n") ? 2 : 0);
         out.insert(firstEnd < 0 ? 0 : firstEnd + 2, lines);
     };
+    // Line noise, not a query: the status request would make the terminal answer on the line.
     if (!options_.garbageIn.isEmpty() && command_ == options_.garbageIn.toUpper())
-        insert(garbage() + "\r\n");
+        insert(garbage().replace("\x1b[5n", "") + "\r\n");
     if (!options_.wordsIn.isEmpty() && command_ == options_.wordsIn.toUpper())
         insert("LBSY 1 BUSY\r\nERROR 0102\r\n");
+    if (dropCarrier_) {
+        // The carrier goes after the printout, before the prompt.
+        out = out.left(out.lastIndexOf('\n') + 1) + "NO CARRIER\r\n";
+    }
     if (!options_.splitPrompts || splitting_) {
         if (splitting_)
             delayed_ += out;

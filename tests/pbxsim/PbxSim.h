@@ -23,17 +23,22 @@
 //     " no escape"); an escape answers "OK" and returns to command mode with the call kept (ATO
 //     answers "CONNECT 9600" and goes back online); ATH answers "OK" and hangs up: the PBX session
 //     ends (logged out, its dialogue from the start). --no-carrier-after CMD: online, the carrier
-//     is lost after the PBX answered the command: "NO CARRIER" and command mode;
-//   - --system small|large: the overlay commands are answered from the generator's capture of
-//     that system: the capture line that holds the command after its prompt is the echo, the
-//     lines after it up to the next prompt line are the printout, then that prompt is printed;
-//     with --pre-extraction the second pre-extraction's capture of that system is answered;
+//     is lost after the printout that answers the command: "NO CARRIER" in place of the prompt,
+//     and the modem hangs up;
+//   - --system small|large|class33: the overlay commands are answered from the generator's
+//     dialogue of that system (loggen's Dialogue): the first exchange, from the one whose prompt
+//     shows, that expects the command gets its printout, then the next exchange's prompt is
+//     printed; commands no exchange expects get the answers below. With --pre-extraction the
+//     second pre-extraction's dialogue is answered, with --first-pre-extraction the first's, with
+//     --data-extraction the three in turn, with --ld22 RELEASE the LD22 Extraction script's
+//     dialogue of the system at that older release (its capture is the short LD 22 capture);
 //     --pad-bytes N adds sets to its set list, about N bytes (a large system only);
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
-//   - faults inside printouts (--system answers): --garbage-in CMD puts garbage() lines into the
-//     printout of the command, --words-in CMD a "LBSY 1 BUSY" and an "ERROR 0102" line;
+//   - faults inside printouts (--system answers): --garbage-in CMD puts a line of garbage
+//     (without its status query) into the printout of the command, --words-in CMD a
+//     "LBSY 1 BUSY" and an "ERROR 0102" line;
 //     --split-prompts sends every answer in two chunks, the second (which begins inside the
 //     prompt) after a pause of --split-pause-ms (default 300);
 //   - everything received is written to the transcript, one timestamped line per chunk, bytes
@@ -52,6 +57,9 @@
 #include <QTcpSocket>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
+
+#include "loggen/Capture.h"
 
 struct PbxSimOptions {
     QString ttyPath;           // speak on this tty device
@@ -73,8 +81,11 @@ struct PbxSimOptions {
     QByteArray wordsIn;        // the printout of this command holds "BUSY" and "ERROR" lines
     bool splitPrompts = false; // answers go out in two chunks, split inside the prompt
     int splitPauseMs = 300;
-    QString system;            // "small" or "large": answer from the generator's capture
+    QString system;            // "small", "large" or "class33": answer from the generator's capture
     bool preExtraction = false; // with system: answer from its second pre-extraction capture
+    bool firstPreExtraction = false; // with system: answer from its first pre-extraction capture
+    QString ld22Release;       // with system: answer the LD22 Extraction script from the short
+                               // LD 22 capture of the system at this older release ("19.32")
     bool dataExtraction = false; // with system: answer a whole Data Extraction (LD 22 ISS, the second
                                  // pre-extraction, then the main capture)
     bool serverLogin = false;  // telnet: a terminal server's login first
@@ -127,9 +138,9 @@ private:
     bool lastWasCr_ = false;
     bool silent_ = false;
     int serverLogin_ = 0;      // 2: the user name is awaited, 1: the password
-    QStringList capture_;      // --system: the capture's lines, header and trailer left out
+    QVector<loggen::Exchange> exchanges_; // --system: the dialogue answered
     QList<qsizetype> segments_;   // --data-extraction: where the second and the third run begin
-    qsizetype at_ = 0;         // the capture line of the prompt the PBX shows now
+    qsizetype at_ = 0;         // the exchange whose prompt the PBX shows now
     enum class Modem { None, Command, Online };
     Modem modem_ = Modem::None;
     bool callUp_ = false;      // a call is connected (online, or escaped to command mode)
@@ -142,4 +153,5 @@ private:
     QByteArray command_;       // the command line being answered, in upper case
     QByteArray delayed_;       // --split-prompts: output held back until the second chunk goes
     bool splitting_ = false;   // a second chunk is waiting
+    bool dropCarrier_ = false; // the answer being made ends with the carrier's loss
 };

@@ -3,12 +3,14 @@
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
 //                          [--modem [--dial-answer TEXT] [--ring-backs N] [--guard-ms MS] [--no-carrier-after CMD]]
-//                          [--system small|large [--pre-extraction|--data-extraction] [--pad-bytes N]] [--server-login]
+//                          [--system small|large|class33 [--pre-extraction|--first-pre-extraction|--data-extraction|--ld22 RELEASE] [--pad-bytes N]] [--server-login]
 //                          [--garbage-in CMD] [--words-in CMD] [--split-prompts [--split-pause-ms MS]]
 #include <QCoreApplication>
 #include <QStringList>
 
 #include "PbxSim.h"
+#include "loggen/Ld22Captures.h"
+#include "loggen/SystemDescription.h"
 
 #include <cstdio>
 
@@ -45,6 +47,11 @@ int main(int argc, char **argv) {
             options.serverLogin = true;
         } else if (arg == QLatin1String("--pre-extraction")) {
             options.preExtraction = true;
+        } else if (arg == QLatin1String("--first-pre-extraction")) {
+            options.firstPreExtraction = true;
+        } else if (arg == QLatin1String("--ld22")) {
+            options.ld22Release = next;
+            ++i;
         } else if (arg == QLatin1String("--data-extraction")) {
             options.dataExtraction = true;
         } else if (arg == QLatin1String("--cr-only")) {
@@ -90,6 +97,15 @@ int main(int argc, char **argv) {
     }
     if (options.ttyPath.isEmpty() == !options.telnet) {
         std::fprintf(stderr, "pbxsim: give --tty DEVICE or --telnet\n");
+        return 2;
+    }
+    loggen::SystemDescription known;
+    if (!options.system.isEmpty() && !loggen::SystemByName(options.system, &known)) {
+        std::fprintf(stderr, "pbxsim: --system must be small, large or class33\n");
+        return 2;
+    }
+    if (!options.ld22Release.isEmpty() && loggen::ReleasePackageCount(options.ld22Release) == 0) {
+        std::fprintf(stderr, "pbxsim: --ld22 needs a release of the release database, e.g. 19.32\n");
         return 2;
     }
     PbxSim sim(options);

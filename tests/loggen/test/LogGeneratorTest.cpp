@@ -2,8 +2,10 @@
 // noise option leaves its trace in it, every marker of the prepared form stands once and in place,
 // and the printouts of a description agree with each other where readers compare them.
 #include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
 
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -284,6 +286,92 @@ TEST(LogGenerator, censusPrintoutForms) {
     const QStringList faults = Lines(CleanedBytes(BuildCapture(faulty)));
     for (const char *line : {"ADAN     AML", "  CDNO", "  BPS", "  USER", "  SUPL     P 108"})
         EXPECT_TRUE(faults.contains(QString::fromLatin1(line))) << line;
+}
+
+// The dialogue is what the captures are made of: the delivered samples are its bytes, and every
+// echo line is the prompt followed by the answer (the date on one line aside).
+TEST(LogGenerator, capturesComeFromTheDialogueWithTheSamplesBytes) {
+    auto sample = [](const char *name) {
+        QFile f(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(RawBytes(BuildCapture(SmallSystem())), sample("small-system.log"));
+    EXPECT_EQ(RawBytes(BuildCapture(LargeSystem())), sample("large-system.log"));
+    EXPECT_EQ(ShortLd22Capture(AtRelease(LargeSystem(), QStringLiteral("19.32"))), sample("short-release-19.log"));
+
+    for (const SystemDescription &system : {SmallSystem(), LargeSystem()}) {
+        const Dialogue d = BuildDialogue(system);
+        ASSERT_FALSE(d.exchanges.isEmpty());
+        EXPECT_EQ(d.exchanges.first().answer, QStringLiteral("LD 2"));
+        for (const Exchange &e : d.exchanges) {
+            if (e.answer != u"LD 2") {
+                EXPECT_EQ(e.echo.text.trimmed(), (e.prompt + e.answer).trimmed());
+            }
+            EXPECT_FALSE(e.answer.contains(u'\r'));
+        }
+        // The capture's lines are the dialogue's, header and trailer around them.
+        EXPECT_EQ(CaptureOf(d).lines.size(), BuildCapture(system).lines.size());
+    }
+}
+
+TEST(LogGenerator, preExtractionCapturesAreTheirDialogues) {
+    for (const SystemDescription &system : {SmallSystem(), LargeSystem()}) {
+        SCOPED_TRACE(system.small ? "small" : "large");
+        // The first: LD 22 ISS, its identity lines only.
+        const QStringList pe1 = Lines(PreExtraction1(system));
+        EXPECT_EQ(pe1.mid(0, 3), (QStringList{QStringLiteral(">LD 22"), QStringLiteral("REQ  ISS"),
+                                              QStringLiteral("VERSION   ") + system.machineType + system.genericSuffix}));
+        EXPECT_EQ(pe1.mid(pe1.size() - 3), (QStringList{QStringLiteral("REQ  ****"), QStringLiteral(">"), QString()}));
+        // The second: each overlay's answer is typed after its prompt; the CEQU forms differ only in
+        // the request and the heading line.
+        const Dialogue pe2 = PreExtractionDialogue(system);
+        QStringList answers;
+        for (const Exchange &e : pe2.exchanges)
+            answers << e.answer;
+        EXPECT_EQ(answers.mid(0, 3), (QStringList{QStringLiteral("LD 22"), QStringLiteral("PRT"), QStringLiteral("PKG 370")}));
+        EXPECT_EQ(answers.contains(QStringLiteral("LD 97")), !system.small);
+        EXPECT_EQ(answers.contains(QStringLiteral("LIDL 1")), system.small);
+        const QStringList cequ = Lines(PreExtractionBytes(system));
+        const QStringList mped = Lines(PreExtractionBytes(system, PreExtractionCequ::Mped));
+        ASSERT_EQ(cequ.size(), mped.size());
+        int differ = 0;
+        for (qsizetype k = 0; k < cequ.size(); ++k)
+            differ += cequ[k] != mped[k];
+        EXPECT_EQ(differ, 2);
+        EXPECT_EQ(Lines(PreExtractionBytes(system, PreExtractionCequ::Neither)).size(), cequ.size() - 1);
+    }
+}
+
+TEST(LogGenerator, shortLd22DialogueAnswersTheExtractionScript) {
+    const Dialogue d = ShortLd22Dialogue(AtRelease(LargeSystem(), QStringLiteral("19.32")));
+    QStringList answers;
+    for (const Exchange &e : d.exchanges)
+        answers << e.answer;
+    // The script's commands in order, with the older capture's PRT requests between them.
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("LD 22"), QStringLiteral("ISS"), QStringLiteral("TID"), QStringLiteral("PRT"),
+                                    QStringLiteral("PKG"), QStringLiteral("PRT"), QStringLiteral("SLT"), QStringLiteral("PRT"),
+                                    QStringLiteral("****")}));
+    const QString text = QString::fromLatin1(ShortLd22Capture(AtRelease(LargeSystem(), QStringLiteral("19.32"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("REQ  TID")));
+    EXPECT_TRUE(text.contains(QStringLiteral("SITE ID: 123456\r\nREQ  PRT\r\nTYPE PKG\r\n")));
+}
+
+TEST(LogGenerator, class33IsTheLargeSystemWithAClass33MachineType) {
+    const SystemDescription c33 = Class33System();
+    EXPECT_EQ(c33.machineType, QStringLiteral("25"));
+    EXPECT_FALSE(c33.small);
+    const QStringList large = Lines(RawBytes(BuildCapture(LargeSystem())));
+    const QStringList mine = Lines(RawBytes(BuildCapture(c33)));
+    ASSERT_EQ(mine.size(), large.size());
+    QStringList differing;
+    for (qsizetype k = 0; k < mine.size(); ++k)
+        if (mine[k] != large[k])
+            differing << mine[k];
+    EXPECT_EQ(differing, QStringList{QStringLiteral("VERSION   2511")});
+    SystemDescription byName;
+    EXPECT_TRUE(SystemByName(QStringLiteral("class33"), &byName));
+    EXPECT_EQ(byName.machineType, QStringLiteral("25"));
+    EXPECT_FALSE(SystemByName(QStringLiteral("medium"), &byName));
 }
 
 }  // namespace

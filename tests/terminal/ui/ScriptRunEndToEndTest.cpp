@@ -9,7 +9,9 @@
 
 #include "TerminalFixture.h"
 #include "loggen/Capture.h"
+#include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
+#include "platform/SettingsKeys.h"
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
@@ -155,6 +157,60 @@ TEST_F(ScriptRuns, modemAnswersOverTheSerialLine) {
     }
 }
 
+TEST_F(ScriptRuns, modemDialLogonThenEscapeWithGuardTimesAndHangUp) {
+    state.terminal.gConnection.ConnType = 0;
+    state.terminal.gConnection.PhoneOrHost = QStringLiteral("0123");
+    state.terminal.gConnection.PbxUser = QStringLiteral("ADMIN1");
+    state.terminal.gConnection.PbxPwd = QStringLiteral("secret");
+    state.terminal.gModemSettings.DialPrefix = QStringLiteral("ATDT");
+    state.terminal.gModemSettings.InitString = QStringLiteral("ATZ");
+    state.terminal.gModemSettings.HangupPrefix = QStringLiteral("+++");
+    state.terminal.gModemSettings.HangupSuffix = QStringLiteral("ATH");
+    state.terminal.gModemSettings.GuardTime = 400;
+    frmTerminal *w = connect(Line::Pty, {QStringLiteral("--modem"), QStringLiteral("--guard-ms"), QStringLiteral("300")});
+    if (!w)
+        GTEST_SKIP() << "socat is not installed";
+    for (const char *section : {" Dial", " LogonPWD", " LogoutModem"}) {
+        SCOPED_TRACE(section);
+        ASSERT_TRUE(w->read_CommandPrompt(QLatin1String(section)));
+        EXPECT_EQ(w->process_Command(QLatin1String(section)).outcome, RunOutcome::Completed);
+    }
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("hung up")));
+    EXPECT_EQ(received(), QStringLiteral("ATZ<0d>ATDT0123<0d><0d>LOGI ADMIN1<0d>secret<0d>LOGO<0d>+++ATH<0d>"));
+    // The escape came with the guard time of silence on both sides.
+    const QString text = testsupport::ReadTranscript(transcript);
+    const qsizetype at = text.indexOf(QStringLiteral("guard before "));
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QStringList words = text.mid(at).section(u'\n', 0, 0).split(u' ');
+    ASSERT_GE(words.size(), 8);
+    EXPECT_GE(words.at(2).toDouble(), 0.3);
+    EXPECT_GE(words.at(5).toDouble(), 0.3);
+    EXPECT_EQ(words.at(7), QStringLiteral("escape"));
+    EXPECT_TRUE(sink.received.contains(QStringLiteral("LOGGED OUT"))) << sink.received.toStdString();
+}
+
+// The carrier goes in the middle of a run over a modem: the run ends at once as a lost line, and
+// the printout that came before it is in the capture.
+TEST_F(ScriptRuns, aCarrierLostMidRunIsALostLineWithThePrintoutCaptured) {
+    state.terminal.gConnection.ConnType = 0;
+    state.terminal.gConnection.PhoneOrHost = QStringLiteral("0123");
+    state.terminal.gModemSettings.DialPrefix = QStringLiteral("ATDT");
+    state.terminal.gModemSettings.InitString = QStringLiteral("ATZ");
+    frmTerminal *w = connect(Line::Pty, {QStringLiteral("--modem"), QStringLiteral("--system"), QStringLiteral("small"),
+                                         QStringLiteral("--first-pre-extraction"), QStringLiteral("--no-carrier-after"),
+                                         QStringLiteral("ISS")});
+    if (!w)
+        GTEST_SKIP() << "socat is not installed";
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" Dial")));
+    EXPECT_EQ(w->process_Command(QStringLiteral(" Dial")).outcome, RunOutcome::Completed);
+    ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+    const RunResult result = w->process_Command(QStringLiteral(" RunPreSysExtract"));
+    EXPECT_EQ(result.outcome, RunOutcome::LineLost);
+    EXPECT_TRUE(sink.received.contains(QStringLiteral("ISSUE     40 +\r\nNO CARRIER"))) << sink.received.toStdString();
+    EXPECT_FALSE(received().contains(QStringLiteral("****")));
+    EXPECT_TRUE(testsupport::ReadTranscript(transcript).contains(QStringLiteral("hung up")));
+}
+
 TEST_F(ScriptRuns, printoutWordsDoNotStopADirectLineButNoCarrierEndsAModemLine) {
     for (int connType : {1, 0}) {
         SCOPED_TRACE(connType);
@@ -263,9 +319,11 @@ TEST_F(ScriptRuns, mainExtractionGivesTheGeneratorsCaptureLineForLine) {
         const char *system;
         const char *section;
     };
-    for (const Case &c : {Case{"small", " RunFBPRlsExtractionVNT34"}, Case{"large", " RunFBPRlsExtractionLarge"}}) {
-        const loggen::SystemDescription system =
-            QByteArray(c.system) == "small" ? loggen::SmallSystem() : loggen::LargeSystem();
+    // Class 34, class 22 and class 33, each with the main script Data Extraction loads for it.
+    for (const Case &c : {Case{"small", " RunFBPRlsExtractionVNT34"}, Case{"large", " RunFBPRlsExtractionNT"},
+                          Case{"class33", " RunFBPRlsExtractionLarge"}}) {
+        loggen::SystemDescription system;
+        ASSERT_TRUE(loggen::SystemByName(QLatin1String(c.system), &system));
         const loggen::Capture capture = loggen::BuildCapture(system);
         QStringList expected;
         for (const loggen::CaptureLine &line : capture.lines)
@@ -389,6 +447,127 @@ TEST_F(ScriptRuns, serverLoginAnswersTheTerminalServer) {
     EXPECT_EQ(w->process_Command(QStringLiteral(" ServerLogon")).outcome, RunOutcome::Completed);
     EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("pw<0d>")));
     EXPECT_EQ(received(), QStringLiteral("operator<0d>pw<0d>"));
+}
+
+// The LD22 Extraction script against an older release: the capture holds what the script asks
+// for, in the short LD 22 capture's lines.
+TEST_F(ScriptRuns, ld22ExtractionGetsTheShortCapturesDialogue) {
+    const loggen::Dialogue dialogue = loggen::ShortLd22Dialogue(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+    // What the script's commands get: each asked exchange's echo and printout.
+    const QStringList asked{QStringLiteral("LD 22"), QStringLiteral("ISS"), QStringLiteral("TID"), QStringLiteral("PRT"),
+                            QStringLiteral("PKG"), QStringLiteral("SLT"), QStringLiteral("****")};
+    QStringList expected;
+    qsizetype next = 0;
+    for (const loggen::Exchange &e : dialogue.exchanges) {
+        if (next < asked.size() && e.answer == asked.at(next)) {
+            ++next;
+            expected << (e.prompt + e.answer).trimmed();
+            for (const loggen::CaptureLine &l : e.printout)
+                expected << l.text.trimmed();
+        }
+    }
+    ASSERT_EQ(next, asked.size());
+    expected.first().remove(0, 1);   // the ">" before LD 22 came when the line opened
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("large"), QStringLiteral("--ld22"), QStringLiteral("19.32")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral("LD22Extraction")));
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
+        EXPECT_EQ(w->process_Command(QStringLiteral("LD22Extraction")).outcome, RunOutcome::Completed);
+        QString text = sink.received;
+        if (text.startsWith(u'>'))
+            text.remove(0, 1);
+        QStringList got = text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(got.takeLast(), QStringLiteral(">"));
+        for (QString &l : got)
+            l = l.trimmed();
+        ExpectSameLines(got, expected);
+        EXPECT_TRUE(got.contains(QStringLiteral("VERSION   1911")));
+        delete w;
+        sim.stop();
+        pty.stop();
+        sink.received.clear();
+    }
+}
+
+// pbxsim sends every answer in two chunks, the second beginning inside the prompt; the runner's
+// chunk steps take output out of the line (a small MaxBuffer), and the prompt is still found.
+TEST_F(ScriptRuns, aPromptSplitAcrossOutputChunksIsFound) {
+    platform::Settings::save(settingskeys::kEnvironment, settingskeys::environment::kMaxBuffer, QStringLiteral("40"));
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        for (bool noLf : {false, true}) {
+            SCOPED_TRACE(std::string(line == Line::Pty ? "pty" : "telnet") + (noLf ? " NOLF" : ""));
+            QStringList args{QStringLiteral("--system"), QStringLiteral("small"), QStringLiteral("--first-pre-extraction"),
+                             QStringLiteral("--split-prompts"), QStringLiteral("--split-pause-ms"), QStringLiteral("250")};
+            if (noLf)
+                args << QStringLiteral("--cr-only");
+            frmTerminal *w = connect(line, args);
+            if (!w)
+                GTEST_SKIP() << "socat is not installed";
+            w->menuItem(QStringLiteral("mnuIgnoreLF"))->setChecked(noLf);
+            w->runParts().setClockSpeed(20);   // a hang would meet the watchdog's question at once
+            ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+            EXPECT_EQ(w->process_Command(QStringLiteral(" RunPreSysExtract")).outcome, RunOutcome::Completed);
+            EXPECT_FALSE(state.terminal.gScriptInterrupted);
+            EXPECT_TRUE(testsupport::ReadTranscript(transcript).contains(QStringLiteral("second chunk")));
+            EXPECT_EQ(received(), QStringLiteral("LD 22<0d>ISS<0d>****<0d>"));
+            EXPECT_TRUE(sink.received.contains(QStringLiteral("VERSION   2111"))) << sink.received.toStdString();
+            delete w;
+            sim.stop();
+            pty.stop();
+            sink.received.clear();
+        }
+    }
+}
+
+// Garbage and the words "BUSY" and "ERROR" inside printouts do not end a run on a direct line.
+TEST_F(ScriptRuns, garbageAndModemWordsInsidePrintoutsDoNotBreakTheRun) {
+    for (Line line : {Line::Pty, Line::Telnet}) {
+        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
+        state.terminal.gConnection.ConnType = line == Line::Pty ? 1 : 2;
+        frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("small"), QStringLiteral("--first-pre-extraction"),
+                                        QStringLiteral("--garbage-in"), QStringLiteral("ISS"), QStringLiteral("--words-in"),
+                                        QStringLiteral("LD 22")});
+        if (!w)
+            GTEST_SKIP() << "socat is not installed";
+        ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" RunPreSysExtract")));
+        const RunResult result = w->process_Command(QStringLiteral(" RunPreSysExtract"));
+        EXPECT_EQ(result.outcome, RunOutcome::Completed);
+        EXPECT_TRUE(result.modemAnswer.isEmpty());
+        EXPECT_EQ(received(), QStringLiteral("LD 22<0d>ISS<0d>****<0d>"));
+        for (const char *seen : {"LBSY 1 BUSY", "ERROR 0102", "GARBAGE END", "REQ  ****"})
+            EXPECT_TRUE(sink.received.contains(QLatin1String(seen))) << seen;
+        delete w;
+        sim.stop();
+        pty.stop();
+        sink.received.clear();
+    }
+}
+
+// A cancel while a telnet wait takes a long printout: the run ends cancelled, what is waiting is
+// drained into the capture once, and nothing the search held is handed on again.
+TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
+    frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--baud"), QStringLiteral("38400")});
+    w->runParts().setClockSpeed(20);
+    script({{"PRINTOUT 400", "NEVER"}});
+    QTimer::singleShot(1500, w, [this] { state.terminal.gbCancelSend = true; });
+    EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+    EXPECT_TRUE(state.terminal.gScriptInterrupted);
+    const QString got = sink.received;
+    EXPECT_TRUE(got.startsWith(QStringLiteral(">PRINTOUT 400\r\nLINE 000001"))) << got.left(40).toStdString();
+    // The printout's lines arrive once each and in order.
+    QStringList lines;
+    for (const QString &l : got.split(QStringLiteral("\r\n")))
+        if (l.startsWith(QStringLiteral("LINE ")))
+            lines << l;
+    ASSERT_GT(lines.size(), 10);
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        ASSERT_TRUE(lines.at(k).startsWith(QStringLiteral("LINE %1").arg(k + 1, 6, 10, QLatin1Char('0')))) << k << lines.at(k).toStdString();
+    // Nothing but the command went to the PBX: no keep-alive after the cancel.
+    EXPECT_EQ(received(), QStringLiteral("PRINTOUT 400<0d>"));
 }
 
 }  // namespace
