@@ -563,6 +563,9 @@ TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
     for (const QString &l : got.split(QStringLiteral("\r\n")))
         if (l.startsWith(QStringLiteral("LINE ")))
             lines << l;
+    // The cancel may come while a line is arriving: the last one may be cut anywhere.
+    if (!got.endsWith(QStringLiteral("\r\n")) && !lines.isEmpty() && got.endsWith(lines.last()))
+        lines.removeLast();
     ASSERT_GT(lines.size(), 10);
     for (qsizetype k = 0; k < lines.size(); ++k)
         ASSERT_TRUE(lines.at(k).startsWith(QStringLiteral("LINE %1").arg(k + 1, 6, 10, QLatin1Char('0')))) << k << lines.at(k).toStdString();
