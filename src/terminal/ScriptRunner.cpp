@@ -438,7 +438,7 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
             break;
         }
         if (chunk.isEmpty())
-            l.pause(20);   // nothing came: a short sleep in the message loop, not a spin
+            l.pauseSerial(200);   // nothing came: sleep in the message loop until bytes come (20 ms at most)
     }
     if (lineLost_ || modemStop_)
         return;

@@ -47,6 +47,8 @@ public:
     // by waiting data or a closed link.
     virtual void pause(double x) = 0;
     virtual void pauseTelnet(double x) = 0;
+    // A pause that also ends when serial bytes come in.
+    virtual void pauseSerial(double x) { pause(x); }
     // Telnet.
     virtual bool connected() const = 0;
     virtual int bytesWaiting() const = 0;

@@ -85,6 +85,7 @@ PbxSim::PbxSim(const PbxSimOptions &options) : options_(options) {
         }
         if (!options_.suffix.isEmpty())
             system.genericSuffix = options_.suffix;
+        loggen::PadSetList(system, options_.padBytes);
         const QVector<loggen::Exchange> main = loggen::BuildDialogue(system).exchanges;
         if (!options_.ld22Release.isEmpty()) {
             exchanges_ = loggen::ShortLd22Dialogue(loggen::AtRelease(system, options_.ld22Release)).exchanges;

@@ -34,6 +34,7 @@
 //     dialogue of the system at that older release (its capture is the short LD 22 capture);
 //     --release RR.II and --suffix NN change that system's release, issue and generic suffix;
 //     with --earlier-ld22 a manual LD 22 ISS session is answered before the Data Extraction;
+//     --pad-bytes N adds sets to its set list, about N bytes (a large system only);
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
 //   - --cr-only: every line end of the output is a CR alone;
@@ -93,6 +94,7 @@ struct PbxSimOptions {
     QString release;           // with system: "RR.II" in place of the description's release and issue
     QString suffix;            // with system: the generic suffix in place of the description's
     bool earlierLd22 = false;  // with data extraction: a manual LD 22 ISS session is answered first
+    qint64 padBytes = 0;       // with system: sets added to its set list, about this many bytes
 };
 
 class PbxSim : public QObject {

@@ -4,7 +4,7 @@
 //   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
 //                          [--modem [--dial-answer TEXT] [--ring-backs N] [--guard-ms MS] [--no-carrier-after CMD]]
 //                          [--system small|large|class33 [--pre-extraction|--first-pre-extraction|--data-extraction|--ld22 RELEASE]
-//                           [--release RR.II] [--suffix NN] [--earlier-ld22]] [--server-login]
+//                           [--release RR.II] [--suffix NN] [--earlier-ld22] [--pad-bytes N]] [--server-login]
 //                          [--garbage-in CMD] [--words-in CMD] [--split-prompts [--split-pause-ms MS]]
 #include <QCoreApplication>
 #include <QStringList>
@@ -49,6 +49,9 @@ int main(int argc, char **argv) {
             ++i;
         } else if (arg == QLatin1String("--earlier-ld22")) {
             options.earlierLd22 = true;
+        } else if (arg == QLatin1String("--pad-bytes")) {
+            options.padBytes = next.toLongLong();
+            ++i;
         } else if (arg == QLatin1String("--server-login")) {
             options.serverLogin = true;
         } else if (arg == QLatin1String("--pre-extraction")) {

@@ -250,6 +250,7 @@ void SerialLine::checkCounters() {
 
 void SerialLine::onReadyRead() {
     checkCounters();
+    emit arrived();
     if (notify_)
         emit received();
 }

@@ -100,6 +100,9 @@ public:
 
 signals:
     void received();
+    // Bytes came in, whether or not the receive notification is on (for waits that read the
+    // line themselves).
+    void arrived();
     void lineError(int code);
     void settingsChanged();
     // The device went away while open; the line is closed now.

@@ -5,6 +5,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
 
 #include "platform/MessageLoop.h"
 #include "platform/line/SerialLine.h"
@@ -17,6 +22,7 @@
 #include "terminal/ui/frmCancelSend.h"
 #include "terminal/ui/frmTerminal.h"
 
+using platform::line::SerialLine;
 using platform::line::TelnetLine;
 
 TerminalRunParts::TerminalRunParts(frmTerminal &window) : window_(window) { clock_.start(); }
@@ -36,6 +42,29 @@ bool TerminalRunParts::send(const QString &text, bool asciiDelay) {
 
 void TerminalRunParts::pause(double x) { window_.link().Pause(x / speed_); }
 
+namespace {
+
+// Runs the message loop until the condition holds, the time is up or the cancel flag is set. The
+// given signal ends a pass at once, so that arriving data is seen without delay; otherwise a pass
+// lasts at most 10 ms (the cancel flag may be set without a signal).
+template <typename Sender, typename Signal>
+void WaitFor(TerminalLink &link, qint64 lengthMs, const Sender *sender, Signal signal, const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&link, &TerminalLink::cancelRequested, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    do {
+        wake.start(static_cast<int>(std::min<qint64>(10, std::max<qint64>(0, lengthMs - clock.elapsed()))));
+        loop.exec();
+    } while (clock.elapsed() < lengthMs && !link.state().gbCancelSend && !done());
+}
+
+}  // namespace
+
 void TerminalRunParts::pauseTelnet(double x) {
     // Ends early on data that came since the runner's last search (not on data it has searched
     // already), a closed link or the cancel flag.
@@ -46,13 +75,42 @@ void TerminalRunParts::pauseTelnet(double x) {
         platform::TurnMessageLoop();
         return;
     }
+    const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
+    WaitFor(link, lengthMs, &line, &TelnetLine::received,
+            [&] { return line.state() == TelnetLine::kClosed || line.bytesWaiting() != before; });
+}
+
+void TerminalRunParts::pauseSerial(double x) {
+    // A serial line brings a byte or a few at a time: once some came, the wait goes on for up to
+    // 10 ms so that the runner's pass (screen, capture, message loop) takes a batch, not each byte.
+    constexpr qint64 kGatherMs = 10;
+    TerminalLink &link = window_.link();
+    SerialLine &line = *window_.MSComm1();
+    if (line.inCount() > 0 || line.portOpen() <= 0 || link.state().gbCancelSend) {
+        platform::TurnMessageLoop();
+        return;
+    }
+    const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
     QElapsedTimer clock;
     clock.start();
-    const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
-    do {
-        link.Pause(std::min<double>(100, std::max<double>(0, (lengthMs - clock.elapsed()) * 10.0)));
-    } while (clock.elapsed() < lengthMs && !link.state().gbCancelSend && line.state() != TelnetLine::kClosed &&
-             line.bytesWaiting() == before);
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&link, &TerminalLink::cancelRequested, &loop, &QEventLoop::quit);
+    QMetaObject::Connection arrival = QObject::connect(&line, &SerialLine::arrived, &loop, &QEventLoop::quit);
+    for (;;) {
+        qint64 until = lengthMs;
+        if (line.inCount() > 0) {
+            QObject::disconnect(arrival);
+            until = std::min(lengthMs, kGatherMs);
+        }
+        const qint64 left = until - clock.elapsed();
+        if (left <= 0 || link.state().gbCancelSend || line.portOpen() <= 0)
+            break;
+        wake.start(static_cast<int>(std::min<qint64>(10, left)));
+        loop.exec();
+    }
 }
 
 bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }

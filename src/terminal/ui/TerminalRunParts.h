@@ -23,6 +23,7 @@ public:
     bool send(const QString &text, bool asciiDelay) override;
     void pause(double x) override;
     void pauseTelnet(double x) override;
+    void pauseSerial(double x) override;
     bool connected() const override;
     int bytesWaiting() const override;
     int bytesToSend() const override;

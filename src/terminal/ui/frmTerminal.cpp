@@ -1080,6 +1080,13 @@ void SetConnectionBox(QWidget *dialog, const char *box, const QString &text, QSt
 
 }  // namespace
 
+// The second's pause before a login or a dial. The cancel flag stays set after every run and would
+// end the pause at once: no run is going on here, so it is cleared first.
+void frmTerminal::settleLine() {
+    state_.terminal.gbCancelSend = false;
+    Pause(10000);
+}
+
 void frmTerminal::mnuDial_Click() {
     TerminalState &t = state_.terminal;
     const QString defaultUser = QStringLiteral("Please, Enter a User here (blank if none)");
@@ -1095,7 +1102,7 @@ void frmTerminal::mnuDial_Click() {
             return;
         }
     }
-    Pause(10000);
+    settleLine();
     QString user = t.gConnection.PbxUser.trimmed();
     if (user.isEmpty()) {
         platform::InputRequest request;
@@ -1242,7 +1249,7 @@ void frmTerminal::mnuDialtomodem_Click() {
             return;
         }
     }
-    Pause(10000);
+    settleLine();
     if (t.gConnection.ConnType == 0) {
         QString number = t.gConnection.PhoneOrHost.trimmed();
         if (number.isEmpty()) {
@@ -1251,6 +1258,9 @@ void frmTerminal::mnuDialtomodem_Click() {
             request.title = QStringLiteral("Dial Number");
             request.defaultText = QStringLiteral("Please, Enter the Switch No here");
             number = prompter().input(request).value_or(QString());
+            // The box's own hint left as it was is no number: nothing is dialled or stored.
+            if (number.trimmed() == request.defaultText)
+                number.clear();
             if (!number.isEmpty())
                 SetConnectionBox(connectionDialog_, "phone_no", number.trimmed(), t.gConnection.PhoneOrHost);
         }
@@ -1277,6 +1287,9 @@ void frmTerminal::mnuDialtomodem_Click() {
 void frmTerminal::mnuserverlogon_Click() {
     if (read_CommandPrompt(QStringLiteral(" ServerLogon")))
         process_Command(QStringLiteral(" ServerLogon"));
+    // A cancelled server login says nothing; its flag must not make the next command's
+    // completed run look interrupted.
+    state_.terminal.gScriptInterrupted = false;
 }
 
 void frmTerminal::mnuLD22Extract_Click() {

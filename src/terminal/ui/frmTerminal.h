@@ -192,6 +192,7 @@ private:
     };
 
     void Form_Load();
+    void settleLine();
     bool Form_Unload(UnloadCause cause);   // false: refused
     void finishUnload();
     void Form_Terminate();

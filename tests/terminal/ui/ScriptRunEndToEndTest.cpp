@@ -563,6 +563,9 @@ TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
     for (const QString &l : got.split(QStringLiteral("\r\n")))
         if (l.startsWith(QStringLiteral("LINE ")))
             lines << l;
+    // The cancel may come while a line is arriving: the last one may be cut anywhere.
+    if (!got.endsWith(QStringLiteral("\r\n")) && !lines.isEmpty() && got.endsWith(lines.last()))
+        lines.removeLast();
     ASSERT_GT(lines.size(), 10);
     lines.removeLast();   // the drain may end inside a line that is still arriving
     for (qsizetype k = 0; k < lines.size(); ++k)
