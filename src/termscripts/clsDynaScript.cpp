@@ -40,11 +40,6 @@ QString clsDynaScript::getMenuItem(int16_t X, int16_t Y) const {
     }
 }
 
-void clsDynaScript::show() {
-    platform::Prompter::instance().message(QStringLiteral("The script editor is not available in this build."),
-                                           platform::Buttons::OK, platform::Icon::Information);
-}
-
 bool clsDynaScript::read_CommandPromptFromDynaMnu(const QString &, QStringList &a_command, QStringList &a_commandEnd,
                                                   QStringList &a_Prompt) {
     a_command = a_commandEnd = a_Prompt = QStringList{QString()};
