@@ -1,5 +1,6 @@
 // The settings store on a QSettings INI file, with the runtime's case-blind section and key names.
 #include "platform/Settings.h"
+#include "platform/SettingsBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include "platform/Errors.h"
 
@@ -172,6 +176,77 @@ void Settings::removeSection(const QString &section) {
         return;
     store.remove(StoredName(groups, section));
     Commit(store);
+}
+
+void SettingsBatch::removeSection(const QString &section) { removals_.append(section); }
+
+void SettingsBatch::save(const QString &section, const QString &key, const QString &value) {
+    saves_.append({section, key, value});
+}
+
+void SettingsBatch::commit() {
+    const QString path = Settings::filePath();
+    auto fail = [&path](const QString &why) {
+        throw VbError(vberr::kPathFileAccessError,
+                      QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why));
+    };
+    const QString cannotWrite = QStringLiteral("the file cannot be written");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        fail(cannotWrite);
+    // The new file starts as a copy of the old one, beside it, owner-only from its creation.
+    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
+    if (!next.open())
+        fail(cannotWrite);
+    if (QFile::exists(path)) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("the file cannot be read"));
+        const QByteArray bytes = old.readAll();
+        if (next.write(bytes) != bytes.size() || !next.flush())
+            fail(cannotWrite);
+    }
+    next.close();
+    {
+        QSettings store(next.fileName(), QSettings::IniFormat);
+        for (const QString &section : removals_) {
+            const QStringList groups = store.childGroups();
+            if (HasName(groups, section))
+                store.remove(StoredName(groups, section));
+        }
+        for (const Entry &entry : saves_) {
+            store.beginGroup(StoredName(store.childGroups(), entry.section));
+            store.setValue(StoredName(store.childKeys(), entry.key), entry.value);
+            store.endGroup();
+        }
+        store.sync();
+        if (store.status() != QSettings::NoError)
+            fail(store.status() == QSettings::AccessError ? cannotWrite : QStringLiteral("the file is damaged"));
+        // The store does not notice every failed write (a full disk can leave the file cut short
+        // while the store reports success), so the new file is read back under a second name,
+        // which the store has not seen, and must hold exactly what was meant.
+        const QString check = next.fileName() + QStringLiteral(".check");
+        QFile::remove(check);
+        if (!QFile::link(next.fileName(), check) && !QFile::copy(next.fileName(), check))
+            fail(cannotWrite);
+        bool same = true;
+        {
+            QSettings written(check, QSettings::IniFormat);
+            const QStringList keys = store.allKeys();
+            same = written.status() == QSettings::NoError && written.allKeys() == keys;
+            for (qsizetype i = 0; same && i < keys.size(); ++i)
+                same = ValueText(written.value(keys.at(i))) == ValueText(store.value(keys.at(i)));
+        }
+        QFile::remove(check);
+        if (!same)
+            fail(cannotWrite);
+    }
+    QFile::setPermissions(next.fileName(), kOwnerOnly);
+    // One rename puts the complete new file in place of the old one.
+    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        fail(cannotWrite);
+    next.setAutoRemove(false);
+    removals_.clear();
+    saves_.clear();
 }
 
 ScopedSettingsFolder::ScopedSettingsFolder(const QString &folder) : previous_(Settings::folder()) {

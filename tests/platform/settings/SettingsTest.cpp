@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "platform/Errors.h"
+#include "platform/SettingsBatch.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 using platform::Settings;
@@ -230,6 +232,13 @@ TEST_F(SettingsTest, fileIsReadableByItsOwnerOnlyAfterEveryWrite) {
         {"a Boolean", [] { Settings::saveBool(QStringLiteral("Properties"), QStringLiteral("Echo"), true); }},
         {"a key deleted", [] { Settings::remove(QStringLiteral("Properties"), QStringLiteral("Echo")); }},
         {"a section deleted", [] { Settings::removeSection(QStringLiteral("Properties")); }},
+        {"a batch write",
+         [] {
+             platform::SettingsBatch batch;
+             batch.removeSection(QStringLiteral("Absent"));
+             batch.save(QStringLiteral("CustomizeCommand1"), QStringLiteral("Name"), QStringLiteral("Logon"));
+             batch.commit();
+         }},
         {"a save after the deletes",
          [] { Settings::save(QStringLiteral("Install"), QStringLiteral("SiteLockPassword"), QStringLiteral("R.T.")); }},
     };
@@ -251,3 +260,47 @@ TEST_F(SettingsTest, fileIsReadableByItsOwnerOnlyAfterEveryWrite) {
     EXPECT_EQ(Settings::get(QStringLiteral("Environment"), QStringLiteral("DfltExt")), QStringLiteral("LOG"));
     EXPECT_TRUE(Settings::getAll(QStringLiteral("Properties")).isEmpty());
 }
+
+namespace {
+
+TEST_F(SettingsTest, batchWriteReplacesTheFileOnceAndAFailedOneLeavesItAsItWas) {
+    Settings::save(QStringLiteral("Keep"), QStringLiteral("A"), QStringLiteral("1"));
+    Settings::save(QStringLiteral("Old"), QStringLiteral("B"), QStringLiteral("2"));
+    Settings::save(QStringLiteral("Other"), QStringLiteral("C"), QStringLiteral("3"));
+
+    platform::SettingsBatch batch;
+    batch.save(QStringLiteral("old"), QStringLiteral("b"), QStringLiteral("new"));   // after the deletion
+    batch.removeSection(QStringLiteral("OLD"));
+    batch.removeSection(QStringLiteral("Absent"));
+    batch.save(QStringLiteral("other"), QStringLiteral("c"), QStringLiteral("4"));
+    const QByteArray before = fileBytes();
+    EXPECT_EQ(fileBytes(), before) << "nothing is written before the commit";
+    batch.commit();
+    EXPECT_EQ(Settings::get(QStringLiteral("Keep"), QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Settings::getAll(QStringLiteral("Old")), (QList<QPair<QString, QString>>{{QStringLiteral("b"), QStringLiteral("new")}}));
+    EXPECT_EQ(Settings::getAll(QStringLiteral("Other")), (QList<QPair<QString, QString>>{{QStringLiteral("C"), QStringLiteral("4")}}));
+
+    // The new file cannot be written whole: the old one stays, byte for byte, and nothing of the
+    // failed batch shows through later reads or writes.
+    const QByteArray kept = fileBytes();
+    platform::SettingsBatch big;
+    big.removeSection(QStringLiteral("Keep"));
+    big.save(QStringLiteral("Huge"), QStringLiteral("Text"), QString(8192, QLatin1Char('x')));
+    {
+        const testsupport::FileSizeLimit limit(static_cast<rlim_t>(kept.size() + 512));
+        try {
+            big.commit();
+            FAIL() << "a file beyond the size limit cannot be written";
+        } catch (const platform::VbError &e) {
+            EXPECT_EQ(e.number(), platform::vberr::kPathFileAccessError);
+            EXPECT_TRUE(e.description().contains(Settings::filePath())) << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(fileBytes(), kept);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Trelvane.ini")});
+    Settings::save(QStringLiteral("Other"), QStringLiteral("D"), QStringLiteral("5"));
+    EXPECT_EQ(Settings::get(QStringLiteral("Keep"), QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_FALSE(Settings::find(QStringLiteral("Huge"), QStringLiteral("Text")).has_value());
+}
+
+}  // namespace
