@@ -79,9 +79,18 @@ protected:
             if (keys.isEmpty()) {
                 continue;
             }
-            QStringList pairs;
+            QStringList pairs;   // "Name" first, then the lines by number
             for (const auto &[key, value] : keys) {
-                pairs << key + QLatin1Char('=') + value;
+                if (key == QLatin1String("Name")) {
+                    pairs.prepend(key + QLatin1Char('=') + value);
+                }
+            }
+            for (int i = 1; i <= 100; ++i) {
+                for (const auto &[key, value] : keys) {
+                    if (key == QStringLiteral("Line") + QString::number(i)) {
+                        pairs << key + QLatin1Char('=') + value;
+                    }
+                }
             }
             out << QString::number(n) + QLatin1Char(':') + pairs.join(QLatin1Char(';'));
         }
@@ -163,6 +172,7 @@ TEST_F(EditorLogic, newNamesProposedAndRefused) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        commits = 0;
         for (int n = 1; n <= 4; ++n) {
             platform::Settings::removeSection(QStringLiteral("CustomizeCommand") + QString::number(n));
         }
@@ -185,7 +195,8 @@ TEST_F(EditorLogic, newNamesProposedAndRefused) {
         }
         EXPECT_EQ(names, L(c.rowsAfter));
         EXPECT_EQ(commits, 0);
-        scripts.reset();   // closes the editor through OK: the store is written
+        scripts.reset();   // releasing the object closes the editor as OK does: the store is written
+        EXPECT_EQ(commits, 1);
         EXPECT_EQ(sections().size(), static_cast<qsizetype>(c.rowsAfter.size()));
     }
 }
@@ -342,6 +353,10 @@ TEST_F(EditorLogic, applyWithTheNameBoxCancelledStillWritesAndTellsTheHost) {
     EXPECT_FALSE(button("cmdApply")->isEnabled());
     EXPECT_EQ(listLines(), L({"A-----1", "Pending-----"}));
     EXPECT_EQ(sections(), L({"1:Name=Alpha;Line1=A-----1", "2:Name=Beta;Line1=X-----y"}));
+    // The edits are still pending when the terminal releases the object: the closing asks.
+    prompter.answer(Answer::No, QStringLiteral("Do you wish to save the latest changes before exiting"));
+    scripts.reset();
+    EXPECT_EQ(commits, 2);
 }
 
 TEST_F(EditorLogic, resetBringsBackTheStoreWithoutAQuestion) {
