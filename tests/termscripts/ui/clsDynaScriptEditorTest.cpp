@@ -2,6 +2,8 @@
 // scripted prompter: each scenario checks the script array, the settings sections written and
 // whether OnChangeCommit was raised.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -424,6 +426,53 @@ TEST_F(EditorLogic, closingWithUnsavedEdits) {
     scripts->show();
     scripts.reset();
     EXPECT_EQ(commits, 2);
+}
+
+TEST_F(EditorLogic, aHundredthScriptIsRefusedSinceTheStoreKeepsNinetyNine) {
+    std::vector<std::pair<int, Strs>> many;
+    std::vector<std::string> names;
+    names.reserve(99);
+    for (int n = 1; n <= 99; ++n) {
+        names.push_back("S" + std::to_string(n));
+    }
+    for (int n = 1; n <= 99; ++n) {
+        many.push_back({n, {names[static_cast<std::size_t>(n - 1)].c_str(), "A-----1"}});
+    }
+    store(many);
+    open();
+    prompter.answer(Answer::OK, QStringLiteral("There are already 99 scripts"));
+    button("cmdNew")->click();
+    EXPECT_EQ(prompter.messages().back().icon, Icon::Exclamation);
+    pick(QStringLiteral("S5"));
+    prompter.answerInput(QStringLiteral("S100"));
+    prompter.answer(Answer::OK, QStringLiteral("There are already 99 scripts"));
+    button("cmdSave")->click();
+    EXPECT_EQ(scripts->UBoundMenuArray(1), 98);
+    addLine("B", "2");
+    prompter.answerInput(QStringLiteral("S5"));   // under its own name it is still saved
+    button("cmdSave")->click();
+    EXPECT_EQ(scripts->getMenuItem(4, 2), QStringLiteral("B-----2"));
+}
+
+TEST_F(EditorLogic, aSettingsWriteThatFailsIsReportedAndApplyStaysAvailable) {
+    store({{1, {"Alpha", "A-----1"}}});
+    open();
+    prompter.answerInput(QStringLiteral("Beta"));
+    button("cmdNew")->click();
+    // The settings file cannot be replaced: a folder stands in its place.
+    const QString file = platform::Settings::filePath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    prompter.answer(Answer::OK, QStringLiteral("The scripts could not be written to the settings file ") + file);
+    button("cmdApply")->click();
+    EXPECT_EQ(prompter.messages().back().icon, Icon::Critical);
+    EXPECT_TRUE(button("cmdApply")->isEnabled());
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(rows(), L({"Alpha|A-----1", "Beta|"}));
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    button("cmdApply")->click();
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(sections(), L({"1:Name=Alpha;Line1=A-----1", "2:Name=Beta"}));
 }
 
 }  // namespace
