@@ -262,7 +262,9 @@ void frmTerminal::buildMenus() {
     scripts->setObjectName(QStringLiteral("mnuSecurity"));
     scripts->menuAction()->setObjectName(QStringLiteral("mnuSecurity"));
     scripts->menuAction()->setVisible(false);
-    later(addItem(scripts, QStringLiteral("mnuDyna"), QString()));
+    QAction *dyna0 = addItem(scripts, QStringLiteral("mnuDyna"), QString());
+    dyna0->setProperty("Index", 0);
+    connect(dyna0, &QAction::triggered, this, [this] { mnuDyna_Click(0); });
     command(addItem(call, QStringLiteral("mnuDial"), QStringLiteral("System Log&in")), &frmTerminal::mnuDial_Click);
     addSeparator(call, QStringLiteral("mnuseparator6"));
     command(addItem(call, QStringLiteral("mnuLD22Extract"), QStringLiteral("&LD22 Extraction")), &frmTerminal::mnuLD22Extract_Click);
@@ -304,8 +306,14 @@ void frmTerminal::Form_Load() {
     } catch (const std::exception &) {
         failed();
     }
-    // The terminal-script object comes with the script library; none in this build.
-    mclsDynaScript = nullptr;
+    try {
+        mclsDynaScript = new clsDynaScript(this);
+        connect(mclsDynaScript, &clsDynaScript::OnChangeCommit, this, &frmTerminal::mclsDynaScript_OnChangeCommit);
+        mclsDynaScript->loadDynaArray();
+        mclsDynaScript->addMenuDyna(*this);
+    } catch (const std::exception &) {
+        failed();
+    }
     vtterm_->setTextColor(QColor(0, 0, 255));
     const QString region = state_.region.gsRegion;
     menuItem(QStringLiteral("mnuLD22Extract"))->setEnabled(region == QLatin1String("EUROPE") || region == QLatin1String("U.K. - BT"));
@@ -410,6 +418,7 @@ bool frmTerminal::Form_Unload(UnloadCause) {
         connectionDialog_->close();
         connectionDialog_->deleteLater();
     }
+    delete mclsDynaScript;
     mclsDynaScript = nullptr;
     if (mainWindow_)
         mainWindow_->show();
@@ -1069,6 +1078,104 @@ void frmTerminal::mnuDial_Click() {
         }
     }
     finish();
+}
+
+// ---- the user scripts ----
+
+QAction *frmTerminal::dynaItem(int index) const {
+    for (QAction *action : findChildren<QAction *>(QStringLiteral("mnuDyna")))
+        if (action->property("Index").toInt() == index)
+            return action;
+    return nullptr;
+}
+
+void frmTerminal::addDynaItem(int index, const QString &caption) {
+    if (dynaItem(index))
+        throw platform::VbError(360, QStringLiteral("Object already loaded"));
+    auto *scripts = findChild<QMenu *>(QStringLiteral("mnuSecurity"));
+    QAction *action = addItem(scripts, QStringLiteral("mnuDyna"), caption);
+    action->setProperty("Index", index);
+    connect(action, &QAction::triggered, this, [this, index] { mnuDyna_Click(index); });
+}
+
+QList<int> frmTerminal::dynaItemIndexes() const {
+    QList<int> indexes;
+    for (QAction *action : findChildren<QAction *>(QStringLiteral("mnuDyna")))
+        indexes.append(action->property("Index").toInt());
+    return indexes;
+}
+
+void frmTerminal::removeDynaItem(int index) {
+    if (index == 0)
+        return;
+    if (QAction *action = dynaItem(index)) {
+        findChild<QMenu *>(QStringLiteral("mnuSecurity"))->removeAction(action);
+        // Not deleted at once: the item may be the one whose click is running.
+        action->setObjectName(QString());
+        action->deleteLater();
+    }
+}
+
+void frmTerminal::setDynaItemVisible(int index, bool visible) {
+    if (QAction *action = dynaItem(index))
+        action->setVisible(visible);
+}
+
+void frmTerminal::setScriptMenuVisible(bool visible) {
+    findChild<QMenu *>(QStringLiteral("mnuSecurity"))->menuAction()->setVisible(visible);
+}
+
+void frmTerminal::mnuDyna_Click(int index) {
+    HandlerScope scope(*this);
+    TerminalState &t = state_.terminal;
+    clsDynaScript *scripts = mclsDynaScript;
+    // Like every run, a user script is refused while another one runs; its lines must not
+    // replace the running script's.
+    if (!scripts || runner_->running())
+        return;
+    try {
+        scripts->sCurrentCustomField1 = t.gConnection.CustomField1;
+        scripts->sCurrentCustomField2 = t.gConnection.CustomField2;
+        if (index == 0)
+            return;
+        if (scripts->LBoundMenuArray(1) == scripts->UBoundMenuArray(1) && scripts->getMenuItem(0, 0).isEmpty())
+            return;
+        QAction *item = dynaItem(index);
+        if (!item)
+            return;
+        const QString caption = item->text();
+        if (scripts->getMenuItem(static_cast<int16_t>(index - 1), 1).size() <= scripts->Separator.size()) {
+            prompter().message(QStringLiteral("Script '") + caption + QStringLiteral("' doesn't have any valid command line"),
+                               platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+            return;
+        }
+        try {
+            scripts->read_CommandPromptFromDynaMnu(caption, t.gCommands, t.gCommandEnds, t.gPrompts);
+        } catch (const platform::Error &) {
+            // A script that cannot be read whole runs with the lines read so far.
+        }
+        if (scripts->LBoundMenuArray(2) == scripts->UBoundMenuArray(2))
+            return;
+        process_Command(caption);
+        if (t.gScriptInterrupted) {
+            t.gScriptInterrupted = false;
+            prompter().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
+                               platform::Icon::Information, state_.env.gsAppTitle);
+        }
+        setEnabled(true);
+        vtterm_->setEnabled(true);
+        unsetCursor();
+    } catch (const std::exception &) {
+        // A failing step ends the command without a message.
+    }
+}
+
+void frmTerminal::mclsDynaScript_OnChangeCommit() {
+    if (!mclsDynaScript)
+        return;
+    mclsDynaScript->clearMenuDyna(*this);
+    mclsDynaScript->loadDynaArray();
+    mclsDynaScript->addMenuDyna(*this);
 }
 
 void frmTerminal::mnuDialtomodem_Click() {

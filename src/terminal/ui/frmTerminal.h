@@ -15,7 +15,9 @@
 //
 // Children by objectName: vtterm, tntTelnet, MSComm1, sbrStatus (panels Status, Settings, Port,
 // ConnectTime), Timer1, txtSys, plCloseFile (prgCloseFile, plCloseFileText), the menus and their
-// items under their own names, frmCancelSend.
+// items under their own names, frmCancelSend. The user scripts under "&Modem Scripts" (mnuSecurity)
+// are the actions named mnuDyna, each with its element number in the property "Index"; element 0
+// exists from the start with an empty caption.
 #pragma once
 
 #include <QDateTime>
@@ -29,6 +31,7 @@
 
 #include "shell/WindowLayout.h"
 #include "terminal/ScriptRunner.h"
+#include "termscripts/clsDynaScript.h"
 
 class CaptureFile;
 class CaptureSink;
@@ -54,7 +57,7 @@ namespace platform::ui {
 class VtWidget;
 }  // namespace platform::ui
 
-class frmTerminal : public QMainWindow {
+class frmTerminal : public QMainWindow, public DynaMenuHost {
     Q_OBJECT
 public:
     // Who asked for an unload: the user (close box, Exit) or the telnet watch of the clock.
@@ -85,7 +88,7 @@ public:
     QAction *menuItem(const QString &name) const;
 
     // Members.
-    QObject *mclsDynaScript = nullptr;   // the terminal-script object; none in this build
+    clsDynaScript *mclsDynaScript = nullptr;   // the user scripts; created at load, released at unload
     clsWindowPosition mDfltTerminalPos;
     QDateTime mdtConnectStart;
     bool mbScriptRunning = false;
@@ -150,6 +153,18 @@ public:
     void mnuProperties_Click();
     void mnuOpenAdsBook_Click();
     void mmnuDfltCommand_Click();
+    // A user script of "&Modem Scripts" (element index of mnuDyna): asks for the values it prompts
+    // for and runs it under its caption.
+    void mnuDyna_Click(int index);
+    // The user scripts were saved: the "&Modem Scripts" menu is built again.
+    void mclsDynaScript_OnChangeCommit();
+
+    // The "&Modem Scripts" menu, for clsDynaScript.
+    void addDynaItem(int index, const QString &caption) override;
+    QList<int> dynaItemIndexes() const override;
+    void removeDynaItem(int index) override;
+    void setDynaItemVisible(int index, bool visible) override;
+    void setScriptMenuVisible(bool visible) override;
     // How a modal dialog is shown (default: exec()).
     void setModalRunner(std::function<void(QDialog &)> runner) { runModal_ = std::move(runner); }
 
@@ -180,6 +195,7 @@ private:
     void buildMenus();
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     QAction *addSeparator(QMenu *menu, const QString &name);
+    QAction *dynaItem(int index) const;   // the element of mnuDyna, nullptr when not loaded
     void notAvailable();
     void setPanelsEnabled(bool on);
     void runCommand(void (frmTerminal::*command)());

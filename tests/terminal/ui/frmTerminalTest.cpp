@@ -112,7 +112,7 @@ TEST_F(TerminalWindow, loadSetsBlueTextTheAsciiDelayAndTheControls) {
     EXPECT_NE(w->findChild<QLabel *>(QStringLiteral("plCloseFileText")), nullptr);
     EXPECT_NE(w->cancelBox(), nullptr);
     EXPECT_FALSE(w->cancelBox()->isVisible());
-    EXPECT_EQ(w->mclsDynaScript, nullptr);
+    EXPECT_NE(w->mclsDynaScript, nullptr);
     EXPECT_EQ(w->tntTelnet()->terminalType(), QStringLiteral("vt320"));
     struct Panel {
         const char *key;
@@ -200,11 +200,9 @@ TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
 
 TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
     frmTerminal *w = open();
-    for (const char *name : {"mnuLoadCustMenu", "mnuDyna"}) {
-        testsupport::ScriptedPrompter prompter;
-        prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
-        w->menuItem(QString::fromLatin1(name))->trigger();
-    }
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
+    w->menuItem(QStringLiteral("mnuLoadCustMenu"))->trigger();
 }
 
 TEST_F(TerminalWindow, openAndCloseFileDriveTheCaptureTheCaptionAndTheMenus) {
