@@ -93,7 +93,12 @@ frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
     Form_Load();
 }
 
-frmTerminal::~frmTerminal() { Form_Terminate(); }
+frmTerminal::~frmTerminal() {
+    // The script object goes first: an open editor closes through its normal closing while this
+    // window is still whole, and the menu rebuild it asks for finds no object and does nothing.
+    delete std::exchange(mclsDynaScript, nullptr);
+    Form_Terminate();
+}
 
 void frmTerminal::setCaptureSink(CaptureSink *sink) { capture_ = sink ? sink : captureFile_.get(); }
 

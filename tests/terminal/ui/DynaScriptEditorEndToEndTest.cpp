@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "TerminalFixture.h"
+#include "terminal/ui/frmCancelSend.h"
 #include "termscripts/ui/frmDynaScript.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
     }
     // Composes a line from the command typed so far and the special commands at the end of it.
     static void compose(frmDynaScript *e, const char *command, const std::vector<int> &specials, const char *prompt) {
+        e->selectLine(e->lineCount() - 1);   // the split of the last line fills the boxes first
         auto *box = e->findChild<QLineEdit *>(QStringLiteral("txtCommand"));
         box->setText(QString::fromLatin1(command));
         for (int k : specials) {
@@ -28,7 +30,6 @@ protected:
             e->lstSpecialCmd_DblClick();
         }
         e->findChild<QLineEdit *>(QStringLiteral("txtPrompt"))->setText(QString::fromLatin1(prompt));
-        e->selectLine(e->lineCount() - 1);
         e->findChild<QPushButton *>(QStringLiteral("cmdAddAfter"))->click();
     }
 
