@@ -93,11 +93,6 @@ QString clsDynaScript::getMenuItem(int16_t X, int16_t Y) const {
     }
 }
 
-void clsDynaScript::show() {
-    prompter().message(QStringLiteral("The script editor is not available in this build."), platform::Buttons::OK,
-                       platform::Icon::Information);
-}
-
 // ---- the store ----
 
 int32_t clsDynaScript::loadDynaArray() {

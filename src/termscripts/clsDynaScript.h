@@ -23,8 +23,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 #include "state/Array2D.h"
+#include "termscripts/DynaScriptEditorWindow.h"
 
 // What the host window offers the script menu: the control array "mnuDyna" whose element 0 exists
 // from the start (empty caption, the click handler of all script items) inside the submenu
@@ -45,7 +47,7 @@ public:
     virtual void setScriptMenuVisible(bool visible) = 0;
 };
 
-class clsDynaScript : public QObject {
+class clsDynaScript : public QObject, public termscripts::DynaScriptEditorEvents {
     Q_OBJECT
 public:
     explicit clsDynaScript(QObject *parent = nullptr);
@@ -124,4 +126,63 @@ private:
     QString ConvertCommandLine(const QString &line, int16_t iLine);
     // The settings section of script number n (from 1).
     QString sectionName(int n) const;
+
+public:
+    // --- The script editor (clsDynaScriptEditor.cpp) ---------------------------------------
+    // The object with its editor window, made (not shown) by editorFactory; the window's events
+    // come to the handlers below. Made without a factory, the object has no editor.
+    clsDynaScript(const termscripts::DynaScriptEditorFactory &editorFactory, QObject *parent = nullptr);
+
+    // The editor window, owned; at the object's destruction an open window goes through its
+    // normal closing.
+    class EditorWindowHolder {
+    public:
+        EditorWindowHolder() = default;
+        EditorWindowHolder(const EditorWindowHolder &) = delete;
+        EditorWindowHolder &operator=(const EditorWindowHolder &) = delete;
+        ~EditorWindowHolder();
+        termscripts::DynaScriptEditorWindow *get() const { return window_.get(); }
+        termscripts::DynaScriptEditorWindow *operator->() const { return window_.get(); }
+        termscripts::DynaScriptEditorWindow &operator*() const { return *window_; }
+        explicit operator bool() const { return window_ != nullptr; }
+        void reset(std::unique_ptr<termscripts::DynaScriptEditorWindow> window);
+
+    private:
+        std::unique_ptr<termscripts::DynaScriptEditorWindow> window_;
+    };
+
+    // Name of the script whose lines the editor list was last filled with; kept across openings.
+    QString sShownScript;
+    // One-shot: the next selection step returns at once (set only while putting the previous
+    // script back raises its selection event).
+    bool bIgnoreNextSelection = false;
+
+    // True while the editor window is open; bringing it to the front.
+    bool editorIsOpen() const;
+    void activateEditor();
+
+    // The editor window's eight events.
+    void OnSaveClick() override;
+    void OnApplyClick() override;
+    void OnFormQueryUnload(int16_t &Cancel, int16_t &UnloadMode) override;
+    void OnFormUnload(int16_t &Cancel) override;
+    void OnResetClick() override;
+    void OnScriptSelectionClick() override;
+    void OnNewScriptClick() override;
+    void OnFormLoad() override;
+
+private:
+    // iMode 2 removes the script sName from the script array; any other stores the editor's
+    // lines as the script sName, replacing it or adding it at the end.
+    void StoreEditedScript(const QString &sName, int16_t iMode);
+    // Appends the non-empty lines of the script sName to the editor's line list.
+    void ShowScriptLines(const QString &sName);
+    // Fills the editor's script list from the script array (disabled for the placeholder).
+    void refillScriptList();
+    // SaveAllScripts, with a failure shown to the user; true when written.
+    bool writeAllScripts();
+
+public:
+    // Declared last: destroyed first, while everything the closing uses still exists.
+    EditorWindowHolder m_FrmInterface;
 };

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <utility>
 
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/VtWidget.h"
 #include "platform/ui/WidgetWindow.h"
 #include "platform/vb/CodePage.h"
+#include "termscripts/ui/frmDynaScript.h"
 #include "shell/ErrorReporting.h"
 #include "shell/ui/HelpWindow.h"
 #include "state/LoadState.h"
@@ -91,7 +93,12 @@ frmTerminal::frmTerminal(LoadState &state, QWidget *parent)
     Form_Load();
 }
 
-frmTerminal::~frmTerminal() { Form_Terminate(); }
+frmTerminal::~frmTerminal() {
+    // The script object goes first: an open editor closes through its normal closing while this
+    // window is still whole, and the menu rebuild it asks for finds no object and does nothing.
+    delete std::exchange(mclsDynaScript, nullptr);
+    Form_Terminate();
+}
 
 void frmTerminal::setCaptureSink(CaptureSink *sink) { capture_ = sink ? sink : captureFile_.get(); }
 
@@ -216,7 +223,6 @@ QAction *frmTerminal::addSeparator(QMenu *menu, const QString &name) {
 }
 
 void frmTerminal::buildMenus() {
-    auto later = [this](QAction *action) { connect(action, &QAction::triggered, this, &frmTerminal::notAvailable); };
     auto command = [this](QAction *action, void (frmTerminal::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
     };
@@ -246,7 +252,8 @@ void frmTerminal::buildMenus() {
     QMenu *port = menuOf(QStringLiteral("mnuPort"), QStringLiteral("&Options"));
     command(addItem(port, QStringLiteral("mnuProperties"), QStringLiteral("&Properties...")), &frmTerminal::mnuProperties_Click);
     command(addItem(port, QStringLiteral("mmnuDfltCommand"), QStringLiteral("&Modem Commands ")), &frmTerminal::mmnuDfltCommand_Click);
-    later(addItem(port, QStringLiteral("mnuLoadCustMenu"), QStringLiteral("&Customise Modem Scripts")));
+    command(addItem(port, QStringLiteral("mnuLoadCustMenu"), QStringLiteral("&Customise Modem Scripts")),
+            &frmTerminal::mnuLoadCustMenu_Click);
     addSeparator(port, QStringLiteral("mnuSeparator3"));
     command(addItem(port, QStringLiteral("mnuOpenAdsBook"), QStringLiteral("&Address Book")), &frmTerminal::mnuOpenAdsBook_Click);
     addSeparator(port, QStringLiteral("mnuseparator4"));
@@ -315,7 +322,7 @@ void frmTerminal::Form_Load() {
         failed();
     }
     try {
-        mclsDynaScript = new clsDynaScript(this);
+        mclsDynaScript = new clsDynaScript(termscripts::ui::MakeEditorWindow, this);
         connect(mclsDynaScript, &clsDynaScript::OnChangeCommit, this, &frmTerminal::mclsDynaScript_OnChangeCommit);
         mclsDynaScript->loadDynaArray();
         mclsDynaScript->addMenuDyna(*this);
@@ -426,8 +433,9 @@ bool frmTerminal::Form_Unload(UnloadCause) {
         connectionDialog_->close();
         connectionDialog_->deleteLater();
     }
-    delete mclsDynaScript;
-    mclsDynaScript = nullptr;
+    // Releasing the script object closes an open editor through its normal closing; the menu
+    // it would have rebuilt is going away with this window.
+    delete std::exchange(mclsDynaScript, nullptr);
     if (mainWindow_)
         mainWindow_->show();
     return true;
@@ -1361,6 +1369,16 @@ void frmTerminal::mnuOpenAdsBook_Click() {
     }
     state_.terminal.glAddressBookMode = 0;
     mnuProperties_Click();
+}
+
+// "&Customise Modem Scripts": the open editor comes to the front, else it is shown.
+void frmTerminal::mnuLoadCustMenu_Click() {
+    if (!mclsDynaScript)
+        return;
+    if (mclsDynaScript->editorIsOpen())
+        mclsDynaScript->activateEditor();
+    else
+        mclsDynaScript->show();
 }
 
 void frmTerminal::mmnuDfltCommand_Click() {

@@ -153,6 +153,8 @@ public:
     void mnuProperties_Click();
     void mnuOpenAdsBook_Click();
     void mmnuDfltCommand_Click();
+    // "&Customise Modem Scripts": brings the open script editor to the front, or shows it.
+    void mnuLoadCustMenu_Click();
     // A user script of "&Modem Scripts" (element index of mnuDyna): asks for the values it prompts
     // for and runs it under its caption.
     void mnuDyna_Click(int index);

@@ -198,13 +198,6 @@ TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
     }
 }
 
-TEST_F(TerminalWindow, commandsOfLaterBuildsSaySo) {
-    frmTerminal *w = open();
-    testsupport::ScriptedPrompter prompter;
-    prompter.answer(platform::Answer::OK, QStringLiteral("not available in this build"));
-    w->menuItem(QStringLiteral("mnuLoadCustMenu"))->trigger();
-}
-
 TEST_F(TerminalWindow, openAndCloseFileDriveTheCaptureTheCaptionAndTheMenus) {
     frmTerminal *w = open();
     QAction *openFile = w->menuItem(QStringLiteral("mnuOpenFile"));
