@@ -103,8 +103,8 @@ public:
         process_ = std::make_unique<QProcess>();
         process_->setProgram(QStringLiteral("socat"));
         process_->setArguments({QStringLiteral("-d"), QStringLiteral("-d"),
-                                QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port_),
-                                QStringLiteral("TCP:127.0.0.1:%1").arg(target)});
+                                QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,nodelay").arg(port_),
+                                QStringLiteral("TCP:127.0.0.1:%1,nodelay").arg(target)});
         process_->setProcessChannelMode(QProcess::MergedChannels);
         process_->start();
         if (!process_->waitForStarted(5000)) {

@@ -194,6 +194,7 @@ void PbxSim::onNewConnection() {
         return;
     }
     client_ = next;
+    client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);   // a paced line: each chunk goes at once
     connect(client_, &QTcpSocket::readyRead, this, &PbxSim::onSocketReadable);
     connect(client_, &QTcpSocket::disconnected, client_, &QObject::deleteLater);
     record(QStringLiteral("connected"));

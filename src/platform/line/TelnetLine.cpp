@@ -42,6 +42,9 @@ TelnetLine::TelnetLine(QObject *parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::readyRead, this, &TelnetLine::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TelnetLine::onSocketError);
     connect(&socket_, &QTcpSocket::disconnected, this, &TelnetLine::closed);
+    // Commands are short writes answered at once: no waiting to coalesce them.
+    connect(&socket_, &QTcpSocket::connected, this,
+            [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
 TelnetLine::~TelnetLine() {

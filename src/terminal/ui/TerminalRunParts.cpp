@@ -81,12 +81,15 @@ void TerminalRunParts::pauseTelnet(double x) {
 }
 
 void TerminalRunParts::pauseSerial(double x) {
-    // A serial line brings a byte or a few at a time: once some came, the wait goes on for up to
-    // 10 ms so that the runner's pass (screen, capture, message loop) takes a batch, not each byte.
-    constexpr qint64 kGatherMs = 10;
+    // A serial line brings a byte or a few at a time. Once some came, the wait goes on while more
+    // keep coming, until the line has been quiet for a few milliseconds (a prompt is followed by
+    // silence) or a batch has gathered for 50 ms, so that the runner's pass (screen, capture,
+    // message loop) takes a batch, not each byte, without holding a prompt back.
+    constexpr qint64 kQuietMs = 8;
+    constexpr qint64 kBatchMs = 50;
     TerminalLink &link = window_.link();
     SerialLine &line = *window_.MSComm1();
-    if (line.inCount() > 0 || line.portOpen() <= 0 || link.state().gbCancelSend) {
+    if (line.portOpen() <= 0 || link.state().gbCancelSend) {
         platform::TurnMessageLoop();
         return;
     }
@@ -98,15 +101,27 @@ void TerminalRunParts::pauseSerial(double x) {
     wake.setSingleShot(true);
     QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&link, &TerminalLink::cancelRequested, &loop, &QEventLoop::quit);
-    QMetaObject::Connection arrival = QObject::connect(&line, &SerialLine::arrived, &loop, &QEventLoop::quit);
+    QObject::connect(&line, &SerialLine::arrived, &loop, &QEventLoop::quit);
+    qint64 firstAt = -1;   // when the batch's first bytes were seen
+    qint64 lastAt = -1;    // when the count last grew
+    qint64 lastCount = 0;
     for (;;) {
-        qint64 until = lengthMs;
-        if (line.inCount() > 0) {
-            QObject::disconnect(arrival);
-            until = std::min(lengthMs, kGatherMs);
+        const qint64 now = clock.elapsed();
+        const qint64 count = line.inCount();
+        if (count > lastCount) {
+            if (firstAt < 0)
+                firstAt = now;
+            lastAt = now;
+            lastCount = count;
         }
-        const qint64 left = until - clock.elapsed();
-        if (left <= 0 || link.state().gbCancelSend || line.portOpen() <= 0)
+        if (link.state().gbCancelSend || line.portOpen() <= 0)
+            break;
+        qint64 left;
+        if (firstAt < 0)
+            left = lengthMs - now;
+        else
+            left = std::min(kQuietMs - (now - lastAt), kBatchMs - (now - firstAt));
+        if (left <= 0)
             break;
         wake.start(static_cast<int>(std::min<qint64>(10, left)));
         loop.exec();
