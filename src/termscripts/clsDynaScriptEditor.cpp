@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/vb/Strings.h"
 
 using platform::Answer;
 using platform::Buttons;
@@ -19,18 +20,6 @@ using platform::Icon;
 namespace {
 
 const QString kAlertTitle = QStringLiteral("Alert");
-
-QString TrimBlanks(const QString &text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
 
 void Alert(const QString &text, Icon icon) { platform::Prompter::instance().message(text, Buttons::OK, icon, kAlertTitle); }
 
@@ -276,7 +265,7 @@ void clsDynaScript::OnSaveClick() {
         request.title = QStringLiteral("Script Name");
         request.defaultText = selected;
         const QString answer = prompter.input(request).value_or(QString());
-        if (TrimBlanks(answer).isEmpty()) {
+        if (vb::Trim(answer).isEmpty()) {
             Alert(QStringLiteral("No Script saved"), Icon::Information);
             return;
         }

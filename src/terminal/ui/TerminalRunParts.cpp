@@ -94,38 +94,21 @@ void TerminalRunParts::pauseSerial(double x) {
         return;
     }
     const qint64 lengthMs = static_cast<qint64>(x / speed_ / 10.0 + 0.5);
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&link, &TerminalLink::cancelRequested, &loop, &QEventLoop::quit);
-    QObject::connect(&line, &SerialLine::arrived, &loop, &QEventLoop::quit);
-    qint64 firstAt = -1;   // when the batch's first bytes were seen
-    qint64 lastAt = -1;    // when the count last grew
-    qint64 lastCount = 0;
-    for (;;) {
-        const qint64 now = clock.elapsed();
-        const qint64 count = line.inCount();
-        if (count > lastCount) {
-            if (firstAt < 0)
-                firstAt = now;
+    WaitFor(link, lengthMs, &line, &SerialLine::arrived, [&] { return line.inCount() > 0 || line.portOpen() <= 0; });
+    if (line.inCount() == 0 || line.portOpen() <= 0 || link.state().gbCancelSend)
+        return;
+    QElapsedTimer batch;
+    batch.start();
+    qint64 lastCount = line.inCount();
+    qint64 lastAt = 0;   // when the count last grew
+    WaitFor(link, kBatchMs, &line, &SerialLine::arrived, [&] {
+        const qint64 now = batch.elapsed();
+        if (line.inCount() > lastCount) {
+            lastCount = line.inCount();
             lastAt = now;
-            lastCount = count;
         }
-        if (link.state().gbCancelSend || line.portOpen() <= 0)
-            break;
-        qint64 left;
-        if (firstAt < 0)
-            left = lengthMs - now;
-        else
-            left = std::min(kQuietMs - (now - lastAt), kBatchMs - (now - firstAt));
-        if (left <= 0)
-            break;
-        wake.start(static_cast<int>(std::min<qint64>(10, left)));
-        loop.exec();
-    }
+        return now - lastAt >= kQuietMs || line.portOpen() <= 0;
+    });
 }
 
 bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Prompter.h"
+#include "platform/vb/Strings.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ const QString kAlertTitle = QStringLiteral("Alert");
 // Twips of the window's design: 15 to a pixel.
 int Px(int twips) { return (twips + 7) / 15; }
 QRect Place(int left, int top, int width, int height) { return {Px(left), Px(top), Px(width), Px(height)}; }
-
-// The text without its leading and trailing blanks (blanks only, as the runtime's Trim).
-QString TrimBlanks(const QString &text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
 
 QFont CaptionFont(bool italic) {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -321,7 +309,7 @@ void frmDynaScript::markChanged() {
 }
 
 bool frmDynaScript::sequenceIsBlank() const {
-    return TrimBlanks(txtCommand_->text()).isEmpty() && TrimBlanks(txtPrompt_->text()).isEmpty();
+    return vb::Trim(txtCommand_->text()).isEmpty() && vb::Trim(txtPrompt_->text()).isEmpty();
 }
 
 void frmDynaScript::insertSequence(int position) {
@@ -464,7 +452,7 @@ void frmDynaScript::lstSpecialCmd_DblClick() {
                          QStringLiteral("(ie. 'UserName', 'Password',etc...)");
         request.title = QStringLiteral("Caption to use for the prompt");
         title = platform::Prompter::instance().input(request).value_or(QString());
-        if (TrimBlanks(title).isEmpty()) {
+        if (vb::Trim(title).isEmpty()) {
             return;
         }
     }
