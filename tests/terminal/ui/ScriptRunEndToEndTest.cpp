@@ -566,8 +566,19 @@ TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
     frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--baud"), QStringLiteral("38400")});
     w->runParts().setClockSpeed(20);
     script({{"PRINTOUT 400", "NEVER"}});
-    QTimer::singleShot(1500, w, [this] { state.terminal.gbCancelSend = true; });
+    // The cancel comes once a good part of the printout has arrived (or after a long while),
+    // whatever the machine's speed.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        const QString arrived = sink.received + QString::fromLatin1(w->tntTelnet()->peek(w->tntTelnet()->bytesWaiting()));
+        if (arrived.count(QStringLiteral("LINE ")) >= 40 || waited.elapsed() > 15000)
+            state.terminal.gbCancelSend = true;
+    });
+    poll.start(20);
     EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+    poll.stop();
     EXPECT_TRUE(state.terminal.gScriptInterrupted);
     const QString got = sink.received;
     EXPECT_TRUE(got.startsWith(QStringLiteral(">PRINTOUT 400\r\nLINE 000001"))) << got.left(40).toStdString();
