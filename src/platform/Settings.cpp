@@ -11,6 +11,10 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/Errors.h"
 
@@ -50,26 +54,81 @@ QString ValueText(const QVariant &value) {
 }
 
 // The file can hold the administrator passwords, so only its owner may read it. A new file is
-// made owner-only before the store writes into it, so it is never readable by others even for a
-// moment; the mode is set again after every write, since the store replaces the file through a
-// temporary one.
+// built as a temporary file, which is owner-only from its creation; the mode is set again before
+// it takes the old file's place, since the store rewrites it through a temporary file of its own.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-void Commit(QSettings &store) {
-    const QString path = store.fileName();
-    if (!QFileInfo::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+[[noreturn]] void FailWrite(const QString &path, const QString &why) {
+    throw VbError(vberr::kPathFileAccessError,
+                  QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why));
+}
+
+// Every write of the store goes through here: edit changes a copy of the file, built beside it;
+// the copy is read back, and only when it holds exactly what was meant does one rename put it in
+// place of the old file. A write that fails (a full disk, a file size limit) throws VbError (75)
+// naming the file and leaves the old file as it was; the store itself does not notice every
+// failed write, so its word alone is not trusted.
+void WriteSafely(const std::function<void(QSettings &)> &edit) {
+    const QString path = Settings::filePath();
+    const QString cannotWrite = QStringLiteral("the file cannot be written");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        FailWrite(path, cannotWrite);
+    // The new file starts as a copy of the old one, owner-only from its creation.
+    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
+    if (!next.open())
+        FailWrite(path, cannotWrite);
+    const bool existed = QFile::exists(path);
+    if (existed) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly))
+            FailWrite(path, QStringLiteral("the file cannot be read"));
+        const QByteArray bytes = old.readAll();
+        if (next.write(bytes) != bytes.size() || !next.flush())
+            FailWrite(path, cannotWrite);
     }
-    store.sync();
-    if (store.status() != QSettings::NoError) {
-        throw VbError(vberr::kPathFileAccessError,
-                      QStringLiteral("The settings could not be saved to %1 (%2)")
-                          .arg(QDir::toNativeSeparators(store.fileName()),
-                               store.status() == QSettings::AccessError ? QStringLiteral("the file cannot be written")
-                                                                        : QStringLiteral("the file is damaged")));
+    next.close();
+    {
+        QSettings store(next.fileName(), QSettings::IniFormat);
+        edit(store);
+        store.sync();
+        if (store.status() != QSettings::NoError)
+            FailWrite(path, store.status() == QSettings::AccessError ? cannotWrite : QStringLiteral("the file is damaged"));
+        // The new file is read back under a second name, which the store has not seen (it would
+        // answer from memory), and must hold exactly what was meant.
+        const QString check = next.fileName() + QStringLiteral(".check");
+        QFile::remove(check);
+        if (!QFile::link(next.fileName(), check) && !QFile::copy(next.fileName(), check))
+            FailWrite(path, cannotWrite);
+        bool same = true;
+        {
+            QSettings written(check, QSettings::IniFormat);
+            const QStringList keys = store.allKeys();
+            same = written.status() == QSettings::NoError && written.allKeys() == keys;
+            for (qsizetype i = 0; same && i < keys.size(); ++i)
+                same = ValueText(written.value(keys.at(i))) == ValueText(store.value(keys.at(i)));
+        }
+        QFile::remove(check);
+        if (!same)
+            FailWrite(path, cannotWrite);
     }
-    QFile::setPermissions(path, kOwnerOnly);
+    QFile::setPermissions(next.fileName(), kOwnerOnly);
+    // The store keeps what it last read of a file in memory for as long as the file's size and
+    // modification time (to the millisecond) stay the same. A new file of the same size written
+    // within the same millisecond as the old one would leave later reads answering with the old
+    // values; its time is moved just past the old one's so that it always counts as changed.
+    if (existed) {
+        const qint64 oldTime = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+        const qint64 newTime = QFileInfo(next.fileName()).lastModified().toMSecsSinceEpoch();
+        if (newTime <= oldTime) {
+            const qint64 bumped = oldTime + 1;
+            const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(bumped / 1000), static_cast<long>((bumped % 1000) * 1000000)}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(next.fileName()).constData(), times, 0);
+        }
+    }
+    // One rename puts the complete new file in place of the old one.
+    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        FailWrite(path, cannotWrite);
+    next.setAutoRemove(false);
 }
 
 }  // namespace
@@ -122,11 +181,11 @@ bool Settings::getBool(const QString &section, const QString &key, bool defaultV
 }
 
 void Settings::save(const QString &section, const QString &key, const QString &value) {
-    QSettings store(filePath(), QSettings::IniFormat);
-    store.beginGroup(StoredName(store.childGroups(), section));
-    store.setValue(StoredName(store.childKeys(), key), value);
-    store.endGroup();
-    Commit(store);
+    WriteSafely([&](QSettings &store) {
+        store.beginGroup(StoredName(store.childGroups(), section));
+        store.setValue(StoredName(store.childKeys(), key), value);
+        store.endGroup();
+    });
 }
 
 QString Settings::boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
@@ -164,9 +223,14 @@ void Settings::remove(const QString &section, const QString &key) {
     const QStringList keys = store.childKeys();
     if (!HasName(keys, key))
         return;
-    store.remove(StoredName(keys, key));
+    const QString storedSection = StoredName(groups, section);
+    const QString storedKey = StoredName(keys, key);
     store.endGroup();
-    Commit(store);
+    WriteSafely([&](QSettings &copy) {
+        copy.beginGroup(storedSection);
+        copy.remove(storedKey);
+        copy.endGroup();
+    });
 }
 
 void Settings::removeSection(const QString &section) {
@@ -174,8 +238,8 @@ void Settings::removeSection(const QString &section) {
     const QStringList groups = store.childGroups();
     if (!HasName(groups, section))
         return;
-    store.remove(StoredName(groups, section));
-    Commit(store);
+    const QString stored = StoredName(groups, section);
+    WriteSafely([&](QSettings &copy) { copy.remove(stored); });
 }
 
 void SettingsBatch::removeSection(const QString &section) { removals_.append(section); }
@@ -185,29 +249,7 @@ void SettingsBatch::save(const QString &section, const QString &key, const QStri
 }
 
 void SettingsBatch::commit() {
-    const QString path = Settings::filePath();
-    auto fail = [&path](const QString &why) {
-        throw VbError(vberr::kPathFileAccessError,
-                      QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why));
-    };
-    const QString cannotWrite = QStringLiteral("the file cannot be written");
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        fail(cannotWrite);
-    // The new file starts as a copy of the old one, beside it, owner-only from its creation.
-    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
-    if (!next.open())
-        fail(cannotWrite);
-    if (QFile::exists(path)) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("the file cannot be read"));
-        const QByteArray bytes = old.readAll();
-        if (next.write(bytes) != bytes.size() || !next.flush())
-            fail(cannotWrite);
-    }
-    next.close();
-    {
-        QSettings store(next.fileName(), QSettings::IniFormat);
+    WriteSafely([this](QSettings &store) {
         for (const QString &section : removals_) {
             const QStringList groups = store.childGroups();
             if (HasName(groups, section))
@@ -218,33 +260,7 @@ void SettingsBatch::commit() {
             store.setValue(StoredName(store.childKeys(), entry.key), entry.value);
             store.endGroup();
         }
-        store.sync();
-        if (store.status() != QSettings::NoError)
-            fail(store.status() == QSettings::AccessError ? cannotWrite : QStringLiteral("the file is damaged"));
-        // The store does not notice every failed write (a full disk can leave the file cut short
-        // while the store reports success), so the new file is read back under a second name,
-        // which the store has not seen, and must hold exactly what was meant.
-        const QString check = next.fileName() + QStringLiteral(".check");
-        QFile::remove(check);
-        if (!QFile::link(next.fileName(), check) && !QFile::copy(next.fileName(), check))
-            fail(cannotWrite);
-        bool same = true;
-        {
-            QSettings written(check, QSettings::IniFormat);
-            const QStringList keys = store.allKeys();
-            same = written.status() == QSettings::NoError && written.allKeys() == keys;
-            for (qsizetype i = 0; same && i < keys.size(); ++i)
-                same = ValueText(written.value(keys.at(i))) == ValueText(store.value(keys.at(i)));
-        }
-        QFile::remove(check);
-        if (!same)
-            fail(cannotWrite);
-    }
-    QFile::setPermissions(next.fileName(), kOwnerOnly);
-    // One rename puts the complete new file in place of the old one.
-    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(cannotWrite);
-    next.setAutoRemove(false);
+    });
     removals_.clear();
     saves_.clear();
 }

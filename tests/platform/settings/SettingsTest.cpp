@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/SettingsBatch.h"
@@ -259,6 +260,66 @@ TEST_F(SettingsTest, fileIsReadableByItsOwnerOnlyAfterEveryWrite) {
     EXPECT_EQ(Settings::get(QStringLiteral("Install"), QStringLiteral("BufferLockPassword")), QStringLiteral("kemsilda"));
     EXPECT_EQ(Settings::get(QStringLiteral("Environment"), QStringLiteral("DfltExt")), QStringLiteral("LOG"));
     EXPECT_TRUE(Settings::getAll(QStringLiteral("Properties")).isEmpty());
+}
+
+TEST_F(SettingsTest, aFailedSingleWriteLeavesTheFileAsItWasAndIsReported) {
+    // A file large enough that a rewrite of it cannot fit under the limit set below.
+    const QString filler(4096, QLatin1Char('f'));
+    Settings::save(QStringLiteral("Keep"), QStringLiteral("A"), QStringLiteral("1"));
+    Settings::save(QStringLiteral("Filler"), QStringLiteral("Text"), filler);
+    Settings::save(QStringLiteral("Gone"), QStringLiteral("B"), QStringLiteral("2"));
+    const QByteArray kept = fileBytes();
+    struct Write {
+        const char *name;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"a save", [] { Settings::save(QStringLiteral("keep"), QStringLiteral("a"), QStringLiteral("changed")); }},
+        {"a Boolean", [] { Settings::saveBool(QStringLiteral("New"), QStringLiteral("Flag"), true); }},
+        {"a key deleted", [] { Settings::remove(QStringLiteral("GONE"), QStringLiteral("b")); }},
+        {"a section deleted", [] { Settings::removeSection(QStringLiteral("filler")); }},
+    };
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.name);
+        {
+            // Less than the file itself: every rewrite is cut short.
+            const testsupport::FileSizeLimit limit(static_cast<rlim_t>(kept.size() / 2));
+            try {
+                w.run();
+                ADD_FAILURE() << "a write beyond the size limit must fail";
+            } catch (const platform::VbError &e) {
+                EXPECT_EQ(e.number(), platform::vberr::kPathFileAccessError);
+                EXPECT_TRUE(e.description().contains(Settings::filePath())) << e.description().toStdString();
+            }
+        }
+        EXPECT_EQ(fileBytes(), kept);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Trelvane.ini")});
+    }
+    EXPECT_EQ(Settings::get(QStringLiteral("Keep"), QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Settings::get(QStringLiteral("Filler"), QStringLiteral("Text")), filler);
+    EXPECT_EQ(Settings::get(QStringLiteral("Gone"), QStringLiteral("B")), QStringLiteral("2"));
+
+    // Without the limit the same writes go through.
+    for (const Write &w : writes)
+        w.run();
+    EXPECT_EQ(Settings::get(QStringLiteral("Keep"), QStringLiteral("A")), QStringLiteral("changed"));
+    EXPECT_TRUE(Settings::getBool(QStringLiteral("New"), QStringLiteral("Flag"), false));
+    EXPECT_FALSE(Settings::find(QStringLiteral("Gone"), QStringLiteral("B")).has_value());
+    EXPECT_TRUE(Settings::getAll(QStringLiteral("Filler")).isEmpty());
+}
+
+TEST_F(SettingsTest, everyWriteIsReadBackAtOnceEvenWithinOneMillisecond) {
+    // Values of one length, so that the file keeps its size from one write to the next.
+    for (int i = 0; i < 300; ++i) {
+        const QString value = QString::number(i % 10);
+        Settings::save(QStringLiteral("Loop"), QStringLiteral("Value"), value);
+        ASSERT_EQ(Settings::get(QStringLiteral("Loop"), QStringLiteral("Value")), value) << "write " << i;
+        platform::SettingsBatch batch;
+        batch.save(QStringLiteral("Loop"), QStringLiteral("Value"), QString::number((i + 5) % 10));
+        batch.commit();
+        ASSERT_EQ(Settings::get(QStringLiteral("Loop"), QStringLiteral("Value")), QString::number((i + 5) % 10))
+            << "batch " << i;
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // (the captures equal the generator's), the overlay boxes, modem answers, a lost line, a PBX
 // that stops answering, the keep-alive CR and the ASCII delay.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -251,6 +252,8 @@ TEST_F(ScriptRuns, aSilentPbxGetsTheUnlockCrThenTheQuestion) {
         testsupport::ScriptedPrompter prompter;
         prompter.answer(platform::Answer::Yes, QStringLiteral("System seems to hang for more than 3 minutes."));
         EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        // The question may come before pbxsim has taken the unlock CR in.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QStringLiteral("LD 22<0d><0d>"); }));
         EXPECT_EQ(received(), QStringLiteral("LD 22<0d><0d>"));
         EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("System hanging"));
         EXPECT_TRUE(state.terminal.gScriptInterrupted);
@@ -265,13 +268,23 @@ TEST_F(ScriptRuns, asciiDelaySpacingAndTheKeepAliveCrInTheTranscript) {
     frmTerminal *w = connect(Line::Pty);
     if (!w)
         GTEST_SKIP() << "socat is not installed";
-    state.terminal.gAsciiDelay = 300;   // 30 ms after each character
+    // The gaps are wide enough that pbxsim reads each piece on its own even on a busy machine.
+    state.terminal.gAsciiDelay = 1500;   // 150 ms after each character
     w->menuItem(QStringLiteral("mnuASCIIDelay"))->setChecked(true);
-    w->runParts().setClockSpeed(20);   // the keep-alive's 5 s in a quarter of a second
+    w->runParts().setClockSpeed(10);   // the keep-alive's 5 s in half a second
     script({{"LD 2", "NEVER"}});
     state.terminal.gCommands[1] = QStringLiteral("*");
-    QTimer::singleShot(1500, w, [this] { state.terminal.gbCancelSend = true; });
+    // The run is cancelled once pbxsim has the keep-alive CR (or after a long while).
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        if (received().startsWith(QStringLiteral("*<0d><0d>")) || waited.elapsed() > 15000)
+            state.terminal.gbCancelSend = true;
+    });
+    poll.start(20);
     EXPECT_EQ(w->process_Command(QStringLiteral("keep")).outcome, RunOutcome::Cancelled);
+    poll.stop();
     const QStringList chunks = testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList sent;
     for (const QString &chunk : chunks)
@@ -553,8 +566,19 @@ TEST_F(ScriptRuns, aCancelDuringATelnetWaitDrainsOnce) {
     frmTerminal *w = connect(Line::Telnet, {QStringLiteral("--baud"), QStringLiteral("38400")});
     w->runParts().setClockSpeed(20);
     script({{"PRINTOUT 400", "NEVER"}});
-    QTimer::singleShot(1500, w, [this] { state.terminal.gbCancelSend = true; });
+    // The cancel comes once a good part of the printout has arrived (or after a long while),
+    // whatever the machine's speed.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        const QString arrived = sink.received + QString::fromLatin1(w->tntTelnet()->peek(w->tntTelnet()->bytesWaiting()));
+        if (arrived.count(QStringLiteral("LINE ")) >= 40 || waited.elapsed() > 15000)
+            state.terminal.gbCancelSend = true;
+    });
+    poll.start(20);
     EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+    poll.stop();
     EXPECT_TRUE(state.terminal.gScriptInterrupted);
     const QString got = sink.received;
     EXPECT_TRUE(got.startsWith(QStringLiteral(">PRINTOUT 400\r\nLINE 000001"))) << got.left(40).toStdString();

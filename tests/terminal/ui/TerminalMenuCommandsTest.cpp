@@ -146,7 +146,7 @@ TEST_F(MenuCommands, systemLoginAsksOnlyForWhatIsNotStored) {
         // One second's pause before the first line.
         EXPECT_GE(clock.elapsed(), 950);
         if (*c.sent) {
-            EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("<0d>"), 3000));
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QLatin1String(c.sent); }));
         }
         EXPECT_EQ(received(), QLatin1String(c.sent));
         EXPECT_EQ(state.terminal.gConnection.PbxUser, QLatin1String(c.userAfter));
