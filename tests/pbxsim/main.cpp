@@ -15,6 +15,57 @@
 
 #include <cstdio>
 
+namespace {
+
+const char kUsage[] =
+    "Usage: pbxsim --tty DEVICE | --telnet [options]\n"
+    "Plays a PBX on one end of a pty (made by socat) or as a telnet server on 127.0.0.1.\n"
+    "\n"
+    "Line:\n"
+    "  --tty DEVICE            speak on this tty device (the other end of a socat pty pair)\n"
+    "  --telnet                serve telnet on 127.0.0.1; the port is printed as \"PORT n\"\n"
+    "  --negotiate             telnet: ask for TTYPE and NAWS, offer ECHO and SGA\n"
+    "  --server-login          telnet: a terminal server asks \"Username:\" and \"Password:\" first\n"
+    "  --baud B                pace the output at B bits per second (10 bits a byte)\n"
+    "  --drop-after N          drop the line after N bytes sent\n"
+    "  --transcript FILE       write everything received to FILE, one timestamped line per chunk\n"
+    "  --cr-only               end every output line with a CR alone\n"
+    "\n"
+    "Answers from a generated system (without --system only LOGI, LOGO, LOGOUT, SAY, PRINTOUT,\n"
+    "GARBAGE and XOFF are answered; every other line gets the prompt \">\"):\n"
+    "  --system small|large|class33   answer the overlay commands from that system's dialogue\n"
+    "  --first-pre-extraction  the first pre-extraction's dialogue\n"
+    "  --pre-extraction        the second pre-extraction's dialogue\n"
+    "  --data-extraction       a whole Data Extraction (both pre-extractions, then the capture)\n"
+    "  --ld22 RELEASE          the LD22 Extraction of the system at an older release (19.32)\n"
+    "  --release RR.II         the system's release and issue\n"
+    "  --suffix NN             the system's generic suffix\n"
+    "  --earlier-ld22          answer a manual LD 22 ISS session before the Data Extraction\n"
+    "  --pad-bytes N           add about N bytes of sets to the set list (large system)\n"
+    "\n"
+    "Modem front end (with --tty):\n"
+    "  --modem                 answer AT commands first; CONNECT hands the line to the PBX\n"
+    "  --dial-answer TEXT      the answer to ATDT (default \"CONNECT 9600\")\n"
+    "  --ring-backs N          \"RING BACK\" N times before the dial answer\n"
+    "  --guard-ms MS           the escape guard time around \"+++\" (default 1000)\n"
+    "  --no-carrier-after CMD  lose the carrier after the answer to CMD\n"
+    "\n"
+    "Faults:\n"
+    "  --ovl309 CMD            answer \"OVL309\" to CMD\n"
+    "  --conflict CMD          answer \"OVERLAY CONFLICT\" to CMD\n"
+    "  --silent-after CMD      answer nothing after CMD, ever again\n"
+    "  --garbage-in CMD        a line of garbage inside the printout of CMD\n"
+    "  --words-in CMD          \"BUSY\" and \"ERROR\" lines inside the printout of CMD\n"
+    "  --split-prompts         send every answer in two chunks, split inside the prompt\n"
+    "  --split-pause-ms MS     the pause between the two chunks (default 300)\n"
+    "\n"
+    "  -h, --help              print this help and end\n"
+    "\n"
+    "Prints \"READY\" on standard output once the tty is open, or \"PORT n\" once the telnet server\n"
+    "listens.\n";
+
+}  // namespace
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     PbxSimOptions options;
@@ -22,6 +73,10 @@ int main(int argc, char **argv) {
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         const QString next = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == QLatin1String("--tty")) {
             options.ttyPath = next;
             ++i;
@@ -100,12 +155,12 @@ int main(int argc, char **argv) {
             options.splitPauseMs = next.toInt();
             ++i;
         } else {
-            std::fprintf(stderr, "pbxsim: unknown argument %s\n", qPrintable(arg));
+            std::fprintf(stderr, "pbxsim: unknown argument %s (pbxsim --help lists them)\n", qPrintable(arg));
             return 2;
         }
     }
     if (options.ttyPath.isEmpty() == !options.telnet) {
-        std::fprintf(stderr, "pbxsim: give --tty DEVICE or --telnet\n");
+        std::fprintf(stderr, "pbxsim: give --tty DEVICE or --telnet (pbxsim --help lists the options)\n");
         return 2;
     }
     loggen::SystemDescription known;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -182,6 +183,30 @@ TEST(PreExtractionFiles, onlyThisProgramsFilesInTheFolderGo) {
         {QStringLiteral("sub/PE3.TMP"), true}};
     for (const auto &[name, stays] : kept)
         EXPECT_EQ(QFile::exists(dir.filePath(name)), stays) << name.toStdString();
+}
+
+// pbxsim tells how to use it: --help lists the options on standard output; an unknown option
+// points there.
+TEST(PbxSimCommandLine, helpListsTheOptionsAndAnUnknownOneSaysWhereToLook) {
+    for (const char16_t *ask : {u"--help", u"-h"}) {
+        QProcess sim;
+        sim.start(testsupport::PbxSimPath(), {QString::fromUtf16(ask)});
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sim.exitCode(), 0);
+        const QString out = QString::fromUtf8(sim.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: pbxsim --tty DEVICE | --telnet"))) << out.toStdString();
+        for (const char *option : {"--tty", "--telnet", "--system", "--data-extraction", "--ld22", "--modem",
+                                   "--transcript", "--split-prompts"})
+            EXPECT_TRUE(out.contains(QLatin1String(option))) << option;
+        EXPECT_TRUE(sim.readAllStandardError().isEmpty());
+    }
+    QProcess sim;
+    sim.start(testsupport::PbxSimPath(), {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(sim.readAllStandardError()),
+              QStringLiteral("pbxsim: unknown argument --frobnicate (pbxsim --help lists them)\n"));
 }
 
 }  // namespace
