@@ -175,6 +175,25 @@ bool SaveWindowLayout(const LoadState &state, platform::PlacedWindow &window, co
     return true;
 }
 
+clsWindowPosition PlacementOf(const platform::PlacedWindow &window) {
+    clsWindowPosition placement;
+    placement.iWndState = static_cast<int16_t>(window.state());
+    placement.lgLeft = window.left();
+    placement.lgTop = window.top();
+    placement.lgWidth = window.width();
+    placement.lgHeight = window.height();
+    return placement;
+}
+
+bool PlacementChanged(const clsWindowPosition &placement, const platform::PlacedWindow &window) {
+    const clsWindowPosition now = PlacementOf(window);
+    if (now.iWndState != placement.iWndState)
+        return true;
+    return now.iWndState == static_cast<int16_t>(WindowState::Normal) &&
+           (now.lgLeft != placement.lgLeft || now.lgTop != placement.lgTop || now.lgWidth != placement.lgWidth ||
+            now.lgHeight != placement.lgHeight);
+}
+
 void ResetWindowLayout(platform::PlacedWindow &window, const clsWindowPosition &position) {
     window.setState(StateOf(position.iWndState));
     window.setLeft(position.lgLeft);

@@ -38,6 +38,12 @@ bool LoadWindowLayout(platform::PlacedWindow &window, const QString &section, cl
 // box and nothing else happens. Returns true.
 bool SaveWindowLayout(const LoadState &state, platform::PlacedWindow &window, const QString &section, bool ask);
 
+// The window's placement now: its state and, in twips, its edges and size.
+clsWindowPosition PlacementOf(const platform::PlacedWindow &window);
+// True when the window's state differs from the placement, or when it is in the normal state and
+// any edge or its size differs. A window that was never moved or resized has nothing to save.
+bool PlacementChanged(const clsWindowPosition &placement, const platform::PlacedWindow &window);
+
 // Puts the window back to a default placement: state, left, top, height, width.
 void ResetWindowLayout(platform::PlacedWindow &window, const clsWindowPosition &position);
 

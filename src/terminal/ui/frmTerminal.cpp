@@ -134,8 +134,24 @@ void frmTerminal::connectCapture() {
     });
 }
 
+void frmTerminal::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!openingPlacement_) {
+        platform::ui::WidgetWindow window(this);
+        openingPlacement_ = modTools::PlacementOf(window);
+    }
+}
+
 void frmTerminal::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
+    // A window manager frames and places the window after it shows: the placement counts from its
+    // first activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && openingPlacement_ &&
+        !openingPlacementSettled_) {
+        openingPlacementSettled_ = true;
+        platform::ui::WidgetWindow window(this);
+        openingPlacement_ = modTools::PlacementOf(window);
+    }
     // The cancel box is a window of its own: a command that disables the terminal while its script
     // runs must leave the box's Cancel usable.
     if (event->type() == QEvent::EnabledChange && cancelBox_ && !cancelBox_->isEnabled())
@@ -419,8 +435,10 @@ bool frmTerminal::Form_Unload(UnloadCause) {
     } catch (const std::exception &) {
     }
     try {
+        // Only a window the user moved, resized, maximised or reset leads to the question.
         platform::ui::WidgetWindow window(this);
-        modTools::SaveWindowLayout(state_, window, kSection, true);
+        if (openingPlacement_ && modTools::PlacementChanged(*openingPlacement_, window))
+            modTools::SaveWindowLayout(state_, window, kSection, true);
     } catch (const std::exception &) {
     }
     mDfltTerminalPos = clsWindowPosition();

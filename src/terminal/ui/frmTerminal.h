@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/WindowLayout.h"
 #include "terminal/ScriptRunner.h"
@@ -90,6 +91,10 @@ public:
     // Members.
     clsDynaScript *mclsDynaScript = nullptr;   // the user scripts; created at load, released at unload
     clsWindowPosition mDfltTerminalPos;
+    // The placement the window had once it was up (shown, and placed by the window manager by its
+    // first activation); the unload asks about saving the placement only when it differs.
+    std::optional<clsWindowPosition> openingPlacement_;
+    bool openingPlacementSettled_ = false;
     QDateTime mdtConnectStart;
     bool mbScriptRunning = false;
     bool mbPreExtraction = false;        // a pre-extraction run: received text goes to txtSys
@@ -180,6 +185,7 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 // The terminal window on the offscreen platform: its menu tree, load, status bar, resize, the
 // handlers' tables and the unload rules.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -10,7 +11,11 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "TerminalFixture.h"
 #include "platform/ComponentErrors.h"
@@ -392,6 +397,48 @@ TEST_F(TerminalWindow, anUnloadInsideACommandsWaitIsCarriedOutWhenItReturns) {
     EXPECT_FALSE(window.isNull());
     EXPECT_FALSE(w->isUnloaded());
     EXPECT_TRUE(waitUnloaded());
+}
+
+// The placement question comes only for a window the user moved or resized: closing a window
+// left where it opened asks nothing, also on a fresh installation with nothing stored.
+TEST_F(TerminalWindow, placementQuestionOnlyAfterAMoveOrAResize) {
+    const QString question = QStringLiteral("You changed the position or the size of the Terminal windows.\r"
+                                            "Do you want to save the current Terminal Display as default");
+    auto openUnstored = [this] {
+        window = new frmTerminal(state);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return window.data();
+    };
+    {
+        testsupport::ScriptedPrompter prompter;   // nothing may be asked
+        openUnstored()->menuItem(QStringLiteral("mnuFileExit"))->trigger();
+        EXPECT_TRUE(waitUnloaded());
+        EXPECT_TRUE(prompter.asked().empty());
+        EXPECT_FALSE(platform::Settings::find(QStringLiteral("Terminal"), QStringLiteral("Initialized")).has_value());
+    }
+    struct Case {
+        const char *name;
+        std::function<void(frmTerminal &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"moved", [](frmTerminal &w) { w.move(w.pos() + QPoint(40, 30)); }},
+        {"resized", [](frmTerminal &w) { w.resize(w.size() + QSize(60, 20)); }},
+        {"maximised", [](frmTerminal &w) { w.showMaximized(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings::remove(QStringLiteral("Terminal"), QStringLiteral("Initialized"));
+        frmTerminal *w = openUnstored();
+        c.change(*w);
+        QApplication::processEvents();
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::Yes, question);
+        w->menuItem(QStringLiteral("mnuFileExit"))->trigger();
+        EXPECT_TRUE(waitUnloaded());
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(platform::Settings::get(QStringLiteral("Terminal"), QStringLiteral("Initialized")), QStringLiteral("True"));
+    }
 }
 
 }  // namespace
