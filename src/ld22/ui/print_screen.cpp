@@ -12,6 +12,7 @@
 #include "state/LoadState.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -173,7 +174,22 @@ void print_screen::PrintLD22Listing() {
         input.today = QDate::currentDate();
         if (!current)
             input.otherFileLines = FileLines(state_.ld22.gsLD22FilePath);
-        auto printer = platform::OpenPrinter(QStringLiteral("LD22 Listing"));
+        // Where no printer is set up, the printer dialog offers printing to a PDF file, as the
+        // reports' printing does; cancelling it prints nothing.
+        platform::PrintTarget target = platform::CurrentPrintTarget();
+        if (platform::NoSystemPrinter(target)) {
+            platform::PrinterSetup setup;
+            setup.outputFile = QDir(state_.output.gaFavouriteFolders[0]).filePath(QStringLiteral("LD22 Listing.pdf"));
+            if (!platform::Prompter::instance().printer(setup)) {
+                panel3d1_->hide();
+                panel3d2_->hide();
+                QGuiApplication::restoreOverrideCursor();
+                return;
+            }
+            if (!setup.outputFile.isEmpty())
+                target = platform::PrintTarget::pdf(setup.outputFile);
+        }
+        auto printer = platform::OpenPrinter(QStringLiteral("LD22 Listing"), target);
         panel3d2_->setText(QStringLiteral("Printing ..."));
         ld22::PrintLD22Listing(*printer, input);
         panel3d1_->hide();

@@ -291,8 +291,13 @@ PrintTarget CurrentPrintTarget() {
     return currentTarget;
 }
 
-std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName) {
-    const PrintTarget target = CurrentPrintTarget();
+std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName) { return OpenPrinter(docName, CurrentPrintTarget()); }
+
+bool NoSystemPrinter(const PrintTarget &target) {
+    return !target.recording && target.pdfFile.isEmpty() && QPrinterInfo::defaultPrinter().isNull();
+}
+
+std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarget &target) {
     std::unique_ptr<PageDevice> device;
     if (target.recording)
         device = std::make_unique<RecordingPage>(target.recording);

@@ -159,8 +159,13 @@ struct PrintTarget {
 void SetPrintTarget(const PrintTarget &target);
 PrintTarget CurrentPrintTarget();
 
-// Opens a print job named docName on the current print target. No printer raises 482
-// "Printer error"; a PDF target whose folder is missing raises 76 "Path not found".
+// Opens a print job named docName on the current print target (or on the target given). No
+// printer raises 482 "Printer error"; a PDF target whose folder is missing raises 76 "Path not
+// found".
 std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName);
+std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarget &target);
+
+// True when the target is the system's printer and the system has no default printer set up.
+bool NoSystemPrinter(const PrintTarget &target);
 
 }  // namespace platform

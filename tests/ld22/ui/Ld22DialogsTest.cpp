@@ -249,12 +249,35 @@ TEST_F(Ld22DialogsTest, printingTheListingAndItsFailures) {
         click(&window, "cmd_ok");
     }
     EXPECT_TRUE(QFile::exists(pdf));
-    // No printer: the 482 text, nothing printed.
+    // No printer set up: the printer dialog offers a PDF file in the LOG folder; cancelled, nothing
+    // is printed and nothing said; with a file chosen, the listing goes there.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
-        print_screen window(state_, &grid_, &changes_, QString());
-        prompter_.answer(Answer::OK, QStringLiteral("Printer error\rEnsure a printer is configured on your machine\rto be able to print reports"));
-        click(&window, "cmd_ok");
+        state_.output.gaFavouriteFolders[0] = dir.path();
+        const std::size_t askedBefore = prompter_.asked().size();
+        const std::size_t messagesBefore = prompter_.messages().size();
+        {
+            print_screen window(state_, &grid_, &changes_, QString());
+            prompter_.answerPrinter(std::nullopt);
+            click(&window, "cmd_ok");
+            ASSERT_EQ(prompter_.asked().size(), askedBefore + 1);
+            EXPECT_EQ(prompter_.asked().back().kind, testsupport::ScriptedPrompter::Kind::Printer);
+            EXPECT_EQ(prompter_.asked().back().printer.outputFile, dir.filePath(QStringLiteral("LD22 Listing.pdf")));
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LD22 Listing.pdf"))));
+        }
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        platform::PrinterSetup toFile;
+        toFile.outputFile = chosen;
+        {
+            print_screen window(state_, &grid_, &changes_, QString());
+            prompter_.answerPrinter(toFile);
+            click(&window, "cmd_ok");
+        }
+        EXPECT_EQ(prompter_.asked().size(), askedBefore + 2);
+        EXPECT_EQ(prompter_.messages().size(), messagesBefore) << "no Printer error";
+        QFile pdfFile(chosen);
+        ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
     }
     // Another file: the question, then the file dialog; a cancelled dialog closes silently.
     {
