@@ -2,6 +2,8 @@
 // controls at once, the kernel's output queue and the driver's error counters.
 #include "platform/line/SerialLine.h"
 
+#include <QCollator>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -9,6 +11,8 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
+
+#include <algorithm>
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -37,6 +41,30 @@ SerialLine::~SerialLine() {
 QString SerialLine::deviceOfPort(int port) {
     const QString key = settingskeys::properties::kCommDevicePrefix + QString::number(port);
     return Settings::get(settingskeys::kProperties, key, QStringLiteral("/dev/ttyS") + QString::number(port - 1));
+}
+
+void SerialLine::setDeviceOfPort(int port, const QString &device) {
+    const QString key = settingskeys::properties::kCommDevicePrefix + QString::number(port);
+    if (device.isEmpty())
+        Settings::remove(settingskeys::kProperties, key);
+    else
+        Settings::save(settingskeys::kProperties, key, device);
+}
+
+QStringList SerialLine::serialDevices(const QString &devRoot) {
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    const auto group = [&](const QString &folder, const QString &pattern) {
+        const QDir dir(folder);
+        QStringList names = dir.entryList({pattern}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
+        QStringList paths;
+        for (const QString &name : names)
+            paths << dir.filePath(name);
+        return paths;
+    };
+    return group(devRoot, QStringLiteral("ttyS*")) + group(devRoot, QStringLiteral("ttyUSB*")) +
+           group(devRoot, QStringLiteral("ttyACM*")) + group(devRoot + QStringLiteral("/serial/by-id"), QStringLiteral("*"));
 }
 
 void SerialLine::setCommPort(int port) {

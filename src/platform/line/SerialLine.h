@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -47,6 +48,12 @@ public:
 
     // The device of port n: Properties/CommDevice<n>, default "/dev/ttyS" + (n - 1).
     static QString deviceOfPort(int port);
+    // Names device as the device of port n in the settings; an empty name goes back to the
+    // default. Throws the settings store's error when the settings cannot be written.
+    static void setDeviceOfPort(int port, const QString &device);
+    // The machine's serial devices under devRoot: ttyS*, ttyUSB*, ttyACM* and serial/by-id/*,
+    // in that order, each group sorted with its numbers in numeric order (ttyS2 before ttyS10).
+    static QStringList serialDevices(const QString &devRoot = QStringLiteral("/dev"));
 
     // Settings. Each throws ComponentError(kSerialSetting) for a value it refuses.
     void setCommPort(int port);                  // 1 to 20

@@ -15,7 +15,9 @@
 
 #include <functional>
 
+#include "platform/ErrorText.h"
 #include "platform/Prompter.h"
+#include "platform/line/SerialLine.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -46,6 +48,11 @@ frmPortSettings::frmPortSettings(LoadState &state, QWidget *parent) : QDialog(pa
     setWindowTitle(QStringLiteral("Communication Settings"));
     setModal(true);
     cboPort_ = List(this, u"cboPort", {});
+    cboDevice_ = List(this, u"cboDevice", {});
+    cboDevice_->setEditable(true);
+    cboDevice_->setInsertPolicy(QComboBox::NoInsert);
+    cboDevice_->setToolTip(QStringLiteral("The serial device of the port: one of this machine's, or a path typed here"));
+    cboDevice_->setMinimumContentsLength(24);
     cboSpeed_ = List(this, u"cboSpeed", {});
     cboDataBits_ = List(this, u"cboDataBits", {});
     cboParity_ = List(this, u"cboParity", {});
@@ -53,6 +60,7 @@ frmPortSettings::frmPortSettings(LoadState &state, QWidget *parent) : QDialog(pa
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Connect using:"), cboPort_);
+    form->addRow(QStringLiteral("Device:"), cboDevice_);
     form->addRow(QStringLiteral("Bauds Rate:"), cboSpeed_);
     form->addRow(QStringLiteral("Data Bits:"), cboDataBits_);
     form->addRow(QStringLiteral("Parity:"), cboParity_);
@@ -101,6 +109,7 @@ frmPortSettings::frmPortSettings(LoadState &state, QWidget *parent) : QDialog(pa
     connect(cmdCancel_, &QPushButton::clicked, this, &frmPortSettings::cmdCancel_Click);
     connect(chkforceAsciiSeven_, &QCheckBox::clicked, this, &frmPortSettings::chkforceAsciiSeven_Click);
     Form_Load();
+    connect(cboPort_, &QComboBox::currentIndexChanged, this, [this] { showDeviceOfPort(); });
 }
 
 void frmPortSettings::Form_Load() {
@@ -146,6 +155,43 @@ void frmPortSettings::Form_Activate() {
     select(cboStopBits_, QStringLiteral("Stop bit"), [&](const QString &t) { return NumberOf(t) == r.StopBits; });
     selectFlow();
     selectEcho();
+    showDeviceOfPort();
+}
+
+void frmPortSettings::showDeviceOfPort() {
+    const int port = static_cast<int>(NumberOf(cboPort_->currentText()));
+    const QString device = platform::line::SerialLine::deviceOfPort(port);
+    QStringList devices = platform::line::SerialLine::serialDevices();
+    if (!devices.contains(device))
+        devices.prepend(device);
+    cboDevice_->clear();
+    cboDevice_->addItems(devices);
+    cboDevice_->setCurrentIndex(static_cast<int>(devices.indexOf(device)));
+}
+
+bool frmPortSettings::storeDevice() {
+    const int port = static_cast<int>(NumberOf(cboPort_->currentText()));
+    const QString device = cboDevice_->currentText().trimmed();
+    if (!device.startsWith(u'/')) {
+        platform::Prompter::instance().message(
+            QStringLiteral("The device of Com") + QString::number(port) +
+                QStringLiteral(" must be a full path, such as /dev/ttyUSB0"),
+            platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        cboDevice_->setFocus();
+        return false;
+    }
+    if (device == platform::line::SerialLine::deviceOfPort(port))
+        return true;
+    try {
+        // The default device needs no setting of its own.
+        const QString standard = QStringLiteral("/dev/ttyS") + QString::number(port - 1);
+        platform::line::SerialLine::setDeviceOfPort(port, device == standard ? QString() : device);
+    } catch (const std::exception &e) {
+        platform::Prompter::instance().message(platform::Caught(e).description, platform::Buttons::OK,
+                                               platform::Icon::Exclamation, state_.env.gsAppTitle);
+        return false;
+    }
+    return true;
 }
 
 // An option number that does not exist: warned, then the record gets echo On and no flow
@@ -183,6 +229,8 @@ int frmPortSettings::echoIndex() const {
 }
 
 void frmPortSettings::cmdOK_Click() {
+    if (!storeDevice())
+        return;
     tPortSettings chosen = mPortSettings;
     chosen.CommPort = static_cast<int16_t>(NumberOf(cboPort_->currentText()));
     chosen.Bauds = static_cast<int32_t>(NumberOf(cboSpeed_->currentText()));

@@ -5,9 +5,13 @@
 // Showing copies gPortSettings into the form's record and selects the matching entries; a value
 // with no entry is replaced by the list's first entry with the warning "Trelvane must use
 // default <setting>". OK stores the dialog into gPortSettings and, when something changed, tells
-// a visible address book showing a Modem or Direct entry. Nothing is saved here.
+// a visible address book showing a Modem or Direct entry. Nothing of gPortSettings is saved here.
 //
-// Children by objectName: cboPort, cboSpeed, cboDataBits, cboParity, cboStopBits, optFlow(0..3),
+// "Device:" shows the device of the port chosen (Properties/CommDevice<n>) and offers the
+// machine's serial devices; a path may be typed. OK names the device of the chosen port in the
+// settings when it changed.
+//
+// Children by objectName: cboPort, cboDevice, cboSpeed, cboDataBits, cboParity, cboStopBits, optFlow(0..3),
 // optEcho(0..1), chkforceAsciiSeven, cmdOk, cmdCancel.
 #pragma once
 
@@ -47,10 +51,15 @@ private:
     int flowIndex() const;
     int echoIndex() const;
     void tellAddressBook();
+    // Fills "Device:" with the machine's devices and shows the device of the port chosen.
+    void showDeviceOfPort();
+    // Names the device shown as the chosen port's; false (the user told why) when it is no path.
+    bool storeDevice();
 
     LoadState &state_;
     tPortSettings mPortSettings;
     QComboBox *cboPort_;
+    QComboBox *cboDevice_;
     QComboBox *cboSpeed_;
     QComboBox *cboDataBits_;
     QComboBox *cboParity_;

@@ -10,6 +10,8 @@
 #include "platform/Settings.h"
 #include "support/Peers.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -48,6 +50,29 @@ TEST_F(SerialLineTest, portsMapToDevicesByTheirSetting) {
     EXPECT_EQ(SerialLine::deviceOfPort(20), QStringLiteral("/dev/ttyS19"));
     platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice2"), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(SerialLine::deviceOfPort(2), QStringLiteral("/dev/ttyUSB0"));
+}
+
+// The devices offered by the port settings: the serial families and the stable by-id names, in
+// numeric order; other ttys are not serial lines. A port's device is set and reset in the settings.
+TEST_F(SerialLineTest, serialDevicesOfTheMachineAndAPortsDeviceSetting) {
+    QTemporaryDir dev;
+    QDir(dev.path()).mkpath(QStringLiteral("serial/by-id"));
+    for (const char *name : {"ttyS10", "ttyS2", "ttyS0", "ttyUSB1", "ttyUSB0", "ttyACM0", "tty1", "ttyprintk", "console",
+                             "serial/by-id/usb-Acme_Cable_42-if00-port0"}) {
+        QFile f(dev.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString root = dev.path();
+    EXPECT_EQ(SerialLine::serialDevices(root),
+              (QStringList{root + QStringLiteral("/ttyS0"), root + QStringLiteral("/ttyS2"), root + QStringLiteral("/ttyS10"),
+                           root + QStringLiteral("/ttyUSB0"), root + QStringLiteral("/ttyUSB1"), root + QStringLiteral("/ttyACM0"),
+                           root + QStringLiteral("/serial/by-id/usb-Acme_Cable_42-if00-port0")}));
+    EXPECT_TRUE(SerialLine::serialDevices(dev.filePath(QStringLiteral("none"))).isEmpty());
+
+    SerialLine::setDeviceOfPort(4, QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(SerialLine::deviceOfPort(4), QStringLiteral("/dev/ttyACM0"));
+    SerialLine::setDeviceOfPort(4, QString());
+    EXPECT_EQ(SerialLine::deviceOfPort(4), QStringLiteral("/dev/ttyS3"));
 }
 
 TEST_F(SerialLineTest, refusedSettingsSayWhy) {

@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/line/SerialLine.h"
 #include "state/LoadState.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/PropertySettings.h"
@@ -84,6 +85,45 @@ TEST_F(SettingsDialogs, valuesWithoutAnEntryAreWarnedAndReplacedByTheFirstEntry)
     dialog.show();
     dialog.cmdOK_Click();
     EXPECT_EQ(state.terminal.gPortSettings.Bauds, 300);
+}
+
+// The ports keep their Com names; "Device:" shows the chosen port's device, offers the machine's
+// serial devices and takes a typed path, which OK names as that port's device.
+TEST_F(SettingsDialogs, portDeviceIsShownOfferedAndTyped) {
+    using platform::line::SerialLine;
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice2"), QStringLiteral("/dev/pts/77"));
+    state.terminal.gPortSettings.CommPort = 2;
+    frmPortSettings dialog(state);
+    dialog.show();
+    auto *port = child<QComboBox>(dialog, "cboPort");
+    auto *device = child<QComboBox>(dialog, "cboDevice");
+    EXPECT_EQ(port->currentText(), QStringLiteral("Direct to Com2"));
+    EXPECT_EQ(device->currentText(), QStringLiteral("/dev/pts/77"));
+    EXPECT_TRUE(device->isEditable());
+    for (const QString &d : SerialLine::serialDevices())
+        EXPECT_GE(device->findText(d), 0) << d.toStdString();
+
+    port->setCurrentIndex(0);
+    EXPECT_EQ(device->currentText(), QStringLiteral("/dev/ttyS0"));
+
+    port->setCurrentIndex(4);
+    device->setEditText(QStringLiteral("pbx-near"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("The device of Com5 must be a full path, such as /dev/ttyUSB0"));
+    child<QPushButton>(dialog, "cmdOk")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(state.terminal.gPortSettings.CommPort, 2);
+
+    device->setEditText(QStringLiteral("/tmp/pbx-near"));
+    child<QPushButton>(dialog, "cmdOk")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(state.terminal.gPortSettings.CommPort, 5);
+    EXPECT_EQ(SerialLine::deviceOfPort(5), QStringLiteral("/tmp/pbx-near"));
+    EXPECT_EQ(SerialLine::deviceOfPort(2), QStringLiteral("/dev/pts/77"));
+
+    // Showing it again ("Configure...") shows the device named.
+    dialog.show();
+    EXPECT_EQ(port->currentText(), QStringLiteral("Direct to Com5"));
+    EXPECT_EQ(device->currentText(), QStringLiteral("/tmp/pbx-near"));
 }
 
 TEST_F(SettingsDialogs, handshakingFiveWarnsSelectsNoneAndTurnsEchoOn) {
