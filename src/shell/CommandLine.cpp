@@ -161,6 +161,15 @@ QString NoArgumentMarker() { return QStringLiteral("NOARGUMENT"); }
 
 QString CommandLineText(const QStringList &arguments) { return arguments.join(u' '); }
 
+QString CommandLineFile(const QStringList &arguments) {
+    const QStringList words = SplitCommandLine(CommandLineText(arguments));
+    QString file;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i)
+        if (words.at(i) == kLoadSwitch && !IsCommandLineSwitch(words.at(i + 1)))
+            file = words.at(i + 1);
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
 bool IsCommandLineSwitch(QStringView word) {
     return word == kLoadSwitch || word == kExtractSwitch || word == kDevelopmentSwitch;
 }

@@ -54,6 +54,11 @@ QStringList SplitCommandLine(const QString &commandLine, int maxWords = kMaxComm
 // file after /l must name an existing file, taken literally (no wildcard matching).
 bool ValidateCommandLine(const LoadState &state, QStringList &words);
 
+// The file a command line names after /l (the last one when there are several), as an absolute
+// path from the current folder; empty when it names none. Nothing is checked or shown: a second
+// start hands this to the running program, which says what it does with it.
+QString CommandLineFile(const QStringList &arguments);
+
 // Applies a validated word list: gStartupAction 0, then for each /x its port settings are stored
 // (CommPort; Bauds; Parity, Databits and Stopbit with five parameters) and the action becomes 2,
 // for each /l gCmdLineFile takes the file and the action becomes 1; the last switch wins. A list

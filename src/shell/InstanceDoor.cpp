@@ -4,6 +4,9 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace shell {
 
@@ -25,7 +28,7 @@ QString InstanceDoor::SocketName(const QString &lockPath) {
     return QStringLiteral("trelvane-") + QString::fromLatin1(hash);
 }
 
-bool InstanceDoor::open(std::function<void()> onKnock) {
+bool InstanceDoor::open(std::function<void(const QString &file)> onKnock) {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // The caller holds the instance lock: a socket there is left over from an instance that ended.
@@ -35,23 +38,54 @@ bool InstanceDoor::open(std::function<void()> onKnock) {
         return false;
     }
     QLocalServer *server = server_.get();
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, onKnock = std::move(onKnock)] {
+    auto handler = std::make_shared<std::function<void(const QString &)>>(std::move(onKnock));
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, handler] {
         while (QLocalSocket *visitor = server->nextPendingConnection()) {
-            visitor->disconnectFromServer();
-            visitor->deleteLater();
-            if (onKnock)
-                onKnock();
+            // The visitor's message is read until it hangs up. One that runs too long or takes too
+            // long is dropped whole.
+            auto message = std::make_shared<QByteArray>();
+            auto dropped = std::make_shared<bool>(false);
+            QObject::connect(visitor, &QLocalSocket::readyRead, visitor, [visitor, message, dropped] {
+                message->append(visitor->readAll());
+                if (message->size() > kMaxMessage) {
+                    *dropped = true;
+                    visitor->abort();
+                }
+            });
+            QObject::connect(visitor, &QLocalSocket::disconnected, visitor, [visitor, message, dropped, handler] {
+                if (!*dropped)
+                    message->append(visitor->readAll());
+                visitor->deleteLater();
+                if (*dropped || message->size() > kMaxMessage)
+                    return;
+                if (*handler)
+                    (*handler)(QString::fromUtf8(*message));
+            });
+            QTimer::singleShot(5000, visitor, [visitor, dropped] {
+                *dropped = true;
+                visitor->abort();
+            });
         }
     });
     return true;
 }
 
-bool InstanceDoor::knock(int timeoutMs) const {
+bool InstanceDoor::knock(const QString &file, int timeoutMs) const {
+    const QByteArray message = file.toUtf8();
+    if (message.size() > kMaxMessage)
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!message.isEmpty()) {
+        socket.write(message);
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return false;
+    }
     socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // How a second start of the program reaches the running one: the running instance listens on a
 // local socket beside its instance lock (in the per-user data folder, or in the temporary folder
 // under a name made from the lock's path when that path is too long for a socket); a second start
-// knocks there and ends. Each knock calls the running instance's handler, which brings its window
-// to the front.
+// knocks there and ends. A knock may carry the path of a file the second start was given to load
+// (its UTF-8 bytes, ended by the visitor's hang-up; at most kMaxMessage bytes). Each knock calls
+// the running instance's handler with that path (empty for a plain knock).
 #pragma once
 
 #include <QString>
@@ -24,9 +25,13 @@ public:
 
     // Opens the door of the instance that holds the lock; a socket left by an instance that has
     // ended is replaced. False when no socket can be made (the program runs on without it).
-    bool open(std::function<void()> onKnock);
-    // Knocks at the running instance's door; true when it was reached within the timeout.
-    bool knock(int timeoutMs = 2000) const;
+    bool open(std::function<void(const QString &file)> onKnock);
+    // Knocks at the running instance's door, handing it the file (none when empty); true when it
+    // was reached and took the message within the timeout.
+    bool knock(const QString &file = QString(), int timeoutMs = 2000) const;
+
+    // The longest message a visitor may leave; a longer one is dropped whole.
+    static constexpr qint64 kMaxMessage = 16 * 1024;
 
     // The socket's name for a lock file.
     static QString SocketName(const QString &lockPath);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDate>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -33,6 +35,7 @@
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "platform/Version.h"
+#include "shell/CommandLine.h"
 #include "shell/WaitCursor.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Signon_scr.h"
@@ -350,11 +353,16 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     instanceLock_ = std::make_unique<shell::InstanceLock>();
     instanceDoor_ = std::make_unique<shell::InstanceDoor>(shell::InstanceLock::DefaultPath());
     if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther) {
-        // Another instance runs: its window comes to the front, this start ends without a word.
-        instanceDoor_->knock();
+        // Another instance runs: its window comes to the front and takes the file of /l; this start
+        // ends without a word (the running window says what became of the file).
+        instanceDoor_->knock(modTools::CommandLineFile(arguments));
         return false;
     }
-    instanceDoor_->open([this] { comeToFront(); });
+    instanceDoor_->open([this](const QString &file) {
+        comeToFront();
+        if (!file.isEmpty())
+            QTimer::singleShot(0, this, [this, file] { loadFromSecondStart(file); });
+    });
 
     auto splash = std::make_unique<Signon_scr>(state_);
     splash->showCentred();
@@ -436,6 +444,49 @@ void Order_scr::comeToFront() {
     target->activateWindow();
 }
 
+QString Order_scr::busyReason() const {
+    if (const QWidget *modal = QApplication::activeModalWidget())
+        return QStringLiteral("the window \"") + modal->windowTitle() + QStringLiteral("\" is open");
+    if (loadsRunning_ > 0 || panelWaitBack_->isVisible())
+        return QStringLiteral("another load is in progress");
+    if (!isVisible()) {
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            if (top != this && top->isVisible() && !top->windowTitle().isEmpty() &&
+                !top->windowFlags().testFlag(Qt::ToolTip))
+                return QStringLiteral("the window \"") + top->windowTitle() + QStringLiteral("\" is in use");
+        return QStringLiteral("the main window is not shown");
+    }
+    if (!isEnabled() || !cmd_loadLOG_->isEnabled())
+        return QStringLiteral("the main window is busy");
+    return {};
+}
+
+void Order_scr::loadFromSecondStart(const QString &file) {
+    const QString reason = busyReason();
+    if (reason.isEmpty()) {
+        if (!QFileInfo(file).isFile()) {
+            tellNotLoaded(file, QStringLiteral("it does not exist"));
+            return;
+        }
+        // The load button's request takes a command-line file instead of showing the load dialog.
+        state_.control.gCmdLineFile = file;
+        cmd_loadLOG_Click();
+        return;
+    }
+    // While the load works (its wait panel up) a box would hold it: the user is told once it ends.
+    if (loadsRunning_ > 0 && !QApplication::activeModalWidget()) {
+        notLoadedAfterLoad_.append(file);
+        return;
+    }
+    tellNotLoaded(file, reason);
+}
+
+void Order_scr::tellNotLoaded(const QString &file, const QString &reason) {
+    platform::Prompter::instance().message(QStringLiteral("The file ") + file + QStringLiteral(" was not loaded: ") + reason +
+                                               QStringLiteral(".\rLoad it with the Load button once the main window is free."),
+                                           Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+}
+
 std::unique_ptr<sys_defaults_scr> Order_scr::makeSystemDefaults() {
     sys_defaults_scr::Host host;
     host.setSiteLocationBox = [this](const QString &site) { customer_name_->setText(site); };
@@ -496,7 +547,18 @@ void Order_scr::cmd_loadLOG_Click() {
         notAvailable(QStringLiteral("Loading a LOG file"));
         return;
     }
-    commands_.loadRequest(*this);
+    ++loadsRunning_;
+    try {
+        commands_.loadRequest(*this);
+    } catch (...) {
+        --loadsRunning_;
+        throw;
+    }
+    --loadsRunning_;
+    // Files a second start handed over while this load ran.
+    const QStringList notLoaded = std::exchange(notLoadedAfterLoad_, {});
+    for (const QString &file : notLoaded)
+        tellNotLoaded(file, QStringLiteral("another load was in progress"));
 }
 
 void Order_scr::cmd_load22extract_Click() {

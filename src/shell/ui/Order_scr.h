@@ -5,7 +5,7 @@
 // the generated rules scripts and the hidden release list.
 //
 // Form_Load is the program's start-up (environment, single instance (a second start brings this
-// window to the front and ends), splash, release list,
+// window to the front, hands over the file of its /l, and ends), splash, release list,
 // System Defaults, VERSION table, the site and user-details loops, the command line); the window
 // first shows after it. At each activation it performs a pending start-up action once and
 // applies the region-dependent state. Closing it, the Exit button and File > Exit ask
@@ -124,6 +124,12 @@ private:
     shell::DefaultsOutcome showSystemDefaults();
     // A second start of the program knocked: the window in use comes to the front, restored.
     void comeToFront();
+    // A second start handed a file to load: loaded as a command-line file when the main window is
+    // free, else the user is told why it was not (after the load in progress, when one runs).
+    void loadFromSecondStart(const QString &file);
+    // Why a file handed over cannot be loaded now: empty when it can.
+    QString busyReason() const;
+    void tellNotLoaded(const QString &file, const QString &reason);
     void applyRegionState();
     void notAvailable(const QString &function);
     bool askExit();
@@ -150,6 +156,8 @@ private:
     QPointer<Signon_scr> about_;
     script::Host ScriptControl1_;
     bool changingSaveInfo_ = false;
+    int loadsRunning_ = 0;                 // the load button's request is running
+    QStringList notLoadedAfterLoad_;       // files handed over during a load, told when it ends
     bool exiting_ = false;
 
     QWidget *body_;

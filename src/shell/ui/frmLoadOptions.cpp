@@ -19,6 +19,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -190,7 +191,8 @@ void frmLoadOptions::buildWidgets() {
     named(lbFilename, u"lbFilename");
     txtFilename_ = new QLineEdit(existingPage);
     named(txtFilename_, u"txtFilename");
-    txtFilename_->setEnabled(false);
+    // A name or a path may be typed too: a file's opens, a folder's is shown (Enter presses OK).
+    txtFilename_->setToolTip(QStringLiteral("A file name, or the path of a file or a folder"));
     auto *lbType = new QLabel(QStringLiteral("File of type:"), existingPage);
     named(lbType, u"lbType");
     cbFilter_ = new QComboBox(existingPage);
@@ -250,6 +252,19 @@ void frmLoadOptions::buildWidgets() {
             Drive1_Change(index);
     });
     connect(Dir1_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { Dir1_Activated(item); });
+    // A single click opens the folder too, as in the desktop's file dialogs. The list is rebuilt
+    // once the click has been handled: the clicked item goes with it.
+    connect(Dir1_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!item)
+            return;
+        const QString path = item->data(0, Qt::UserRole).toString();
+        QTimer::singleShot(0, this, [this, path] {
+            if (path == folder_)
+                return;
+            if (const QString failure = setFolder(path); !failure.isEmpty())
+                warn(failure);
+        });
+    });
     connect(File1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
             txtFilename_->setText(item->text());
@@ -498,8 +513,27 @@ void frmLoadOptions::cmdOK_Click() {
         return refuse(QStringLiteral("Please, select a Release"));
     if (tab == 0 && !chkAgree_->isHidden() && !chkAgree_->isChecked())
         return refuse(QStringLiteral("Please, Read and agree upon the usage of this functionnality"));
-    if (tab == 1 && txtFilename_->text().isEmpty())
+    if (tab == 1 && txtFilename_->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Please, select a Filename"));
+    QString chosenFile;
+    if (tab == 1) {
+        // What was picked or typed: a folder's path shows that folder, a name that names nothing
+        // is refused.
+        const QString path = typedPath(txtFilename_->text());
+        const QFileInfo chosen(path);
+        if (chosen.isDir()) {
+            if (const QString failure = setFolder(path); !failure.isEmpty())
+                warn(failure);
+            return;
+        }
+        if (!chosen.isFile()) {
+            platform::Prompter::instance().message(
+                path + QStringLiteral(" can not be found") + u'\r' + QStringLiteral("Please, select another LOG file"),
+                platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+            return;
+        }
+        chosenFile = path;
+    }
     if (tab == 0 && releaseShown && vb::Val(vb::Left(release, 2)) > 23 && !optsystem0_->isChecked() &&
         !optsystem1_->isChecked() && !state_.region.gbSiteUkBt)
         return refuse(QStringLiteral("Please, select a Type of System"));
@@ -518,7 +552,7 @@ void frmLoadOptions::cmdOK_Click() {
         request.Kind = loadkind::kBuildOrder;
     } else {
         request.Kind = loadkind::kLogFile;
-        request.FileName = folder_ + (folder_.endsWith(u'/') ? QString() : QStringLiteral("/")) + txtFilename_->text();
+        request.FileName = chosenFile;
         request.Release.clear();
         try {
             platform::Settings::save(kSection, kLastFileName, request.FileName);
@@ -530,6 +564,16 @@ void frmLoadOptions::cmdOK_Click() {
         }
     }
     accept();
+}
+
+QString frmLoadOptions::typedPath(const QString &text) const {
+    QString path = text.trimmed();
+    if (path == u'~' || path.startsWith(QStringLiteral("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    // A name in the folder shown: one separator between them, also at the root.
+    return QDir::cleanPath(folder_ + u'/' + path);
 }
 
 void frmLoadOptions::reject() {

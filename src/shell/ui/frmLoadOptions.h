@@ -1,7 +1,8 @@
 // The "Load File" window: what the main window's load command is to load.
 //
 // Tab "Existing" browses the folders for a LOG file (drive, folder and file lists, the favourite
-// LOG folder, the desktop, a file-type filter); tab "New" offers a new system by release (regions
+// LOG folder, the desktop, a file-type filter); a click on a folder lists its files, and a file's
+// or a folder's path may be typed in "File name:"; tab "New" offers a new system by release (regions
 // EUROPE and U.K. - BT) or an order file built by hand (regions CALA and NA). "Previous" offers the
 // last LOG file again. The window leaves its answer in state.control.gLoadRequest (Kind, FileName, Release;
 // never WorkFile) and remembers the last LOG file in the settings section LOGFile.
@@ -83,6 +84,10 @@ private:
     void fillFileList();
     // The program folder, shown when a drive or the favourite folder cannot be used.
     void selectProgramFolder();
+
+    // The path a picked or typed name stands for: "~" is the home folder, a relative name is in
+    // the folder shown.
+    QString typedPath(const QString &text) const;
 
     // A refused OK: the text in a plain box titled with the bare application name.
     void refuse(const QString &text);

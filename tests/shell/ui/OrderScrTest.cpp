@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QDialog>
+
+#include <functional>
+#include <utility>
 
 #include "ShellUiFixture.h"
 #include "platform/Errors.h"
@@ -634,6 +638,89 @@ TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());   // without a word
     QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized(), 2000);
     EXPECT_TRUE(w->isVisible());
+}
+
+// A second start given /l FILE hands the file through the door socket: the running window loads
+// it when it is free, and otherwise says that it was not loaded and why (after the load in
+// progress, when one runs).
+TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
+    storeSiteAndUser(QStringLiteral("France"));
+    const QString xdgData = dir.filePath(QStringLiteral("xdg"));
+    platform::ScopedUserFolders sameFolders(xdgData + QStringLiteral("/Trelvane/Trelvane"));
+    testsupport::ScriptedPrompter prompter;
+    QStringList loaded;   // the command-line file each load request found
+    std::function<void()> duringLoad;
+    Order_scr::Commands commands;
+    commands.loadRequest = [&](Order_scr &window) {
+        loaded << window.state().control.gCmdLineFile;
+        window.state().control.gCmdLineFile.clear();
+        if (duringLoad)
+            std::exchange(duringLoad, {})();
+    };
+    auto w = startedWindow(commands);
+
+    const QString log = dir.filePath(QStringLiteral("site one.log"));
+    testsupport::WriteBytes(log, "x");
+    auto secondStart = [&](const QStringList &arguments) {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), xdgData);
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(dir.path());
+        second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), arguments);
+        ASSERT_TRUE(second.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            second.waitForFinished(10);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(second.state(), QProcess::NotRunning);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    };
+    const QString later = QStringLiteral(".\rLoad it with the Load button once the main window is free.");
+
+    // Free: the file, named from the second start's own folder, is loaded.
+    secondStart({QStringLiteral("/l"), QStringLiteral("site one.log")});
+    QTRY_COMPARE_WITH_TIMEOUT(loaded, QStringList{log}, 3000);
+    EXPECT_TRUE(prompter.messages().empty());
+
+    // A file that is not there.
+    const QString missing = dir.filePath(QStringLiteral("gone.log"));
+    prompter.answer(Answer::OK, QStringLiteral("The file ") + missing + QStringLiteral(" was not loaded: it does not exist") + later);
+    secondStart({QStringLiteral("/l"), missing});
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), std::size_t{1}, 3000);
+    EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(prompter.messages()[0].title, state.env.gsAppTitle);
+
+    // A dialog open over the window.
+    {
+        QDialog dialog(w.get());
+        dialog.setWindowTitle(QStringLiteral("Load File"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QApplication::processEvents();
+        prompter.answer(Answer::OK, QStringLiteral("The file ") + log +
+                                        QStringLiteral(" was not loaded: the window \"Load File\" is open") + later);
+        secondStart({QStringLiteral("/l"), log});
+        QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), std::size_t{2}, 3000);
+    }
+
+    // While a load works: nothing holds it; the user is told when it has ended.
+    duringLoad = [&] {
+        w->showWaitPanel(true);
+        secondStart({QStringLiteral("/l"), log});
+        QTest::qWait(1000);
+        EXPECT_EQ(prompter.messages().size(), 2u);
+        w->showWaitPanel(false);
+    };
+    prompter.answer(Answer::OK, QStringLiteral("The file ") + log +
+                                    QStringLiteral(" was not loaded: another load was in progress") + later);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cmd_loadLOG"), Qt::LeftButton);
+    EXPECT_EQ(prompter.messages().size(), 3u);
+    EXPECT_EQ(loaded, (QStringList{log, QString()}));
 }
 
 TEST(ProgramCommandLine, helpPrintsTheUsageOnStandardOutput) {

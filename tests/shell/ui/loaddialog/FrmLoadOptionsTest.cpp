@@ -250,6 +250,67 @@ TEST_F(LoadOptionsTest, folderListNavigatesDownAndUp) {
     EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/b.LOG"));
 }
 
+// As in the desktop's file dialogs: one click on a folder lists its files, and a double click
+// opens the folder once, not the one that comes under the pointer after the list is rebuilt.
+TEST_F(LoadOptionsTest, singleClickOnAFolderListsItsFiles) {
+    open();
+    QTest::mouseClick(control<QToolButton>(u"cmdFavorite"), Qt::LeftButton);
+    auto *dirs = control<QTreeWidget>(u"Dir1");
+    auto clickFolder = [&](const QString &name, bool twice) {
+        const auto found = dirs->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        const QPoint at = dirs->visualItemRect(found[0]).center();
+        QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    pickFile(QStringLiteral("a.log"));
+    clickFolder(QStringLiteral("sub"), false);
+    EXPECT_EQ(form_->currentFolder(), logs_ + QStringLiteral("/sub"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("e.log")});
+    EXPECT_TRUE(control<QLineEdit>(u"txtFilename")->text().isEmpty());
+    clickFolder(QStringLiteral("logs"), false);
+    EXPECT_EQ(form_->currentFolder(), logs_);
+    clickFolder(QStringLiteral("sub"), true);
+    EXPECT_EQ(form_->currentFolder(), logs_ + QStringLiteral("/sub"));
+}
+
+// "File name:" takes a typed name or path: a file's opens (Enter presses OK), a folder's shows
+// that folder, one that names nothing is refused and the window stays.
+TEST_F(LoadOptionsTest, typedPathOpensAFileOrShowsAFolder) {
+    open();
+    QTest::mouseClick(control<QToolButton>(u"cmdFavorite"), Qt::LeftButton);
+    auto *name = control<QLineEdit>(u"txtFilename");
+    EXPECT_TRUE(name->isEnabled());
+
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("sub"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(form_->currentFolder(), logs_ + QStringLiteral("/sub"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("e.log")});
+
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, logs_ + QStringLiteral("/sub/none.log can not be found\rPlease, select another LOG file"));
+        name->setText(QStringLiteral("none.log"));
+        clickOk();
+        EXPECT_TRUE(form_->isVisible());
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Information);
+    }
+
+    // A whole path, elsewhere than the folder shown.
+    name->setText(logs_ + QStringLiteral("/c.txt"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(state_.control.gLoadRequest.Kind, 3);
+    EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/c.txt"));
+    EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileName")), logs_ + QStringLiteral("/c.txt"));
+}
+
 TEST_F(LoadOptionsTest, unreadableFolderIsReportedAndListsNoFiles) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not hold for the superuser";
