@@ -2,10 +2,10 @@
 // controls at once, the kernel's output queue and the driver's error counters.
 #include "platform/line/SerialLine.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
@@ -51,13 +51,45 @@ void SerialLine::setDeviceOfPort(int port, const QString &device) {
         Settings::save(settingskeys::kProperties, key, device);
 }
 
+namespace {
+
+// Names in the order people count them: runs of digits compare as numbers (ttyS2 before ttyS10).
+bool NumericLess(const QString &a, const QString &b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a.at(endA).isDigit())
+                ++endA;
+            while (endB < b.size() && b.at(endB).isDigit())
+                ++endB;
+            const QString runA = a.mid(i, endA - i).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+            const QString runB = b.mid(j, endB - j).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size();
+            if (runA != runB)
+                return runA < runB;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+}  // namespace
+
 QStringList SerialLine::serialDevices(const QString &devRoot) {
-    QCollator numeric;
-    numeric.setNumericMode(true);
-    const auto group = [&](const QString &folder, const QString &pattern) {
+    const auto group = [](const QString &folder, const QString &pattern) {
         const QDir dir(folder);
         QStringList names = dir.entryList({pattern}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) < 0; });
+        std::sort(names.begin(), names.end(), NumericLess);
         QStringList paths;
         for (const QString &name : names)
             paths << dir.filePath(name);
