@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/Prompter.h"
@@ -284,3 +286,26 @@ TEST_F(CommandLineTest, programArgumentsAreJoinedWithSingleBlanks) {
 }
 
 }  // namespace
+
+// The file a second start hands to the running program: the one after /l, made absolute from the
+// current folder; nothing when no /l names one.
+TEST(CommandLineFile, isTheWordAfterTheLoadSwitchMadeAbsolute) {
+    const QString here = QDir::currentPath();
+    struct Case {
+        QStringList arguments;
+        QString file;
+    };
+    const std::vector<Case> cases = {
+        {{}, QString()},
+        {{QStringLiteral("/x"), QStringLiteral("2")}, QString()},
+        {{QStringLiteral("/l")}, QString()},
+        {{QStringLiteral("/l"), QStringLiteral("/x"), QStringLiteral("2")}, QString()},
+        {{QStringLiteral("/l"), QStringLiteral("/var/logs/site.log")}, QStringLiteral("/var/logs/site.log")},
+        {{QStringLiteral("/l"), QStringLiteral("site one.log"), QStringLiteral("/x"), QStringLiteral("2")},
+         here + QStringLiteral("/site one.log")},
+        {{QStringLiteral("/l"), QStringLiteral("a.log"), QStringLiteral("/l"), QStringLiteral("b.log")},
+         here + QStringLiteral("/b.log")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(modTools::CommandLineFile(c.arguments), c.file) << c.arguments.join(u' ').toStdString();
+}

@@ -26,6 +26,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Signon_scr.h"
 #include "support/Fixtures.h"
+#include "support/Peers.h"
 #include "platform/db/Database.h"
 #include "platform/db/Password.h"
 
@@ -636,7 +637,7 @@ TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());   // without a word
-    QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized(), 2000);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !w->isMinimized(); }, 2000));
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -684,14 +685,15 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
 
     // Free: the file, named from the second start's own folder, is loaded.
     secondStart({QStringLiteral("/l"), QStringLiteral("site one.log")});
-    QTRY_COMPARE_WITH_TIMEOUT(loaded, QStringList{log}, 3000);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !loaded.isEmpty(); }, 3000));
+    EXPECT_EQ(loaded, QStringList{log});
     EXPECT_TRUE(prompter.messages().empty());
 
     // A file that is not there.
     const QString missing = dir.filePath(QStringLiteral("gone.log"));
     prompter.answer(Answer::OK, QStringLiteral("The file ") + missing + QStringLiteral(" was not loaded: it does not exist") + later);
     secondStart({QStringLiteral("/l"), missing});
-    QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), std::size_t{1}, 3000);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 1; }, 3000));
     EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(prompter.messages()[0].title, state.env.gsAppTitle);
 
@@ -705,7 +707,8 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
         prompter.answer(Answer::OK, QStringLiteral("The file ") + log +
                                         QStringLiteral(" was not loaded: the window \"Load File\" is open") + later);
         secondStart({QStringLiteral("/l"), log});
-        QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), std::size_t{2}, 3000);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 2; }, 3000));
+        EXPECT_EQ(loaded.size(), 1);
     }
 
     // While a load works: nothing holds it; the user is told when it has ended.
