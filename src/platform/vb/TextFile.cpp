@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace vb {
 namespace {
@@ -170,6 +172,16 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         // The new content goes to a temporary file beside the target, which is renamed over it
         // only when complete: a cancelled, failed or interrupted rewrite never leaves a half file.
         file_ = std::make_unique<QSaveFile>(path);
+    } else if (mode == Mode::ReplaceCopy) {
+        // The same through a temporary file of our own, renamed without a flush to the disk.
+        if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
+            raiseFor(openFailureNumber(path, true), path);
+        auto temp = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        if (!temp->open())
+            raiseFor(openFailureNumber(path, true), path);
+        file_ = std::move(temp);
+        buffer_.reserve(kBufferSize);
+        return;
     } else {
         file_ = std::make_unique<QFile>(path);
         flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
@@ -182,8 +194,8 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
 TextWriter::~TextWriter() {
     if (!file_ || !file_->isOpen())
         return;
-    if (mode_ == Mode::Replace) {
-        file_.reset();  // QSaveFile removes its temporary file; the target stays as it was
+    if (replacing()) {
+        file_.reset();  // the temporary file is removed; the target stays as it was
         return;
     }
     try {
@@ -236,8 +248,8 @@ void TextWriter::flushBuffer() {
 void TextWriter::raiseWriteFailure() {
     const int number = savedErrno_ == ENOSPC ? vberr::kDiskFull : vberr::kDeviceIoError;
     buffer_.clear();
-    if (mode_ == Mode::Replace)
-        file_.reset();  // QSaveFile removes its temporary file
+    if (replacing())
+        file_.reset();  // the temporary file is removed
     else
         file_->close();
     raiseFor(number, path_);
@@ -257,6 +269,10 @@ void TextWriter::close() {
         file_.reset();
         return;
     }
+    if (mode_ == Mode::ReplaceCopy) {
+        commitCopy();
+        return;
+    }
     if (file_->error() != QFileDevice::NoError) {
         savedErrno_ = errno;
         raiseWriteFailure();
@@ -264,12 +280,36 @@ void TextWriter::close() {
     file_->close();
 }
 
+// The temporary file, complete, takes the target's place by a rename (the target's permissions
+// kept); until the rename the target stays as it was.
+void TextWriter::commitCopy() {
+    auto *temp = static_cast<QTemporaryFile *>(file_.get());
+    errno = 0;
+    if (!temp->flush() || temp->error() != QFileDevice::NoError) {
+        savedErrno_ = errno;
+        raiseWriteFailure();
+    }
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(path_) ? QFile::permissions(path_)
+                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                       QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    temp->setPermissions(permissions);
+    errno = 0;
+    if (std::rename(QFile::encodeName(temp->fileName()).constData(), QFile::encodeName(path_).constData()) != 0) {
+        savedErrno_ = errno;
+        raiseWriteFailure();
+    }
+    temp->setAutoRemove(false);
+    temp->close();
+    file_.reset();
+}
+
 void TextWriter::discard() {
     buffer_.clear();
     if (!file_ || !file_->isOpen())
         return;
-    if (mode_ == Mode::Replace)
-        file_.reset();  // QSaveFile removes its temporary file
+    if (replacing())
+        file_.reset();  // the temporary file is removed
     else
         file_->close();
 }

@@ -87,6 +87,9 @@ public:
         Append,   // written after the file's end (Open For Append)
         Replace,  // the new content replaces the file only when close() completes; until then,
                   // and after a failure or without close(), the file stays as it was
+        ReplaceCopy,  // as Replace, but the new content is not flushed to the disk before it takes
+                      // the file's place: for the disposable copies the program makes itself
+                      // (a LOG working copy, made again by every load)
     };
 
     // Opens the file. Raises VbError 76 (path not found), 70 (permission denied) or 75.
@@ -116,7 +119,9 @@ public:
 
 private:
     void flushBuffer();
+    void commitCopy();
     [[noreturn]] void raiseWriteFailure();
+    bool replacing() const { return mode_ == Mode::Replace || mode_ == Mode::ReplaceCopy; }
 
     QString path_;
     Mode mode_;
