@@ -114,7 +114,7 @@ vb::TextReader SectionIndex::openAt(qint64 offset) const {
     // a working copy that has gone since fails as opening it would.
     if (!path_.isEmpty() && !QFileInfo::exists(path_))
         vb::TextReader{path_};
-    vb::TextReader file = vb::TextReader::fromBytes(bytes_);
+    vb::TextReader file = vb::TextReader::fromBytes(bytes_, path_);
     file.seek(offset);
     return file;
 }

@@ -63,8 +63,9 @@ TextReader::TextReader(QIODevice *device) : device_(device) {
         bufferStart_ = device_->pos();
 }
 
-TextReader TextReader::fromBytes(const QByteArray &bytes) {
+TextReader TextReader::fromBytes(const QByteArray &bytes, const QString &path) {
     TextReader reader;
+    reader.path_ = path;
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
