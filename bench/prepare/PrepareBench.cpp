@@ -2,7 +2,9 @@
 // index, built once, serves the validation and the checksum test), on a generated
 // capture of a large system grown to about 10 MB (its set list) and carrying every kind of noise
 // the cleaning removes. The plain read and write of the same file, measured in the same run, is
-// the yardstick: the preparation must stay a small multiple of it.
+// the yardstick: the preparation must stay a small multiple of it. The synced yardstick ends the
+// write with fdatasync, as a rewrite that flushes the file to the disk does (the working copy's
+// rewrites do not: every load makes the copy again).
 //
 //   bench_prepare [--size=BYTES] [google benchmark options]
 #include "loggen/Capture.h"
@@ -23,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,23 @@ void BM_PlainReadWrite(benchmark::State &state) {
     Report(state, files.size);
 }
 
+// The same, the written file flushed to the disk before it is closed.
+void BM_PlainReadWriteSynced(benchmark::State &state) {
+    Files &files = TheFiles();
+    for (auto _ : state) {
+        QFile in(files.raw);
+        QFile out(files.copy);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            state.SkipWithError("cannot open");
+        const QByteArray bytes = in.readAll();
+        out.write(bytes);
+        out.flush();
+        ::fdatasync(out.handle());
+        benchmark::DoNotOptimize(bytes.size());
+    }
+    Report(state, files.size);
+}
+
 void BM_Clean(benchmark::State &state) {
     Files &files = TheFiles();
     LoadContext load;
@@ -160,6 +181,7 @@ void BM_Prepare(benchmark::State &state) {
 }
 
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadWriteSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Comment)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+
 namespace vb {
 namespace {
 
@@ -281,8 +283,10 @@ void TextWriter::close() {
     file_->close();
 }
 
-// The temporary file, complete, takes the target's place by a rename (the target's permissions
-// kept); until the rename the target stays as it was.
+// The temporary file, complete, takes the target's place (with the target's permissions); until
+// then the target stays as it was. An existing target is swapped with the temporary file in one
+// step and its old content then removed: a rename over it would make the file system write the
+// new content out at once, which a working copy does not need.
 void TextWriter::commitCopy() {
     auto *temp = static_cast<QTemporaryFile *>(file_.get());
     errno = 0;
@@ -290,17 +294,25 @@ void TextWriter::commitCopy() {
         savedErrno_ = errno;
         raiseWriteFailure();
     }
+    const bool exists = QFileInfo::exists(path_);
     const QFileDevice::Permissions permissions =
-        QFileInfo::exists(path_) ? QFile::permissions(path_)
-                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                       QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        exists ? QFile::permissions(path_)
+               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
     temp->setPermissions(permissions);
+    const QByteArray from = QFile::encodeName(temp->fileName());
+    const QByteArray to = QFile::encodeName(path_);
     errno = 0;
-    if (std::rename(QFile::encodeName(temp->fileName()).constData(), QFile::encodeName(path_).constData()) != 0) {
+    bool swapped = false;
+#ifdef RENAME_EXCHANGE
+    swapped = exists && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+#endif
+    if (!swapped && std::rename(from.constData(), to.constData()) != 0) {
         savedErrno_ = errno;
         raiseWriteFailure();
     }
-    temp->setAutoRemove(false);
+    // After a swap the temporary file holds the old content: it is removed with it.
+    temp->setAutoRemove(swapped);
     temp->close();
     file_.reset();
 }
