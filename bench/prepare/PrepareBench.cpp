@@ -85,8 +85,9 @@ void Report(benchmark::State &state, qint64 bytes) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The yardstick: the whole file read into memory and written to another file.
-void BM_PlainReadWrite(benchmark::State &state) {
+// The yardstick: the whole file read into memory and written to another file; synced, the
+// written file is flushed to the disk before it is closed.
+void PlainReadWrite(benchmark::State &state, bool synced) {
     Files &files = TheFiles();
     for (auto _ : state) {
         QFile in(files.raw);
@@ -96,27 +97,15 @@ void BM_PlainReadWrite(benchmark::State &state) {
         const QByteArray bytes = in.readAll();
         out.write(bytes);
         out.flush();
+        if (synced)
+            ::fdatasync(out.handle());
         benchmark::DoNotOptimize(bytes.size());
     }
     Report(state, files.size);
 }
 
-// The same, the written file flushed to the disk before it is closed.
-void BM_PlainReadWriteSynced(benchmark::State &state) {
-    Files &files = TheFiles();
-    for (auto _ : state) {
-        QFile in(files.raw);
-        QFile out(files.copy);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            state.SkipWithError("cannot open");
-        const QByteArray bytes = in.readAll();
-        out.write(bytes);
-        out.flush();
-        ::fdatasync(out.handle());
-        benchmark::DoNotOptimize(bytes.size());
-    }
-    Report(state, files.size);
-}
+void BM_PlainReadWrite(benchmark::State &state) { PlainReadWrite(state, false); }
+void BM_PlainReadWriteSynced(benchmark::State &state) { PlainReadWrite(state, true); }
 
 void BM_Clean(benchmark::State &state) {
     Files &files = TheFiles();

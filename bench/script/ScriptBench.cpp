@@ -76,17 +76,21 @@ void BM_RouteScript(benchmark::State &state) {
 }
 BENCHMARK(BM_RouteScript)->Unit(benchmark::kMicrosecond);
 
-void BM_IsmOrderFileScripts(benchmark::State &state) {
-    Objects objects;
-    script::Host host;
+// The 27 order-file procedures of the sample rules, their texts and names.
+struct OrderFileScripts {
     std::vector<QString> texts;
     std::vector<QString> names;
-    const auto rules = SampleOutputRules();
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        texts.push_back(TliScript(rules[i], static_cast<int>(i) + 1));
-        names.push_back(QStringLiteral("ScriptTLI_") + CompactName(rules[i].front().ismName));
+
+    OrderFileScripts() {
+        const auto rules = SampleOutputRules();
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            texts.push_back(TliScript(rules[i], static_cast<int>(i) + 1));
+            names.push_back(QStringLiteral("ScriptTLI_") + CompactName(rules[i].front().ismName));
+        }
     }
-    for (auto _ : state) {
+
+    // One order file: every procedure through the whole host sequence.
+    void runAll(script::Host &host, Objects &objects) const {
         objects.stream->lines.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             host.reset();
@@ -97,10 +101,18 @@ void BM_IsmOrderFileScripts(benchmark::State &state) {
             host.run(names[i]);
         }
     }
+};
+
+void BM_IsmOrderFileScripts(benchmark::State &state) {
+    Objects objects;
+    script::Host host;
+    const OrderFileScripts scripts;
+    for (auto _ : state)
+        scripts.runAll(host, objects);
     if (objects.stream->lines.size() != 27)
         state.SkipWithError("not every ISM procedure wrote its line");
     // Seconds per procedure (one of the 27).
-    state.counters["per_script"] = benchmark::Counter(static_cast<double>(state.iterations()) * texts.size(),
+    state.counters["per_script"] = benchmark::Counter(static_cast<double>(state.iterations()) * scripts.texts.size(),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IsmOrderFileScripts)->Unit(benchmark::kMicrosecond);
@@ -147,31 +159,15 @@ double MedianMs(int rounds, Round &&round) {
 void PrintOrderFileSplit() {
     Objects objects;
     script::Host host;
-    std::vector<QString> texts;
-    std::vector<QString> names;
-    const auto rules = SampleOutputRules();
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        texts.push_back(TliScript(rules[i], static_cast<int>(i) + 1));
-        names.push_back(QStringLiteral("ScriptTLI_") + CompactName(rules[i].front().ismName));
-    }
+    const OrderFileScripts scripts;
     const double compile = MedianMs(101, [&] {
-        for (const QString &text : texts)
+        for (const QString &text : scripts.texts)
             benchmark::DoNotOptimize(script::Parse(text));
     });
-    const double run = MedianMs(101, [&] {
-        objects.stream->lines.clear();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            host.reset();
-            host.setAllowUI(true);
-            host.addObject(QStringLiteral("fromPrjData"), objects.data);
-            host.addObject(QStringLiteral("fromPrjTs"), objects.stream);
-            host.addCode(texts[i]);
-            host.run(names[i]);
-        }
-    });
+    const double run = MedianMs(101, [&] { scripts.runAll(host, objects); });
     std::printf("the %zu order-file procedures (medians of 101 rounds): compiling their texts %.3f ms (once "
                 "per process), running them with the texts compiled %.3f ms\n",
-                texts.size(), compile, run);
+                scripts.texts.size(), compile, run);
 }
 
 }  // namespace
