@@ -2,7 +2,9 @@
 // index, built once, serves the validation and the checksum test), on a generated
 // capture of a large system grown to about 10 MB (its set list) and carrying every kind of noise
 // the cleaning removes. The plain read and write of the same file, measured in the same run, is
-// the yardstick: the preparation must stay a small multiple of it.
+// the yardstick: the preparation must stay a small multiple of it. The synced yardstick ends the
+// write with fdatasync, as a rewrite that flushes the file to the disk does (the working copy's
+// rewrites do not: every load makes the copy again).
 //
 //   bench_prepare [--size=BYTES] [google benchmark options]
 #include "loggen/Capture.h"
@@ -23,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,8 +85,9 @@ void Report(benchmark::State &state, qint64 bytes) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The yardstick: the whole file read into memory and written to another file.
-void BM_PlainReadWrite(benchmark::State &state) {
+// The yardstick: the whole file read into memory and written to another file; synced, the
+// written file is flushed to the disk before it is closed.
+void PlainReadWrite(benchmark::State &state, bool synced) {
     Files &files = TheFiles();
     for (auto _ : state) {
         QFile in(files.raw);
@@ -92,10 +97,15 @@ void BM_PlainReadWrite(benchmark::State &state) {
         const QByteArray bytes = in.readAll();
         out.write(bytes);
         out.flush();
+        if (synced)
+            ::fdatasync(out.handle());
         benchmark::DoNotOptimize(bytes.size());
     }
     Report(state, files.size);
 }
+
+void BM_PlainReadWrite(benchmark::State &state) { PlainReadWrite(state, false); }
+void BM_PlainReadWriteSynced(benchmark::State &state) { PlainReadWrite(state, true); }
 
 void BM_Clean(benchmark::State &state) {
     Files &files = TheFiles();
@@ -160,6 +170,7 @@ void BM_Prepare(benchmark::State &state) {
 }
 
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadWriteSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Comment)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,8 @@
 #include "state/LoadContext.h"
 #include "state/SetsIsm.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -42,16 +44,10 @@ QString WordOf(const QString &text) {
     return blank >= 0 ? text.left(blank + 1) : QString();
 }
 
-// The text before the first blank, trimmed; empty when there is none.
-QString FieldBeforeBlank(const QString &text) {
-    const qsizetype blank = text.indexOf(u' ');
-    return blank >= 0 ? vb::Trim(QStringView(text).left(blank)) : QString();
-}
-
-bool StartsWithDigit(const QString &text) { return !text.isEmpty() && text[0] >= u'0' && text[0] <= u'9'; }
+bool StartsWithDigit(QStringView text) { return !text.isEmpty() && text[0] >= u'0' && text[0] <= u'9'; }
 
 // Whether the text begins with a run of digits followed directly by a blank.
-bool StartsWithNumberWord(const QString &text) {
+bool StartsWithNumberWord(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
         ++i;
@@ -70,6 +66,23 @@ void Increment(int16_t &count) {
     ++count;
 }
 
+// The text with its leading and trailing blanks removed, as a view (the runtime's Trim).
+QStringView Trimmed(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.sliced(from, to - from);
+}
+
+// DropWord on a view: the text after its first blank, trimmed; the text itself when it has none.
+void DropWord(QStringView &text) {
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank >= 0)
+        text = Trimmed(text.sliced(blank + 1));
+}
+
 // One telephone of the list: its card TN, its set type (four characters) and its loop number.
 struct ListedSet {
     QString tn;
@@ -77,42 +90,50 @@ struct ListedSet {
 };
 
 // Reads one data line (trimmed, of the right length) into a listed telephone; nothing when its
-// unit is above 15.
-std::optional<ListedSet> ReadSetLine(QString text, int16_t &loop) {
-    // The designation: one word, or "NO DES" with the blank after it.
-    if (text.toUpper().startsWith(u"NO DES"))
-        text = vb::Trim(QStringView(text).mid(7));
+// unit is above 15. The line is taken apart as a view: only the two results are new strings.
+std::optional<ListedSet> ReadSetLine(QStringView text, int16_t &loop) {
+    // The designation: one word, or "NO DES" with the blank after it. The upper case of a
+    // character does not depend on those after it, so the first six decide.
+    if (text.left(6).toString().toUpper().startsWith(u"NO DES"))
+        text = Trimmed(text.mid(7));
     else
         DropWord(text);
     // The date ("12 DEC 2006" or "NO DATE") and the word after it: a day number first is one word
     // more than the three dropped here.
-    if (!text.toUpper().contains(u"NO DATE") && StartsWithNumberWord(text))
+    if (!text.toString().toUpper().contains(u"NO DATE") && StartsWithNumberWord(text))
         DropWord(text);
     for (int n = 0; n < 3; ++n)
         DropWord(text);
 
-    const QString loopField = text.left(3);
+    const QStringView loopField = text.left(3);
     if (!vb::IsNumeric(loopField))
         RaiseSetListData();
     loop = vb::CInt(loopField);
     DropWord(text);
     if (!StartsWithDigit(text))
         RaiseSetListData();
-    QString tn = loopField + u' ' + text[0];
+    const QChar shelf = text[0];
     DropWord(text);
-    const QString card = text.left(2);
+    const QStringView card = text.left(2);
     if (!vb::IsNumeric(card))
         RaiseSetListData();
-    tn += u' ' + card;
     DropWord(text);
 
-    const QString unit = FieldBeforeBlank(text);
+    // The unit and the type: the fields before the next blanks, trimmed (empty without a blank).
+    const auto fieldBeforeBlank = [](QStringView t) {
+        const qsizetype blank = t.indexOf(u' ');
+        return blank >= 0 ? Trimmed(t.left(blank)) : QStringView();
+    };
+    const QStringView unit = fieldBeforeBlank(text);
     const qsizetype blank = text.indexOf(u' ');
-    text = blank >= 0 ? vb::Trim(QStringView(text).mid(blank + 1)) : text;
-    const QString type = FieldBeforeBlank(text);
+    if (blank >= 0)
+        text = Trimmed(text.sliced(blank + 1));
     if (vb::Val(unit) > kLastUnit)
         return std::nullopt;
-    return ListedSet{tn, vb::Trim(QStringView(type).left(4))};
+    QString tn;
+    tn.reserve(loopField.size() + card.size() + 3);
+    tn.append(loopField).append(u' ').append(shelf).append(u' ').append(card);
+    return ListedSet{std::move(tn), Trimmed(fieldBeforeBlank(text).left(4)).toString()};
 }
 
 // Reads the TN lines of one section, with the console kind or power-data entry they make.
@@ -176,26 +197,6 @@ void GetSetList(const analysis::SectionIndex &index, const QString &genericSuffi
             throw platform::ComponentError(kSetList, analysis::MarkerLine(SectionTag::Lst) +
                                                          QStringLiteral(" not found - unable to ") + purpose);
 
-        std::vector<ListedSet> listed;
-        std::vector<int16_t> analogLoops;
-        std::vector<int16_t> digitalLoops;
-        QString line = vb::Trim(file.readLine());
-        while (!line.contains(u"NACT") && !file.atEnd()) {
-            context.checkCancel();
-            const bool heading = line.contains(u"CUST") &&
-                                 (line.contains(u"DATA NOT UPDATED SINCE") || line.contains(u"ACT"));
-            if (!heading) {
-                if (line.size() < kShortestSetLine || line.size() > kLongestSetLine)
-                    RaiseSetListData();
-                int16_t loop = 0;
-                if (std::optional<ListedSet> set = ReadSetLine(line, loop)) {
-                    (set->type.startsWith(u"500") ? analogLoops : digitalLoops).push_back(loop);
-                    listed.push_back(std::move(*set));
-                }
-            }
-            line = vb::Trim(file.readLine());
-        }
-
         std::vector<double> phantomLoops;
         for (const QVariant &item : census.gcolPhantomLoops)
             phantomLoops.push_back(vb::Val(item.toString()));
@@ -206,28 +207,46 @@ void GetSetList(const analysis::SectionIndex &index, const QString &genericSuffi
             return false;
         };
 
+        // Each telephone is counted as its line is read, so the first count that overflows stops
+        // the reading there. The results take their places only once the whole list is read.
         std::vector<tSetListEntry> table;
-        for (const ListedSet &set : listed) {
+        QHash<QString, size_t> entryOf;  // a card TN's entry in the table
+        int16_t analogPhantomPorts = sets.giAnalogPhantomPorts;
+        int16_t digitalPhantomPorts = sets.giDigitalPhantomPorts;
+        const auto count = [&](const ListedSet &set, int16_t loop) {
+            // Every item of the phantom loops that names the telephone's loop counts it once.
+            int16_t &phantomPorts = set.type.startsWith(u"500") ? analogPhantomPorts : digitalPhantomPorts;
+            for (double phantom : phantomLoops)
+                if (loop == phantom)
+                    Increment(phantomPorts);
             if (isPhantom(vb::Val(QStringView(set.tn).left(3))))
-                continue;
-            auto entry = std::find_if(table.begin(), table.end(), [&](const tSetListEntry &e) { return e.Tn == set.tn; });
-            if (entry != table.end())
-                Increment(entry->SetCount);
-            else
+                return;
+            if (const auto entry = entryOf.constFind(set.tn); entry != entryOf.cend()) {
+                Increment(table[*entry].SetCount);
+            } else {
+                entryOf.insert(set.tn, table.size());
                 table.push_back(tSetListEntry{set.tn, 1, set.type});
+            }
+        };
+        QString line = vb::Trim(file.readLine());
+        while (!line.contains(u"NACT") && !file.atEnd()) {
+            context.checkCancel();
+            const bool heading = line.contains(u"CUST") &&
+                                 (line.contains(u"DATA NOT UPDATED SINCE") || line.contains(u"ACT"));
+            if (!heading) {
+                if (line.size() < kShortestSetLine || line.size() > kLongestSetLine)
+                    RaiseSetListData();
+                int16_t loop = 0;
+                if (std::optional<ListedSet> set = ReadSetLine(line, loop))
+                    count(*set, loop);
+            }
+            line = vb::Trim(file.readLine());
         }
         if (table.empty())
             table.emplace_back();
         sets.gaSetList = std::move(table);
-
-        for (double phantom : phantomLoops) {
-            for (int16_t loop : analogLoops)
-                if (loop == phantom)
-                    Increment(sets.giAnalogPhantomPorts);
-            for (int16_t loop : digitalLoops)
-                if (loop == phantom)
-                    Increment(sets.giDigitalPhantomPorts);
-        }
+        sets.giAnalogPhantomPorts = analogPhantomPorts;
+        sets.giDigitalPhantomPorts = digitalPhantomPorts;
     });
 }
 

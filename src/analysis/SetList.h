@@ -60,6 +60,9 @@ bool ReadsSetList(const QString &genericSuffix, const HardwareCensus &census);
 //  - One entry per card in the order first met, with the number of its telephones and the set
 //    type (four characters) of its first one; telephones on a loop of gcolPhantomLoops are not
 //    entered but counted once per matching item. An empty table is one empty entry.
+//  - Each telephone is counted as its line is read: a count past 32767 (on a card, or of the
+//    phantom ports) is the runtime's overflow, raised at that line without reading further; the
+//    table and the counts change only once the whole list is read.
 // Every failure is error 223 (comperr::kSetList): the marker or its PAGE line missing ("***ISMEXTRACT##LST***
 // not found - unable to identify List of telephones equipped"), a line that cannot be read
 // (comperr::kSetListDataText, raised with help topic comperr::kSetListHelpContext), the run

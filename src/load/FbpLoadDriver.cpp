@@ -157,10 +157,12 @@ void FbpLoad::run(bool &loaded) {
         hardwareWarning();
         setsAndEquipment();
         const state::LoadStepHooks &hooks = advancing_;
+        // The census reads through the load's index when the readers before it have built it.
+        const analysis::SectionIndex *built = index_ ? &*index_ : nullptr;
         if (smallSystem())
-            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks);
+            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks, built);
         else
-            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks);
+            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks, built);
         steps({{"ReadIsmDefaults",
                 [this] {
                     ModNonFBP::ReadIsmDefaults(state_.env, state_.control.gsTargetRelease, state_.identity.gsSysType,

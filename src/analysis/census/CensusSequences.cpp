@@ -30,11 +30,13 @@ namespace analysis::census {
 
 namespace {
 
-// The working copy's section index, read once on first use.
+// The working copy's section index: the caller's, or one read once on first use.
 class LazyIndex {
 public:
-    explicit LazyIndex(const QString &workFile) : workFile_(workFile) {}
+    LazyIndex(const QString &workFile, const analysis::SectionIndex *given) : workFile_(workFile), given_(given) {}
     const analysis::SectionIndex &get() {
+        if (given_)
+            return *given_;
         if (!index_)
             index_ = std::make_unique<analysis::SectionIndex>(workFile_);
         return *index_;
@@ -42,6 +44,7 @@ public:
 
 private:
     QString workFile_;
+    const analysis::SectionIndex *given_;
     std::unique_ptr<analysis::SectionIndex> index_;
 };
 
@@ -126,8 +129,9 @@ struct Steps {
 
 }  // namespace
 
-std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context) {
-    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile)};
+std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context,
+                                                    const analysis::SectionIndex *given) {
+    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given)};
     SiteIdentity &id = state.identity;
     HardwareCensus &c = state.census;
     std::shared_ptr<LazyIndex> index = s.index;
@@ -177,8 +181,9 @@ std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, Loa
     };
 }
 
-std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context) {
-    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile)};
+std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context,
+                                                    const analysis::SectionIndex *given) {
+    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given)};
     SiteIdentity &id = state.identity;
     HardwareCensus &c = state.census;
     std::shared_ptr<LazyIndex> index = s.index;

@@ -14,25 +14,33 @@
 class LoadContext;
 struct LoadState;
 
+namespace analysis {
+class SectionIndex;
+}
+
 namespace analysis::census {
 
 // The steps, with their arguments bound to the working copy, the state and the context; the
-// vectors are built at the call, so a step reads the state as the steps before it left it.
+// vectors are built at the call, so a step reads the state as the steps before it left it. The
+// steps read the working copy through the caller's section index when given one (it must outlive
+// the steps), else through their own, built on first use.
 std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state,
-                                                    LoadContext &context);
+                                                    LoadContext &context,
+                                                    const analysis::SectionIndex *index = nullptr);
 std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state,
-                                                    LoadContext &context);
+                                                    LoadContext &context,
+                                                    const analysis::SectionIndex *index = nullptr);
 
 inline void RunSmallSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
-                                 const state::LoadStepHooks &hooks)
+                                 const state::LoadStepHooks &hooks, const analysis::SectionIndex *index = nullptr)
 {
-    state::RunLoadSteps(SmallSystemCensusSteps(workFile, state, context), hooks);
+    state::RunLoadSteps(SmallSystemCensusSteps(workFile, state, context, index), hooks);
 }
 
 inline void RunLargeSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
-                                 const state::LoadStepHooks &hooks)
+                                 const state::LoadStepHooks &hooks, const analysis::SectionIndex *index = nullptr)
 {
-    state::RunLoadSteps(LargeSystemCensusSteps(workFile, state, context), hooks);
+    state::RunLoadSteps(LargeSystemCensusSteps(workFile, state, context, index), hooks);
 }
 
 }  // namespace analysis::census

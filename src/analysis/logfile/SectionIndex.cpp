@@ -7,6 +7,7 @@
 #include "platform/vb/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -21,10 +22,10 @@ SectionIndex::SectionIndex(const QString &path) : path_(path) {
     QFile whole(path);
     if (!whole.open(QIODevice::ReadOnly))
         throw platform::VbError(platform::vberr::kDeviceIoError, whole.errorString());
-    const QByteArray bytes = whole.readAll();
-    if (bytes.size() != file.size())
+    bytes_ = whole.readAll();
+    if (bytes_.size() != file.size())
         throw platform::VbError(platform::vberr::kDeviceIoError, whole.errorString());
-    build(bytes);
+    build(bytes_);
 }
 
 SectionIndex SectionIndex::fromBytes(const QByteArray &bytes) {
@@ -109,7 +110,11 @@ std::optional<vb::TextReader> SectionIndex::open(SectionTag tag, MarkerMatch mat
 }
 
 vb::TextReader SectionIndex::openAt(qint64 offset) const {
-    vb::TextReader file = path_.isEmpty() ? vb::TextReader::fromBytes(bytes_) : vb::TextReader(path_);
+    // The sections are read from the bytes the index was built from, not from the disk again;
+    // a working copy that has gone since fails as opening it would.
+    if (!path_.isEmpty() && !QFileInfo::exists(path_))
+        vb::TextReader{path_};
+    vb::TextReader file = vb::TextReader::fromBytes(bytes_, path_);
     file.seek(offset);
     return file;
 }

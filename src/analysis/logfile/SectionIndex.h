@@ -1,7 +1,7 @@
 // The section index of a prepared LOG file: where each marker line stands and where its section
 // ends, found in one pass over the file. A load builds it once, after the commenting, and the
 // validation, the checksum test and every LOG reader open their sections from it instead of
-// scanning the file from the top for each marker.
+// scanning the file from the top for each marker; the sections are read from the bytes it holds.
 //
 //   const analysis::SectionIndex index(workFile);
 //   if (std::optional<vb::TextReader> file = index.open(analysis::SectionTag::Cnt))
@@ -52,8 +52,9 @@ enum class MarkerMatch {
 
 class SectionIndex {
 public:
-    // Reads the prepared file at the path once. Raises the text reader's errors when the file cannot
-    // be read (VbError 53 for a missing file, 75 for a folder, 57 for a failed read).
+    // Reads the prepared file at the path once and keeps its bytes (the readers' view of it).
+    // Raises the text reader's errors when the file cannot be read (VbError 53 for a missing file,
+    // 75 for a folder, 57 for a failed read).
     explicit SectionIndex(const QString &path);
     // The index of a prepared file held in memory; its sections are opened on the same bytes.
     static SectionIndex fromBytes(const QByteArray &bytes);
@@ -66,8 +67,8 @@ public:
     std::optional<Section> find(SectionTag tag, MarkerMatch match = MarkerMatch::Line) const;
     // The file opened on the section's first line, as GotoSection on the marker from the top of the
     // file leaves it: the next read returns the first line of the section. None when the marker is
-    // missing or stands on the file's last line. Raises the text reader's errors when the file can
-    // no longer be opened.
+    // missing or stands on the file's last line. The reader reads the bytes the index holds (the
+    // file is read once); it raises the text reader's error when the file has gone since.
     std::optional<vb::TextReader> open(SectionTag tag, MarkerMatch match = MarkerMatch::Line) const;
 
 private:
@@ -76,7 +77,7 @@ private:
     vb::TextReader openAt(qint64 offset) const;
 
     QString path_;
-    QByteArray bytes_;  // the file's bytes when the index was built from memory
+    QByteArray bytes_;  // the file's bytes: the sections are read from them
     qint64 size_ = 0;
     // By tag and by MarkerMatch.
     std::array<std::array<std::optional<Section>, 2>, kSectionTagCount> sections_{};

@@ -918,9 +918,9 @@ QByteArray readAll(const QString &path) {
 }
 
 // The file's new content, through a temporary file beside it that takes its place only once
-// complete.
-void replaceFile(const QString &path, const Lines &text) {
-    vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
+// complete. The load's working copy is not flushed to the disk: every load makes it again.
+void replaceFile(const QString &path, const Lines &text, vb::TextWriter::Mode mode = vb::TextWriter::Mode::Replace) {
+    vb::TextWriter out(path, mode);
     text.writeTo(out);
     out.close();
 }
@@ -967,7 +967,7 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadCo
         logclean::pageHeaders(text, turner);
         logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); });
         logclean::finishLines(text, turner);
-        replaceFile(path, text);
+        replaceFile(path, text, vb::TextWriter::Mode::ReplaceCopy);
     });
 }
 

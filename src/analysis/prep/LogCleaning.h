@@ -16,7 +16,8 @@
 //
 // The passes run on the file's content in memory and the result replaces the file only at the
 // end, through a temporary file beside it: a cancelled or failed clean leaves the file byte for
-// byte as it was.
+// byte as it was. The working copy's new content is not flushed to the disk (every load makes
+// the copy again); the pre-extraction files' is.
 #pragma once
 
 #include <QByteArray>

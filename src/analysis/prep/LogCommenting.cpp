@@ -14,8 +14,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace modLOGManip {
 namespace {
@@ -99,18 +104,56 @@ bool IsSmallLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
 
+// The first offset at or after `from` at which the text holds the word (not empty), or -1. The
+// word's first byte is looked for with memchr, which goes through the text many bytes at a time.
+qint64 FindExact(QByteArrayView text, QByteArrayView word, qint64 from) {
+    const char *const begin = text.data();
+    const char *const last = begin + text.size() - word.size();  // the last place the word fits
+    for (const char *p = begin + from; p <= last;) {
+        p = static_cast<const char *>(std::memchr(p, word[0], size_t(last - p + 1)));
+        if (!p)
+            return -1;
+        if (std::memcmp(p, word.data(), size_t(word.size())) == 0)
+            return p - begin;
+        ++p;
+    }
+    return -1;
+}
+
+// The first small letter in [from, to), or `to`: sixteen bytes at a time where the processor
+// allows (PBX text has none, so the whole range is usually looked at).
+qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
+    const char *const begin = text.data();
+    qint64 i = from;
+#ifdef __SSE2__
+    // As signed bytes, 128 to 255 are negative, so "above '`' and below '{'" holds for a to z only.
+    const __m128i below = _mm_set1_epi8('a' - 1);
+    const __m128i above = _mm_set1_epi8('z' + 1);
+    for (; i + 16 <= to; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + i));
+        const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+        if (const int mask = _mm_movemask_epi8(small))
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; i < to; ++i)
+        if (IsSmallLetter(begin[i]))
+            return i;
+    return to;
+}
+
 // The first offset from `from` on at which the text holds the (upper-case) word, letters compared
 // without regard to case; -1 when there is none. The code page's upper case of a byte is an ASCII
 // capital only for the ASCII letters, so this finds exactly what the upper-cased text holds. PBX
 // text is upper case: the exact search decides, unless small letters stand before its find.
 qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from) {
-    const qint64 exact = text.indexOf(word, from);
+    const qint64 exact = FindExact(text, word, from);
     const qint64 limit = exact < 0 ? text.size() : exact;
-    const auto small = std::find_if(text.begin() + from, text.begin() + limit, IsSmallLetter);
-    if (small == text.begin() + limit)
+    const qint64 small = FindSmallLetter(text, from, limit);
+    if (small == limit)
         return exact;
     const auto upper = [](char c) { return IsSmallLetter(c) ? char(c - 32) : c; };
-    for (qint64 i = std::max(from, qint64(small - text.begin()) - word.size() + 1); i < limit; ++i) {
+    for (qint64 i = std::max(from, small - word.size() + 1); i < limit; ++i) {
         qsizetype k = 0;
         while (k < word.size() && i + k < text.size() && upper(text[i + k]) == word[k])
             ++k;
@@ -243,7 +286,8 @@ void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Inser
                      [](const Insertion &a, const Insertion &b) { return a.before.start < b.before.start; });
     const qint64 tailStart = anchored.empty() ? 0 : anchored.back().before.start;
 
-    vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
+    // The working copy: replaced whole, but not flushed to the disk (every load makes it again).
+    vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
     qint64 copied = 0;
     auto next = anchored.begin();
     for (; next != anchored.end() && next->before.start < tailStart; ++next) {

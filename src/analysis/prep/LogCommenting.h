@@ -42,7 +42,8 @@ struct CommentResult {
 // ComponentError 201 with its text, for instance "LD 22 ; REQ ISS missing: unable to comment LOG
 // file"; any other failure is ComponentError 201 with the failure's description. The markers SUP
 // and XPE (and CEQU without an MPED line) never fail: their marker goes before the file's last
-// line, where the validation finds an empty section.
+// line, where the validation finds an empty section. The file is replaced whole through a
+// temporary file, without a flush to the disk.
 CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context);
 
 // The tags of the markers the commenting writes for a small or another system, in the order it

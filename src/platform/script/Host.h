@@ -63,8 +63,12 @@ public:
     void addObject(const QString &name, ObjectRef object);
     // Adds code: its procedures (one defined again replaces the earlier one) and its
     // declarations; statements outside procedures run at once. Nothing of a text with a compile
-    // error is kept.
+    // error is kept. A text is compiled once and kept for the process: the rules engine writes
+    // the same texts for every load, and a changed rule gives a changed text.
     void addCode(const QString &code);
+    // How many code texts the process has compiled so far (a text met again is not compiled
+    // again; one with a compile error is, every time).
+    static std::uint64_t compilations();
     // Runs a procedure by name; the result of a Function, Empty for a Sub.
     Value run(const QString &procedure, std::vector<Value> args = {});
 

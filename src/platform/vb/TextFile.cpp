@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
 
 namespace vb {
 namespace {
@@ -61,8 +65,9 @@ TextReader::TextReader(QIODevice *device) : device_(device) {
         bufferStart_ = device_->pos();
 }
 
-TextReader TextReader::fromBytes(const QByteArray &bytes) {
+TextReader TextReader::fromBytes(const QByteArray &bytes, const QString &path) {
     TextReader reader;
+    reader.path_ = path;
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
@@ -170,6 +175,16 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         // The new content goes to a temporary file beside the target, which is renamed over it
         // only when complete: a cancelled, failed or interrupted rewrite never leaves a half file.
         file_ = std::make_unique<QSaveFile>(path);
+    } else if (mode == Mode::ReplaceCopy) {
+        // The same through a temporary file of our own, renamed without a flush to the disk.
+        if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
+            raiseFor(openFailureNumber(path, true), path);
+        auto temp = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        if (!temp->open())
+            raiseFor(openFailureNumber(path, true), path);
+        file_ = std::move(temp);
+        buffer_.reserve(kBufferSize);
+        return;
     } else {
         file_ = std::make_unique<QFile>(path);
         flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
@@ -182,8 +197,8 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
 TextWriter::~TextWriter() {
     if (!file_ || !file_->isOpen())
         return;
-    if (mode_ == Mode::Replace) {
-        file_.reset();  // QSaveFile removes its temporary file; the target stays as it was
+    if (replacing()) {
+        file_.reset();  // the temporary file is removed; the target stays as it was
         return;
     }
     try {
@@ -236,8 +251,8 @@ void TextWriter::flushBuffer() {
 void TextWriter::raiseWriteFailure() {
     const int number = savedErrno_ == ENOSPC ? vberr::kDiskFull : vberr::kDeviceIoError;
     buffer_.clear();
-    if (mode_ == Mode::Replace)
-        file_.reset();  // QSaveFile removes its temporary file
+    if (replacing())
+        file_.reset();  // the temporary file is removed
     else
         file_->close();
     raiseFor(number, path_);
@@ -257,6 +272,10 @@ void TextWriter::close() {
         file_.reset();
         return;
     }
+    if (mode_ == Mode::ReplaceCopy) {
+        commitCopy();
+        return;
+    }
     if (file_->error() != QFileDevice::NoError) {
         savedErrno_ = errno;
         raiseWriteFailure();
@@ -264,12 +283,46 @@ void TextWriter::close() {
     file_->close();
 }
 
+// The temporary file, complete, takes the target's place (with the target's permissions); until
+// then the target stays as it was. An existing target is swapped with the temporary file in one
+// step and its old content then removed: a rename over it would make the file system write the
+// new content out at once, which a working copy does not need.
+void TextWriter::commitCopy() {
+    auto *temp = static_cast<QTemporaryFile *>(file_.get());
+    errno = 0;
+    if (!temp->flush() || temp->error() != QFileDevice::NoError) {
+        savedErrno_ = errno;
+        raiseWriteFailure();
+    }
+    const bool exists = QFileInfo::exists(path_);
+    const QFileDevice::Permissions permissions =
+        exists ? QFile::permissions(path_)
+               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    temp->setPermissions(permissions);
+    const QByteArray from = QFile::encodeName(temp->fileName());
+    const QByteArray to = QFile::encodeName(path_);
+    errno = 0;
+    bool swapped = false;
+#ifdef RENAME_EXCHANGE
+    swapped = exists && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+#endif
+    if (!swapped && std::rename(from.constData(), to.constData()) != 0) {
+        savedErrno_ = errno;
+        raiseWriteFailure();
+    }
+    // After a swap the temporary file holds the old content: it is removed with it.
+    temp->setAutoRemove(swapped);
+    temp->close();
+    file_.reset();
+}
+
 void TextWriter::discard() {
     buffer_.clear();
     if (!file_ || !file_->isOpen())
         return;
-    if (mode_ == Mode::Replace)
-        file_.reset();  // QSaveFile removes its temporary file
+    if (replacing())
+        file_.reset();  // the temporary file is removed
     else
         file_->close();
 }

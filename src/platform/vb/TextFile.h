@@ -33,8 +33,8 @@ public:
     // Reads from a random-access device the caller keeps open (a QBuffer in a test), from its
     // current position. The device is not owned.
     explicit TextReader(QIODevice *device);
-    // Reads from bytes already in memory.
-    static TextReader fromBytes(const QByteArray &bytes);
+    // Reads from bytes already in memory; `path` names the file they were read from, if any.
+    static TextReader fromBytes(const QByteArray &bytes, const QString &path = QString());
 
     TextReader(TextReader &&) noexcept;
     TextReader &operator=(TextReader &&) noexcept;
@@ -59,7 +59,7 @@ public:
     void seek(qint64 offset);
     // The file's length in bytes (the runtime's LOF).
     qint64 size() const;
-    // The path the reader was opened on (empty for a device or bytes).
+    // The path the reader was opened on (empty for a device, or bytes not named by a path).
     const QString &path() const { return path_; }
     // Closes the file; the reader is at its end afterwards.
     void close();
@@ -87,6 +87,9 @@ public:
         Append,   // written after the file's end (Open For Append)
         Replace,  // the new content replaces the file only when close() completes; until then,
                   // and after a failure or without close(), the file stays as it was
+        ReplaceCopy,  // as Replace, but the new content is not flushed to the disk before it takes
+                      // the file's place: for the disposable copies the program makes itself
+                      // (a LOG working copy, made again by every load)
     };
 
     // Opens the file. Raises VbError 76 (path not found), 70 (permission denied) or 75.
@@ -116,7 +119,9 @@ public:
 
 private:
     void flushBuffer();
+    void commitCopy();
     [[noreturn]] void raiseWriteFailure();
+    bool replacing() const { return mode_ == Mode::Replace || mode_ == Mode::ReplaceCopy; }
 
     QString path_;
     Mode mode_;

@@ -11,6 +11,7 @@
 #include "platform/vb/TextFile.h"
 #include "support/Fixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,29 @@ TEST(SectionIndex, unreadableFileRaisesTheReadersError) {
     } catch (const platform::VbError &e) {
         EXPECT_EQ(e.number(), platform::vberr::kFileNotFound);
         EXPECT_TRUE(e.description().contains(missing)) << e.description().toStdString();
+    }
+}
+
+// The file is read once: every section opens on the bytes the index read, whatever the file
+// holds since; a file that has gone fails as opening it would.
+TEST(SectionIndex, sectionsAreReadFromTheBytesTheIndexRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("work.log"));
+    testsupport::WriteBytes(path, "***ISMEXTRACT##TID***\r\nSITE ID: 1\r\n***ISMEXTRACT##\r\nlast\r\n");
+    const SectionIndex index(path);
+    testsupport::WriteBytes(path, "***ISMEXTRACT##TID***\r\nSITE ID: 2\r\n***ISMEXTRACT##\r\nlast\r\n");
+    for (int round = 0; round < 2; ++round) {
+        std::optional<vb::TextReader> file = index.open(SectionTag::Tid);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->readLine(), QStringLiteral("SITE ID: 1"));
+        EXPECT_EQ(file->readLine(), QStringLiteral("***ISMEXTRACT##"));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    try {
+        index.open(SectionTag::Tid);
+        FAIL() << "no error";
+    } catch (const platform::VbError &e) {
+        EXPECT_EQ(e.number(), platform::vberr::kFileNotFound);
     }
 }
 

@@ -292,6 +292,38 @@ TEST_F(SetListTest, phantomLoopsAreCountedNotEntered) {
     EXPECT_EQ(sets_.giAnalogPhantomPorts, 6);
 }
 
+// A count past 32767 (telephones on one card, or on the phantom loops) is an overflow, raised at
+// the line that makes it overflow: the lines after it are not read (here an unreadable one), and
+// the table and the counts keep their values.
+TEST_F(SetListTest, theFirstCountThatOverflowsStopsTheList) {
+    const QString unreadable = Set("016 0 00", "00").left(49);
+    const QString overflow = platform::VbError::standardText(platform::vberr::kOverflow);
+    struct Case {
+        const char *name;
+        QString set;
+        int sets;
+        QString description;
+    };
+    const std::vector<Case> cases = {
+        {"32767 on a card are read", Set("016 0 00", "00"), 32767, kSetListData},
+        {"the 32768th on a card overflows", Set("016 0 00", "00"), 32768, overflow},
+        {"the 32768th on the phantom loop overflows", Set("100 0 00", "00", "500"), 32768, overflow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        for (int i = 0; i < c.sets; ++i)
+            lines << c.set;
+        lines << unreadable;
+        sets_.resetLogData();
+        const Raised r = RaisedBy([&] { read(WithLst(lines), PhantomCensus({100})); });
+        EXPECT_EQ(r.number, kError223);
+        EXPECT_EQ(r.description, c.description);
+        ExpectTable(sets_.gaSetList, {});
+        EXPECT_EQ(sets_.giAnalogPhantomPorts, 0);
+    }
+}
+
 // Every failure is 223; the unreadable lines carry the help topic 36 and the table keeps its value.
 TEST_F(SetListTest, failuresAreError223) {
     const QString notFound = QStringLiteral("***ISMEXTRACT##LST*** not found - unable to identify List of telephones equipped");

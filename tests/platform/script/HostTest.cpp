@@ -121,6 +121,42 @@ TEST(Host, codeAddedAgainReplacesProceduresAndFailedCodeLeavesNothing) {
     EXPECT_EQ(box->v, QStringLiteral("second"));
 }
 
+// A text is compiled once for the process: a second host adding the same text runs it (its
+// statements outside procedures too) without compiling it again; a changed text is compiled, and
+// a text with a compile error fails every time with the same facts.
+TEST(Host, aTextIsCompiledOnceForTheProcess) {
+    auto box = std::make_shared<Box>();
+    const QString text = Lines({QStringLiteral("b.v = b.v & \"+\""), QStringLiteral("Sub OnceOnly()"),
+                                QStringLiteral("b.v = b.v & \"run\""), QStringLiteral("End Sub")});
+    const std::uint64_t before = Host::compilations();
+    for (int round = 0; round < 3; ++round) {
+        Host host;
+        host.addObject(QStringLiteral("b"), box);
+        host.addCode(text);
+        host.run(QStringLiteral("OnceOnly"));
+    }
+    EXPECT_EQ(box->v, QStringLiteral("+run+run+run"));
+    EXPECT_EQ(Host::compilations(), before + 1);
+
+    Host host;
+    host.addObject(QStringLiteral("b"), box);
+    box->v.clear();
+    host.addCode(QString(text).replace(QStringLiteral("\"run\""), QStringLiteral("\"changed\"")));
+    EXPECT_EQ(Host::compilations(), before + 2);
+    host.run(QStringLiteral("OnceOnly"));
+    EXPECT_EQ(box->v, QStringLiteral("+changed"));
+
+    const QString faulty = Lines({QStringLiteral("Sub OnceFaulty()"), QStringLiteral("x = = 1"), QStringLiteral("End Sub")});
+    for (int round = 0; round < 2; ++round) {
+        const auto e = ErrorOf([&] { host.addCode(faulty); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->number(), 1023);
+        EXPECT_EQ(e->line(), 2);
+        EXPECT_EQ(host.error().text, QStringLiteral("x = = 1"));
+    }
+    EXPECT_EQ(Host::compilations(), before + 4);
+}
+
 TEST(Host, runTimeErrorsNameTheStatementThatFailed) {
     struct Case {
         const char *what;

@@ -8,6 +8,7 @@
 #include "support/Fixtures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -289,6 +290,65 @@ TEST(TextWriter, replaceKeepsTheFileUntilClosed) {
     }
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("NEW\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("work.log")});  // no leftovers
+}
+
+// The working copy's replace: the same promise as Replace (the file stays as it was until close()
+// completes, nothing is left behind), through a temporary file of its own renamed over the file,
+// which keeps the file's permissions.
+TEST(TextWriter, replaceCopyKeepsTheFileUntilClosed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("work.log"));
+    const QByteArray original("ORIGINAL\r\n");
+    testsupport::WriteBytes(path, original);
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                 QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    const QStringList onlyTheFile{QStringLiteral("work.log")};
+
+    {
+        TextWriter w(path, TextWriter::Mode::ReplaceCopy);
+        w.writeLine(u"NEW");
+        EXPECT_EQ(testsupport::ReadBytes(path), original);
+    }  // never closed: dropped
+    EXPECT_EQ(testsupport::ReadBytes(path), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), onlyTheFile);
+
+    {
+        TextWriter w(path, TextWriter::Mode::ReplaceCopy);
+        w.writeBytes(QByteArray(200 * 1024, 'x'));
+        w.discard();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(path), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), onlyTheFile);
+
+    {
+        TextWriter w(path, TextWriter::Mode::ReplaceCopy);
+        w.writeBytes(QByteArray(200 * 1024, 'x'));
+        w.writeLine(u"NEW");
+        w.close();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray(200 * 1024, 'x') + "NEW\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), onlyTheFile);
+    EXPECT_EQ(QFile::permissions(path), permissions);
+
+    // A new file is made the same way.
+    const QString fresh = dir.filePath(QStringLiteral("new.log"));
+    {
+        TextWriter w(fresh, TextWriter::Mode::ReplaceCopy);
+        w.writeLine(u"FIRST");
+        w.close();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(fresh), QByteArray("FIRST\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    try {
+        TextWriter w(dir.filePath(QStringLiteral("nofolder/out.txt")), TextWriter::Mode::ReplaceCopy);
+        ADD_FAILURE() << "opened in a missing folder";
+    } catch (const VbError &e) {
+        EXPECT_EQ(e.number(), 76);
+    }
+    EXPECT_THROW(TextWriter(dir.path(), TextWriter::Mode::ReplaceCopy), VbError);
 }
 
 TEST(TextWriter, fullDiskIsError61) {
