@@ -10,6 +10,10 @@ namespace platform::vt {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// libvterm's table of CSI parameters; a sequence with more is dropped.
+constexpr int kCsiParameterLimit = 16;
+// No CSI the terminal acts upon is longer (16 parameters of a few digits each).
+constexpr qsizetype kCsiLengthLimit = 128;
 
 bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
 
@@ -92,6 +96,8 @@ void VtScreen::reset() {
     cursorVisible_ = true;
     caret_ = -1;
     vt52Pending_.clear();
+    csiState_ = CsiState::Text;
+    csiHeld_.clear();
     // The terminal's own tab stops in place of every eighth column.
     QByteArray setup = "\x1b[3g";
     for (int stop : DefaultTabStops())
@@ -114,10 +120,74 @@ void VtScreen::setEmulation(int emulation) {
 }
 
 void VtScreen::feed(const QByteArray &utf8) {
-    if (utf8.isEmpty())
+    const QByteArray guarded = guardCsi(utf8);
+    if (guarded.isEmpty())
         return;
-    vterm_input_write(vt_, utf8.constData(), static_cast<size_t>(utf8.size()));
+    vterm_input_write(vt_, guarded.constData(), static_cast<size_t>(guarded.size()));
     vterm_screen_flush_damage(screen_);
+}
+
+// Follows libvterm's reading of a CSI: ESC [ starts it; C0 controls inside it act at once;
+// ESC, CAN and SUB cancel it; any byte outside 0x20-0x3F ends it (the final byte, or an invalid
+// one that libvterm swallows). A held sequence goes on whole, or not at all when it is too long.
+QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        switch (csiState_) {
+        case CsiState::Text:
+            if (b == 0x1b)
+                csiState_ = CsiState::Escape;
+            else
+                out += ch;
+            continue;
+        case CsiState::Escape:
+            if (b == '[') {
+                csiHeld_ = "\x1b[";
+                csiSeparators_ = 0;
+                csiState_ = CsiState::Held;
+            } else if (b == 0x1b) {
+                out += kEsc;
+            } else if (b < 0x20 && b != 0x18 && b != 0x1a) {
+                out += ch;   // a control between ESC and its letter acts, the escape goes on
+            } else {
+                out += kEsc;
+                out += ch;
+                csiState_ = CsiState::Text;
+            }
+            continue;
+        case CsiState::Held:
+        case CsiState::Dropping:
+            break;
+        }
+        const bool held = csiState_ == CsiState::Held;
+        if (b == 0x1b || b == 0x18 || b == 0x1a) {
+            csiHeld_.clear();
+            csiState_ = b == 0x1b ? CsiState::Escape : CsiState::Text;
+            if (b != 0x1b)
+                out += ch;
+        } else if (b < 0x20 || b == 0x7f) {
+            out += ch;
+        } else if (b <= 0x3f) {
+            if (b == ';' || b == ':')
+                ++csiSeparators_;
+            if (held)
+                csiHeld_ += ch;
+            if (held && (csiSeparators_ >= kCsiParameterLimit || csiHeld_.size() > kCsiLengthLimit)) {
+                csiHeld_.clear();
+                csiState_ = CsiState::Dropping;
+            }
+        } else {
+            if (held) {
+                out += csiHeld_;
+                out += ch;
+            }
+            csiHeld_.clear();
+            csiState_ = CsiState::Text;
+        }
+    }
+    return out;
 }
 
 void VtScreen::write(const QByteArray &bytes) {
