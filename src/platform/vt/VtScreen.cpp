@@ -127,64 +127,69 @@ void VtScreen::feed(const QByteArray &utf8) {
     vterm_screen_flush_damage(screen_);
 }
 
-// Follows libvterm's reading of a CSI: ESC [ starts it; C0 controls inside it act at once;
-// ESC, CAN and SUB cancel it; any byte outside 0x20-0x3F ends it (the final byte, or an invalid
-// one that libvterm swallows). A held sequence goes on whole, or not at all when it is too long.
+// Follows libvterm's reading of an escape and a CSI. After ESC the escape stays open over C0
+// controls (they act at once), bytes of 0x80 and above (ignored) and intermediates 0x20-0x2F; a
+// byte 0x30-0x7E ends it, except "[" with no intermediate before it, which starts a CSI. ESC
+// starts a new escape, CAN and SUB cancel it. A CSI is held from its "[" until a byte outside
+// 0x20-0x3F ends it (the final byte, or an invalid one that libvterm swallows); C0 controls in it
+// act at once, ESC, CAN and SUB cancel it. A held CSI goes on whole, or is dropped with a CAN
+// that closes the ESC already passed on.
 QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
+    constexpr char kCan = '\x18';
     QByteArray out;
     out.reserve(utf8.size());
     for (char ch : utf8) {
         const auto b = static_cast<unsigned char>(ch);
-        switch (csiState_) {
-        case CsiState::Text:
-            if (b == 0x1b)
-                csiState_ = CsiState::Escape;
-            else
-                out += ch;
-            continue;
-        case CsiState::Escape:
-            if (b == '[') {
-                csiHeld_ = "\x1b[";
-                csiSeparators_ = 0;
-                csiState_ = CsiState::Held;
-            } else if (b == 0x1b) {
-                out += kEsc;
-            } else if (b < 0x20 && b != 0x18 && b != 0x1a) {
-                out += ch;   // a control between ESC and its letter acts, the escape goes on
-            } else {
-                out += kEsc;
-                out += ch;
-                csiState_ = CsiState::Text;
-            }
-            continue;
-        case CsiState::Held:
-        case CsiState::Dropping:
-            break;
-        }
-        const bool held = csiState_ == CsiState::Held;
         if (b == 0x1b || b == 0x18 || b == 0x1a) {
+            out += ch;
             csiHeld_.clear();
             csiState_ = b == 0x1b ? CsiState::Escape : CsiState::Text;
-            if (b != 0x1b)
-                out += ch;
-        } else if (b < 0x20 || b == 0x7f) {
+            continue;
+        }
+        if (b < 0x20 || b == 0x7f) {   // acts (or is ignored) without ending anything
             out += ch;
-        } else if (b <= 0x3f) {
-            if (b == ';' || b == ':')
-                ++csiSeparators_;
-            if (held)
-                csiHeld_ += ch;
-            if (held && (csiSeparators_ >= kCsiParameterLimit || csiHeld_.size() > kCsiLengthLimit)) {
-                csiHeld_.clear();
-                csiState_ = CsiState::Dropping;
+            continue;
+        }
+        switch (csiState_) {
+        case CsiState::Text:
+            out += ch;
+            break;
+        case CsiState::Escape:
+        case CsiState::EscapeIntermediate:
+            if (b == '[' && csiState_ == CsiState::Escape) {
+                csiHeld_ = "[";
+                csiSeparators_ = 0;
+                csiState_ = CsiState::Held;
+                break;
             }
-        } else {
-            if (held) {
+            out += ch;
+            if (b >= 0x20 && b <= 0x2f)
+                csiState_ = CsiState::EscapeIntermediate;
+            else if (b < 0x80)
+                csiState_ = CsiState::Text;
+            break;
+        case CsiState::Held:
+        case CsiState::Dropping:
+            if (b <= 0x3f) {
+                if (csiState_ == CsiState::Dropping)
+                    break;
+                csiHeld_ += ch;
+                if (b == ';' || b == ':')
+                    ++csiSeparators_;
+                if (csiSeparators_ >= kCsiParameterLimit || csiHeld_.size() > kCsiLengthLimit) {
+                    out += kCan;
+                    csiHeld_.clear();
+                    csiState_ = CsiState::Dropping;
+                }
+                break;
+            }
+            if (csiState_ == CsiState::Held) {
                 out += csiHeld_;
                 out += ch;
             }
             csiHeld_.clear();
             csiState_ = CsiState::Text;
+            break;
         }
     }
     return out;

@@ -134,9 +134,9 @@ private:
     QByteArray vt52Pending_;           // an escape of the vt52 translator cut by a chunk's end
     QByteArray output_;                // libvterm's output while a key or an answer is built
     // The control sequence guard in front of libvterm (its state lasts from one chunk to the next).
-    enum class CsiState { Text, Escape, Held, Dropping };
+    enum class CsiState { Text, Escape, EscapeIntermediate, Held, Dropping };
     CsiState csiState_ = CsiState::Text;
-    QByteArray csiHeld_;               // a control sequence being read, until its final byte
+    QByteArray csiHeld_;               // a CSI being read (from its "["), until its final byte
     int csiSeparators_ = 0;
 };
 

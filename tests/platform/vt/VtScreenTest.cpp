@@ -153,7 +153,9 @@ TEST(VtScreen, overlongControlSequencesAreDroppedAndTheRestShows) {
         sgr21 += "1;";
     sgr21 += "m";
     const QByteArray longNumber = "\x1b[" + QByteArray(300, '9') + "m";
-    for (const QByteArray &sequence : {colons, sgr21, longNumber}) {
+    // Bytes of 0x80 and above between ESC and "[" leave the escape open: still a CSI.
+    const QByteArray afterHighBytes = "\x1b\xff\xff\xff[" + QByteArray(17, ':') + "m";
+    for (const QByteArray &sequence : {colons, sgr21, longNumber, afterHighBytes}) {
         const QByteArray stream = "ABC" + sequence + "DEF";
         for (int emulation = vt::kVtty; emulation <= vt::kVt320Bits8; ++emulation) {
             for (qsizetype cut = 0; cut <= stream.size(); cut += (cut < 8 || cut > stream.size() - 8) ? 1 : 7) {
