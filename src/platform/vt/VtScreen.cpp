@@ -15,6 +15,17 @@ constexpr int kCsiParameterLimit = 16;
 // No CSI the terminal acts upon is longer (16 parameters of a few digits each).
 constexpr qsizetype kCsiLengthLimit = 128;
 
+// REP (CSI n b): no VT terminal up to the VT320 has it, and libvterm repeats for ever when no
+// character comes before it, so it is dropped.
+bool IsRepeat(const QByteArray &held, unsigned char final) {
+    if (final != 'b')
+        return false;
+    for (qsizetype i = 1; i < held.size(); ++i)
+        if (!((held[i] >= '0' && held[i] <= '9') || held[i] == ';' || held[i] == ':'))
+            return false;
+    return true;
+}
+
 bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
 
 void appendUtf8(QByteArray &out, unsigned char byte) {
@@ -133,7 +144,7 @@ void VtScreen::feed(const QByteArray &utf8) {
 // starts a new escape, CAN and SUB cancel it. A CSI is held from its "[" until a byte outside
 // 0x20-0x3F ends it (the final byte, or an invalid one that libvterm swallows); C0 controls in it
 // act at once, ESC, CAN and SUB cancel it. A held CSI goes on whole, or is dropped with a CAN
-// that closes the ESC already passed on.
+// that closes the ESC already passed on: when it is too long, and REP.
 QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
     constexpr char kCan = '\x18';
     QByteArray out;
@@ -183,7 +194,9 @@ QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
                 }
                 break;
             }
-            if (csiState_ == CsiState::Held) {
+            if (csiState_ == CsiState::Held && IsRepeat(csiHeld_, b)) {
+                out += kCan;
+            } else if (csiState_ == CsiState::Held) {
                 out += csiHeld_;
                 out += ch;
             }

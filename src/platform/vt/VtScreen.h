@@ -13,7 +13,8 @@
 // Bytes 0xA0-0xFF are characters of the code page in every emulation.
 // libvterm keeps at most 16 parameters of a control sequence (CSI) and writes past its table for
 // more, so every CSI is held until its final byte and dropped whole when it has more parameters
-// or is longer than any real one; the bytes after it go on as usual.
+// or is longer than any real one; the bytes after it go on as usual. REP (CSI n b), which no VT
+// terminal has and which hangs libvterm without a character before it, is dropped too.
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once

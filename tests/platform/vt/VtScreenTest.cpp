@@ -187,4 +187,18 @@ TEST(VtScreen, overlongControlSequencesAreDroppedAndTheRestShows) {
     EXPECT_EQ(screen.text(), QStringLiteral("AB\r\nZ CX"));
 }
 
+// REP (CSI n b) with no character before it made libvterm repeat for ever; no VT terminal has it.
+TEST(VtScreen, repeatIsDroppedInEveryEmulation) {
+    for (int emulation = vt::kVtty; emulation <= vt::kVt320Bits8; ++emulation) {
+        VtScreen screen;
+        screen.setEmulation(emulation);
+        screen.write("\x1b[b\r\n\x1b[5bX\x1b[3bY");
+        if (emulation >= vt::kVt100) {
+            EXPECT_EQ(screen.text(), QStringLiteral("\r\nXY")) << emulation;
+        } else {
+            EXPECT_TRUE(screen.text().endsWith(u'Y')) << emulation;
+        }
+    }
+}
+
 }  // namespace

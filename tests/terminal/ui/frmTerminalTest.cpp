@@ -357,8 +357,9 @@ TEST_F(TerminalWindow, anOverlongControlSequenceFromTheLineIsDroppedAndTheRestSh
         peer->write("\r\nABC\x1b[" + QByteArray(17, ':') + "m" + sgr21 + "mDEF" + mark);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().contains(QString::fromLatin1(mark)); }))
             << "emulation " << emulation << ": " << w->vtterm()->text().toStdString();
-        if (emulation >= 2)
+        if (emulation >= 2) {
             EXPECT_TRUE(w->vtterm()->text().contains(QStringLiteral("ABCDEF") + QString::fromLatin1(mark))) << emulation;
+        }
         w->vtterm()->screen().keyPress(Qt::Key_Up, Qt::NoModifier, QString());
     }
 }
