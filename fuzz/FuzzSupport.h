@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 namespace fuzzsupport {
 
@@ -19,6 +20,15 @@ QString CleanFolder(const QString &name);
 
 // Writes the bytes to a file of that name in the scratch folder; its path.
 QString WriteFile(const QString &name, const QByteArray &bytes);
+
+// Runs a step whose failure (an exception) is an answer of the program, not a fault.
+template <typename Step>
+void Quietly(Step &&step) {
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
 
 // The fuzzer's bytes as a byte array (no copy is kept by the fuzzer).
 inline QByteArray Bytes(const uint8_t *data, size_t size) {

@@ -22,18 +22,6 @@
 #include "state/UnusedPorts.h"
 
 #include <exception>
-#include <functional>
-
-namespace {
-
-void Quietly(const std::function<void()> &step) {
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsupport::Init();
@@ -52,29 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     HardwareCensus &c = state.census;
     SiteIdentity &id = state.identity;
     const analysis::SectionIndex index(path);
-    Quietly([&] { modFBPRls::GetGenericNumber(index, id); });
-    Quietly([&] { modFBPRls::GetSWRelease(index, id); });
-    Quietly([&] { modFBPRls::IdentifySystemType(state, modFBPRls::LogForm::WorkingCopy, path); });
-    Quietly([&] { modFBPRls::GetFeatureList(index, state, id.gsGenericSuffix, context); });
-    Quietly([&] { modFBPRls::GetISMLimits(index, state, context); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetGenericNumber(index, id); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetSWRelease(index, id); });
+    fuzzsupport::Quietly([&] { modFBPRls::IdentifySystemType(state, modFBPRls::LogForm::WorkingCopy, path); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetFeatureList(index, state, id.gsGenericSuffix, context); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetISMLimits(index, state, context); });
     const bool small = id.gsSysType.contains(u"34");
-    Quietly([&] { modFBPRls::GetUnconfiguredUnits(path, units, small ? QStringLiteral("34") : QStringLiteral("33"), 0); });
-    Quietly([&] { modFBPRls::GetNonIPECards(index, c.gcolUnusedPorts, units, state.env); });
-    Quietly([&] { modFBPRls::GetCNTFormat(index, id.giCustomers, state.sets.gaSetCounts); });
-    Quietly([&] { modFBPRls::GetSetCounts(index, id.giCustomers, state.sets.gaSetCounts, state.control.gbCnaaFound); });
-    Quietly([&] { modFBPRls::ComputeSetTotals(state, true, context); });
-    Quietly([&] { modFBPRls::GetAttendantConsoles(index, state.sets); });
-    Quietly([&] { modFBPRls::GetPowerData(index, state.sets); });
-    Quietly([&] { modFBPRls::GetCommonEquipment(index, c.gaLoops, c.gbNoCequ, c.gbMped); });
-    Quietly([&] {
+    fuzzsupport::Quietly([&] { modFBPRls::GetUnconfiguredUnits(path, units, small ? QStringLiteral("34") : QStringLiteral("33"), 0); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetNonIPECards(index, c.gcolUnusedPorts, units, state.env); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetCNTFormat(index, id.giCustomers, state.sets.gaSetCounts); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetSetCounts(index, id.giCustomers, state.sets.gaSetCounts, state.control.gbCnaaFound); });
+    fuzzsupport::Quietly([&] { modFBPRls::ComputeSetTotals(state, true, context); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetAttendantConsoles(index, state.sets); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetPowerData(index, state.sets); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetCommonEquipment(index, c.gaLoops, c.gbNoCequ, c.gbMped); });
+    fuzzsupport::Quietly([&] {
         modFBPRls::GetPhantomLoops(state.env, c.gcolPhantomLoops, c.gaLoops, c.giTermLoops, c.giSuperloopCount, id.gsSysType,
                                    c.gbNoCequ);
     });
-    Quietly([&] { modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context); });
-    Quietly([&] { modFBPRls::CountIODevices(c.gaIODevices, vb::CInt(id.gsReleaseMajor), c.giMaxApps, c.giLinkCcrApps); });
+    fuzzsupport::Quietly([&] { modFBPRls::GetIODevices(index, c.gaIODevices, c.gbMped, context); });
+    fuzzsupport::Quietly([&] { modFBPRls::CountIODevices(c.gaIODevices, vb::CInt(id.gsReleaseMajor), c.giMaxApps, c.giLinkCcrApps); });
     state::LoadStepHooks hooks;
     hooks.onFailure = [](const state::LoadStep &, const std::exception_ptr &) { return true; };
-    Quietly([&] {
+    fuzzsupport::Quietly([&] {
         if (small)
             analysis::census::RunSmallSystemCensus(path, state, context, hooks);
         else

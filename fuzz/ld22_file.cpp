@@ -8,34 +8,22 @@
 #include "platform/Errors.h"
 #include "state/Terminal.h"
 
-#include <functional>
-
-namespace {
-
-void Quietly(const std::function<void()> &reader) {
-    try {
-        reader();
-    } catch (const platform::Error &) {
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzsupport::Init();
     fuzzsupport::CleanFolder(QStringLiteral("ld22"));
     const QString path = fuzzsupport::WriteFile(QStringLiteral("ld22/site.ld22"), fuzzsupport::Bytes(data, size));
     QString release, machineType, suffix, siteId;
-    Quietly([&] { ModNonFBP::ReadSoftwareRelease(path, release, 0); });
-    Quietly([&] { ModNonFBP::ReadSoftwareRelease(path, release, 1, QStringLiteral("21")); });
-    Quietly([&] { ModNonFBP::ReadSystemVersion(path, machineType, suffix); });
-    Quietly([&] { ModNonFBP::ReadSiteIdRaw(path, QStringLiteral("Vanta 34C"), siteId); });
-    Quietly([&] { ModNonFBP::ReadSiteIdRaw(path, QStringLiteral("Vanta 61C"), siteId); });
-    Quietly([&] { ModNonFBP::IsPackageUnrestricted(path, QStringLiteral("370"), QStringLiteral("MSMN")); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadSoftwareRelease(path, release, 0); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadSoftwareRelease(path, release, 1, QStringLiteral("21")); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadSystemVersion(path, machineType, suffix); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadSiteIdRaw(path, QStringLiteral("Vanta 34C"), siteId); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadSiteIdRaw(path, QStringLiteral("Vanta 61C"), siteId); });
+    fuzzsupport::Quietly([&] { ModNonFBP::IsPackageUnrestricted(path, QStringLiteral("370"), QStringLiteral("MSMN")); });
     QStringList shelves{QString()};
-    Quietly([&] { ModNonFBP::ReadIpeShelves(path, shelves, QStringLiteral("Trelvane")); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadIpeShelves(path, shelves, QStringLiteral("Trelvane")); });
     std::vector<tCntRow> matrix;
-    Quietly([&] { ModNonFBP::ReadCntMatrix(path, matrix); });
-    Quietly([&] { (void)ld22::ListedFileLines(path); });
+    fuzzsupport::Quietly([&] { ModNonFBP::ReadCntMatrix(path, matrix); });
+    fuzzsupport::Quietly([&] { (void)ld22::ListedFileLines(path); });
     return 0;
 }

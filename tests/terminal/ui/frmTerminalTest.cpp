@@ -321,17 +321,27 @@ TEST_F(TerminalWindow, telnetErrorsStoreTextAndCodeAsTheTableSays) {
     }
 }
 
+// The window's telnet line connected to a peer on the loopback; the peer's end, or nullptr.
+QTcpSocket *ConnectPeer(frmTerminal *w, QTcpServer &server) {
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    w->tntTelnet()->setTimeout(3000);
+    if (!w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()))
+        return nullptr;
+    testsupport::WaitUntil([&] { return peer != nullptr; });
+    QObject::disconnect(&server, &QTcpServer::newConnection, nullptr, nullptr);
+    return peer;
+}
+
 TEST_F(TerminalWindow, typedDataGoesToTheTelnetLinkFirstThenTheSerialPort) {
     frmTerminal *w = open();
     // Nothing open: dropped.
     w->vtterm_Transmit("dropped");
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
-    w->tntTelnet()->setTimeout(3000);
-    ASSERT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
+    QTcpSocket *peer = ConnectPeer(w, server);
+    ASSERT_NE(peer, nullptr);
     w->vtterm_Transmit("LD 22\r");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return peer->bytesAvailable() >= 6; }));
     EXPECT_EQ(peer->readAll(), QByteArray("LD 22\r"));
@@ -342,12 +352,8 @@ TEST_F(TerminalWindow, typedDataGoesToTheTelnetLinkFirstThenTheSerialPort) {
 TEST_F(TerminalWindow, anOverlongControlSequenceFromTheLineIsDroppedAndTheRestShows) {
     frmTerminal *w = open();
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
-    w->tntTelnet()->setTimeout(3000);
-    ASSERT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
+    QTcpSocket *peer = ConnectPeer(w, server);
+    ASSERT_NE(peer, nullptr);
     QByteArray sgr21 = "\x1b[";
     for (int i = 0; i < 21; ++i)
         sgr21 += "1;";
