@@ -62,23 +62,43 @@ int CountsPosition(const QString &label) {
     return -1;
 }
 
-// A row's counts added to its cells: one number per column, blank-separated after the first
-// "CNT". The row ends at a word that is not a number, or where its numbers end: the columns it
-// lacks get nothing from it.
-void AddCounts(const QString &text, std::vector<qint64> &cells) {
+// A row's counts: one number per column, blank-separated after the first "CNT", at most
+// `columns`. The row ends at a word that is not a number, or where its numbers end. A count that
+// is no whole number raises overflow (6).
+QList<qint64> RowCounts(const QString &text, qsizetype columns) {
+    QList<qint64> counts;
     QString rest = text;
-    for (qint64 &cell : cells) {
+    while (counts.size() < columns) {
         const int blank = vb::InStr(rest, u" ");
         if (blank == 0) {
-            cell += static_cast<qint64>(vb::Val(rest));
-            return;
+            counts.append(vb::WholeOf<qint64>(vb::Val(rest)));
+            break;
         }
-        cell += static_cast<qint64>(vb::Val(vb::Left(rest, blank - 1)));
+        counts.append(vb::WholeOf<qint64>(vb::Val(vb::Left(rest, blank - 1))));
         rest = vb::Trim(vb::Mid(rest, blank + 1));
         if (!StartsWithDigit(rest))
-            return;
+            break;
+    }
+    return counts;
+}
+
+// The counts after a row's "CNT", or an empty text when the line holds none.
+QString CountsText(const QString &line) {
+    const int cnt = vb::InStr(vb::UCase(line), u"CNT");
+    return cnt ? vb::Trim(vb::Mid(line, cnt + 3)) : QString();
+}
+
+// A row's counts added to its cells; the columns it lacks get nothing from it.
+void AddCounts(const QString &text, std::vector<qint64> &cells) {
+    const QList<qint64> counts = RowCounts(text, static_cast<qsizetype>(cells.size()));
+    for (qsizetype c = 0; c < counts.size(); ++c) {
+        qint64 &cell = cells[static_cast<size_t>(c)];
+        if (__builtin_add_overflow(cell, counts[c], &cell))
+            vb::RaiseOverflow();
     }
 }
+
+const QString kCorruptMatrix = QStringLiteral("CNT matrix (LD 81) is corrupted - Unable to read sets configuration");
 
 }  // namespace
 
@@ -101,9 +121,16 @@ void CheckCNTMatrix(const analysis::SectionIndex &index) {
         // The line read when the file reaches its end is not tested.
         while (!line.contains(u"NACT") && !file.atEnd()) {
             if (vb::Len(line) < reference - 3)
-                throw platform::ComponentError(
-                    comperr::kCheckCntMatrix,
-                    QStringLiteral("CNT matrix (LD 81) is corrupted - Unable to read sets configuration"));
+                throw platform::ComponentError(comperr::kCheckCntMatrix, kCorruptMatrix);
+            // Every count must be a whole number (line noise can glue digits into one too long).
+            const QString counts = CountsText(line);
+            if (StartsWithDigit(counts)) {
+                try {
+                    RowCounts(counts, counts.size());
+                } catch (const platform::VbError &) {
+                    throw platform::ComponentError(comperr::kCheckCntMatrix, kCorruptMatrix);
+                }
+            }
             line = file.readLine();
         }
     });
@@ -175,8 +202,7 @@ void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vecto
                     cnaaFound = true;
                 if (row == kSetCountRows.end())
                     break;  // the block ends; the next line starts the next customer's
-                const int cnt = vb::InStr(vb::UCase(line), u"CNT");
-                const QString counts = cnt ? vb::Trim(vb::Mid(line, cnt + 3)) : QString();
+                const QString counts = CountsText(line);
                 if (!StartsWithDigit(counts))
                     break;
                 AddCounts(counts, matrix[static_cast<size_t>(row - kSetCountRows.begin())]);
@@ -197,8 +223,8 @@ void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vecto
         constexpr size_t kSets = 1, kDta = 2, kVce = 3, kTotal = 9;
         if (vb::Val(setCounts[kVce].Counts[kTotal]) == 0) {
             for (size_t c = 0; c < kSetCountColumns.size(); ++c)
-                setCounts[kVce].Counts[c] = QString::number(static_cast<qint64>(vb::Val(setCounts[kSets].Counts[c])) -
-                                                            static_cast<qint64>(vb::Val(setCounts[kDta].Counts[c])));
+                setCounts[kVce].Counts[c] = QString::number(vb::WholeOf<qint64>(vb::Val(setCounts[kSets].Counts[c])) -
+                                                            vb::WholeOf<qint64>(vb::Val(setCounts[kDta].Counts[c])));
         }
     });
 }

@@ -23,7 +23,7 @@ const QString kTargetRelease = QStringLiteral("27.00");
 
 // The machine type of a generic: the number its first two characters form ("2111" gives 21).
 int MachineType(const QString &generic) {
-    return static_cast<int>(vb::Val(vb::Left(generic, 2)));
+    return vb::WholeOf<int>(vb::Val(vb::Left(generic, 2)));
 }
 
 bool SameName(const QString &a, const QString &b) {

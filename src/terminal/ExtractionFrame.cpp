@@ -11,7 +11,7 @@ namespace {
 const QChar kCr(u'\r');
 
 int LeadingNumber(const QString &text, int length = -1) {
-    return static_cast<int>(vb::Val(length < 0 ? QStringView(text) : QStringView(text).left(length)));
+    return vb::WholeOf<int>(vb::Val(length < 0 ? QStringView(text) : QStringView(text).left(length)));
 }
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }

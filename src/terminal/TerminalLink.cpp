@@ -35,7 +35,7 @@ void TerminalLink::Pause(double x) { wait(x, false); }
 void TerminalLink::PauseTelnet(double x) { wait(x, true); }
 
 void TerminalLink::wait(double x, bool telnet) {
-    const qint64 lengthMs = static_cast<qint64>(x / 10.0 + 0.5);
+    const qint64 lengthMs = vb::WholeOf<qint64>(x / 10.0 + 0.5);
     QElapsedTimer clock;
     clock.start();
     auto done = [&] {

@@ -92,4 +92,43 @@ TEST_F(LoadDumpTool, printsTheFailureOfALoad) {
     EXPECT_EQ(failure.value(QStringLiteral("text")).toString(), QStringLiteral("File loaded is empty"));
 }
 
+// Numbers too large for a whole number, as line noise or a hand edit leaves them in the large
+// sample: the load fails with the reader's own error and loads nothing. The 20-digit count fails
+// the CNT matrix check as a row cut short does (the load gives that check's error as 300).
+TEST_F(LoadDumpTool, numbersTooLargeFailTheLoadWithTheReadersError) {
+    const QByteArray sample = testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log"));
+    struct Case {
+        const char *name;
+        QByteArray from, to;
+        int code;
+        QString text;
+    };
+    const QByteArray row = "SETS     0              CNT   900     0   300   100   400    60    30     0     0    10";
+    const QString corrupted = QStringLiteral("CNT matrix (LD 81) is corrupted - Unable to read sets configuration");
+    const std::vector<Case> cases = {
+        {"row cut short", row, "SETS     0 CNT 9", 300, corrupted},
+        {"20-digit set count", "SETS     0              CNT   900 ", "SETS     0              CNT   99999999999999999999 ", 300,
+         corrupted},
+        {"controller 2^31", ".IDCS 01\r\nCARD", ".IDCS 2147483648\r\nCARD", -1,
+         QStringLiteral("Controller 2147483648 is not in the controller listing")},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sample.contains(c.from)) << c.name;
+        QByteArray edited = sample;
+        edited.replace(sample.indexOf(c.from), c.from.size(), c.to);
+        const QString path = dir_.filePath(QStringLiteral("edited.log"));
+        testsupport::WriteBytes(path, edited);
+        const QByteArray output = run({path});
+        const QJsonObject result = QJsonDocument::fromJson(output).object();
+        const QJsonObject failure = result.value(QStringLiteral("failure")).toObject();
+        EXPECT_FALSE(failure.isEmpty()) << c.name << ": " << output.left(300).toStdString();
+        if (c.code >= 0) {
+            EXPECT_EQ(failure.value(QStringLiteral("code")).toInt(), c.code) << c.name;
+        }
+        EXPECT_TRUE(failure.value(QStringLiteral("text")).toString().contains(c.text))
+            << c.name << ": " << failure.value(QStringLiteral("text")).toString().toStdString();
+        EXPECT_NE(result.value(QStringLiteral("result")).toString(), QStringLiteral("Loaded")) << c.name;
+    }
+}
+
 }  // namespace

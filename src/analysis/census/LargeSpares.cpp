@@ -24,7 +24,7 @@ const QString kCr = QStringLiteral("\r");
 bool Unequipped(const tIPECard &card) { return card.CardCode == u"UNEQUIPPED"; }
 
 // The module a controller field names, or -1 for "N/A".
-int ModuleOf(const QString &controllers) { return controllers == u"N/A" ? -1 : static_cast<int>(vb::Val(controllers)); }
+int ModuleOf(const QString &controllers) { return controllers == u"N/A" ? -1 : vb::WholeOf<int>(vb::Val(controllers)); }
 
 // Whether a segment field names the superloop (three blanks name none).
 bool Names(const QString &segment, const tSuperloop &superloop) {

@@ -145,9 +145,10 @@ void BuildLoopTable(const std::vector<tLoop> &loops, QStringList &usage, bool no
                     continue;
                 throw platform::ComponentError(kLoopTable, OutOfRangeText());
             }
-            const int n = static_cast<int>(vb::RoundHalfEven(value));
-            if (n < 0 || n > upper)
+            const double rounded = vb::RoundHalfEven(value);
+            if (!(rounded >= 0 && rounded <= upper))
                 throw platform::ComponentError(kLoopTable, OutOfRangeText());
+            const int n = vb::WholeOf<int>(rounded);
             if (flagged) {
                 EnterFlagged(usage, loop, n);
                 continue;

@@ -17,7 +17,7 @@ using platform::comperr::kPhantomLoops;
 bool IsPhantomMark(const QString &flag) { return flag == u"N" || flag == u"C" || flag == u"P"; }
 
 // The loop number: the value of the last three characters of LoopNo.
-int LoopNumber(const tLoop &loop) { return static_cast<int>(vb::Val(loop.LoopNo.right(3))); }
+int LoopNumber(const tLoop &loop) { return vb::WholeOf<int>(vb::Val(loop.LoopNo.right(3))); }
 
 }  // namespace
 

@@ -77,11 +77,11 @@ private:
     void openShelf(const QString &line) {
         const qsizetype at = line.toUpper().indexOf(kSection) + kSection.size();
         const QString digits = DigitsAfter(line, at, line.size());
-        const int controller = digits.isEmpty() ? 0 : static_cast<int>(vb::Val(digits));
-        if (controller >= static_cast<int>(modules_.size()))
+        const double controller = digits.isEmpty() ? 0 : vb::Val(digits);
+        if (controller >= static_cast<double>(modules_.size()))
             throw census::LineFailure(kShelfCards, kSection, line,
-                                      QStringLiteral("Controller %1 is not in the controller listing").arg(controller));
-        controller_ = controller;
+                                      QStringLiteral("Controller %1 is not in the controller listing").arg(vb::CStr(controller)));
+        controller_ = vb::WholeOf<int>(controller);
         // A blank slot at the end of the shelf before is no gap in this one.
         blank_.reset();
     }

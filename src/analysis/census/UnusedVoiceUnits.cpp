@@ -188,7 +188,7 @@ void GetUnusedVoiceUnits(const analysis::SectionIndex &index, UnitCounters count
         counters.slot10 = 0;
         int units500 = 0, units2000 = 0, wireless = 0, slot10 = 0;
         for (const std::shared_ptr<clsLCunusedPorts> &unit : units) {
-            const int n = static_cast<int>(vb::Val(unit->UnusedPorts));
+            const int n = vb::WholeOf<int>(vb::Val(unit->UnusedPorts));
             if (unit->LUVUSection == u"500") {
                 (unit->CardType == u"CT2" || unit->CardType == u"DECT" ? wireless : units500) += n;
             } else if (unit->LUVUSection == u"2000") {

@@ -35,9 +35,9 @@ QStringList SelectableLevelNames(const QString &children, const QStringList &ser
             semi = children.size() + 1;
         const QString piece = children.mid(p - 1, semi - p);
         if (vb::IsNumeric(piece)) {
-            const int level = static_cast<int>(vb::Val(vb::Trim(piece)));
-            if (level >= 0 && level < serviceNames.size())
-                names << serviceNames[level];
+            const double level = vb::Val(vb::Trim(piece));
+            if (level >= 0 && level < static_cast<double>(serviceNames.size()))
+                names << serviceNames[vb::WholeOf<qsizetype>(level)];
         }
         p = semi + 1;
     }

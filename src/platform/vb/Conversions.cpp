@@ -263,6 +263,8 @@ double RoundHalfEven(double value) {
     return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
+void RaiseOverflow() { throw VbError(vberr::kOverflow); }
+
 int16_t CInt(double value) {
     const double r = RoundHalfEven(value);
     if (!(r >= -32768.0 && r <= 32767.0))

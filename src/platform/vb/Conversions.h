@@ -12,7 +12,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace vb {
@@ -44,6 +47,19 @@ float CSng(QStringView text);
 // "True"/"False" in any letter case, or a number (non-zero is True); type mismatch (13) otherwise.
 bool CBool(QStringView text);
 constexpr bool CBool(double value) noexcept { return value != 0; }
+
+// The whole part of a number (Val's result) as an integer of type T, cut toward zero as a cast
+// cuts it: overflow (6) when it falls outside T's range or is not a number. Every conversion of
+// a read number to an integer goes through here, never through a bare cast.
+[[noreturn]] void RaiseOverflow();
+template <std::signed_integral T>
+T WholeOf(double value) {
+    const double whole = std::trunc(value);
+    constexpr double kLow = static_cast<double>(std::numeric_limits<T>::min());
+    if (!(whole >= kLow && whole < -kLow))
+        RaiseOverflow();
+    return static_cast<T>(whole);
+}
 
 // Whole part: Int rounds down (Int(-2.5) = -3), Fix toward zero (Fix(-2.5) = -2).
 double Int(double value);

@@ -10,6 +10,21 @@ namespace platform::vt {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// libvterm's table of CSI parameters; a sequence with more is dropped.
+constexpr int kCsiParameterLimit = 16;
+// No CSI the terminal acts upon is longer (16 parameters of a few digits each).
+constexpr qsizetype kCsiLengthLimit = 128;
+
+// REP (CSI n b): no VT terminal up to the VT320 has it, and libvterm repeats for ever when no
+// character comes before it, so it is dropped.
+bool IsRepeat(const QByteArray &held, unsigned char final) {
+    if (final != 'b')
+        return false;
+    for (qsizetype i = 1; i < held.size(); ++i)
+        if (!((held[i] >= '0' && held[i] <= '9') || held[i] == ';' || held[i] == ':'))
+            return false;
+    return true;
+}
 
 bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
 
@@ -92,6 +107,8 @@ void VtScreen::reset() {
     cursorVisible_ = true;
     caret_ = -1;
     vt52Pending_.clear();
+    csiState_ = CsiState::Text;
+    csiHeld_.clear();
     // The terminal's own tab stops in place of every eighth column.
     QByteArray setup = "\x1b[3g";
     for (int stop : DefaultTabStops())
@@ -114,10 +131,81 @@ void VtScreen::setEmulation(int emulation) {
 }
 
 void VtScreen::feed(const QByteArray &utf8) {
-    if (utf8.isEmpty())
+    const QByteArray guarded = guardCsi(utf8);
+    if (guarded.isEmpty())
         return;
-    vterm_input_write(vt_, utf8.constData(), static_cast<size_t>(utf8.size()));
+    vterm_input_write(vt_, guarded.constData(), static_cast<size_t>(guarded.size()));
     vterm_screen_flush_damage(screen_);
+}
+
+// Follows libvterm's reading of an escape and a CSI. After ESC the escape stays open over C0
+// controls (they act at once), bytes of 0x80 and above (ignored) and intermediates 0x20-0x2F; a
+// byte 0x30-0x7E ends it, except "[" with no intermediate before it, which starts a CSI. ESC
+// starts a new escape, CAN and SUB cancel it. A CSI is held from its "[" until a byte outside
+// 0x20-0x3F ends it (the final byte, or an invalid one that libvterm swallows); C0 controls in it
+// act at once, ESC, CAN and SUB cancel it. A held CSI goes on whole, or is dropped with a CAN
+// that closes the ESC already passed on: when it is too long, and REP.
+QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
+    constexpr char kCan = '\x18';
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0x1b || b == 0x18 || b == 0x1a) {
+            out += ch;
+            csiHeld_.clear();
+            csiState_ = b == 0x1b ? CsiState::Escape : CsiState::Text;
+            continue;
+        }
+        if (b < 0x20 || b == 0x7f) {   // acts (or is ignored) without ending anything
+            out += ch;
+            continue;
+        }
+        switch (csiState_) {
+        case CsiState::Text:
+            out += ch;
+            break;
+        case CsiState::Escape:
+        case CsiState::EscapeIntermediate:
+            if (b == '[' && csiState_ == CsiState::Escape) {
+                csiHeld_ = "[";
+                csiSeparators_ = 0;
+                csiState_ = CsiState::Held;
+                break;
+            }
+            out += ch;
+            if (b >= 0x20 && b <= 0x2f)
+                csiState_ = CsiState::EscapeIntermediate;
+            else if (b < 0x80)
+                csiState_ = CsiState::Text;
+            break;
+        case CsiState::Held:
+        case CsiState::Dropping:
+            if (b <= 0x3f) {
+                if (csiState_ == CsiState::Dropping)
+                    break;
+                csiHeld_ += ch;
+                if (b == ';' || b == ':')
+                    ++csiSeparators_;
+                if (csiSeparators_ >= kCsiParameterLimit || csiHeld_.size() > kCsiLengthLimit) {
+                    out += kCan;
+                    csiHeld_.clear();
+                    csiState_ = CsiState::Dropping;
+                }
+                break;
+            }
+            if (csiState_ == CsiState::Held && IsRepeat(csiHeld_, b)) {
+                out += kCan;
+            } else if (csiState_ == CsiState::Held) {
+                out += csiHeld_;
+                out += ch;
+            }
+            csiHeld_.clear();
+            csiState_ = CsiState::Text;
+            break;
+        }
+    }
+    return out;
 }
 
 void VtScreen::write(const QByteArray &bytes) {

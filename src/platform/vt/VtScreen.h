@@ -11,6 +11,10 @@
 //   vt100 to vt320 (2 to 6) run on libvterm; C1 controls (0x80-0x9F) act only in the 8-bit
 //              modes (4 and 6), as their ESC forms; in the 7-bit modes they are dropped.
 // Bytes 0xA0-0xFF are characters of the code page in every emulation.
+// libvterm keeps at most 16 parameters of a control sequence (CSI) and writes past its table for
+// more, so every CSI is held until its final byte and dropped whole when it has more parameters
+// or is longer than any real one; the bytes after it go on as usual. REP (CSI n b), which no VT
+// terminal has and which hangs libvterm without a character before it, is dropped too.
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
@@ -108,6 +112,7 @@ private:
     friend struct VtCallbacks;
     void reset();
     void feed(const QByteArray &utf8);
+    QByteArray guardCsi(const QByteArray &utf8);
     QByteArray filterTty(const QByteArray &bytes);
     QByteArray filterVt52(const QByteArray &bytes);
     QByteArray filterAnsi(const QByteArray &bytes);
@@ -129,6 +134,11 @@ private:
     std::deque<QString> scrollback_;
     QByteArray vt52Pending_;           // an escape of the vt52 translator cut by a chunk's end
     QByteArray output_;                // libvterm's output while a key or an answer is built
+    // The control sequence guard in front of libvterm (its state lasts from one chunk to the next).
+    enum class CsiState { Text, Escape, EscapeIntermediate, Held, Dropping };
+    CsiState csiState_ = CsiState::Text;
+    QByteArray csiHeld_;               // a CSI being read (from its "["), until its final byte
+    int csiSeparators_ = 0;
 };
 
 }  // namespace platform::vt

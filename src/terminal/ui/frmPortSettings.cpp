@@ -232,9 +232,9 @@ void frmPortSettings::cmdOK_Click() {
     if (!storeDevice())
         return;
     tPortSettings chosen = mPortSettings;
-    chosen.CommPort = static_cast<int16_t>(NumberOf(cboPort_->currentText()));
-    chosen.Bauds = static_cast<int32_t>(NumberOf(cboSpeed_->currentText()));
-    chosen.DataBits = static_cast<int16_t>(NumberOf(cboDataBits_->currentText()));
+    chosen.CommPort = vb::WholeOf<int16_t>(NumberOf(cboPort_->currentText()));
+    chosen.Bauds = vb::WholeOf<int32_t>(NumberOf(cboSpeed_->currentText()));
+    chosen.DataBits = vb::WholeOf<int16_t>(NumberOf(cboDataBits_->currentText()));
     chosen.Parity = ParityLetter(cboParity_->currentText());
     chosen.StopBits = NumberOf(cboStopBits_->currentText());
     chosen.Handshaking = flowIndex();

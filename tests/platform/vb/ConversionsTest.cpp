@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -159,6 +162,27 @@ TEST(CLng, roundsHalfToEvenWithin32Bits) {
             EXPECT_EQ(got, c.expected) << c.value;
         }
     }
+}
+
+// A read number as a whole number: cut toward zero as a cast cuts, overflow (6) outside the type.
+TEST(WholeOf, cutsTowardZeroAndOverflowsOutsideTheType) {
+    EXPECT_EQ(vb::WholeOf<int>(2.9), 2);
+    EXPECT_EQ(vb::WholeOf<int>(-2.9), -2);
+    EXPECT_EQ(vb::WholeOf<int>(2147483647.9), 2147483647);
+    EXPECT_EQ(vb::WholeOf<int>(-2147483648.9), std::numeric_limits<int>::min());
+    EXPECT_EQ(vb::WholeOf<qint64>(Val(u"9223372036854774784")), 9223372036854774784LL);
+    EXPECT_EQ(vb::WholeOf<int16_t>(-32768.5), -32768);
+    const std::vector<std::function<void()>> overflows = {
+        [] { vb::WholeOf<int>(2147483648.0); },
+        [] { vb::WholeOf<int>(-2147483649.0); },
+        [] { vb::WholeOf<qint64>(Val(u"99999999999999999999")); },
+        [] { vb::WholeOf<qint64>(9223372036854775808.0); },
+        [] { vb::WholeOf<int16_t>(32768); },
+        [] { vb::WholeOf<int>(std::numeric_limits<double>::quiet_NaN()); },
+        [] { vb::WholeOf<int>(std::numeric_limits<double>::infinity()); },
+    };
+    for (size_t i = 0; i < overflows.size(); ++i)
+        EXPECT_EQ(ErrorOf(overflows[i]), platform::vberr::kOverflow) << i;
 }
 
 struct TextIntCase {

@@ -144,4 +144,61 @@ TEST(VtScreen, queriesAreAnsweredOnTheTypedSignal) {
     EXPECT_EQ(typed.at(1).at(0).toByteArray(), QByteArray("\x1b/Z"));
 }
 
+// libvterm holds 16 CSI parameters; longer sequences from the line are dropped whole and the
+// stream goes on, wherever the chunks are cut and in every emulation.
+TEST(VtScreen, overlongControlSequencesAreDroppedAndTheRestShows) {
+    const QByteArray colons = "\x1b[" + QByteArray(17, ':') + "m";
+    QByteArray sgr21 = "\x1b[";
+    for (int i = 0; i < 21; ++i)
+        sgr21 += "1;";
+    sgr21 += "m";
+    const QByteArray longNumber = "\x1b[" + QByteArray(300, '9') + "m";
+    // Bytes of 0x80 and above between ESC and "[" leave the escape open: still a CSI.
+    const QByteArray afterHighBytes = "\x1b\xff\xff\xff[" + QByteArray(17, ':') + "m";
+    for (const QByteArray &sequence : {colons, sgr21, longNumber, afterHighBytes}) {
+        const QByteArray stream = "ABC" + sequence + "DEF";
+        for (int emulation = vt::kVtty; emulation <= vt::kVt320Bits8; ++emulation) {
+            for (qsizetype cut = 0; cut <= stream.size(); cut += (cut < 8 || cut > stream.size() - 8) ? 1 : 7) {
+                VtScreen screen;
+                screen.setEmulation(emulation);
+                screen.write(stream.left(cut));
+                screen.write(stream.mid(cut));
+                screen.keyPress(Qt::Key_Up, Qt::NoModifier, QString());
+                screen.write("\r\nGHI");
+                const QString name = QStringLiteral("emulation %1, %2 bytes, cut at %3").arg(emulation).arg(sequence.size()).arg(cut);
+                if (emulation >= vt::kVt100) {
+                    EXPECT_EQ(screen.text(), QStringLiteral("ABCDEF\r\nGHI")) << name.toStdString();
+                    EXPECT_FALSE(screen.cell(0, 3).bold) << name.toStdString();
+                } else {
+                    EXPECT_TRUE(screen.text().endsWith(QStringLiteral("DEF\r\nGHI"))) << name.toStdString();
+                }
+            }
+        }
+    }
+    // At the limit the sequence still acts; a control inside it acts at once; ESC cancels it.
+    VtScreen screen;
+    QByteArray sixteen = "\x1b[";
+    for (int i = 0; i < 15; ++i)
+        sixteen += "0;";
+    screen.write("A" + sixteen + "1mB");
+    EXPECT_EQ(screen.text(), QStringLiteral("AB"));
+    EXPECT_TRUE(screen.cell(0, 1).bold);
+    screen.write("\r\n\x1b[2\r" "CCX\x1b[3\x1b[1GZ");
+    EXPECT_EQ(screen.text(), QStringLiteral("AB\r\nZ CX"));
+}
+
+// REP (CSI n b) with no character before it made libvterm repeat for ever; no VT terminal has it.
+TEST(VtScreen, repeatIsDroppedInEveryEmulation) {
+    for (int emulation = vt::kVtty; emulation <= vt::kVt320Bits8; ++emulation) {
+        VtScreen screen;
+        screen.setEmulation(emulation);
+        screen.write("\x1b[b\r\n\x1b[5bX\x1b[3bY");
+        if (emulation >= vt::kVt100) {
+            EXPECT_EQ(screen.text(), QStringLiteral("\r\nXY")) << emulation;
+        } else {
+            EXPECT_TRUE(screen.text().endsWith(u'Y')) << emulation;
+        }
+    }
+}
+
 }  // namespace

@@ -326,20 +326,53 @@ TEST_F(TerminalWindow, telnetErrorsStoreTextAndCodeAsTheTableSays) {
     }
 }
 
+// The window's telnet line connected to a peer on the loopback; the peer's end, or nullptr.
+QTcpSocket *ConnectPeer(frmTerminal *w, QTcpServer &server) {
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    w->tntTelnet()->setTimeout(3000);
+    if (!w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()))
+        return nullptr;
+    testsupport::WaitUntil([&] { return peer != nullptr; });
+    QObject::disconnect(&server, &QTcpServer::newConnection, nullptr, nullptr);
+    return peer;
+}
+
 TEST_F(TerminalWindow, typedDataGoesToTheTelnetLinkFirstThenTheSerialPort) {
     frmTerminal *w = open();
     // Nothing open: dropped.
     w->vtterm_Transmit("dropped");
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
-    w->tntTelnet()->setTimeout(3000);
-    ASSERT_TRUE(w->tntTelnet()->connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
+    QTcpSocket *peer = ConnectPeer(w, server);
+    ASSERT_NE(peer, nullptr);
     w->vtterm_Transmit("LD 22\r");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return peer->bytesAvailable() >= 6; }));
     EXPECT_EQ(peer->readAll(), QByteArray("LD 22\r"));
+}
+
+// A control sequence with more parameters than the screen keeps, from a telnet peer, in every
+// emulation: the window lives on and shows what follows it, also after a key press.
+TEST_F(TerminalWindow, anOverlongControlSequenceFromTheLineIsDroppedAndTheRestShows) {
+    frmTerminal *w = open();
+    QTcpServer server;
+    QTcpSocket *peer = ConnectPeer(w, server);
+    ASSERT_NE(peer, nullptr);
+    QByteArray sgr21 = "\x1b[";
+    for (int i = 0; i < 21; ++i)
+        sgr21 += "1;";
+    for (int emulation = 0; emulation <= 6; ++emulation) {
+        w->vtterm()->setEmulation(emulation);
+        const QByteArray mark = "END" + QByteArray::number(emulation);
+        peer->write("\r\nABC\x1b[" + QByteArray(17, ':') + "m" + sgr21 + "mDEF" + mark);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().contains(QString::fromLatin1(mark)); }))
+            << "emulation " << emulation << ": " << w->vtterm()->text().toStdString();
+        if (emulation >= 2) {
+            EXPECT_TRUE(w->vtterm()->text().contains(QStringLiteral("ABCDEF") + QString::fromLatin1(mark))) << emulation;
+        }
+        w->vtterm()->screen().keyPress(Qt::Key_Up, Qt::NoModifier, QString());
+    }
 }
 
 TEST_F(TerminalWindow, mouseUpPutsTheCaretAtTheEndAndTakesTheFocus) {

@@ -1,0 +1,22 @@
+// The terminal screen fed from the line: the first byte picks the emulation, the second the chunk
+// length; the rest arrives in chunks of that length, then a key is pressed and the screen read.
+#include "fuzz/FuzzSupport.h"
+#include "platform/vt/VtScreen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzzsupport::Init();
+    if (size < 2)
+        return 0;
+    platform::vt::VtScreen screen(24, 80, 50);
+    screen.setEmulation(data[0] % 7);
+    const qsizetype chunk = data[1] % 64 + 1;
+    const QByteArray bytes = fuzzsupport::Bytes(data + 2, size - 2);
+    for (qsizetype at = 0; at < bytes.size(); at += chunk)
+        screen.write(bytes.mid(at, chunk));
+    screen.keyPress(Qt::Key_Up, Qt::NoModifier, QString());
+    screen.keyPress(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    (void)screen.text();
+    (void)screen.caret();
+    (void)screen.cell(screen.cursorRow(), screen.cursorColumn());
+    return 0;
+}
