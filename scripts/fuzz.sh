@@ -29,7 +29,11 @@ if [ "$target" != all ]; then
 fi
 
 "$root/scripts/install-deps.sh"
-command -v clang++-14 >/dev/null || { echo "fuzz.sh: clang-14 is needed (apt-get install clang-14)" >&2; exit 2; }
+if ! command -v clang++-14 >/dev/null || [ -z "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+  echo "fuzz.sh: installing clang-14 and its fuzzer runtime"
+  sudo_=; [ "$(id -u)" = 0 ] || sudo_=sudo
+  $sudo_ apt-get install -y clang-14 libclang-rt-14-dev >/dev/null
+fi
 if [ ! -f "$dir/build.ninja" ]; then
   # -O1 with line tables only: quicker to build, and the stacks of a report still name the lines.
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
