@@ -157,10 +157,11 @@ void FbpLoad::run(bool &loaded) {
         hardwareWarning();
         setsAndEquipment();
         const state::LoadStepHooks &hooks = advancing_;
+        const modFBPRls::ShowUserChoice choice = [this](LoadState &state) { view_.showUserChoice(state); };
         if (smallSystem())
-            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks);
+            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks, choice);
         else
-            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks);
+            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks, choice);
         steps({{"ReadIsmDefaults",
                 [this] {
                     ModNonFBP::ReadIsmDefaults(state_.env, state_.control.gsTargetRelease, state_.identity.gsSysType,

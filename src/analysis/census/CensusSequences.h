@@ -5,6 +5,7 @@
 // read the prepared working copy and the load state the earlier readers filled.
 #pragma once
 
+#include "analysis/SystemType.h"
 #include "state/LoadSteps.h"
 
 #include <QString>
@@ -17,22 +18,28 @@ struct LoadState;
 namespace analysis::census {
 
 // The steps, with their arguments bound to the working copy, the state and the context; the
-// vectors are built at the call, so a step reads the state as the steps before it left it.
+// vectors are built at the call, so a step reads the state as the steps before it left it. The
+// loop-count step asks for the system type of generics 11, 12 and 13 through showChoice (the load
+// passes its view's choice window); without it the question goes to the prompter's list.
 std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state,
-                                                    LoadContext &context);
+                                                    LoadContext &context,
+                                                    const modFBPRls::ShowUserChoice &showChoice = {});
 std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state,
-                                                    LoadContext &context);
+                                                    LoadContext &context,
+                                                    const modFBPRls::ShowUserChoice &showChoice = {});
 
 inline void RunSmallSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
-                                 const state::LoadStepHooks &hooks)
+                                 const state::LoadStepHooks &hooks,
+                                 const modFBPRls::ShowUserChoice &showChoice = {})
 {
-    state::RunLoadSteps(SmallSystemCensusSteps(workFile, state, context), hooks);
+    state::RunLoadSteps(SmallSystemCensusSteps(workFile, state, context, showChoice), hooks);
 }
 
 inline void RunLargeSystemCensus(const QString &workFile, LoadState &state, LoadContext &context,
-                                 const state::LoadStepHooks &hooks)
+                                 const state::LoadStepHooks &hooks,
+                                 const modFBPRls::ShowUserChoice &showChoice = {})
 {
-    state::RunLoadSteps(LargeSystemCensusSteps(workFile, state, context), hooks);
+    state::RunLoadSteps(LargeSystemCensusSteps(workFile, state, context, showChoice), hooks);
 }
 
 }  // namespace analysis::census
