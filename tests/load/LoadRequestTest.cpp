@@ -468,7 +468,9 @@ TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
             row.counts = {0, 0, 26, 0, 0, 0, 0, 0, 0};
     const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(d)));
     prompter_.answer(Answer::Yes, kRouteQuestion);
+    prompter_.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
     prompter_.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
+    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
     prompter_.answer(Answer::OK, kLoadedBox);
     ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
     prompter_.verifyAllUsed();

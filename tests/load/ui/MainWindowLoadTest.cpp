@@ -176,10 +176,11 @@ TEST_F(MainWindowLoadTest, theSystemTypeIsAskedInTheSingleChoiceWindow) {
         SCOPED_TRACE(choose ? "the second line chosen" : "closed without a choice");
         testsupport::ScriptedPrompter prompter;
         prompter.answer(Answer::OK, QStringLiteral("please, select an option first"));
-        if (!choose) {
-            prompter.answer(Answer::OK, QStringLiteral("The current system type must be selected before the file can be saved"));
-            prompter.answer(Answer::OK, QStringLiteral("Unable to LOAD the .LOG file"));
-        }
+        if (choose)  // the sample's memory lines do not fit this machine type: a warning
+            prompter.answer(Answer::Yes, QStringLiteral("Memory Configuration corrupted"));
+        else
+            prompter.answer(Answer::OK, QStringLiteral("The current system type must be selected before the file can be saved"))
+                .answer(Answer::OK, QStringLiteral("Unable to LOAD the .LOG file"));
         QString caption;
         QStringList lines;
         int checkedAtOpening = -1;
