@@ -71,24 +71,11 @@ double CountedClassSets(const LoadState &state) {
     return vb::Val(counts[kCnusRow].Counts[ModNonFBP::kTotalColumn]);
 }
 
-ClassEntry CheckClassEntry(const QString &entry, int32_t bound, const LoadState &state) {
+ClassEntry CheckClassEntry(const QString &entry, int32_t bound) {
     if (!vb::IsNumeric(entry))
         return ClassEntry::OutOfRange;
     const double value = vb::CDbl(entry);
-    if (value < 0 || value > bound)
-        return ClassEntry::OutOfRange;
-    // The sets counted in CNUS are part of the entry: fewer would leave negative counts in the
-    // other two rows.
-    if (value < CountedClassSets(state))
-        return ClassEntry::BelowCounted;
-    return ClassEntry::Valid;
-}
-
-QString BelowCountedText(double counted, int32_t bound) {
-    return QStringLiteral("The system already counts ") + vb::CStr(counted) +
-           QStringLiteral(" CLASS sets (CNUS): the number of CLASS sets cannot be lower.\r") +
-           QStringLiteral("Your entry must be between ") + vb::CStr(counted) + QStringLiteral(" and ") +
-           vb::CStr(bound) + u'.';
+    return value < 0 || value > bound ? ClassEntry::OutOfRange : ClassEntry::Valid;
 }
 
 void ApplyClassEntry(const QString &entry, LoadState &state, LoadContext &context) {

@@ -33,18 +33,16 @@ int16_t CalculateAnalogIsm(const LoadState &state);
 // The value already counted in the CNUS row (the leading number of its TOTAL; 0 when none).
 double CountedClassSets(const LoadState &state);
 
-// How an entry stands against the bound and the sets already counted.
+// How an entry stands against the bound.
 enum class ClassEntry {
-    Valid,         // a number from the counted sets to the bound
-    OutOfRange,    // not a number, or not between 0 and the bound
-    BelowCounted,  // between 0 and the bound, yet fewer than the sets already counted in CNUS
+    Valid,       // a number from 0 to the bound
+    OutOfRange,  // not a number, or not between 0 and the bound
 };
-ClassEntry CheckClassEntry(const QString &entry, int32_t bound, const LoadState &state);
-// The message of an entry below the counted sets, with the range allowed.
-QString BelowCountedText(double counted, int32_t bound);
+ClassEntry CheckClassEntry(const QString &entry, int32_t bound);
 
 // Takes a valid entry T: with U the CNUS count, CNUS gets U as decimal text, CNUA half of T - U
-// (rounded to a whole number, then halved toward zero) and CNAA the rest; the totals are computed
+// (rounded to a whole number, then halved toward zero) and CNAA the rest, both negative when T is
+// below U (T 1 and U 4: CNUA -1, CNAA -2), so that the three still add up to T; the totals are computed
 // again (giClassSets is then T) and the question and the trimmed entry are added to gaAnswers.
 // Fails with error 218 when the totals cannot be computed, the table then holding the new counts.
 void ApplyClassEntry(const QString &entry, LoadState &state, LoadContext &context);

@@ -230,11 +230,11 @@ void GetSystemDate(const analysis::SectionIndex &index, SiteIdentity &identity, 
     analysis::Reading(comperr::kSystemDate, [&] {
         SectionReader section(index, SectionTag::Date, comperr::kSystemDate, QStringLiteral("determine System Date"));
         SkipLd2Command(section);
-        std::optional<QDateTime> date = vb::ParseDate(ReadTtad(section));
+        std::optional<QDateTime> date = vb::ParseDateDayFirst(ReadTtad(section));
         if (!date) {
             // The header's extraction date: the same file, read again from its top.
             section.file().seek(0);
-            date = vb::ParseDate(ModNonFBP::ReadLogHeaderDate(section.file()));
+            date = vb::ParseDateDayFirst(ModNonFBP::ReadLogHeaderDate(section.file()));
         }
         if (!date) {
             context.addError(QStringLiteral("WARNING: System Date is not recognized - Current date will be used instead"));

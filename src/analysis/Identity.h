@@ -24,8 +24,9 @@ struct SiteIdentity;
 
 namespace modFBPRls {
 
-// gdtSystemDate from the last TTAD answer of section DATE, read day first; else the LOG header's
-// extraction date; else now, with a warning. Error 206 (kSystemDate) when the section has no
+// gdtSystemDate from the last TTAD answer of section DATE, read day first (an answer that is no
+// date that way, such as month 13, is none); else the LOG header's extraction date; else now,
+// with a warning. Error 206 (kSystemDate) when the section has no
 // "LD 2" command line with a line after it.
 void GetSystemDate(const analysis::SectionIndex &index, SiteIdentity &identity, LoadContext &context);
 

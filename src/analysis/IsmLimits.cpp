@@ -112,20 +112,33 @@ std::optional<Figures> ReadFigures(QString rest) {
     return f;
 }
 
-// The figures after a row's name. Words before the TOTAL figure qualify the name; they are passed
-// over only when a whole figure group (five words) follows them, so a TOTAL that is not a number
-// still leaves the row unreadable.
-std::optional<Figures> FiguresAfterName(const QString &rest) {
-    if (std::optional<Figures> figures = ReadFigures(rest))
-        return figures;
-    QString tail = rest;
-    for (int blank = vb::InStr(tail, u" "); blank != 0; blank = vb::InStr(tail, u" ")) {
-        tail = vb::Trim(vb::Mid(tail, blank + 1));
-        const QStringList words = tail.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() >= 5 && vb::IsNumeric(words.first()))
-            return ReadFigures(tail);
+// A well-formed figure group at the word: a number, LEFT, a number, USED, a number.
+bool IsFigureGroup(const QStringList &words, qsizetype at) {
+    return at + 5 <= words.size() && vb::IsNumeric(words[at]) && vb::UCase(words[at + 1]) == u"LEFT" &&
+           vb::IsNumeric(words[at + 2]) && vb::UCase(words[at + 3]) == u"USED" && vb::IsNumeric(words[at + 4]);
+}
+
+// The figures of a row after an ISM's name. The ISM's own row has its TOTAL figure right after the
+// name (TMDI: after one qualifying word) and is read as TOTAL, a word, LEFT, a word, USED. Other
+// words before a figure group make it another limit's row ("AST LINKS", "ANALOGUE TELEPHONE
+// TOTAL"): nothing. Any other row fails.
+std::optional<Figures> FiguresAfterName(int ism, const QString &rest) {
+    QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+    QString own = rest;
+    if (ism == kIsmTmdi && !words.isEmpty() && !vb::IsNumeric(words.first())) {
+        words.removeFirst();  // "TMDI D-CHANNELS"
+        own = words.join(u' ');
     }
-    return std::nullopt;
+    std::optional<Figures> figures;
+    if (!words.isEmpty() && vb::IsNumeric(words.first()))
+        figures = ReadFigures(own);
+    else
+        for (qsizetype at = 1; at < words.size(); ++at)
+            if (IsFigureGroup(words, at))
+                return std::nullopt;
+    if (!figures)
+        throw platform::ComponentError(kIsmLimits, QStringLiteral("LD 22 SLT Matrix corrupted"));
+    return figures;
 }
 
 void NewObjects(std::vector<std::shared_ptr<clsISM>> &isms) {
@@ -145,10 +158,9 @@ void ReadRow(const QString &line, std::vector<std::shared_ptr<clsISM>> &isms) {
     const std::optional<RowStart> start = FindName(row);
     if (!start)
         return;
-    const std::optional<Figures> figures = FiguresAfterName(start->rest);
+    const std::optional<Figures> figures = FiguresAfterName(start->ism, start->rest);
     if (!figures)
-        throw platform::ComponentError(kIsmLimits,
-                                       QStringLiteral("LD 22 SLT Matrix corrupted on line '%1'").arg(row));
+        return;
     clsISM &ism = *isms[static_cast<size_t>(start->ism)];
     ism.sTotal = figures->total;
     ism.sLeft = figures->left;

@@ -65,9 +65,12 @@ const std::array<IsmTableRow, kIsmCount> &IsmTable();
 // (no such line: every figure stays "N/A").
 //  - A row belongs to the longest table name that begins it as whole words, or to that name's
 //    singular ("DECT USER" for DECT USERS), so "BASIC IP USERS" is never read as IP USERS; a row
-//    holding "AGNT" is ACD AGENTS. Words between the name and the TOTAL figure qualify the name
-//    ("TMDI D-CHANNELS"). A row that begins with no table name (other limits, system messages,
-//    headings, blank lines) is passed over. The same ISM on two rows: the later one wins.
+//    holding "AGNT" is ACD AGENTS. The ISM's own row has its figures right after the name; TMDI
+//    may have one word between them ("TMDI D-CHANNELS"). Other words between the name and a
+//    figure group (a number, LEFT, a number, USED, a number) make the row another limit's
+//    ("AST LINKS", "ANALOGUE TELEPHONE TOTAL"): it is passed over, as is a row that begins with no
+//    table name (other limits, system messages, headings, blank lines). The same ISM on two rows:
+//    the later one wins.
 //  - Four pairs of an older and a newer name are reconciled: (WIRELESS TELEPHONES, DECT USERS),
 //    (WIRELESS VISITORS, DECT VISITOR USERS), (IP PEER H.323 TRUNKS, H.323 ACCESS PORTS),
 //    (INTERNET TELEPHONES, IP USERS): an older TOTAL other than 0 gives the newer its figures, else
@@ -76,8 +79,8 @@ const std::array<IsmTableRow, kIsmCount> &IsmTable();
 //    route (state.control.gbGotoFbp), and "WARNING: ISM for TNs not found" in the regional
 //    special case (modTools::IsRegionSpecialCase).
 // Every failure is error 214 (comperr::kIsmLimits): no marker ("***ISMEXTRACT##SLT*** not found -
-// unable to get ISMs limit"), a row of a table name whose figures do not read ("LD 22 SLT Matrix
-// corrupted on line '<row>'"; the objects then hold what was read before it), the file.
+// unable to get ISMs limit"), a row of a table name whose own figures do not read or that holds no
+// figure group ("LD 22 SLT Matrix corrupted"; the objects then hold what was read before it), the file.
 void GetISMLimits(const analysis::SectionIndex &index, LoadState &state, LoadContext &context);
 
 }  // namespace modFBPRls

@@ -2,6 +2,7 @@
 #include "ld22/Ld22Save.h"
 
 #include "analysis/RegionRules.h"
+#include "dialogs/UserChoice.h"
 #include "ld22/Ld22File.h"
 #include "platform/FileTools.h"
 #include "platform/Errors.h"
@@ -38,7 +39,7 @@ int UserChoice(LoadState &state, int32_t mode, const SaveHooks &hooks) {
     if (hooks.userChoice)
         hooks.userChoice(state);
     else
-        AskUserChoiceByPrompter(state);
+        state.control.giUserChoice = dialogs::AskUserChoiceByPrompter(mode);
     return state.control.giUserChoice;
 }
 
@@ -142,16 +143,6 @@ SaveResult Write(LoadState &state, PackageGrid &grid, const SaveHooks &hooks, co
 }  // namespace
 
 QString SavedInfoText(const QString &path) { return QStringLiteral("The following LD22 file has been saved : \r\n") + path; }
-
-void AskUserChoiceByPrompter(LoadState &state) {
-    const bool media = state.control.glUserChoiceMode == kMediaChoice;
-    const QStringList items = media ? QStringList{QStringLiteral("Floppy Disk"), QStringLiteral("CD ROM")}
-                                    : QStringList{QStringLiteral("VANTA 56"), QStringLiteral("VANTA 67")};
-    const QString prompt = media ? QStringLiteral("Select a Media Type for the software installation")
-                                 : QStringLiteral("Please, specify if the system is a ...");
-    const int answer = Ask().choose({media ? QStringLiteral("Media Type") : QStringLiteral("System Type"), prompt, items});
-    state.control.giUserChoice = static_cast<int16_t>(answer == 0 || answer == 1 ? answer : -1);
-}
 
 bool CloseStep(LoadState &state, PackageGrid &grid, ScreenFields &fields, const SaveHooks &hooks) {
     if (!state.identity.gsReleaseIssue.isEmpty() && !state.ld22.gbLD22Saved && fields.saveEnabled) {

@@ -54,10 +54,6 @@ SaveResult SaveLd22File(LoadState &state, PackageGrid &grid, ScreenFields &field
 // still closes. gbLD22Saved is false afterwards unless this step saved.
 bool CloseStep(LoadState &state, PackageGrid &grid, ScreenFields &fields, const SaveHooks &hooks);
 
-// The choice window's answer through the prompter's list, for a run without windows: the
-// question of state.control.glUserChoiceMode, the answer in state.control.giUserChoice.
-void AskUserChoiceByPrompter(LoadState &state);
-
 // The text of ReportSaveInfo after an LD22 save.
 QString SavedInfoText(const QString &path);
 

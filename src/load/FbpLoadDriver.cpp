@@ -159,10 +159,11 @@ void FbpLoad::run(bool &loaded) {
         const state::LoadStepHooks &hooks = advancing_;
         // The census reads through the load's index when the readers before it have built it.
         const analysis::SectionIndex *built = index_ ? &*index_ : nullptr;
+        const modFBPRls::ShowUserChoice choice = [this](LoadState &state) { view_.showUserChoice(state); };
         if (smallSystem())
-            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks, built);
+            analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks, choice, built);
         else
-            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks, built);
+            analysis::census::RunLargeSystemCensus(workFile(), state_, context_, hooks, choice, built);
         steps({{"ReadIsmDefaults",
                 [this] {
                     ModNonFBP::ReadIsmDefaults(state_.env, state_.control.gsTargetRelease, state_.identity.gsSysType,

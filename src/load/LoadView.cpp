@@ -2,6 +2,7 @@
 #include "load/LoadView.h"
 
 #include "analysis/ClassSets.h"
+#include "dialogs/UserChoice.h"
 #include "platform/Prompter.h"
 #include "platform/Version.h"
 #include "platform/vb/Strings.h"
@@ -27,20 +28,17 @@ void LoadView::showClassQuantity(LoadState &state, LoadContext &context) {
             state.control.gbClassQtyCancelled = true;
             return;
         }
-        switch (analysis::CheckClassEntry(*entry, bound, state)) {
-        case analysis::ClassEntry::Valid:
+        if (analysis::CheckClassEntry(*entry, bound) == analysis::ClassEntry::Valid) {
             analysis::ApplyClassEntry(*entry, state, context);
             return;
-        case analysis::ClassEntry::BelowCounted:
-            prompter.message(analysis::BelowCountedText(analysis::CountedClassSets(state), bound), platform::Buttons::OK,
-                             platform::Icon::Exclamation, state.env.gsAppTitle);
-            break;
-        case analysis::ClassEntry::OutOfRange:
-            prompter.message(analysis::ClassSetsHint(bound), platform::Buttons::OK, platform::Icon::Exclamation,
-                             state.env.gsAppTitle);
-            break;
         }
+        prompter.message(analysis::ClassSetsHint(bound), platform::Buttons::OK, platform::Icon::Exclamation,
+                         state.env.gsAppTitle);
     }
+}
+
+void LoadView::showUserChoice(LoadState &state) {
+    state.control.giUserChoice = dialogs::AskUserChoiceByPrompter(state.control.glUserChoiceMode);
 }
 
 void LoadView::showUpgradeScreen(LoadState &state) {

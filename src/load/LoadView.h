@@ -1,8 +1,9 @@
 // What the load road needs of the main window, and nothing more: the wait panel (its three info
 // lines, the current step, the progress bar and the ESC hint), enabling the window, the pointer,
 // the load button as default button, the details panel, and the windows a load opens (the load
-// dialog, the CLASS quantity window, the upgrade screen). The main window implements it; tests and
-// bin/loaddump use the base class, whose windowless answers go through the prompter.
+// dialog, the CLASS quantity window, the system-type choice, the upgrade screen). The main window
+// implements it; tests and bin/loaddump use the base class, whose windowless answers go through
+// the prompter.
 //
 //   load::LoadRequest request(state);           // one per session: it owns the script host
 //   MainWindowLoadView view(window);
@@ -53,6 +54,10 @@ public:
     // The CLASS quantity window, modal; sets state.control.gbClassQtyCancelled when cancelled.
     // Without a window the number is asked in an input box (its prompt is the window's question).
     virtual void showClassQuantity(LoadState &state, LoadContext &context);
+    // The single-choice window (FrmUserChoice), modal, with the question of
+    // state.control.glUserChoiceMode; the answer in state.control.giUserChoice (0, 1, or -1 for
+    // none). Without a window the question is asked in the prompter's list.
+    virtual void showUserChoice(LoadState &state);
     // The manual order builder, modal; the load continues when it is closed. False without a window.
     virtual bool showManualOrderBuilder(LoadState & /*state*/) { return false; }
     // The upgrade screen of a loaded system. Without a window: a box with the loaded identity.

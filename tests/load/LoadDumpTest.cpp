@@ -84,6 +84,20 @@ TEST_F(LoadDumpTool, printsTheLd22ScreenOfTheShortSampleAndSavesItsFile) {
     EXPECT_TRUE(file.contains("\r\nRELEASE 19.32\r\n"));
 }
 
+// The system type of generic 12 is answered from the answers file, in the prompter's list.
+TEST_F(LoadDumpTool, answersTheSystemTypeQuestionFromTheAnswersFile) {
+    QByteArray bytes = testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log"));
+    const QString sample = dir_.filePath(QStringLiteral("generic-12.log"));
+    testsupport::WriteBytes(sample, bytes.replace("VERSION   1911", "VERSION   1211"));
+    const QString answers = dir_.filePath(QStringLiteral("type.answers"));
+    testsupport::WriteBytes(answers, "choice 1 | specify if the system is a\nmessage Yes | Do you want to proceed\n");
+    const QJsonObject identity = QJsonDocument::fromJson(run({QStringLiteral("--answers"), answers, sample}))
+                                     .object()
+                                     .value(QStringLiteral("identity"))
+                                     .toObject();
+    EXPECT_EQ(identity.value(QStringLiteral("gsSysType")).toString(), QStringLiteral("ZT-4 XT"));
+}
+
 TEST_F(LoadDumpTool, printsTheFailureOfALoad) {
     const QString empty = dir_.filePath(QStringLiteral("empty.log"));
     testsupport::WriteBytes(empty, {});

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <functional>
@@ -332,6 +333,11 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
                 limit.totalOverride = QStringLiteral("XXXX");
         return d;
     };
+    // A row of the analogue sets in another table's shape, before the TNS row.
+    const auto otherSltShape = [](loggen::SystemDescription d) {
+        d.sltInterruptions[0] = {QStringLiteral("ANALOGUE TELEPHONES  AVAIL: 72  USED: 64  TOT: 136")};
+        return d;
+    };
     const struct {
         const char *name;
         QByteArray bytes;  // empty with folder: a folder of that name
@@ -344,6 +350,8 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
         {"large, missing TID", raw(loggen::LargeSystem(), noTid), false, false, 300, "LD 22 ; REQ TID missing"},
         {"small, corrupted SLT row", raw(corruptClass(loggen::SmallSystem()), {}), false, true, 300, "SLT Matrix corrupted"},
         {"large, corrupted SLT row", raw(corruptClass(loggen::LargeSystem()), {}), false, false, 300, "SLT Matrix corrupted"},
+        {"large, an SLT table of another shape", raw(otherSltShape(loggen::LargeSystem()), {}), false, false, 300,
+         "LD 22 SLT Matrix corrupted"},
         {"small, truncated", raw(loggen::SmallSystem(), {}, 6000), false, true, 300, "unable to comment LOG file"},
         {"large, truncated", raw(loggen::LargeSystem(), {}, 7000), false, false, 300, "unable to comment LOG file"},
         {"empty file", QByteArray(), false, false, 20, "Error #20 - File loaded is empty"},
@@ -412,6 +420,71 @@ TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
         }
         expectWindowRestored();
     }
+}
+
+int LimitIndex(const loggen::SystemDescription &d, const QString &name) {
+    for (int i = 0; i < d.limits.size(); ++i)
+        if (d.limits[i].name == name)
+            return i;
+    ADD_FAILURE() << "no limit " << name.toStdString();
+    return 0;
+}
+
+const clsISM &IsmNamed(const LoadState &state, const QString &name) {
+    for (const auto &ism : state.sets.gaISMs)
+        if (ism && ism->sName.trimmed() == name)
+            return *ism;
+    throw std::runtime_error("no ISM " + name.toStdString());
+}
+
+// Rows of other limits that begin with an ISM's name, right after the ISM's own row: the ISM
+// keeps its own figures and the load goes on.
+TEST_F(LoadRequestTest, sltRowsOfOtherLimitsLeaveTheIsmsTheirOwnFigures) {
+    loggen::SystemDescription d = loggen::SmallSystem();
+    d.sltInterruptions[LimitIndex(d, QStringLiteral("AST")) + 1] = {QStringLiteral("AST LINKS  16  LEFT 16  USED 0")};
+    d.sltInterruptions[LimitIndex(d, QStringLiteral("ANALOGUE TELEPHONES")) + 1] = {
+        QStringLiteral("ANALOGUE TELEPHONE TOTAL  4000  LEFT 3970  USED 30")};
+    const QString path = write(QStringLiteral("slt.log"), loggen::RawBytes(loggen::BuildCapture(d)));
+    prompter_.answer(Answer::Yes, kRouteQuestion);
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    const clsISM &ast = IsmNamed(state_, QStringLiteral("AST"));
+    EXPECT_EQ(QStringList({ast.sTotal, ast.sLeft, ast.sUsed}), (QStringList{QStringLiteral("2500"), QStringLiteral("2500"), QStringLiteral("0")}));
+    const clsISM &analogue = IsmNamed(state_, QStringLiteral("ANALOGUE TELEPHONES"));
+    EXPECT_EQ(QStringList({analogue.sTotal, analogue.sLeft, analogue.sUsed}), (QStringList{QStringLiteral("2500"), QStringLiteral("2474"), QStringLiteral("26")}));
+    EXPECT_EQ(IsmNamed(state_, QStringLiteral("ANALOGUE TELEPHONES TOTAL")).sTotal, QStringLiteral("N/A"));
+}
+
+// A US site whose CLASS sets counted in CNUS (26) are more than its analogue devices: the CLASS
+// sets question takes an entry from 0 to the bound, and the load goes to its end.
+TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
+    loaddump::InitSession(state_, QStringLiteral("US"));
+    loggen::SystemDescription d = loggen::SmallSystem();
+    d.limits[LimitIndex(d, QStringLiteral("CLASS TELEPHONES"))].used = 30;
+    d.packages.append({QStringLiteral("CNAME"), 333});
+    for (loggen::CntRow &row : d.counts)
+        if (row.key == u"CNUS")
+            row.counts = {0, 0, 26, 0, 0, 0, 0, 0, 0};
+    const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(d)));
+    prompter_.answer(Answer::Yes, kRouteQuestion);
+    prompter_.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
+    prompter_.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
+    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    const auto &asked = prompter_.asked();
+    const auto input = std::find_if(asked.begin(), asked.end(), [](const auto &q) {
+        return q.kind == testsupport::ScriptedPrompter::Kind::Input;
+    });
+    ASSERT_NE(input, asked.end());
+    EXPECT_EQ(input->input.defaultText, QStringLiteral("Your entry must be between 0 and 25"));
+    EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QStringLiteral("CNUS")), QStringLiteral("26"));
+    EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QStringLiteral("CNUA")), QStringLiteral("0"));
+    EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QStringLiteral("CNAA")), QStringLiteral("-1"));
+    EXPECT_EQ(state_.sets.giClassSets, 25);
+    EXPECT_TRUE(state_.control.gaAnswers.contains(QStringLiteral("=> 25")));
 }
 
 TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {

@@ -18,7 +18,7 @@
 #include "analysis/census/UnusedVoiceUnits.h"
 #include "analysis/census/VtgDect.h"
 #include "analysis/logfile/SectionIndex.h"
-#include "platform/Prompter.h"
+#include "dialogs/UserChoice.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/LinkHelpers.h"
 #include "state/LoadContext.h"
@@ -48,23 +48,13 @@ private:
     std::unique_ptr<analysis::SectionIndex> index_;
 };
 
-// The system-type choice of the loop-count step, through the prompter: the two lines of the
-// question state.control.glUserChoiceMode; the answer's index, or -1 when none was chosen.
-void ChooseSystemType(LoadState &state) {
-    const QString header = QStringLiteral("Please, specify if the system is a ...");
-    QStringList lines;
-    switch (state.control.glUserChoiceMode) {
-    case 2: lines = {QStringLiteral("VANTA 67"), QStringLiteral("ZT-4 NT")}; break;
-    case 3: lines = {QStringLiteral("VANTA 78"), QStringLiteral("ZT-4 XT")}; break;
-    case 4: lines = {QStringLiteral("VANTA 56"), QStringLiteral("ZT-4 RT")}; break;
-    default: lines = {QStringLiteral("VANTA 56"), QStringLiteral("VANTA 67")}; break;
-    }
-    platform::ChoiceRequest request;
-    request.title = QStringLiteral("System Type");
-    request.prompt = header;
-    request.items = lines;
-    const int chosen = platform::Prompter::instance().choose(request);
-    state.control.giUserChoice = static_cast<int16_t>(chosen == 0 || chosen == 1 ? chosen : -1);
+// The caller's choice window, or without one the question in the prompter's list.
+modFBPRls::ShowUserChoice ChoiceOrPrompter(const modFBPRls::ShowUserChoice &showChoice) {
+    if (showChoice)
+        return showChoice;
+    return [](LoadState &state) {
+        state.control.giUserChoice = dialogs::AskUserChoiceByPrompter(state.control.glUserChoiceMode);
+    };
 }
 
 // The steps both sequences share, by name.
@@ -73,10 +63,11 @@ struct Steps {
     LoadState &state;
     LoadContext &context;
     std::shared_ptr<LazyIndex> index;
+    modFBPRls::ShowUserChoice showChoice;
 
     state::LoadStep getMaxLoops() {
         return {"GetMaxLoops", [s = *this] {
-                    modFBPRls::GetMaxLoops(s.state, vb::CInt(s.state.identity.gsGeneric), ChooseSystemType);
+                    modFBPRls::GetMaxLoops(s.state, vb::CInt(s.state.identity.gsGeneric), s.showChoice);
                 }};
     }
     state::LoadStep getUnusedVoiceUnits() {
@@ -130,8 +121,9 @@ struct Steps {
 }  // namespace
 
 std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context,
+                                                    const modFBPRls::ShowUserChoice &showChoice,
                                                     const analysis::SectionIndex *given) {
-    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given)};
+    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given), ChoiceOrPrompter(showChoice)};
     SiteIdentity &id = state.identity;
     HardwareCensus &c = state.census;
     std::shared_ptr<LazyIndex> index = s.index;
@@ -182,8 +174,9 @@ std::vector<state::LoadStep> SmallSystemCensusSteps(const QString &workFile, Loa
 }
 
 std::vector<state::LoadStep> LargeSystemCensusSteps(const QString &workFile, LoadState &state, LoadContext &context,
+                                                    const modFBPRls::ShowUserChoice &showChoice,
                                                     const analysis::SectionIndex *given) {
-    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given)};
+    Steps s{workFile, state, context, std::make_shared<LazyIndex>(workFile, given), ChoiceOrPrompter(showChoice)};
     SiteIdentity &id = state.identity;
     HardwareCensus &c = state.census;
     std::shared_ptr<LazyIndex> index = s.index;

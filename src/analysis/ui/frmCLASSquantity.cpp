@@ -85,19 +85,9 @@ void frmCLASSquantity::askAgain() {
 
 void frmCLASSquantity::cmdOK_Click() {
     const QString entry = txtClass_->text();
-    switch (analysis::CheckClassEntry(entry, bound_, state_)) {
-    case analysis::ClassEntry::OutOfRange:
+    if (analysis::CheckClassEntry(entry, bound_) == analysis::ClassEntry::OutOfRange) {
         askAgain();
         return;
-    case analysis::ClassEntry::BelowCounted:
-        platform::Prompter::instance().message(
-            analysis::BelowCountedText(analysis::CountedClassSets(state_), bound_), platform::Buttons::OK,
-            platform::Icon::Exclamation, state_.env.gsAppTitle);
-        txtClass_->setFocus();
-        txtClass_->selectAll();
-        return;
-    case analysis::ClassEntry::Valid:
-        break;
     }
     try {
         analysis::ApplyClassEntry(entry, state_, context_);

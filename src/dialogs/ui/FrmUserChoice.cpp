@@ -48,21 +48,6 @@ private:
 
 }  // namespace
 
-FrmUserChoice::Question FrmUserChoice::QuestionOf(int mode) {
-    const QString systemType = QStringLiteral("System Type");
-    const QString systemHeader = QStringLiteral("Please, specify if the system is a ...");
-    switch (mode) {
-    case 0: return {systemType, systemHeader, QStringLiteral("VANTA 56"), QStringLiteral("VANTA 67")};
-    case 1:
-        return {QStringLiteral("Media Type"), QStringLiteral("Select a Media Type for the software installation"),
-                QStringLiteral("Floppy Disk"), QStringLiteral("CD ROM")};
-    case 2: return {systemType, systemHeader, QStringLiteral("VANTA 67"), QStringLiteral("ZT-4 NT")};
-    case 3: return {systemType, systemHeader, QStringLiteral("VANTA 78"), QStringLiteral("ZT-4 XT")};
-    case 4: return {systemType, systemHeader, QStringLiteral("VANTA 56"), QStringLiteral("ZT-4 RT")};
-    default: return {};
-    }
-}
-
 void FrmUserChoice::Ask(LoadState &state) {
     FrmUserChoice form(state);
     form.exec();

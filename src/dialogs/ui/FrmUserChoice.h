@@ -9,6 +9,8 @@
 // pointer comes back when it closes.
 #pragma once
 
+#include "dialogs/UserChoice.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -24,13 +26,8 @@ public:
     ~FrmUserChoice() override;
 
     // The caption, header and two lines of a question; empty texts for an unknown mode.
-    struct Question {
-        QString caption;
-        QString header;
-        QString line0;
-        QString line1;
-    };
-    static Question QuestionOf(int mode);
+    using Question = dialogs::UserChoiceQuestion;
+    static Question QuestionOf(int mode) { return dialogs::UserChoiceQuestionOf(mode); }
     // Shows the window modally with the question of state.control.glUserChoiceMode; the answer is
     // then in state.control.giUserChoice. The load passes it to the readers that ask for a choice.
     static void Ask(LoadState &state);

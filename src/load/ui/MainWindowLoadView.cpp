@@ -97,6 +97,8 @@ void MainWindowLoadView::showLoadDialog(LoadState &state) {
     dialog.exec();
 }
 
+void MainWindowLoadView::showUserChoice(LoadState &state) { FrmUserChoice::Ask(state); }
+
 void MainWindowLoadView::showClassQuantity(LoadState &state, LoadContext &context) {
     frmCLASSquantity dialog(state, context, &window_);
     dialog.exec();

@@ -38,6 +38,7 @@ public:
     void clearDetailsPanel() override;
     void showLoadDialog(LoadState &state) override;
     void showClassQuantity(LoadState &state, LoadContext &context) override;
+    void showUserChoice(LoadState &state) override;
     void showDetailsPanel(LoadState &state, bool visible) override;
     void showLd22Screen(LoadState &state, ld22::PackageGrid &grid, ld22::ScreenFields &fields) override;
     void pickRelease(LoadState &state) override;

@@ -137,8 +137,8 @@ bool takeTime(std::vector<Token> &tokens, std::optional<QTime> &time) {
     return true;
 }
 
-std::optional<QDate> dayMonthYear(int day, int month, int year) {
-    if (month > 12 && day <= 12)
+std::optional<QDate> dayMonthYear(int day, int month, int year, bool swap) {
+    if (swap && month > 12 && day <= 12)
         std::swap(day, month);
     const QDate d(year, month, day);
     if (!d.isValid() || year < 100 || year > 9999)
@@ -147,7 +147,7 @@ std::optional<QDate> dayMonthYear(int day, int month, int year) {
 }
 
 // The date out of what is left once the time is taken.
-bool takeDate(const std::vector<Token> &tokens, std::optional<QDate> &date) {
+bool takeDate(const std::vector<Token> &tokens, std::optional<QDate> &date, bool swap) {
     std::vector<Token> numbers;
     int month = 0;
     for (const Token &t : tokens) {
@@ -165,12 +165,12 @@ bool takeDate(const std::vector<Token> &tokens, std::optional<QDate> &date) {
         if (numbers.empty() || numbers.size() > 2)
             return false;
         if (numbers.size() == 1) {
-            date = isYearToken(numbers[0]) ? dayMonthYear(1, month, fullYear(numbers[0]))
-                                           : dayMonthYear(numbers[0].value, month, thisYear);
+            date = isYearToken(numbers[0]) ? dayMonthYear(1, month, fullYear(numbers[0]), swap)
+                                           : dayMonthYear(numbers[0].value, month, thisYear, swap);
         } else if (isYearToken(numbers[0])) {
-            date = dayMonthYear(numbers[1].value, month, fullYear(numbers[0]));
+            date = dayMonthYear(numbers[1].value, month, fullYear(numbers[0]), swap);
         } else {
-            date = dayMonthYear(numbers[0].value, month, fullYear(numbers[1]));
+            date = dayMonthYear(numbers[0].value, month, fullYear(numbers[1]), swap);
         }
         if (date && date->month() != month)
             return false;  // a month name never swaps with the day
@@ -183,16 +183,16 @@ bool takeDate(const std::vector<Token> &tokens, std::optional<QDate> &date) {
         if (isYearToken(numbers[1])) {
             if (numbers[0].value > 12)
                 return false;
-            date = dayMonthYear(1, numbers[0].value, fullYear(numbers[1]));
+            date = dayMonthYear(1, numbers[0].value, fullYear(numbers[1]), swap);
         } else {
-            date = dayMonthYear(numbers[0].value, numbers[1].value, thisYear);
+            date = dayMonthYear(numbers[0].value, numbers[1].value, thisYear, swap);
         }
         return date.has_value();
     case 3:
         if (isYearToken(numbers[0]))
-            date = dayMonthYear(numbers[2].value, numbers[1].value, fullYear(numbers[0]));
+            date = dayMonthYear(numbers[2].value, numbers[1].value, fullYear(numbers[0]), swap);
         else
-            date = dayMonthYear(numbers[0].value, numbers[1].value, fullYear(numbers[2]));
+            date = dayMonthYear(numbers[0].value, numbers[1].value, fullYear(numbers[2]), swap);
         return date.has_value();
     default:
         return false;
@@ -209,7 +209,9 @@ QDateTime DateTime(QDate date, QTime time) {
     return QDateTime(date, time, QTimeZone::utc());
 }
 
-std::optional<QDateTime> ParseDate(QStringView text) {
+namespace {
+
+std::optional<QDateTime> parseDate(QStringView text, bool swap) {
     std::vector<Token> tokens;
     if (!tokenize(text.trimmed(), tokens))
         return std::nullopt;
@@ -217,11 +219,21 @@ std::optional<QDateTime> ParseDate(QStringView text) {
     if (!takeTime(tokens, time))
         return std::nullopt;
     std::optional<QDate> date;
-    if (!takeDate(tokens, date))
+    if (!takeDate(tokens, date, swap))
         return std::nullopt;
     if (!date && !time)
         return std::nullopt;
     return DateTime(date.value_or(ZeroDate()), time.value_or(QTime(0, 0)));
+}
+
+}  // namespace
+
+std::optional<QDateTime> ParseDate(QStringView text) {
+    return parseDate(text, true);
+}
+
+std::optional<QDateTime> ParseDateDayFirst(QStringView text) {
+    return parseDate(text, false);
 }
 
 bool IsDate(QStringView text) {

@@ -28,6 +28,9 @@ QDateTime DateTime(QDate date, QTime time = QTime(0, 0));
 // runtime's zero date 30/12/1899; a date alone the time 00:00:00.
 std::optional<QDateTime> ParseDate(QStringView text);
 bool IsDate(QStringView text);
+// As ParseDate, but the day always comes before the month: a month above 12 is no date
+// ("12/25/2024" is none).
+std::optional<QDateTime> ParseDateDayFirst(QStringView text);
 // As ParseDate; type mismatch (13) when the text is not a date.
 QDateTime CDate(QStringView text);
 

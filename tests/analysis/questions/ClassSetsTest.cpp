@@ -59,34 +59,31 @@ TEST(ClassSetsBound, aFailureShowsItsBoxAndGives0) {
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
 }
 
-TEST(ClassSetsEntry, isANumberFromTheCountedSetsToTheBound) {
+// The sets already counted in CNUS do not bound the entry from below: with CNUS above the bound
+// no entry would pass, and the load could not go on.
+TEST(ClassSetsEntry, isANumberFromZeroToTheBound) {
     const struct {
-        QString counted;  // CNUS
         QString entry;
+        int32_t bound;
         ClassEntry expected;
     } cases[] = {
-        {QStringLiteral("4"), QStringLiteral("12"), ClassEntry::Valid},
-        {QStringLiteral("4"), QStringLiteral("30"), ClassEntry::Valid},
-        {QStringLiteral("4"), QStringLiteral(" 4 "), ClassEntry::Valid},
-        {QStringLiteral("4"), QStringLiteral("31"), ClassEntry::OutOfRange},
-        {QStringLiteral("4"), QStringLiteral("-1"), ClassEntry::OutOfRange},
-        {QStringLiteral("4"), QStringLiteral("abc"), ClassEntry::OutOfRange},
-        {QStringLiteral("4"), QString(), ClassEntry::OutOfRange},
-        {QStringLiteral("4"), QStringLiteral("Your entry must be between 0 and 30"), ClassEntry::OutOfRange},
-        {QStringLiteral("4"), QStringLiteral("3"), ClassEntry::BelowCounted},
-        {QStringLiteral("4"), QStringLiteral("0"), ClassEntry::BelowCounted},
-        {QStringLiteral("0"), QStringLiteral("0"), ClassEntry::Valid},
-        {QString(), QStringLiteral("0"), ClassEntry::Valid},
+        {QStringLiteral("12"), 30, ClassEntry::Valid},
+        {QStringLiteral("30"), 30, ClassEntry::Valid},
+        {QStringLiteral(" 4 "), 30, ClassEntry::Valid},
+        {QStringLiteral("3"), 30, ClassEntry::Valid},
+        {QStringLiteral("0"), 30, ClassEntry::Valid},
+        {QStringLiteral("0"), 0, ClassEntry::Valid},
+        {QStringLiteral("25"), 25, ClassEntry::Valid},
+        {QStringLiteral("31"), 30, ClassEntry::OutOfRange},
+        {QStringLiteral("-1"), 30, ClassEntry::OutOfRange},
+        {QStringLiteral("abc"), 30, ClassEntry::OutOfRange},
+        {QString(), 30, ClassEntry::OutOfRange},
+        {QStringLiteral("Your entry must be between 0 and 30"), 30, ClassEntry::OutOfRange},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE((c.counted + QStringLiteral(" counted, entry ") + c.entry).toStdString());
-        LoadState state = StateWithFigures(0, 10, 20);
-        state.sets.gaSetCounts[analysis::kCnusRow].Counts[kTotal] = c.counted;
-        EXPECT_EQ(analysis::CheckClassEntry(c.entry, 30, state), c.expected);
+        SCOPED_TRACE((c.entry + QStringLiteral(" of ") + QString::number(c.bound)).toStdString());
+        EXPECT_EQ(analysis::CheckClassEntry(c.entry, c.bound), c.expected);
     }
-    EXPECT_EQ(analysis::BelowCountedText(4, 30),
-              QStringLiteral("The system already counts 4 CLASS sets (CNUS): the number of CLASS sets cannot be "
-                             "lower.\rYour entry must be between 4 and 30."));
 }
 
 TEST(ClassSetsEntry, isSplitOverTheClassRowsAndRecorded) {
@@ -98,6 +95,10 @@ TEST(ClassSetsEntry, isSplitOverTheClassRowsAndRecorded) {
         {QStringLiteral("4"), QStringLiteral("13"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("5")},
         {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")},
         {QStringLiteral("4"), QStringLiteral(" 30 "), QStringLiteral("4"), QStringLiteral("13"), QStringLiteral("13")},
+        // An entry below the sets counted in CNUS leaves the other two rows negative.
+        {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("-1"), QStringLiteral("-2")},
+        {QStringLiteral("26"), QStringLiteral("25"), QStringLiteral("26"), QStringLiteral("0"), QStringLiteral("-1")},
+        {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("-2"), QStringLiteral("-2")},
         {QString(), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")},
         {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
     };

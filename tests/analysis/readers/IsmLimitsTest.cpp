@@ -180,6 +180,14 @@ TEST(GetISMLimits, readsTheRowsOfTheListing) {
           "TNSX  1  LEFT 1  USED 0", "SIP CONVERGED DESKTOPS    100    LEFT   100    USED     0 ",
           "MUS CON  10  LEFT 10  USED 0"},
          {{6, F("10", "10", "0")}}},
+        // Rows of other limits that begin with an ISM's name: other words stand before the figures.
+        {"another limit's row after the ISM's own",
+         {"REQ  SLT", "AST  2500  LEFT 2500  USED 0", "AST LINKS  16  LEFT 16  USED 0",
+          "ANALOGUE TELEPHONES  2500  LEFT 2470  USED 30", "ANALOGUE TELEPHONE TOTAL  4000  LEFT 3970  USED 30"},
+         {{15, F("2500", "2500", "0")}, {1, F("2500", "2470", "30")}}},
+        {"another limit's row before the ISM's own",
+         {"REQ  SLT", "AST LINKS  16  LEFT 16  USED 0", "AST  2500  LEFT 2500  USED 0", "TNS SPARE  9  LEFT 9  USED 0"},
+         {{15, F("2500", "2500", "0")}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +202,8 @@ TEST(GetISMLimits, readsTheRowsOfTheListing) {
     }
 }
 
-TEST(GetISMLimits, failsOnARowOfAnIsmWhoseFiguresDoNotReadNamingTheRow) {
-    const QString corrupted = QStringLiteral("LD 22 SLT Matrix corrupted on line '%1'");
+TEST(GetISMLimits, failsOnARowOfAnIsmWhoseFiguresDoNotRead) {
+    const QString corrupted = QStringLiteral("LD 22 SLT Matrix corrupted");
     struct Case {
         const char *name;
         Texts lines;
@@ -209,12 +217,17 @@ TEST(GetISMLimits, failsOnARowOfAnIsmWhoseFiguresDoNotReadNamingTheRow) {
         {"the name alone", {"REQ  SLT", "  BRAND  "}, "BRAND", {}},
         {"the agents row without figures", {"REQ  SLT", "AGNT"}, "AGNT", {}},
         {"a qualifying word without a whole figure group", {"REQ  SLT", "TMDI D-CH  64  LEFT"}, "TMDI D-CH  64  LEFT", {}},
+        {"a table of another shape",
+         {"REQ  SLT", "TNS  2500  LEFT 2352  USED 148", "ANALOGUE TELEPHONES  AVAIL: 72  USED: 64  TOT: 136"},
+         "ANALOGUE TELEPHONES  AVAIL: 72  USED: 64  TOT: 136", {{16, F("2500", "2352", "148")}}},
+        {"other words and a group without LEFT", {"REQ  SLT", "AST LINKS  16  FREE 16  USED 0"}, "AST LINKS  16  FREE 16  USED 0",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Read r(c.lines);
         EXPECT_EQ(r.failure, platform::ComponentError::numberOf(comperr::kIsmLimits));
-        EXPECT_EQ(r.text, corrupted.arg(QString::fromLatin1(c.row)));
+        EXPECT_EQ(r.text, corrupted) << c.row;
         ASSERT_EQ(r.state.sets.gaISMs.size(), 27u) << "the objects stay with what was read";
         for (const auto &[i, figures] : c.before)
             EXPECT_EQ(r.at(i), figures);
@@ -283,7 +296,7 @@ TEST(GetISMLimits, failsWithItsOwnNumberAndClosesTheFile) {
         {"no SLT marker", QByteArray("***ISMEXTRACT##PKG***\r\nTYPE PKG\r\n***ISMEXTRACT##\r\nend\r\n"),
          QStringLiteral("***ISMEXTRACT##SLT*** not found - unable to get ISMs limit")},
         {"a corrupted row", SltFile(Texts{"REQ  SLT", "TNS  XXXX  LEFT 1  USED 1"}),
-         QStringLiteral("LD 22 SLT Matrix corrupted on line 'TNS  XXXX  LEFT 1  USED 1'")},
+         QStringLiteral("LD 22 SLT Matrix corrupted")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

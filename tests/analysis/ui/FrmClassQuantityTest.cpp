@@ -145,25 +145,20 @@ TEST_F(ClassQuantityTest, anEntryOutsideTheBoundKeepsTheWindowOpenWithTheHint) {
     }
 }
 
-// Sets already counted with CLASS cannot be entered away: the counts would turn negative.
-TEST_F(ClassQuantityTest, anEntryBelowTheCountedSetsIsRefusedWithTheRange) {
+// An entry below the sets counted in CNUS is taken: the other two rows turn negative and the
+// three still add up to the entry.
+TEST_F(ClassQuantityTest, anEntryBelowTheCountedSetsIsTaken) {
     open();
-    ScriptedPrompter prompter;
-    prompter.answer(platform::Answer::OK, QStringLiteral("Your entry must be between 4 and 30."));
+    ScriptedPrompter prompter;  // no box
     enter(QStringLiteral("1"));
-    ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
-    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
-    EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(entry_->selectedText(), QStringLiteral("1"));
-    EXPECT_EQ(cell(analysis::kCnuaRow), QStringLiteral("0"));
-    EXPECT_EQ(cell(analysis::kCnaaRow), QStringLiteral("0"));
-    EXPECT_TRUE(state_.control.gaAnswers.isEmpty());
-
-    enter(QStringLiteral("5"));  // typed over the selection
     EXPECT_FALSE(form_->isVisible());
-    EXPECT_EQ(cell(analysis::kCnuaRow), QStringLiteral("0"));
-    EXPECT_EQ(cell(analysis::kCnaaRow), QStringLiteral("1"));
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(cell(analysis::kCnusRow), QStringLiteral("4"));
+    EXPECT_EQ(cell(analysis::kCnuaRow), QStringLiteral("-1"));
+    EXPECT_EQ(cell(analysis::kCnaaRow), QStringLiteral("-2"));
+    EXPECT_EQ(state_.sets.giClassSets, 1);
+    EXPECT_EQ(state_.control.gaAnswers, QStringList({QStringLiteral("Total number of CLASS sets on the system ?"),
+                                                     QStringLiteral("=> 1")}));
 }
 
 // The bound shown at opening holds for a first valid entry; a refused entry computes it anew.

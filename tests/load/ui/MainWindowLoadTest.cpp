@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -161,6 +162,74 @@ TEST_F(MainWindowLoadTest, anOlderReleaseOpensTheLd22ScreenAndItsCloseShowsTheDe
     EXPECT_FALSE(w->detailsPanel()->isVisible());
     EXPECT_TRUE(w->detailsValue(QStringLiteral("Release"))->text().isEmpty());
     EXPECT_FALSE(w->reportSaveInfo()->isVisible());
+}
+
+// Generic 12 leaves its model to the user: the load asks in the single-choice window, which opens
+// with no line checked; OK without a choice warns and keeps it open. A checked line names the
+// model; the window closed without a choice fails the load.
+TEST_F(MainWindowLoadTest, theSystemTypeIsAskedInTheSingleChoiceWindow) {
+    const QString path = dir.filePath(QStringLiteral("generic-12.log"));
+    QByteArray bytes = testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log"));
+    ASSERT_TRUE(bytes.contains("VERSION   1911"));
+    testsupport::WriteBytes(path, bytes.replace("VERSION   1911", "VERSION   1211"));
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "the second line chosen" : "closed without a choice");
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, QStringLiteral("please, select an option first"));
+        if (choose)  // the sample's memory lines do not fit this machine type: a warning
+            prompter.answer(Answer::Yes, QStringLiteral("Memory Configuration corrupted"));
+        else
+            prompter.answer(Answer::OK, QStringLiteral("The current system type must be selected before the file can be saved"))
+                .answer(Answer::OK, QStringLiteral("Unable to LOAD the .LOG file"));
+        QString caption;
+        QStringList lines;
+        int checkedAtOpening = -1;
+        bool openAfterWarning = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *form = QApplication::activeModalWidget();
+            if (!form || form->objectName() != u"FrmUserChoice")
+                return;
+            poll.stop();
+            caption = form->windowTitle();
+            auto *list = form->findChild<QListWidget *>(QStringLiteral("lstChoice"));
+            checkedAtOpening = 0;
+            for (int i = 0; i < list->count(); ++i) {
+                lines << list->item(i)->text();
+                if (list->item(i)->checkState() == Qt::Checked)
+                    ++checkedAtOpening;
+            }
+            auto *ok = form->findChild<QPushButton *>(QStringLiteral("cmdOk"));
+            ok->click();
+            openAfterWarning = form->isVisible();
+            if (choose) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+                ok->click();
+            } else {
+                form->close();
+            }
+        });
+        poll.start();
+        auto w = startWith(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 5000);
+        QApplication::processEvents();
+        prompter.verifyAllUsed();
+        EXPECT_EQ(caption, QStringLiteral("System Type"));
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("VANTA 78"), QStringLiteral("ZT-4 XT")}));
+        EXPECT_EQ(checkedAtOpening, 0);
+        EXPECT_TRUE(openAfterWarning);
+        if (choose) {
+            EXPECT_EQ(state.identity.gsSysType, QStringLiteral("ZT-4 XT"));
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("frmRlsFBP") && top->isVisible())
+                    top->close();
+            QApplication::processEvents();
+        } else {
+            EXPECT_NE(state.identity.gsSysType, QStringLiteral("ZT-4 XT"));
+            expectUsable(*w);
+        }
+    }
 }
 
 TEST_F(MainWindowLoadTest, theManualOrderBuilderOpensModallyOverTheWindow) {

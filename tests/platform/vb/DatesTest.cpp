@@ -69,6 +69,14 @@ TEST(ParseDate, lenientDayFirst) {
     EXPECT_EQ(CDate(u"05/03/2024").date(), QDate(2024, 3, 5));
 }
 
+TEST(ParseDateDayFirst, neverSwapsDayAndMonth) {
+    EXPECT_EQ(ParseDateDayFirst(u"05/12/2006 14:30:22"), DateTime(QDate(2006, 12, 5), QTime(14, 30, 22)));
+    EXPECT_EQ(ParseDateDayFirst(u"12 Mar 2024"), DateTime(QDate(2024, 3, 12)));
+    EXPECT_EQ(ParseDateDayFirst(u"2024-03-05"), DateTime(QDate(2024, 3, 5)));
+    for (const char16_t *text : {u"05/13/2006 14:30:22", u"12/25/2024", u"13/13/2024", u"N/A"})
+        EXPECT_FALSE(ParseDateDayFirst(text).has_value()) << S(text).toStdString();
+}
+
 TEST(DateValue, wallClockWithoutZone) {
     // 02:30 on the night European clocks go forward exists as a date value.
     const QDateTime v = DateTime(QDate(2024, 3, 31), QTime(2, 30));
