@@ -149,7 +149,14 @@ void TerminalRunParts::enable() { window_.vtterm()->setEnabled(true); }
 void TerminalRunParts::showWindow() { window_.show(); }
 
 void TerminalRunParts::appendPreExtraction(QString &text) { window_.AppendToTempCapture(window_.txtSys(), text); }
-void TerminalRunParts::writeSerial(QString &text) { window_.captureSink().WriteSerialDataToLog(text); }
+void TerminalRunParts::writeSerial(QString &text) {
+    CaptureSink &sink = window_.captureSink();
+    QString written = sink.asWritten(text);
+    sink.WriteSerialDataToLog(text);
+    text = std::move(written);
+}
+
+bool TerminalRunParts::logOpen() const { return window_.captureSink().capturing(); }
 void TerminalRunParts::writeTelnet(const QByteArray &bytes) { window_.captureSink().WriteTelnetDataToLog(vb::FromAnsi(bytes)); }
 
 void TerminalRunParts::show() { window_.cancelBox()->show(); }

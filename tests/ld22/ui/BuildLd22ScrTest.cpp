@@ -219,6 +219,26 @@ TEST_F(BuildLd22ScrTest, theCountIsTakenAgainWhenADialogOfTheScreenCloses) {
     EXPECT_EQ(total(), QStringLiteral("4"));
 }
 
+// The screen gives the capacity check its own title, over the one the dialog's load step set.
+TEST_F(BuildLd22ScrTest, theMemoryCheckOpensUnderTheScreensTitle) {
+    open(false);
+    screen_->findChild<QLineEdit *>(QStringLiteral("lbrelease"))->setText(QStringLiteral("16.10"));
+    QString title;
+    QTimer poll;  // the check is modal: read and closed from a timer once it is up
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (window && window->objectName() == u"capacity_scr" && window->isVisible()) {
+            poll.stop();
+            title = window->windowTitle();
+            window->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+        }
+    });
+    poll.start();
+    screen_->findChild<QAction *>(QStringLiteral("opt_memory"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("Memory \\ Data Records Check"));
+}
+
 TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
     open(true);
     bool cleared = false;
