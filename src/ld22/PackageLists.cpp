@@ -47,7 +47,9 @@ void Accept(int16_t number, LoadState &state, ld22::PackageGrid &grid) {
 
 // Whether a number list of the release names n, when it has any number beyond its element 0: at
 // positions 0 to last - 1, the membership test of the repackaging.
-bool Lists(const std::vector<int16_t> &list, int16_t n) { return list.size() > 1 && modRePackaging::IsListed(list, n); }
+bool Lists(const std::vector<int16_t> &list, int16_t n) {
+    return list.size() > 1 && modRePackaging::IsListed(list, n);
+}
 
 }  // namespace
 

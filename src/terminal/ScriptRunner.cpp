@@ -270,6 +270,12 @@ int ScriptRunner::searchWithTail(const QByteArray &pattern, QByteArray &buffer) 
     return l.search(pattern, buffer);
 }
 
+int ScriptRunner::search(const QByteArray &pattern, QByteArray &buffer) {
+    if (preExtraction_ || parts_.capture.logOpen())
+        return searchAsWritten(pattern, buffer);
+    return searchWithTail(pattern, buffer);
+}
+
 int ScriptRunner::searchAsWritten(const QByteArray &pattern, QByteArray &buffer) {
     // The search window (the kept tail and the waiting bytes) as the writer leaves it: every LF
     // dropped, an LF after every CR. rawEnd[k] counts the window's bytes behind written byte k.

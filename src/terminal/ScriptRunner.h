@@ -210,9 +210,7 @@ private:
     void errorPath();
     int searchWithTail(const QByteArray &pattern, QByteArray &buffer);
     int searchAsWritten(const QByteArray &pattern, QByteArray &buffer);
-    int search(const QByteArray &pattern, QByteArray &buffer) {
-        return preExtraction_ || parts_.capture.logOpen() ? searchAsWritten(pattern, buffer) : searchWithTail(pattern, buffer);
-    }
+    int search(const QByteArray &pattern, QByteArray &buffer);
     bool overlayWaiting() const;
 
     RunParts parts_;

@@ -467,7 +467,7 @@ TEST_F(ScriptRunnerTest, theDialStringFollowsATenthOfASecondAfterTheModemsOk) {
 
 // While a LOG file is open, and always in pre-extraction mode, the telnet wait reads the waiting
 // bytes as the capture writer leaves them: a PBX that ends its lines with CR alone still meets
-// the script's "vblf>" prompts, also when the CR and the ">" come in different chunks.
+// the script's "vblf" prompts, also when the CR and the rest of the prompt come apart.
 TEST_F(ScriptRunnerTest, telnetPromptsAreFoundInTheTextAsTheLogFileGetsIt) {
     struct Case {
         const char *what;

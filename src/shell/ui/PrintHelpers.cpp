@@ -27,8 +27,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace modTools {

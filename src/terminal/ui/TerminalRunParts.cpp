@@ -156,8 +156,8 @@ void TerminalRunParts::writeSerial(QString &text) {
     text = std::move(written);
 }
 
-bool TerminalRunParts::logOpen() const { return window_.captureSink().capturing(); }
 void TerminalRunParts::writeTelnet(const QByteArray &bytes) { window_.captureSink().WriteTelnetDataToLog(vb::FromAnsi(bytes)); }
+bool TerminalRunParts::logOpen() const { return window_.captureSink().capturing(); }
 
 void TerminalRunParts::show() { window_.cancelBox()->show(); }
 void TerminalRunParts::hide() { window_.cancelBox()->hide(); }
