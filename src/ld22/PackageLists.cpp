@@ -1,6 +1,7 @@
 // The package list readers of the LD22 route and the marking routines of the package grid.
 #include "ld22/PackageLists.h"
 
+#include "analysis/Repackaging.h"
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -9,8 +10,6 @@
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -46,10 +45,10 @@ void Accept(int16_t number, LoadState &state, ld22::PackageGrid &grid) {
     state.features.gaPackages.push_back(number);
 }
 
-// Whether a number list of the release names n: positions 0 to the last one, when it has any
-// number beyond its element 0.
+// Whether a number list of the release names n, when it has any number beyond its element 0: at
+// positions 0 to last - 1, the membership test of the repackaging.
 bool Lists(const std::vector<int16_t> &list, int16_t n) {
-    return list.size() > 1 && std::find(list.begin(), list.end(), n) != list.end();
+    return list.size() > 1 && modRePackaging::IsListed(list, n);
 }
 
 }  // namespace

@@ -88,17 +88,13 @@ void ReadCntMatrix(const QString &path, std::vector<tCntRow> &matrix) {
             throw ComponentError(comperr::kCntMatrix, QStringLiteral("FEAT CUST not found - CNT Matrix Corrupted."));
         while (!file.atEnd()) {
             const QString line = file.readLine();
-            if (line.contains(u"REQ"))
-                break;  // the LD 81 output ends: a later SETS line is no matrix row
             const qsizetype sets = line.indexOf(u"SETS");
             if (sets < 0)
                 continue;
-            const qsizetype cnt = line.indexOf(u"CNT");
-            if (cnt < 0)
-                throw ComponentError(comperr::kCntMatrix, QStringLiteral("CNT Matrix Corrupted."));
             qsizetype at = sets + 4;
             ReadNumber(line, at, matrix.back().Sets);
-            at = cnt + 3;
+            // Behind "CNT"; a row without it is read from its third character.
+            at = line.indexOf(u"CNT") + 3;
             ReadNumber(line, at, matrix.back().Cnt);
             // At least a blank and one more character after the CNT number.
             if (at + 1 >= line.size())

@@ -29,13 +29,13 @@ namespace ModNonFBP {
 // Shelves" (title appTitle) and leaves the list as empty entries 0 to old last + 1 with "0" at 1.
 void ReadIpeShelves(const QString &path, QStringList &shelves, const QString &appTitle);
 
-// The rows after the first line holding "FEAT" and "CUST" (upper-cased) up to the next line holding
-// "REQ": each line holding "SETS" gives a row (number after SETS, number after CNT). The matrix is
-// reset to one zero row first and keeps it when no row is found. Error 289 (comperr::kCntMatrix),
-// rows read before it kept: no FEAT CUST line (or it is the last line), "FEAT CUST not found - CNT
-// Matrix Corrupted."; a SETS row without CNT, a number missing, or a CNT number not followed by a
-// blank and more text, "CNT Matrix Corrupted."; a number that is no number or above 32767, the run
-// time's text.
+// The rows after the first line holding "FEAT" and "CUST" (upper-cased), to the end of the file:
+// each line holding "SETS" gives a row (the number after SETS; the number after CNT, or, in a row
+// without CNT, the number that begins at its third character). The matrix is reset to one zero
+// row first and keeps it when no row is found. Error 289 (comperr::kCntMatrix), rows read before
+// it kept: no FEAT CUST line (or it is the last line), "FEAT CUST not found - CNT Matrix
+// Corrupted."; a number missing, or a CNT number not followed by a blank and more text, "CNT
+// Matrix Corrupted."; a number that is no number or above 32767, the run time's text.
 void ReadCntMatrix(const QString &path, std::vector<tCntRow> &matrix);
 
 }  // namespace ModNonFBP

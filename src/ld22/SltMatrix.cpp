@@ -108,6 +108,27 @@ void StoreLimits(const std::array<std::optional<QString>, kLimitCount> &lines, b
     }
 }
 
+// The last line of the rest of the file that meets each limit's test. The raw printout's lines
+// are tested upper-cased and name the agents "ACD AGENT" or "AGNT"; the LD22 file's as written,
+// "AGENT".
+std::array<std::optional<QString>, kLimitCount> FindLimitLines(vb::TextReader &file, bool raw) {
+    std::array<std::optional<QString>, kLimitCount> lines;
+    while (!file.atEnd()) {
+        const QString line = file.readLine();
+        const QString t = raw ? line.toUpper() : line;
+        if (t.contains(u"RAN") && t.contains(u"CON"))
+            lines[kRanCon] = line;
+        if (t.contains(u"MUS") && t.contains(u"CON"))
+            lines[kMusCon] = line;
+        if (t.contains(u"TNS"))
+            lines[kTns] = line;
+        if (raw ? t.contains(u"ACD AGENT") || t.contains(u"AGNT") : t.contains(u"AGENT"))
+            lines[kAgnt] = line;
+    }
+    file.close();
+    return lines;
+}
+
 }  // namespace
 
 void ReadSltMatrix(const QString &path, const QString &releaseIssue, bool siteUkBt, Ld22State &ld22,
@@ -122,24 +143,7 @@ void ReadSltMatrix(const QString &path, const QString &releaseIssue, bool siteUk
         if (!header || file.atEnd())
             throw ComponentError(comperr::kSltMatrix, kUnableText);
 
-        // The SLT printout alone: a later printout may hold the same words.
-        std::array<std::optional<QString>, kLimitCount> lines;
-        while (!file.atEnd()) {
-            const QString line = file.readLine();
-            const QString row = line.trimmed().toUpper();
-            if (row.startsWith(u"REQ"))
-                break;
-            if (row.startsWith(u"RAN CON"))
-                lines[kRanCon] = line;
-            else if (row.startsWith(u"MUS CON"))
-                lines[kMusCon] = line;
-            else if (row.startsWith(u"TNS"))
-                lines[kTns] = line;
-            else if (row.startsWith(u"ACD AGENT") || row.startsWith(u"AGNT"))
-                lines[kAgnt] = line;
-        }
-        file.close();
-        StoreLimits(lines, true, releaseIssue, siteUkBt, ld22, context);
+        StoreLimits(FindLimitLines(file, true), true, releaseIssue, siteUkBt, ld22, context);
     } catch (...) {
         throw ComponentError(comperr::kSltMatrix, kUnableText);
     }
@@ -149,20 +153,7 @@ void ReadSltMatrixPlain(const QString &path, const QString &releaseIssue, bool s
                         LoadContext &context) {
     platform::RaisingAs(comperr::kSltMatrixPlain, {}, [&] {
         vb::TextReader file(path);
-        std::array<std::optional<QString>, kLimitCount> lines;
-        while (!file.atEnd()) {
-            const QString line = file.readLine();
-            if (line.contains(u"RAN") && line.contains(u"CON"))
-                lines[kRanCon] = line;
-            if (line.contains(u"MUS") && line.contains(u"CON"))
-                lines[kMusCon] = line;
-            if (line.contains(u"TNS"))
-                lines[kTns] = line;
-            if (line.contains(u"AGENT"))
-                lines[kAgnt] = line;
-        }
-        file.close();
-        StoreLimits(lines, false, releaseIssue, siteUkBt, ld22, context);
+        StoreLimits(FindLimitLines(file, false), false, releaseIssue, siteUkBt, ld22, context);
     });
 }
 

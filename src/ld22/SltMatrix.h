@@ -22,11 +22,11 @@ struct Ld22State;
 
 namespace ModNonFBP {
 
-// Reads the REQ SLT printout of a raw capture: from the first line whose upper-cased text holds
-// "REQ" and "SLT" up to the next line that begins with "REQ" (or the end of the file). A row
-// belongs to a limit when the limit's name begins it (TNS, ACD AGENT or AGNT, RAN CON, MUS CON);
-// a later row wins. RAN CON and MUS CON are read only for release 23 on and a U.K. - BT site, and
-// skipped silently otherwise. Error 266 (comperr::kSltMatrix), "Unable to read SLT Matrix": no
+// Reads the REQ SLT printout of a raw capture: every line after the first one whose upper-cased
+// text holds "REQ" and "SLT", to the end of the file. A line belongs to a limit when its
+// upper-cased text holds the limit's words anywhere ("TNS"; "ACD AGENT" or "AGNT"; "RAN" and
+// "CON"; "MUS" and "CON"); a later line wins. RAN CON and MUS CON are read only for release 23 on
+// and a U.K. - BT site, and skipped silently otherwise. Error 266 (comperr::kSltMatrix), "Unable to read SLT Matrix": no
 // header (or the header on the file's last line), a limit row that does not begin with a number,
 // a file that cannot be read. Limits read before a failure keep their new texts.
 void ReadSltMatrix(const QString &path, const QString &releaseIssue, bool siteUkBt, Ld22State &ld22,

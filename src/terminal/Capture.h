@@ -12,4 +12,9 @@ public:
     virtual void WriteTelnetDataToLog(const QString &text) = 0;
     // Closes the open capture file (the window's unload and termination).
     virtual void CloseCaptureFile() = 0;
+    // A capture file is open.
+    virtual bool capturing() const { return false; }
+    // The text as the writers leave it: normalised by the serial rules (every line end CR LF)
+    // while a capture file is open, as it came otherwise.
+    virtual QString asWritten(const QString &text) const { return text; }
 };

@@ -94,7 +94,11 @@ void CaptureFile::openPath(const QString &path) {
 void CaptureFile::WriteSerialDataToLog(const QString &text) {
     if (!file_.isOpen())
         return;
-    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit));
+    writeText(asWritten(text));
+}
+
+QString CaptureFile::asWritten(const QString &text) const {
+    return isOpen() ? capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit) : text;
 }
 
 void CaptureFile::WriteTelnetDataToLog(const QString &text) {
@@ -102,7 +106,7 @@ void CaptureFile::WriteTelnetDataToLog(const QString &text) {
     // nothing to undo, and the serial rules apply.
     if (!file_.isOpen())
         return;
-    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit));
+    writeText(asWritten(text));
 }
 
 void CaptureFile::print_TelnetExtract(const QByteArray &bytes) {

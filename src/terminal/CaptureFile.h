@@ -42,6 +42,8 @@ public:
     void print_TelnetExtract(const QByteArray &bytes);
     // modTools.CloseCaptureFile: closes and cleans; always ends with the capture closed.
     void CloseCaptureFile() override;
+    bool capturing() const override { return isOpen(); }
+    QString asWritten(const QString &text) const override;
 
     // The pre-extraction temporary file (opened and closed by Data Extraction).
     void openTempCapture(const QString &path);   // throws VbError on failure

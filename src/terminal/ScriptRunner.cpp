@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -182,7 +183,7 @@ void ScriptRunner::runLine(Line &line) {
         parts_.cancelBox.clearWarning();
     line.command = keywords::At(state_.gCommands, i_);
     line.prompt = keywords::At(state_.gPrompts, i_);
-    createCommand(i_);
+    create_command(i_);
     if (lineLost_)
         return;
     parts_.screen.setStatus(QStringLiteral("Status: Waiting for ") + line.prompt);
@@ -217,8 +218,11 @@ void ScriptRunner::runLine(Line &line) {
     endOfLine(line);
 }
 
-void ScriptRunner::createCommand(int i) {
+void ScriptRunner::create_command(int i) {
     const QString &command = keywords::At(state_.gCommands, i);
+    // A slow modem needs a moment after its "OK" before it takes the dial string.
+    if (command.toUpper() == u"DIALPREF")
+        parts_.line.pause(1000);
     QString text = keywords::Expand(state_, values_, i, counters_);
     if (keywords::IsMarkerLine(command)) {
         parts_.loop.turn();
@@ -266,26 +270,73 @@ int ScriptRunner::searchWithTail(const QByteArray &pattern, QByteArray &buffer) 
     return l.search(pattern, buffer);
 }
 
+int ScriptRunner::search(const QByteArray &pattern, QByteArray &buffer) {
+    if (preExtraction_ || parts_.capture.logOpen())
+        return searchAsWritten(pattern, buffer);
+    return searchWithTail(pattern, buffer);
+}
+
+int ScriptRunner::searchAsWritten(const QByteArray &pattern, QByteArray &buffer) {
+    // The search window (the kept tail and the waiting bytes) as the writer leaves it: every LF
+    // dropped, an LF after every CR. rawEnd[k] counts the window's bytes behind written byte k.
+    RunLine &l = parts_.line;
+    const QByteArray window = tail_ + l.peek(l.bytesWaiting());
+    QByteArray written;
+    std::vector<qsizetype> rawEnd;
+    written.reserve(window.size() + window.size() / 8);
+    rawEnd.reserve(static_cast<std::size_t>(written.capacity()));
+    for (qsizetype r = 0; r < window.size(); ++r) {
+        const char c = window.at(r);
+        if (c == '\n')
+            continue;
+        written += c;
+        rawEnd.push_back(r + 1);
+        if (c == '\r') {
+            written += '\n';
+            rawEnd.push_back(r + 1);
+        }
+    }
+    // The first occurrence that ends among the waiting bytes (one inside the tail was looked for
+    // before the tail was taken).
+    for (qsizetype at = written.indexOf(pattern); at >= 0; at = written.indexOf(pattern, at + 1)) {
+        const qsizetype end = rawEnd[static_cast<std::size_t>(at + pattern.size() - 1)];
+        if (end > tail_.size()) {
+            buffer = l.take(static_cast<int>(end - tail_.size()));
+            return static_cast<int>(buffer.size());
+        }
+    }
+    buffer.clear();
+    return 0;
+}
+
 bool ScriptRunner::overlayWaiting() const {
     const QString waiting = lineText_ + vb::FromAnsi(parts_.line.peek(parts_.line.bytesWaiting()));
     return waiting.contains(QStringLiteral("OVL309")) || waiting.contains(QStringLiteral("OVERLAY CONFLICT"));
+}
+
+void ScriptRunner::takeChunk(int n) {
+    const QByteArray chunk = parts_.line.take(n);
+    taken_ += static_cast<int32_t>(chunk.size()) - 1;
+    tail_ = chunk.right(kTailKept);
+    handOn(chunk);
 }
 
 void ScriptRunner::chunkStep(bool found) {
     RunLine &l = parts_.line;
     if (found)
         return;
-    if (l.bytesWaiting() > shown_ + kFlowStep) {
+    if (l.bytesWaiting() > kStoreCap) {
+        // A PBX that never pauses: what is waiting is shown and captured now, so the line never
+        // holds much more than the cap.
+        takeChunk(l.bytesWaiting());
+        shown_ = 0;
+    } else if (l.bytesWaiting() > shown_ + kFlowStep) {
         parts_.screen.setSettings(loadingText(shown_));
         parts_.loop.turn();
         shown_ = l.bytesWaiting();
         return;
-    }
-    if (l.bytesWaiting() > maxBuffer_) {
-        const QByteArray chunk = l.take(shown_ + 1);
-        taken_ += static_cast<int32_t>(chunk.size()) - 1;
-        tail_ = chunk.right(kTailKept);
-        handOn(chunk);
+    } else if (l.bytesWaiting() > maxBuffer_) {
+        takeChunk(shown_ + 1);
         if (!preExtraction_)
             shown_ = 0;
     }
@@ -335,10 +386,10 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
         if (line.prompt.isEmpty()) {
             found = 1;
         } else {
-            found = searchWithTail(p1, buffer);
+            found = search(p1, buffer);
             seen = 1;
             if (found == 0 && alternative) {
-                found = searchWithTail(p2, buffer);
+                found = search(p2, buffer);
                 seen = 2;
             }
         }

@@ -15,9 +15,13 @@
 // Questions and messages go through platform::Prompter.
 //
 // Telnet: the data stays in the line while the runner searches it; it is taken out in chunks
-// when more than the MaxBuffer setting is waiting and the flow has settled. The tail of a taken
-// chunk stays in the search window, so a prompt cut by a chunk's end is still found.
+// when more than the MaxBuffer setting is waiting and the flow has settled, and whenever more
+// than kStoreCap bytes are waiting, so a PBX that never pauses cannot fill the memory. The tail of
+// a taken chunk stays in the search window, so a prompt cut by a chunk's end is still found.
 // Serial: the line's answer is gathered text; the echo of the command is cut once per line.
+// Both lines are searched as the capture writer leaves the data: while a LOG file is open (and
+// always in pre-extraction mode) every line end reads as CR LF, so the prompts of the delivered
+// script ("vblf>") are found also on a PBX that ends its lines with CR alone.
 //
 // The idle watchdog samples the amount received every 10 s within each wait; with too little
 // data in the idle period it sends one CR ("Attempt to unlock extraction"), then asks
@@ -84,9 +88,12 @@ public:
     virtual ~RunCapture();
     // The pre-extraction box and file; may normalise the text in place; raises on a failed write.
     virtual void appendPreExtraction(QString &text) = 0;
-    // The LOG file.
+    // The LOG file; writeSerial leaves the text as the writer left it (normalised while a LOG file
+    // is open).
     virtual void writeSerial(QString &text) = 0;
     virtual void writeTelnet(const QByteArray &bytes) = 0;
+    // A LOG file is open: the writers turn every line end into CR LF.
+    virtual bool logOpen() const = 0;
 };
 
 class RunCancelBox {
@@ -161,6 +168,10 @@ private:
 
 class ScriptRunner {
 public:
+    // The most received bytes a telnet wait leaves in the line: beyond it a chunk is taken out
+    // (shown and captured) whatever the flow.
+    static constexpr int kStoreCap = 64 * 1024;
+
     ScriptRunner(RunParts parts, TerminalState &state);
 
     // The values the keywords read from the terminal window.
@@ -183,10 +194,11 @@ public:
 private:
     struct Line;
     void runLine(Line &line);
-    void createCommand(int i);
+    void create_command(int i);
     void telnetWait(Line &line, bool alternative);
     void serialWait(Line &line, bool alternative);
     void chunkStep(bool found);
+    void takeChunk(int n);
     void handOn(const QByteArray &bytes);
     void finishTelnet(Line &line, bool alternative, const QByteArray &buffer);
     void keepAlive();
@@ -197,6 +209,8 @@ private:
     void endSteps(const QString &name);
     void errorPath();
     int searchWithTail(const QByteArray &pattern, QByteArray &buffer);
+    int searchAsWritten(const QByteArray &pattern, QByteArray &buffer);
+    int search(const QByteArray &pattern, QByteArray &buffer);
     bool overlayWaiting() const;
 
     RunParts parts_;

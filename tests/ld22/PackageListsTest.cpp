@@ -128,9 +128,10 @@ TEST_F(PackageListsTest, mnemonicLines) {
 }
 
 TEST_F(PackageListsTest, numberLines) {
-    // Package 3 and 7 have no mnemonic: 3 and 7 are exceptions, 10 (the last number) an option.
-    state_.features.gaRlsExceptPkgs = {0, 3, 7};
-    state_.features.gaRlsOptionPkgs = {0, 10};
+    // Packages 3, 7 and 10 have no mnemonic: 7 and 3 are exceptions, 10 an option. A list is
+    // searched from its position 0 to the one before its last, so 3 and 5 count as listed nowhere.
+    state_.features.gaRlsExceptPkgs = {0, 7, 3};
+    state_.features.gaRlsOptionPkgs = {0, 10, 5};
     const auto warning = [](const char *line) {
         return QStringLiteral("WARNING: Feature not recognized ") + QString::fromLatin1(line);
     };
@@ -148,8 +149,8 @@ TEST_F(PackageListsTest, numberLines) {
         {"no number", "OPTF   1\nCUST\nZZZZZ\n", {0, 1}, {warning("CUST")}, {}},
         {"COM DT is 122", "OPTF   1\nCOM DT\nZZZZZ\n", {0, 1}, {warning("COM DT")}, {}},
         {"an exception restarts the order check", "OPTF   1\nCDR    4\nXX     7\nCUST   2\nZZZZZ\n", {0, 1, 4, 2}, {}, {}},
-        {"the last exception is accepted", "OPTF   1\nXX     7\nCUST   2\nZZZZZ\n", {0, 1, 2}, {}, {}},
-        {"the last option is accepted", "OPTF   1\nXX    10\nCUST   2\nZZZZZ\n", {0, 1, 2}, {}, {}},
+        {"an option is accepted", "OPTF   1\nXX    10\nCUST   2\nZZZZZ\n", {0, 1, 2}, {}, {}},
+        {"the last exception is not looked at", "OPTF   1\nXX     3\nCUST   2\nZZZZZ\n", {0, 1, 2}, {warning("XX     3")}, {}},
         {"an exception below last", "OPTF   1\nCDR    4\nXX     3\nZZZZZ\n", {0, 1, 4}, {warning("XX     3")}, {}},
         {"a page header restarts the check", "OPTF   1\nCDR    4\nPAGE 2\nCUST   2\nZZZZZ\n", {0, 1, 4, 2}, {}, {}},
         {"no terminator", "OPTF   1\nCUST   2\nCDR    4\n", {0, 1, 2}, {},
@@ -164,11 +165,14 @@ TEST_F(PackageListsTest, numberLines) {
         EXPECT_EQ(o.failure, c.failure);
     }
 
-    // Without any number beyond their element 0 the lists accept nothing.
+    // Without any number beyond their element 0 the lists accept nothing; nor at their last position.
     state_.features.gaRlsExceptPkgs = {3};
     state_.features.gaRlsOptionPkgs = {0};
     const Outcome none = load("OPTF   1\nXX     3\nZZZZZ\n");
     EXPECT_EQ(none.errors, QStringList{warning("XX     3")});
+    state_.features.gaRlsOptionPkgs = {0, 10};
+    const Outcome lastOption = load("OPTF   1\nXX    10\nZZZZZ\n");
+    EXPECT_EQ(lastOption.errors, QStringList{warning("XX    10")});
 }
 
 TEST_F(PackageListsTest, lineReadersReturnTheNumberToCheckTheNextLineAgainst) {

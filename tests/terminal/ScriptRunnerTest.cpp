@@ -109,6 +109,7 @@ public:
     void appendPreExtraction(QString &text) override { pre += text; }
     void writeSerial(QString &text) override { log += text.toLatin1(); }
     void writeTelnet(const QByteArray &bytes) override { log += bytes; }
+    bool logOpen() const override { return capturing; }
     void show() override { shown = true; }
     void hide() override { shown = false; }
     bool visible() const override { return shown; }
@@ -127,6 +128,7 @@ public:
     QByteArray screen, log;
     QString pre, caption;
     bool shown = false;
+    bool capturing = false;
     QList<QPair<int, int>> progress;
     int turns = 0;
     std::function<void()> onTurn;
@@ -444,6 +446,87 @@ TEST_F(ScriptRunnerTest, hangupPrefixGoesBetweenGuardTimesWithoutACr) {
     ASSERT_EQ(at.size(), 2);
     EXPECT_NEAR(at.at(0), 1.0, 0.05);        // a guard time before
     EXPECT_GE(at.at(1) - at.at(0), 1.0);     // and one after
+}
+
+TEST_F(ScriptRunnerTest, theDialStringFollowsATenthOfASecondAfterTheModemsOk) {
+    state.gModemSettings.DialPrefix = QStringLiteral(" ATDT ");
+    state.gConnection.PhoneOrHost = QStringLiteral(" 5551234 ");
+    state.gConnection.ConnType = 0;
+    line.isTelnet = false;
+    load({{"INITMODEM", ""}, {"dialpref", ""}});
+    state.gModemSettings.InitString = QStringLiteral("ATZ");
+    QList<double> at;
+    const double start = clock.t;
+    line.onSend = [&](const QString &) { at << clock.t - start; };
+    EXPECT_EQ(runner.process_Command(QStringLiteral(" Dial")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(line.sent, list({"ATZ\r", "ATDT5551234\r"}));
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_NEAR(at.at(1) - at.at(0), 0.1, 0.05);   // the pause, and the message-loop turns of the first line
+    EXPECT_GE(at.at(1) - at.at(0), 0.1);
+}
+
+// While a LOG file is open, and always in pre-extraction mode, the telnet wait reads the waiting
+// bytes as the capture writer leaves them: a PBX that ends its lines with CR alone still meets
+// the script's "vblf" prompts, also when the CR and the rest of the prompt come apart.
+TEST_F(ScriptRunnerTest, telnetPromptsAreFoundInTheTextAsTheLogFileGetsIt) {
+    struct Case {
+        const char *what;
+        bool capturing;
+        bool preExtraction;
+        QByteArray answer;
+    };
+    const std::vector<Case> cases = {
+        {"LOG file open, CR alone", true, false, "LOGGED IN\r>"},
+        {"LOG file open, CR LF", true, false, "LOGGED IN\r\n>"},
+        {"LOG file open, LF CR", true, false, "LOGGED IN\n\r>"},
+        {"pre-extraction, CR alone", false, true, "LOGGED IN\r>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.capturing = c.capturing;
+        rec.log.clear();
+        rec.pre.clear();
+        runner.setPreExtraction(c.preExtraction);
+        load({{"LD 22", "\n>"}, {"PRT", "\nREQ"}});
+        line.answers = {{QStringLiteral("LD 22\r"), c.answer}, {QStringLiteral("PRT\r"), QByteArray("PRT\r")}};
+        int passes = 0;
+        rec.onTurn = [&] {
+            if (++passes == 40)
+                line.incoming += "REQ";   // the rest of the second prompt, after a pause
+            if (passes == 2000)
+                state.gbCancelSend = true;   // not found: the run would wait for ever
+        };
+        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+        EXPECT_LT(passes, 2000);
+        const QByteArray got = c.preExtraction ? rec.pre.toLatin1() : rec.log;
+        EXPECT_EQ(got, c.answer + "PRT\rREQ");   // handed on as it came, nothing twice
+    }
+}
+
+// A PBX that never pauses during a telnet wait: the line holds at most about kStoreCap bytes, and
+// the screen and the capture get every byte, in order.
+TEST_F(ScriptRunnerTest, aTelnetWaitKeepsTheLineBoundedAndCapturesEverything) {
+    load({{"PRT", "\nREQ"}});
+    QByteArray sent;
+    int most = 0;
+    int passes = 0;
+    rec.onTurn = [&] {
+        most = std::max(most, line.bytesWaiting());
+        if (++passes <= 600) {
+            const QByteArray part = QByteArray::number(passes).rightJustified(8, '.') + QByteArray(992, 'x');
+            line.incoming += part;
+            sent += part;
+        } else if (passes == 601) {
+            line.incoming += "\r\nREQ";
+            sent += "\r\nREQ";
+        } else if (passes == 5000) {
+            state.gbCancelSend = true;
+        }
+    };
+    EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+    EXPECT_LE(most, ScriptRunner::kStoreCap + 8000);
+    EXPECT_EQ(rec.log, sent);
+    EXPECT_EQ(rec.screen, sent);
 }
 
 }  // namespace

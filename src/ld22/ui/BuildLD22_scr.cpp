@@ -320,6 +320,8 @@ void BuildLD22_scr::mnuMemoryCheck_Click() {
         return;
     }
     capacity_scr check(state_, grid_, fields_.changeList, lbrelease_->text(), customerName(), this);
+    // Over the title of the dialog's load step, until the user switches the release option.
+    check.setWindowTitle(QStringLiteral("Memory \\ Data Records Check"));
     runDialog(check);
 }
 

@@ -123,13 +123,15 @@ void frmRlsFBP::buildLayout() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    mnuGenerateUpload_ = action("mnuGenerateUpload", QStringLiteral("Generate &Upload file for Quandel"));
     mnuSave_ = action("mnuSave", QStringLiteral("&Save Summary Report"));
-    mnuSaveDetails_ = action("mnuSaveDetails", QStringLiteral("S&ave Detailed Reports"));
     mnuPrint_ = action("mnuPrint", QStringLiteral("&Print Summary Report"));
+    file->addSeparator();
+    mnuSaveDetails_ = action("mnuSaveDetails", QStringLiteral("S&ave Detailed Reports"));
     mnuPrintDetails_ = action("mnuPrintDetails", QStringLiteral("P&rint Detailed Report"));
     file->addSeparator();
-    action("mnuExit", QStringLiteral("E&xit"));
+    mnuGenerateUpload_ = action("mnuGenerateUpload", QStringLiteral("Generate &Upload file for Quandel"));
+    file->addSeparator();
+    action("mnuExit", QStringLiteral("&Exit"));
     menuBar_->setGeometry(0, 0, px(kDesignWidth), 20);
 
     // Details, top left.

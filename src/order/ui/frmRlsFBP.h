@@ -125,6 +125,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Enter presses the focused command button, or else the default button cmdSave(0).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The output operations read and drive the screen's controls in place.

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,19 @@ void frmRlsFBP::connectCommands() {
     });
     connect(mnuSaveDetails_, &QAction::triggered, cmdSave_[1], &QPushButton::click);
     connect(mnuPrintDetails_, &QAction::triggered, cmdPrint_[1], &QPushButton::click);
+}
+
+void frmRlsFBP::keyPressEvent(QKeyEvent *event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Outside a dialog no button takes Enter by itself: the key reaches the screen here.
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *pressed = focused ? focused : cmdSave_[0];
+    if (pressed->isVisible() && pressed->isEnabled())
+        pressed->click();
+    event->accept();
 }
 
 bool frmRlsFBP::commandsAvailable() {

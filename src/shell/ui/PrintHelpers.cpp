@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace modTools {
@@ -159,18 +160,25 @@ void drawLastPageMark(QPainter &painter, const QPaintDevice &device, const QFont
     painter.drawText(QPointF(x, lineY + metrics.ascent()), mark);
 }
 
-void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintPlan &plan) {
+// The pages of the plan, one after the other. A failure once the job has opened aborts it before
+// anything is finished, so that no page of it goes out; only a complete job is ended.
+void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintPlan &plan,
+               const std::function<void()> &abortJob) {
     QPainter painter;
     if (!painter.begin(&device))
         throw printerError();
-    for (int page = 1; page <= plan.pages; ++page) {
-        if (page > 1 && !device.newPage()) {
-            painter.end();
-            throw printerError();
+    try {
+        for (int page = 1; page <= plan.pages; ++page) {
+            if (page > 1 && !device.newPage())
+                throw printerError();
+            drawPage(painter, plan, page);
+            if (page == plan.pages)
+                drawLastPageMark(painter, device, printerFont, plan);
         }
-        drawPage(painter, plan, page);
-        if (page == plan.pages)
-            drawLastPageMark(painter, device, printerFont, plan);
+    } catch (...) {
+        if (abortJob)
+            abortJob();
+        throw;
     }
     if (!painter.end())
         throw printerError();
@@ -190,7 +198,7 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setPageLayout(printer.pageLayout());
         writer.setTitle(printer.docName());
         writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
-        printPlan(writer, printerFont, plan);
+        printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
     if (!file.commit())
         throw platform::VbError(platform::vberr::kPathFileAccessError,
@@ -213,10 +221,28 @@ int16_t roundedPoints(double size) {
 
 }  // namespace
 
-bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont, int leftMargin, int topMargin,
-              int rightMargin, int bottomMargin, int lineWidth) {
+namespace {
+
+// Runs a print job under the hourglass; every failure, whatever its code, leaves as
+// "<number>: <description>" under PrintRTF's own.
+bool Printing(const std::function<void()> &job) {
     WaitCursor hourglass;
     try {
+        job();
+    } catch (...) {
+        platform::RaiseAs(platform::comperr::kPrintRtf, {.cancelPasses = false,
+                                                         .ownCodePasses = false,
+                                                         .withNumber = true,
+                                                         .source = printRtfSource()});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont, int leftMargin, int topMargin,
+              int rightMargin, int bottomMargin, int lineWidth) {
+    return Printing([&] {
         const int dpi = printer.resolution();
         const PrintPlan plan =
             planJob(box, printer.pageLayout(), dpi, leftMargin, topMargin, rightMargin, bottomMargin, lineWidth);
@@ -225,15 +251,17 @@ bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont,
         else if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid())
             throw printerError();   // a PDF job without a file, or no printer at all
         else
-            printPlan(printer, printerFont, plan);
-    } catch (...) {
-        // Every failure, whatever its code, leaves as "<number>: <description>" under PrintRTF's own.
-        platform::RaiseAs(platform::comperr::kPrintRtf, {.cancelPasses = false,
-                                                         .ownCodePasses = false,
-                                                         .withNumber = true,
-                                                         .source = printRtfSource()});
-    }
-    return true;
+            printPlan(printer, printerFont, plan, [&printer] { printer.abort(); });
+    });
+}
+
+bool PrintRTF(const QTextEdit &box, QPagedPaintDevice &device, const std::function<void()> &abortJob,
+              const QFont &printerFont, int leftMargin, int topMargin, int rightMargin, int bottomMargin, int lineWidth) {
+    return Printing([&] {
+        const PrintPlan plan = planJob(box, device.pageLayout(), device.logicalDpiX(), leftMargin, topMargin, rightMargin,
+                                       bottomMargin, lineWidth);
+        printPlan(device, printerFont, plan, abortJob);
+    });
 }
 
 int GetMaxCharWidth(const QWidget &box) {

@@ -12,6 +12,9 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QPagedPaintDevice;
 class QPrinter;
 class QTextEdit;
 class QWidget;
@@ -34,8 +37,13 @@ constexpr int kReportMarginTwips = 1000;
 // "PrintRTF" and the description "<number>: <description>" of the failure, and nothing is printed:
 // the checks run before the job opens, and a PDF file is written beside its target and replaces it
 // only when complete. The mouse pointer is the hourglass meanwhile.
+// A printer job that fails between its pages is aborted (QPrinter::abort), not ended.
 bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont, int leftMargin, int topMargin,
               int rightMargin, int bottomMargin, int lineWidth);
+// The same job on another paged device: when it fails once its first page is open, abortJob is
+// called before anything of the job is finished, and the failure is raised as above.
+bool PrintRTF(const QTextEdit &box, QPagedPaintDevice &device, const std::function<void()> &abortJob,
+              const QFont &printerFont, int leftMargin, int topMargin, int rightMargin, int bottomMargin, int lineWidth);
 
 // The widest character of the box's own font, in twips (0 when the box has no resolution).
 int GetMaxCharWidth(const QWidget &box);

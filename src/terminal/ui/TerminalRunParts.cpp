@@ -149,8 +149,15 @@ void TerminalRunParts::enable() { window_.vtterm()->setEnabled(true); }
 void TerminalRunParts::showWindow() { window_.show(); }
 
 void TerminalRunParts::appendPreExtraction(QString &text) { window_.AppendToTempCapture(window_.txtSys(), text); }
-void TerminalRunParts::writeSerial(QString &text) { window_.captureSink().WriteSerialDataToLog(text); }
+void TerminalRunParts::writeSerial(QString &text) {
+    CaptureSink &sink = window_.captureSink();
+    QString written = sink.asWritten(text);
+    sink.WriteSerialDataToLog(text);
+    text = std::move(written);
+}
+
 void TerminalRunParts::writeTelnet(const QByteArray &bytes) { window_.captureSink().WriteTelnetDataToLog(vb::FromAnsi(bytes)); }
+bool TerminalRunParts::logOpen() const { return window_.captureSink().capturing(); }
 
 void TerminalRunParts::show() { window_.cancelBox()->show(); }
 void TerminalRunParts::hide() { window_.cancelBox()->hide(); }

@@ -46,6 +46,7 @@ public:
     void appendPreExtraction(QString &text) override;
     void writeSerial(QString &text) override;
     void writeTelnet(const QByteArray &bytes) override;
+    bool logOpen() const override;
     // RunCancelBox
     void show() override;
     void hide() override;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -33,6 +34,20 @@ namespace {
 
 using ld22::CellState;
 using platform::Answer;
+
+// Hands the modal window of that name to act once it is up. The window's exec blocks the test, so
+// the poll runs from a timer.
+void WhenModalUp(QTimer &poll, const QString &name, const std::function<void(QWidget *)> &act) {
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, name, act] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (window && window->objectName() == name && window->isVisible()) {
+            poll.stop();
+            act(window);
+        }
+    });
+    poll.start();
+}
 
 class BuildLd22ScrTest : public ::testing::Test {
 protected:
@@ -205,18 +220,24 @@ TEST_F(BuildLd22ScrTest, theCountIsTakenAgainWhenADialogOfTheScreenCloses) {
     state_.features.gaVersionTable.redim(0, 4);
     grid_.mark(10);  // as the add dialog does, behind the count's back
     EXPECT_EQ(total(), QStringLiteral("3"));
-    QTimer poll;  // the viewer is modal: closed from a timer once it is up
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        QWidget *viewer = QApplication::activeModalWidget();
-        if (viewer && viewer->objectName() == u"view_scr" && viewer->isVisible()) {
-            poll.stop();
-            viewer->close();
-        }
-    });
-    poll.start();
+    QTimer poll;
+    WhenModalUp(poll, QStringLiteral("view_scr"), [](QWidget *viewer) { viewer->close(); });
     screen_->findChild<QAction *>(QStringLiteral("opt_viewgeneric"))->trigger();
     EXPECT_EQ(total(), QStringLiteral("4"));
+}
+
+// The screen gives the capacity check its own title, over the one the dialog's load step set.
+TEST_F(BuildLd22ScrTest, theMemoryCheckOpensUnderTheScreensTitle) {
+    open(false);
+    screen_->findChild<QLineEdit *>(QStringLiteral("lbrelease"))->setText(QStringLiteral("16.10"));
+    QString title;
+    QTimer poll;
+    WhenModalUp(poll, QStringLiteral("capacity_scr"), [&](QWidget *window) {
+        title = window->windowTitle();
+        window->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    });
+    screen_->findChild<QAction *>(QStringLiteral("opt_memory"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("Memory \\ Data Records Check"));
 }
 
 TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
@@ -288,20 +309,14 @@ TEST_F(BuildLd22ScrTest, compareReleasesOpensTheComparisonForTheLoadedRelease) {
     open(false);
     QString current;
     QStringList releases;
-    QTimer poll;  // the comparison is modal: read and closed from a timer once it is up
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *window = QApplication::activeModalWidget();
-        if (window && window->objectName() == u"pkgdiffscr" && window->isVisible()) {
-            poll.stop();
-            current = window->findChild<QLabel *>(QStringLiteral("current_release"))->text();
-            auto *list = window->findChild<QComboBox *>(QStringLiteral("required_release"));
-            for (int i = 0; i < list->count(); ++i)
-                releases << list->itemText(i);
-            window->close();
-        }
+    QTimer poll;
+    WhenModalUp(poll, QStringLiteral("pkgdiffscr"), [&](QWidget *window) {
+        current = window->findChild<QLabel *>(QStringLiteral("current_release"))->text();
+        auto *list = window->findChild<QComboBox *>(QStringLiteral("required_release"));
+        for (int i = 0; i < list->count(); ++i)
+            releases << list->itemText(i);
+        window->close();
     });
-    poll.start();
     screen_->findChild<QAction *>(QStringLiteral("fil_compare"))->trigger();
     EXPECT_EQ(current, QStringLiteral("19.32"));
     EXPECT_EQ(releases.size(), 13);

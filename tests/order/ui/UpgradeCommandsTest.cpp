@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +309,34 @@ TEST_F(UpgradeCommandsTest, menuCommitStep) {
     child<QAction>(QStringLiteral("mnuGenerateUpload"))->trigger();
     EXPECT_NE(testsupport::ReadBytes(modReport::SummaryTempFile()), before);
     EXPECT_EQ(operations_.calls, (QStringList{u"print 1"_qs, u"generate"_qs}));
+}
+
+// The File menu in its order with its separators; Enter presses the default button "Save Summary
+// report" from a box, and the command button that has the focus.
+TEST_F(UpgradeCommandsTest, fileMenuAndTheEnterKey) {
+    open("EUROPE");
+    QStringList items;
+    for (QAction *a : child<QMenu>(QStringLiteral("mnuFile"))->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u' ' + a->text());
+    EXPECT_EQ(items, (QStringList{u"mnuSave &Save Summary Report"_qs, u"mnuPrint &Print Summary Report"_qs, u"-"_qs,
+                                  u"mnuSaveDetails S&ave Detailed Reports"_qs, u"mnuPrintDetails P&rint Detailed Report"_qs,
+                                  u"-"_qs, u"mnuGenerateUpload "_qs + child<QAction>(QStringLiteral("mnuGenerateUpload"))->text(),
+                                  u"-"_qs, u"mnuExit &Exit"_qs}));
+
+    auto *digital = child<QLineEdit>(QStringLiteral("txtDigitalAllocated"));
+    screen_->activateWindow();
+    digital->setFocus();
+    QApplication::processEvents();
+    prompter_.answer(platform::Answer::OK, QStringLiteral("has been saved"));
+    QTest::keyClick(digital, Qt::Key_Return);
+    EXPECT_EQ(operations_.calls, (QStringList{u"save 0"_qs}));
+
+    auto *print = child<QPushButton>(QStringLiteral("cmdPrint(0)"));
+    print->setFocus();
+    QApplication::processEvents();
+    prompter_.answer(platform::Answer::OK, QStringLiteral("sent to printer"));
+    QTest::keyClick(print, Qt::Key_Enter);
+    EXPECT_EQ(operations_.calls, (QStringList{u"save 0"_qs, u"print 0"_qs}));
 }
 
 // The toggle does nothing while the screen is maximised; without operations the commands say so.

@@ -3,8 +3,10 @@
 // asks nothing about the placement).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -18,6 +20,24 @@
 #include "terminal/ui/frmTerminal.h"
 
 #include <gtest/gtest.h>
+
+// Once the time is up, sets the cancel flag every 100 ms: a run that waits for a prompt that never
+// comes ends as cancelled instead of holding the test.
+class CancelAfter {
+public:
+    CancelAfter(TerminalState &state, qint64 ms) {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this, &state, ms] {
+            if (clock_.elapsed() >= ms)
+                state.gbCancelSend = true;
+        });
+        timer_.start(100);
+    }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+};
 
 class TerminalFixture : public ::testing::Test {
 protected:

@@ -11,8 +11,10 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -309,6 +311,45 @@ TEST(PrintRTF, failuresRaise2008AndPrintNothing) {
             EXPECT_FALSE(QFile::exists(pdf)) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.targetExists ? 2 : 1) << c.name;   // no leftovers
     }
+}
+
+// A device that refuses every page after the first, as a printer that fails between pages.
+class FailsBetweenPages : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool newPage() override { return false; }
+};
+
+// The job is aborted before any of it is finished; nothing is sent and the failure is 2008.
+TEST(PrintRTF, aFailureBetweenPagesAbortsTheJob) {
+    QTemporaryDir dir;
+    ReportView view;
+    const QString rtf = WriteReport(dir.filePath(QStringLiteral("r.rtf")), 400);
+    view.loadFile(rtf);
+    QBuffer out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    FailsBetweenPages device(&out);
+    device.setResolution(1200);
+    device.setPageSize(QPageSize(QPageSize::A4));
+    int aborts = 0;
+    bool endedFirst = false;
+    try {
+        modTools::PrintRTF(
+            view, device,
+            [&] {
+                ++aborts;
+                endedFirst = out.data().contains("%%EOF");
+            },
+            modTools::PrinterFont(ReportFont()), kMargin, kMargin, kMargin, kMargin, modTools::GetMaxLineLength(rtf));
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::ComponentError &e) {
+        EXPECT_EQ(e.code(), 2008);
+        EXPECT_EQ(e.source(), QStringLiteral("PrintRTF"));
+        EXPECT_EQ(e.description(), QStringLiteral("482: Printer error"));
+    }
+    EXPECT_EQ(aborts, 1);
+    EXPECT_FALSE(endedFirst);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(PrintRTF, noPrinterInstalledRaises2008) {
