@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/ComponentErrors.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 
 namespace platform {
@@ -67,6 +68,8 @@ void RaiseAs(int code, const RaiseRules &rules) {
     } catch (const ComponentError &e) {
         if ((rules.cancelPasses && e.code() == comperr::kCancel) || (rules.ownCodePasses && e.code() == code))
             throw;
+    } catch (const StorageError &) {
+        throw;  // a file that could not be written is no failure of the step's input
     } catch (...) {
     }
     const CaughtError caught = Caught(reached);
