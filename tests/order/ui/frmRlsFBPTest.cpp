@@ -79,6 +79,21 @@ protected:
         return *screen_;
     }
 
+    // The large system in NA with a working copy that holds the SLT and CNT extracts, opened with
+    // the raw-data box as the setting says.
+    frmRlsFBP &openWithExtracts(bool printSltCnt) {
+        loadFixture("large-system");
+        state_.region.gsRegion = QStringLiteral("NA");
+        state_.region.gsSiteLocation = QStringLiteral("US");
+        const QString work = dir_.filePath(QStringLiteral("work.log"));
+        testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
+                                      "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
+        state_.control.gLoadRequest.WorkFile = work;
+        platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT,
+                                 printSltCnt ? QStringLiteral("1") : QStringLiteral("0"));
+        return open();
+    }
+
     template <typename T>
     T *child(const char *name) const {
         T *found = screen_->findChild<T *>(QString::fromLatin1(name));
@@ -532,15 +547,7 @@ TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
 }
 
 TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownReports) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    const QString work = dir_.filePath(QStringLiteral("work.log"));
-    testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
-                                  "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
-    state_.control.gLoadRequest.WorkFile = work;
-    platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT, QStringLiteral("1"));
-    open();
+    openWithExtracts(true);
     const QString summary = modReport::SummaryTempFile();
     auto *raw = child<QCheckBox>("chkViewRawData");
     EXPECT_TRUE(raw->isChecked());
@@ -574,15 +581,7 @@ TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownRepo
 // whole with its earlier content and tells the user which folder could not be written; no
 // temporary file stays behind.
 TEST_F(UpgradeScreenTest, aReportPatchTheDiskCannotHoldIsToldAndKeepsTheReportWhole) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    const QString work = dir_.filePath(QStringLiteral("work.log"));
-    testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
-                                  "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
-    state_.control.gLoadRequest.WorkFile = work;
-    platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT, QStringLiteral("0"));
-    open();
+    openWithExtracts(false);
     const QString summary = modReport::SummaryTempFile();
     auto *raw = child<QCheckBox>("chkViewRawData");
     ASSERT_FALSE(raw->isChecked());
