@@ -68,13 +68,19 @@ void RaiseAs(int code, const RaiseRules &rules) {
     } catch (const ComponentError &e) {
         if ((rules.cancelPasses && e.code() == comperr::kCancel) || (rules.ownCodePasses && e.code() == code))
             throw;
-    } catch (const StorageError &) {
-        throw;  // a file that could not be written is no failure of the step's input
     } catch (...) {
     }
     const CaughtError caught = Caught(reached);
-    throw ComponentError(code, rules.prefix + (rules.withNumber ? caught.numberedText() : caught.description),
-                         rules.source);
+    const QString description = rules.prefix + (rules.withNumber ? caught.numberedText() : caught.description);
+    try {
+        if (reached)
+            std::rethrow_exception(reached);
+    } catch (const StorageFault &fault) {
+        // A file that could not be written: the step's code, and still the folder and why.
+        throw ComponentStorageError(code, description, rules.source, fault);
+    } catch (...) {
+    }
+    throw ComponentError(code, description, rules.source);
 }
 
 }  // namespace platform

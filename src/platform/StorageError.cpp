@@ -17,7 +17,7 @@ void RethrowIfStorageError(const std::exception_ptr &failure) {
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const StorageError &) {
+    } catch (const StorageFault &) {
         throw;
     } catch (...) {
     }
@@ -70,8 +70,14 @@ int FolderWriteError(const QString &folder) {
     return error;
 }
 
-StorageError::StorageError(int number, QString description, const QString &folder, int osError)
-    : VbError(number, std::move(description)), folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+StorageFault::StorageFault(const QString &folder, int osError)
+    : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))),
       reason_(StorageReason(osError != 0 ? osError : FolderWriteError(folder))) {}
+
+StorageError::StorageError(int number, QString description, const QString &folder, int osError)
+    : VbError(number, std::move(description)), StorageFault(folder, osError) {}
+
+ComponentStorageError::ComponentStorageError(int code, QString description, QString source, const StorageFault &fault)
+    : ComponentError(code, std::move(description), std::move(source)), StorageFault(fault) {}
 
 }  // namespace platform

@@ -93,7 +93,7 @@ void ShowLoadFailure(const script::Host &host, const std::exception &error, cons
     if (number == platform::ComponentError::numberOf(comperr::kCancel))
         return;
     platform::MessageRequest box;
-    const auto *storage = dynamic_cast<const platform::StorageError *>(&error);
+    const auto *storage = dynamic_cast<const platform::StorageFault *>(&error);
     if (storage)
         box.text = StorageFailureText(storage->folder(), storage->reason());
     else if (host.error().number != 0)

@@ -63,7 +63,7 @@ QString RouteScriptErrorText(const script::Host::ErrorInfo &error);
 // found.", the error's number less the base of the program's error range, and its description.
 QString LoadFailureText(int32_t number, const QString &description);
 
-// The box of a load that failed because a folder could not be written (platform::StorageError):
+// The box of a load that failed because a folder could not be written (platform::StorageFault):
 // the folder, the reason in plain words and what to do; the LOG file is not blamed and no error
 // number is shown.
 QString StorageFailureText(const QString &folder, const QString &reason);

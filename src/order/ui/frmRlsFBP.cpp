@@ -57,7 +57,7 @@ namespace {
 
 // A report file of the screen that could not be rewritten keeps its earlier content, and the
 // user is told which folder could not be written and why.
-void TellReportNotUpdated(const platform::StorageError &error, const QString &title) {
+void TellReportNotUpdated(const platform::StorageFault &error, const QString &title) {
     platform::Prompter::instance().message(
         QStringLiteral("The report shown could not be updated: %1 cannot write to the folder\r%2\r(%3).\r\r")
                 .arg(platform::AppName(), error.folder(), error.reason()) +
@@ -784,7 +784,7 @@ void frmRlsFBP::lstService_Click() {
                 try {
                     upgscreen::PatchServiceLines(summary, platform::Paths::workFolder(), hooks_.memory->rememberedLevel,
                                                  selected, f.gaFeaturesRemoved, f.gaFeaturesAdded);
-                } catch (const platform::StorageError &e) {
+                } catch (const platform::StorageFault &e) {
                     TellReportNotUpdated(e, state_.env.gsAppTitle);
                     throw;
                 }
@@ -812,7 +812,7 @@ void frmRlsFBP::chkViewRawData_Click() {
             modReport::AddSwitchDataBlock(context);
         else
             modReport::RemoveSwitchDataBlock(context);
-    } catch (const platform::StorageError &e) {
+    } catch (const platform::StorageFault &e) {
         TellReportNotUpdated(e, state_.env.gsAppTitle);
     } catch (const std::exception &) {
         // The file stays as it was; the box says what the next full rewrite will write.
@@ -833,7 +833,7 @@ void frmRlsFBP::mFeaturePick_ExitingForm(qint16 unloadMode) {
     modReport::ReportContext context = reportContext();
     try {
         modReport::PatchOptionalFeatures(context, mFeaturePick->colOptionalDetected.Features());
-    } catch (const platform::StorageError &e) {
+    } catch (const platform::StorageFault &e) {
         // Nothing above this handler but the dialog's signal: the user is told here.
         TellReportNotUpdated(e, state_.env.gsAppTitle);
     }
