@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 
@@ -93,14 +96,21 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
     const QByteArray bytes = vb::ToAnsi(block);
 
     QFile file(errPath);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const int osError = errno;
         const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
-        throw platform::VbError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
-                                QStringLiteral("Can not open the errors file %1: %2").arg(errPath, file.errorString()));
+        throw platform::StorageError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
+                                     QStringLiteral("Can not open the errors file %1: %2").arg(errPath, file.errorString()),
+                                     platform::FolderOf(errPath), osError);
     }
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw platform::VbError(platform::vberr::kDeviceIoError,
-                                QStringLiteral("Can not write the errors file %1: %2").arg(errPath, file.errorString()));
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int osError = errno;
+        throw platform::StorageError(platform::vberr::kDeviceIoError,
+                                     QStringLiteral("Can not write the errors file %1: %2").arg(errPath, file.errorString()),
+                                     platform::FolderOf(errPath), osError);
+    }
 }
 
 }  // namespace analysis

@@ -27,6 +27,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/FeatureSets.h"
@@ -95,6 +96,9 @@ private:
     }
     // The error reporter decides; a load that may not go on ends with the cancel or error 300.
     bool goOn(const std::exception_ptr &failure) {
+        // A file that could not be written is no fault of the LOG file: the load ends at once and
+        // its last box says what could not be written.
+        platform::RethrowIfStorageError(failure);
         const shell::ErrObject error = shell::ErrFrom(failure);
         if (modTools::ProcessError(state_, error))
             return true;

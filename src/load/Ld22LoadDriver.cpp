@@ -12,6 +12,7 @@
 #include "load/LoadView.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/FeatureSets.h"
 #include "refdata/StartupTables.h"
@@ -45,6 +46,9 @@ private:
     bool byFeatureSets() const { return vb::Val(state_.identity.gsReleaseMajor) > 23 && !state_.region.gbSiteUkBt; }
 
     bool goOn(const std::exception_ptr &failure) {
+        // A file that could not be written is no fault of the LOG file: the load ends at once and
+        // its last box says what could not be written.
+        platform::RethrowIfStorageError(failure);
         const shell::ErrObject error = shell::ErrFrom(failure);
         if (modTools::ProcessError(state_, error))
             return true;

@@ -94,8 +94,6 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
         if (IsCancel(e)) {
             // Nothing of a cancelled load stays behind.
             outcome_.result = RequestOutcome::Result::Cancelled;
-            if (!control.gLoadRequest.WorkFile.isEmpty())
-                QFile::remove(control.gLoadRequest.WorkFile);
             state_.resetLogData();
         } else {
             const shell::ErrObject error = shell::ErrFrom(e);
@@ -103,7 +101,16 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
             rules::ShowLoadFailure(host_, e, state_.env.gsAppTitle);
         }
     }
+    removeCopyUnlessLoaded();
     cleanUp(view);
+}
+
+void LoadRequest::removeCopyUnlessLoaded() {
+    using Result = RequestOutcome::Result;
+    const Result result = outcome_.result;
+    if (!copy_.isEmpty() && result != Result::Loaded && result != Result::Ld22Loaded)
+        QFile::remove(copy_);
+    copy_.clear();
 }
 
 void LoadRequest::loadLogFile(LoadView &view) {
@@ -111,6 +118,7 @@ void LoadRequest::loadLogFile(LoadView &view) {
     tLoadRequest &request = control.gLoadRequest;
     request.WorkFile.clear();
     request.WorkFile = MakeWorkingCopy(request.FileName, WorkingCopyFolder());
+    copy_ = request.WorkFile;
     control.glLogFileKind = modTools::GetLogFileKind(request.WorkFile);
 
     QString machineType;

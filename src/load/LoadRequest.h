@@ -47,7 +47,7 @@ struct RequestOutcome {
         Ld22Loaded,    // the LD22 driver loaded the system; the LD22 screen was shown
         NotLoaded,     // an errors summary stopped the load
         Refused,       // the X21 box
-        Cancelled,     // ESC: ended silently, the working copy removed and the load state reset
+        Cancelled,     // ESC: ended silently, the load state reset
         Failed,        // the failure box was shown
     };
     Result result = Result::Nothing;
@@ -61,7 +61,9 @@ public:
     LoadRequest(const LoadRequest &) = delete;
     LoadRequest &operator=(const LoadRequest &) = delete;
 
-    // The request, from the first step to the clean-up; reports every failure itself.
+    // The request, from the first step to the clean-up; reports every failure itself. A request
+    // that ends without a loaded system (not loaded, refused, cancelled, failed) removes the
+    // working copy it made before it returns.
     void cmd_loadLOG_Click(LoadView &view);
 
     const RequestOutcome &lastOutcome() const { return outcome_; }
@@ -79,11 +81,13 @@ private:
     void notAvailable(const QString &function);
     void loadLd22(LoadView &view);
     void cleanUp(LoadView &view);
+    void removeCopyUnlessLoaded();
 
     LoadState &state_;
     script::Host host_;
     TLMAIN::StepTimer timer_;
     RequestOutcome outcome_;
+    QString copy_;  // the working copy this request made
     ld22::PackageGrid ld22Grid_;
     ld22::ScreenFields ld22Fields_;
 };

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 
@@ -12,15 +13,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace load {
 
 namespace {
 
 const QString kCopySuffix = QStringLiteral(".tmp");
 
-[[noreturn]] void CannotWrite(const QString &path, const QString &why) {
-    throw platform::VbError(platform::vberr::kPathFileAccessError,
-                            QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')');
+// The copy's folder could not take it; osError: the system's error number, 0 when none is known.
+[[noreturn]] void CannotWrite(const QString &path, const QString &folder, const QString &why, int osError = 0) {
+    throw platform::StorageError(platform::vberr::kPathFileAccessError,
+                                 QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')',
+                                 folder, osError);
 }
 
 }  // namespace
@@ -45,22 +50,24 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
     QString prefix = QStringLiteral("wcp");
     const QString fresh = modTools::GetTempFile(folder, prefix);
     if (fresh.isEmpty())
-        CannotWrite(folder, QStringLiteral("cannot create a file there"));
+        CannotWrite(folder, folder, QStringLiteral("cannot create a file there"));
     {
         QFile out(fresh);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QFile::remove(fresh);
-            CannotWrite(fresh, out.errorString());
+            CannotWrite(fresh, folder, out.errorString());
         }
         while (!in.atEnd()) {
             const QByteArray block = in.read(1 << 20);
             if (block.isEmpty() && in.error() != QFileDevice::NoError)
                 break;
+            errno = 0;
             if (out.write(block) != block.size()) {
+                const int osError = errno;
                 const QString why = out.errorString();
                 out.close();
                 QFile::remove(fresh);
-                CannotWrite(fresh, why);
+                CannotWrite(fresh, folder, why, osError);
             }
         }
         if (in.error() != QFileDevice::NoError) {
@@ -69,10 +76,12 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
             throw platform::VbError(platform::vberr::kDeviceIoError,
                                     QStringLiteral("Device I/O error: ") + fileName + QStringLiteral(" (") + in.errorString() + u')');
         }
+        errno = 0;
         if (!out.flush()) {
+            const int osError = errno;
             out.close();
             QFile::remove(fresh);
-            CannotWrite(fresh, QStringLiteral("the disk may be full"));
+            CannotWrite(fresh, folder, QStringLiteral("the disk may be full"), osError);
         }
     }
 
@@ -88,7 +97,7 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
     QFile::remove(copy);
     if (!QFile::rename(fresh, copy)) {
         QFile::remove(fresh);
-        CannotWrite(copy, QStringLiteral("cannot rename the copy"));
+        CannotWrite(copy, folder, QStringLiteral("cannot rename the copy"));
     }
     return copy;
 }

@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace order {
 
@@ -119,6 +120,7 @@ struct FtpTransfer::Session {
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     QByteArray host;  // the host the session is logged in to
+    bool tlsAccepted = false;  // the server answered AUTH with 234: the connection is secured
     ~Session() {
         if (easy)
             curl_easy_cleanup(easy);
@@ -126,6 +128,18 @@ struct FtpTransfer::Session {
             curl_multi_cleanup(multi);  // closes the cached connection, with QUIT
     }
 };
+
+namespace {
+
+// Every reply line of the server comes here; only the acceptance of AUTH (234) is noted.
+size_t NoteReply(char *line, size_t size, size_t count, void *tlsAccepted) {
+    const size_t length = size * count;
+    if (length >= 3 && std::memcmp(line, "234", 3) == 0)
+        *static_cast<bool *>(tlsAccepted) = true;
+    return length;
+}
+
+}  // namespace
 
 FtpTransfer::FtpTransfer() { GlobalInit(); }
 FtpTransfer::~FtpTransfer() = default;
@@ -177,6 +191,8 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &NoteReply);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &s.tlsAccepted);
     const QByteArray user = userId_.toUtf8(), password = password_.toUtf8(), account = account_.toUtf8();
     curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());  // libcurl copies option strings
     curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
@@ -245,6 +261,7 @@ void FtpTransfer::connectStep() {
         if (c == u'@' || c == u'/' || c == u'?' || c == u'#' || c.isSpace())
             throw FtpError(ftperr::kTransferFailed, QStringLiteral("The server address is not valid"));
     session_.reset();
+    tlsInUse_ = false;
     auto s = std::make_unique<Session>();
     s->multi = curl_multi_init();
     s->easy = curl_easy_init();
@@ -254,6 +271,7 @@ void FtpTransfer::connectStep() {
     applyOptions(*s, UrlOf(host_, QString()));
     curl_easy_setopt(s->easy, CURLOPT_NOBODY, 1L);  // log in, transfer nothing
     perform(*s);
+    tlsInUse_ = s->tlsAccepted;
     session_ = std::move(s);
 }
 

@@ -94,6 +94,9 @@ public:
     // Runs one step; throws FtpError when it fails. A failed connect or send drops the connection.
     void Execute(int32_t operation, const QString &statusText);
 
+    // Whether the last connect secured the connection with TLS (the server accepted AUTH).
+    bool tlsInUse() const { return tlsInUse_; }
+
     // The URL a remote path is reached by (no credentials in it): an absolute path keeps its
     // leading "/" through "%2F".
     static QByteArray UrlOf(const QString &host, const QString &remotePath);
@@ -116,6 +119,7 @@ private:
     QString caFile_;
     std::function<void(const QString &)> statusSink_;
     std::unique_ptr<Session> session_;
+    bool tlsInUse_ = false;
 };
 
 }  // namespace order

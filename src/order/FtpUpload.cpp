@@ -10,6 +10,10 @@
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace modReport {
 
 namespace {
@@ -39,7 +43,44 @@ void FillFromRow(platform::db::Statement &st, order::clsFTP &ftp) {
     ftp.eTransferType = st.column(8).isNull() ? 0 : vb::CInt(NumberOf(st.column(8)));
 }
 
+QStringList TlsServers() {
+    return platform::Settings::get(settingskeys::kEnvironment, settingskeys::environment::kFtpTlsServers)
+        .split(u' ', Qt::SkipEmptyParts);
+}
+
+// Remembers a server that secured its connection. Best effort: an upload never fails for it.
+void RememberTlsServer(const QString &key) {
+    QStringList servers = TlsServers();
+    if (servers.contains(key))
+        return;
+    servers << key;
+    try {
+        platform::Settings::save(settingskeys::kEnvironment, settingskeys::environment::kFtpTlsServers, servers.join(u' '));
+    } catch (const platform::Error &) {
+    }
+}
+
 }  // namespace
+
+QString TlsServerKey(const QString &host) {
+    const QString address = host.trimmed().toLower();
+    // "name", "name:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port.
+    const qsizetype close = address.lastIndexOf(u']');
+    const qsizetype colon = address.lastIndexOf(u':');
+    const bool hasPort = colon > close && (close >= 0 || address.count(u':') == 1);
+    return hasPort ? address : address + QStringLiteral(":21");
+}
+
+QString TlsWithdrawnText(const QString &serverKey) {
+    return kNotSent + u'\r' +
+           QStringLiteral("The order server %1 has offered a secure connection (TLS) before and did not offer it this "
+                          "time, so the user name and password were not sent.")
+               .arg(serverKey) +
+           QStringLiteral("\r\r") +
+           QStringLiteral("Something between this computer and the server may be removing the offer. Try again from "
+                          "another network, or ask your administrator; if the server was changed on purpose, the "
+                          "administrator removes it from the setting Environment/FtpTlsServers.");
+}
 
 void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp) {
     bool missing = false;
@@ -80,16 +121,24 @@ QString UploadFailureText(int32_t number, const QString &description) {
 
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
                  order::FtpTransfer &control) {
-    // The closing steps, run after success and after every failure.
+    // The closing steps, run after success and after every failure. The transfer's frame goes
+    // with the result, so that the box of the outcome never stands over a finished transfer.
     struct Closing {
         order::FtpUploadScreen &screen;
+        bool frameHidden = false;
+        void hideFrame() {
+            if (!std::exchange(frameHidden, true))
+                screen.showFtpFrame(false);
+        }
         ~Closing() {
-            screen.showFtpFrame(false);
+            hideFrame();
             screen.setHourglass(false);
             screen.setEscLeaves(true);
             screen.setScreenEnabled(true);
         }
     } closing{screen};
+    QString server;
+    bool held = false;
     try {
         order::clsFTP ftp;
         InitialiseFTPConnection(env, ftp);
@@ -108,10 +157,17 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         control.setUserID(ftp.sUserID);
         control.setPassword(ftp.sPassword);
         control.setAccount(ftp.sAccount);
-        control.setTls(order::TlsModeOf(platform::Settings::get(settingskeys::kEnvironment,
-                                                                settingskeys::environment::kFtpTls)));
+        // A server that has offered TLS before must offer it again: a plain answer now may be an
+        // attacker's, who would read the password.
+        order::TlsMode tls = order::TlsModeOf(platform::Settings::get(settingskeys::kEnvironment,
+                                                                      settingskeys::environment::kFtpTls));
+        server = TlsServerKey(ftp.sFTPHost);
+        held = tls == order::TlsMode::Auto && TlsServers().contains(server);
+        control.setTls(held ? order::TlsMode::Require : tls);
         control.setCaFile(platform::Settings::get(settingskeys::kEnvironment, settingskeys::environment::kFtpCaFile));
         control.Execute(order::FtpTransfer::kConnect, QStringLiteral("Connecting..."));
+        if (control.tlsInUse())
+            RememberTlsServer(server);
 
         const qsizetype slash = tliFilePath.lastIndexOf(u'/');
         ftp.sFilename = tliFilePath.mid(slash + 1);
@@ -121,13 +177,17 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         control.Execute(order::FtpTransfer::kSend, QStringLiteral("Sending TLI file to Server..."));
         control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));
 
+        closing.hideFrame();
         platform::Prompter::instance().message(ftp.sFilename + QStringLiteral(" file has been sent successfully to remote server."),
                                                platform::Buttons::OK, platform::Icon::Information, env.gsAppTitle);
     } catch (...) {
         const platform::CaughtError error = platform::Caught();
         const int32_t number = error.numberOr(0);
         const bool own = number == order::ftperr::kNoNetwork || number == order::ftperr::kUnreachable;
-        platform::Prompter::instance().message(UploadFailureText(number, error.description), platform::Buttons::OK,
+        closing.hideFrame();
+        const QString text = held && number == order::ftperr::kTlsNotOffered ? TlsWithdrawnText(server)
+                                                                              : UploadFailureText(number, error.description);
+        platform::Prompter::instance().message(text, platform::Buttons::OK,
                                                own ? platform::Icon::Exclamation : platform::Icon::Critical,
                                                env.gsAppTitle);
     }

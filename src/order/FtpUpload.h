@@ -55,9 +55,18 @@ namespace modReport {
 void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp);
 
 // Sends the order file tliFilePath through the control and reports the outcome. The TLS mode and
-// the extra CA file come from the settings.
+// the extra CA file come from the settings. A server that has once offered TLS is remembered in the
+// settings (TlsServerKey) and held to it: in mode Auto its upload then requires TLS, and a server
+// that no longer offers it gets the box of TlsWithdrawnText, before the user name and password are
+// sent.
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
                  order::FtpTransfer &control);
+
+// How a server is remembered: "host:port" in lower case, port 21 when the address has none.
+QString TlsServerKey(const QString &host);
+
+// The box of a remembered TLS server that did not offer TLS.
+QString TlsWithdrawnText(const QString &serverKey);
 
 // The text of the box after a failed upload, by the error's number and description.
 QString UploadFailureText(int32_t number, const QString &description);

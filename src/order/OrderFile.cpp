@@ -4,6 +4,7 @@
 #include "order/Scrambler.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/FileTools.h"
 #include "platform/Version.h"
 #include "platform/vb/CodePage.h"
 
@@ -75,7 +76,7 @@ void TextStream::save(const QString &path) const {
         number = platform::vberr::kPathNotFound;
     else if (!file.open(QIODevice::WriteOnly))
         number = platform::vberr::kPermissionDenied;
-    else if (file.write(bytes_) != bytes_.size() || !file.commit())
+    else if (file.write(bytes_) != bytes_.size() || !modTools::CommitSaveFile(file))
         number = platform::vberr::kDeviceIoError;
     if (number != 0)
         throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);

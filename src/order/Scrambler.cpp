@@ -190,7 +190,7 @@ bool XorFile(const QString &path, const QString &key, bool wholeFile, const QStr
         QSaveFile target(path);
         if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size())
             return false;
-        return target.commit();
+        return modTools::CommitSaveFile(target);
     } catch (const platform::Error &) {
         return false;  // a bad key or an unreadable line: the file stays as it was
     }

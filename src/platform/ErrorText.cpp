@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/ComponentErrors.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 
 namespace platform {
@@ -70,8 +71,16 @@ void RaiseAs(int code, const RaiseRules &rules) {
     } catch (...) {
     }
     const CaughtError caught = Caught(reached);
-    throw ComponentError(code, rules.prefix + (rules.withNumber ? caught.numberedText() : caught.description),
-                         rules.source);
+    const QString description = rules.prefix + (rules.withNumber ? caught.numberedText() : caught.description);
+    try {
+        if (reached)
+            std::rethrow_exception(reached);
+    } catch (const StorageFault &fault) {
+        // A file that could not be written: the step's code, and still the folder and why.
+        throw ComponentStorageError(code, description, rules.source, fault);
+    } catch (...) {
+    }
+    throw ComponentError(code, description, rules.source);
 }
 
 }  // namespace platform

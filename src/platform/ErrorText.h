@@ -79,7 +79,8 @@ struct RaiseRules {
 };
 
 // Raises the exception in flight again as ComponentError(code, description) by the rules. Call it
-// inside a catch block; outside one it raises `code` with UnknownFailureText().
+// inside a catch block; outside one it raises `code` with UnknownFailureText(). A StorageFault (a
+// file that could not be written) leaves as a ComponentStorageError, which keeps its folder and why.
 [[noreturn]] void RaiseAs(int code, const RaiseRules &rules = {});
 
 // Runs `step` and returns what it returns; whatever fails in it leaves as RaiseAs(code, rules).

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 namespace modTools {
 
@@ -57,6 +58,17 @@ bool IsLocalAbsolutePath(const QString &path) {
     if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
         return false;
     return QDir::isAbsolutePath(path);
+}
+
+bool CommitSaveFile(QSaveFile &file) {
+    if (!file.isOpen())
+        return false;
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit();  // removes the save file
+        return false;
+    }
+    return file.commit();
 }
 
 }  // namespace modTools

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class QSaveFile;
+
 namespace modTools {
 
 // Creates a new empty file named folder + "/" + the first three characters of prefix + one to
@@ -24,5 +26,11 @@ bool RunAndWait(const QString &program, const QStringList &arguments = {});
 // path that starts with "//" or "\\" (a network share) or is a URL is refused, as is an empty or
 // relative one.
 bool IsLocalAbsolutePath(const QString &path);
+
+// Puts a save file's content in its target's place only when every byte written reached the
+// disk, and answers whether it did. QSaveFile::commit alone misses a failure of the last
+// buffered block (written out while it closes), so a full disk would leave a cut-short file in
+// the target's place reported as complete. On failure the target stays as it was.
+bool CommitSaveFile(QSaveFile &file);
 
 }  // namespace modTools

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 
 namespace platform {
 namespace {
@@ -59,8 +60,9 @@ QString ValueText(const QVariant &value) {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 [[noreturn]] void FailWrite(const QString &path, const QString &why) {
-    throw VbError(vberr::kPathFileAccessError,
-                  QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why));
+    throw StorageError(vberr::kPathFileAccessError,
+                       QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why),
+                       FolderOf(path), 0);
 }
 
 // Every write of the store goes through here: edit changes a copy of the file, built beside it;

@@ -24,6 +24,9 @@ inline const QString kPassiveFTP = QStringLiteral("PassiveFTP");
 inline const QString kFtpTls = QStringLiteral("FtpTls");
 // A CA file the order server's certificate is also checked against (empty: the system's store only).
 inline const QString kFtpCaFile = QStringLiteral("FtpCaFile");
+// The order servers that have offered TLS ("host:port" in lower case, separated by blanks): the
+// upload requires TLS of each of them from then on.
+inline const QString kFtpTlsServers = QStringLiteral("FtpTlsServers");
 inline const QString kPathLOG61 = QStringLiteral("PathLOG61");
 inline const QString kPathLOG = QStringLiteral("PathLOG");
 inline const QString kPathTLI61 = QStringLiteral("PathTLI61");

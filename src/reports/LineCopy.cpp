@@ -2,9 +2,11 @@
 
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/StorageError.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace modReport {
@@ -13,6 +15,12 @@ namespace {
 
 [[noreturn]] void fail(int number, const QString &path) {
     throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);
+}
+
+// A write into the folder that did not complete; osError: the system's error number, 0 unknown.
+[[noreturn]] void failWrite(int number, const QString &path, const QString &folder, int osError) {
+    throw platform::StorageError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path, folder,
+                                 osError);
 }
 
 // Removes the temporary file when the copy ends, however it ends.
@@ -42,10 +50,16 @@ void CopyLinesRewriting(const QString &path, const QString &folder, const QStrin
         fail(platform::vberr::kPathFileAccessError, path);
     TempFileGuard temp{modTools::GetTempFile(folder, QStringView(prefix))};
     if (temp.path.isEmpty())
-        fail(platform::vberr::kPathFileAccessError, folder);
+        failWrite(platform::vberr::kPathFileAccessError, folder, folder, 0);
     QFile copy(temp.path);
+    errno = 0;
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(platform::vberr::kPathFileAccessError, temp.path);
+        failWrite(platform::vberr::kPathFileAccessError, temp.path, folder, errno);
+    const auto put = [&](const QByteArray &out) {
+        errno = 0;
+        if (copy.write(out) != out.size())
+            failWrite(platform::vberr::kDeviceIoError, temp.path, folder, errno);
+    };
 
     while (!source.atEnd()) {
         const QByteArray line = source.readLine();
@@ -57,18 +71,14 @@ void CopyLinesRewriting(const QString &path, const QString &folder, const QStrin
         if (text.endsWith('\r'))
             text.chop(1);
         const std::optional<QByteArray> replacement = rewriter(text);
-        const QByteArray out = replacement ? *replacement : line;
-        if (copy.write(out) != out.size())
-            fail(platform::vberr::kDeviceIoError, temp.path);
+        put(replacement ? *replacement : line);
     }
-    if (tail) {
-        const QByteArray out = tail();
-        if (copy.write(out) != out.size())
-            fail(platform::vberr::kDeviceIoError, temp.path);
-    }
+    if (tail)
+        put(tail());
     source.close();
+    errno = 0;
     if (!copy.flush())
-        fail(platform::vberr::kDeviceIoError, temp.path);
+        failWrite(platform::vberr::kDeviceIoError, temp.path, folder, errno);
     copy.close();
     // One rename: the file holds either its old or its whole new content, never a part.
     if (std::rename(QFile::encodeName(temp.path).constData(), QFile::encodeName(path).constData()) != 0)

@@ -5,6 +5,8 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
+#include "platform/Version.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "rules/clsRoute.h"
@@ -76,6 +78,13 @@ QString LoadFailureText(int32_t number, const QString &description) {
            QStringLiteral(".log file must be corrected to proceed");
 }
 
+QString StorageFailureText(const QString &folder, const QString &reason) {
+    return QStringLiteral("Unable to LOAD the .LOG file: %1 cannot write to the folder\r%2\r(%3).\r\r")
+               .arg(platform::AppName(), folder, reason) +
+           QStringLiteral("The LOG file is not at fault. Make room on that disk or make the folder writable, then "
+                          "load the file again.");
+}
+
 void ShowLoadFailure(const script::Host &host, const std::exception &error, const QString &appTitle) {
     // A failure from outside the program shows as run-time error 51.
     const platform::CaughtError caught = platform::Caught(error);
@@ -84,7 +93,13 @@ void ShowLoadFailure(const script::Host &host, const std::exception &error, cons
     if (number == platform::ComponentError::numberOf(comperr::kCancel))
         return;
     platform::MessageRequest box;
-    box.text = host.error().number != 0 ? RouteScriptErrorText(host.error()) : LoadFailureText(number, description);
+    const auto *storage = dynamic_cast<const platform::StorageFault *>(&error);
+    if (storage)
+        box.text = StorageFailureText(storage->folder(), storage->reason());
+    else if (host.error().number != 0)
+        box.text = RouteScriptErrorText(host.error());
+    else
+        box.text = LoadFailureText(number, description);
     box.title = appTitle;
     box.buttons = platform::Buttons::OK;
     box.icon = platform::Icon::Critical;

@@ -63,9 +63,15 @@ QString RouteScriptErrorText(const script::Host::ErrorInfo &error);
 // found.", the error's number less the base of the program's error range, and its description.
 QString LoadFailureText(int32_t number, const QString &description);
 
+// The box of a load that failed because a folder could not be written (platform::StorageFault):
+// the folder, the reason in plain words and what to do; the LOG file is not blamed and no error
+// number is shown.
+QString StorageFailureText(const QString &folder, const QString &reason);
+
 // Shows the box of a failure of the load (critical icon, title appTitle) through the prompter:
-// nothing for the user's cancel (the program's error 1), the route-script box when the script host
-// holds an error, the load-failure box otherwise.
+// nothing for the user's cancel (the program's error 1), the storage box for a folder that could
+// not be written, the route-script box when the script host holds an error, the load-failure box
+// otherwise.
 void ShowLoadFailure(const script::Host &host, const std::exception &error, const QString &appTitle);
 
 }  // namespace rules

@@ -17,10 +17,13 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/vb/Conversions.h"
+#include "rules/UpgradeRoute.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
 #include "support/CensusDump.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -525,6 +528,117 @@ TEST_F(LoadRequestTest, theX21SoftwareIsRefusedBelowRelease26) {
     ASSERT_EQ(prompter_.messages().size(), 1u);
     EXPECT_EQ(prompter_.messages()[0].icon, platform::Icon::Critical);
     expectWindowRestored();
+}
+
+// A load that does not go through leaves no working copy behind: the "Do you want to proceed"
+// question answered No, the X21 refusal, a binary file, a LOG at fault. A loaded system keeps its
+// copy, which the later steps read.
+TEST_F(LoadRequestTest, aLoadThatDoesNotGoThroughRemovesItsWorkingCopyAtOnce) {
+    loggen::Capture noSup = loggen::BuildCapture(loggen::LargeSystem());
+    ASSERT_TRUE(loggen::OmitBlock(noSup, QStringLiteral("SUP")));
+    loggen::Capture noTid = loggen::BuildCapture(loggen::LargeSystem());
+    ASSERT_TRUE(loggen::OmitBlock(noTid, QStringLiteral("TID")));
+    loggen::SystemDescription x21 = loggen::LargeSystem();
+    x21.genericSuffix = QStringLiteral("21");
+    QByteArray binary;
+    for (int i = 0; i < 30000; ++i)
+        binary += char((i * 7919 + i / 13) & 0xFF);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::vector<std::pair<Answer, QString>> answers;
+        Result result;
+    } cases[] = {
+        {"proceed answered No", loggen::RawBytes(noSup), {{Answer::No, QStringLiteral("Do you want to proceed")}}, Result::NotLoaded},
+        {"X21 refused", loggen::RawBytes(loggen::BuildCapture(x21)),
+         {{Answer::OK, QStringLiteral("has detected Software X21")}}, Result::Refused},
+        {"a binary file", binary, {{Answer::OK, kFailureBox}}, Result::Failed},
+        {"a LOG at fault", loggen::RawBytes(noTid),
+         {{Answer::OK, QStringLiteral("LD 22 ; REQ TID missing")}, {Answer::OK, kFailureBox}}, Result::Failed},
+        {"loaded", loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())), {{Answer::OK, kLoadedBox}}, Result::Loaded},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".log"), c.bytes);
+        testsupport::ScriptedPrompter prompter;
+        for (const auto &[reply, text] : c.answers)
+            prompter.answer(reply, text);
+        EXPECT_EQ(load(path), c.result) << QStringList(prompter.messages().empty() ? QString() : prompter.messages().back().text)
+                                              .join(u'|')
+                                              .toStdString();
+        prompter.verifyAllUsed();
+        const QStringList copies = QDir(load::WorkingCopyFolder()).entryList(QDir::Files);
+        if (c.result == Result::Loaded)
+            EXPECT_EQ(copies, QStringList{QFileInfo(state_.control.gLoadRequest.WorkFile).fileName()});
+        else
+            EXPECT_EQ(copies, QStringList());
+        EXPECT_EQ(testsupport::ReadBytes(path), c.bytes);
+        expectWindowRestored();
+    }
+}
+
+// A load that fails because a folder cannot be written (the work folder made impossible by a file
+// in its path, a disk that fills while the working copy is made or prepared, the settings' folder)
+// says so in plain words with the folder's path; the LOG file is not blamed, no error number is
+// shown, and the LOG file and the working copies' folder keep nothing of the attempt.
+TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
+    const QByteArray large = testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log"));
+    const QString copies = load::WorkingCopyFolder();
+    const QString work = platform::Paths::workFolder();
+    const QString blocked = dir_.filePath(QStringLiteral("blocked"));
+    testsupport::WriteBytes(blocked, "a file where a folder should be\r\n");
+    enum class Fault { WorkFolderIsAFile, FullAtTheCopy, FullInThePreparation, SettingsFolderIsAFile };
+    const struct {
+        const char *name;
+        Fault fault;
+        QString folder;
+        const char *reason;
+    } cases[] = {
+        {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, "the folder cannot be made: a file stands in its path"},
+        {"full disk at the copy", Fault::FullAtTheCopy, copies, "the disk is full"},
+        {"full disk in the preparation", Fault::FullInThePreparation, copies, "the disk is full"},
+        {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"),
+         "the folder cannot be made: a file stands in its path"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("site.log"), large);
+        QDir(work).removeRecursively();
+        std::optional<platform::ScopedSettingsFolder> settings;
+        std::optional<testsupport::FileSizeLimit> limit;
+        switch (c.fault) {
+        case Fault::WorkFolderIsAFile:
+            testsupport::WriteBytes(work, "a file where the work folder should be\r\n");
+            break;
+        case Fault::FullAtTheCopy:
+            limit.emplace(large.size() / 2);
+            break;
+        case Fault::FullInThePreparation:
+            // The copy fits exactly; the prepared copy, with its section markers, does not.
+            limit.emplace(large.size());
+            break;
+        case Fault::SettingsFolderIsAFile:
+            settings.emplace(blocked + QStringLiteral("/settings"));
+            break;
+        }
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, c.folder);
+        const Result result = load(path);
+        limit.reset();
+        settings.reset();
+        EXPECT_EQ(result, Result::Failed);
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        const platform::MessageRequest box = prompter.messages().front();
+        EXPECT_EQ(box.text, rules::StorageFailureText(c.folder, QString::fromLatin1(c.reason)));
+        EXPECT_FALSE(box.text.contains(u"non standard format"));
+        EXPECT_FALSE(box.text.contains(u"Error #"));
+        EXPECT_EQ(box.icon, platform::Icon::Critical);
+        EXPECT_EQ(testsupport::ReadBytes(path), large);
+        if (QFileInfo(work).isFile())
+            QFile::remove(work);
+        EXPECT_EQ(QDir(copies).entryList(QDir::Files | QDir::Hidden), QStringList());
+        expectWindowRestored();
+    }
 }
 
 }  // namespace

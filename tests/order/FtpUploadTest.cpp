@@ -207,6 +207,88 @@ TEST_F(FtpUploadTest, tlsServerReceivesTheFileOnlyWithATrustedCertificate) {
     EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
 }
 
+// TLS is kept once offered: a server that never offered it is sent to in plain and not
+// remembered; a server that offered it is remembered by host and port, and the same address
+// answering in plain later is refused before the user name and password go out, with a box that
+// says so.
+TEST_F(FtpUploadTest, aServerThatOfferedTlsIsHeldToItFromThenOn) {
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    QString cert, key;
+    if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, cert);
+    const QString sent = QStringLiteral("A1.TLI file has been sent successfully to remote server.");
+    const QString received = dir_.filePath(QStringLiteral("server/in/A1.TLI"));
+    const auto remembered = [] {
+        return platform::Settings::get(settingskeys::kEnvironment, keys::kFtpTlsServers);
+    };
+    {
+        testsupport::FtpPeer plain;
+        REQUIRE_PEER(plain);
+        account(plain.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+        RecordingScreen screen;
+        EXPECT_EQ(upload(screen).text, sent);
+        EXPECT_EQ(remembered(), QString());
+        QFile::remove(received);
+    }
+    testsupport::FtpPeer secured;
+    REQUIRE_PEER(secured, {u"--cert"_qs, cert, u"--key"_qs, key});
+    const quint16 port = secured.port();
+    account(secured.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+    RecordingScreen first;
+    EXPECT_EQ(upload(first).text, sent);
+    EXPECT_EQ(testsupport::ReadBytes(received), original_);
+    EXPECT_EQ(remembered(), QStringLiteral("127.0.0.1:%1").arg(port));
+    QFile::remove(received);
+    secured.stop();
+
+    testsupport::FtpPeer impostor;
+    REQUIRE_PEER(impostor, {u"--port"_qs, QString::number(port)});
+    ASSERT_EQ(impostor.port(), port);
+    RecordingScreen second;
+    const platform::MessageRequest refused = upload(second);
+    EXPECT_EQ(refused.text, modReport::TlsWithdrawnText(QStringLiteral("127.0.0.1:%1").arg(port))) << refused.text.toStdString();
+    EXPECT_EQ(refused.icon, Icon::Critical);
+    EXPECT_FALSE(QFile::exists(received));
+    EXPECT_EQ(remembered(), QStringLiteral("127.0.0.1:%1").arg(port));
+}
+
+TEST(FtpUploadTls, serversAreRememberedByHostAndPort) {
+    EXPECT_EQ(modReport::TlsServerKey(QStringLiteral("Orders.Example.COM")), QStringLiteral("orders.example.com:21"));
+    EXPECT_EQ(modReport::TlsServerKey(QStringLiteral("127.0.0.1:2121")), QStringLiteral("127.0.0.1:2121"));
+    EXPECT_EQ(modReport::TlsServerKey(QStringLiteral("[::1]")), QStringLiteral("[::1]:21"));
+    EXPECT_EQ(modReport::TlsServerKey(QStringLiteral("[::1]:990")), QStringLiteral("[::1]:990"));
+}
+
+// The transfer's frame goes with the result: it is hidden before the box of the outcome, after a
+// success and after a failure, and the rest of the closing steps follow the box.
+TEST_F(FtpUploadTest, theFrameIsHiddenWithTheResult) {
+    // A prompter that notes in the screen's events when the box comes.
+    struct NotingPrompter : testsupport::ScriptedPrompter {
+        explicit NotingPrompter(RecordingScreen &s) : screen(s) {}
+        using ScriptedPrompter::message;
+        platform::Answer message(const platform::MessageRequest &request) override {
+            screen.events << u"box"_qs;
+            return ScriptedPrompter::message(request);
+        }
+        RecordingScreen &screen;
+    };
+    for (const char *password : {"sample-upload-key", "wrong"}) {
+        SCOPED_TRACE(password);
+        testsupport::FtpPeer peer;
+        REQUIRE_PEER(peer);
+        account(peer.host(), QString::fromLatin1(password), QStringLiteral("/in/"), 2);
+        RecordingScreen screen;
+        NotingPrompter prompter(screen);
+        prompter.answer(platform::Answer::OK);
+        order::FtpTransfer control;
+        modReport::SendTLIFile(env_, orderFile_, screen, control);
+        EXPECT_EQ(screen.events, (QStringList{u"frame shown"_qs, u"disabled"_qs, u"esc off"_qs, u"hourglass"_qs,
+                                              u"frame hidden"_qs, u"box"_qs, u"pointer"_qs, u"esc on"_qs, u"enabled"_qs}));
+        screen.expectClosed();
+    }
+}
+
 // Without the row 'DMZ' the critical box carries component error 0 and its two-line description.
 TEST_F(FtpUploadTest, missingServerRowGivesTheCriticalBox) {
     database(QStringLiteral("INSERT INTO FTP_DETAILS (SHORTNAME, HOST_IP) VALUES ('OTHER', '127.0.0.1');"));

@@ -8,6 +8,7 @@
 
 #include "reports/ReportLogo.h"
 #include "state/LoadState.h"
+#include "support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -231,6 +232,33 @@ TEST_F(DetailedReportFrameTest, failureGivesOneMessageDisablesTheControlsAndKeep
         EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.rtf.*"), QStringLiteral("target.*")}, QDir::Files), QStringList())
             << "no save file is left behind";
         EXPECT_FALSE(state_.env.gbDatabaseOpen);
+    }
+}
+
+// A disk that fills while the report is written (here a file size limit): the writing fails with
+// the failure box, and the earlier report stays in place of a report cut short, whether the disk
+// fills in the middle or in the report's last bytes.
+TEST_F(DetailedReportFrameTest, aReportCutShortByAFullDiskIsAFailureAndKeepsTheEarlierFile) {
+    largeSystem();
+    ASSERT_TRUE(write());
+    const qint64 whole = QFileInfo(path_).size();
+    ASSERT_GT(whole, 1000);
+    const QByteArray earlier("earlier report\r\n");
+    for (const qint64 limit : {whole - 1, whole - 200, whole / 2}) {
+        SCOPED_TRACE(limit);
+        testsupport::WriteBytes(path_, earlier);
+        screen_ = testsupport::RecordingReportScreen();
+        prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Details Report for this System."));
+        bool written = true;
+        {
+            testsupport::FileSizeLimit full(static_cast<rlim_t>(limit));
+            written = write();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(testsupport::ReadBytes(path_), earlier);
+        for (OutputControl control : modReport::kDetailedControls)
+            EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
+        EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("report.rtf.*")}, QDir::Files), QStringList());
     }
 }
 

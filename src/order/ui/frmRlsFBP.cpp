@@ -15,6 +15,8 @@
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/Sorting.h"
+#include "platform/StorageError.h"
+#include "platform/Version.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
 #include "platform/rtf/RtfReader.h"
@@ -52,6 +54,17 @@
 using upgscreen::AllocBox;
 
 namespace {
+
+// A report file of the screen that could not be rewritten keeps its earlier content, and the
+// user is told which folder could not be written and why.
+void TellReportNotUpdated(const platform::StorageFault &error, const QString &title) {
+    platform::Prompter::instance().message(
+        QStringLiteral("The report shown could not be updated: %1 cannot write to the folder\r%2\r(%3).\r\r")
+                .arg(platform::AppName(), error.folder(), error.reason()) +
+            QStringLiteral("It keeps its earlier content. Make room on that disk or make the folder writable, then make "
+                           "the change again."),
+        platform::Buttons::OK, platform::Icon::Exclamation, title);
+}
 
 // The layout is given in twips; a pixel is 15 twips.
 constexpr int kTwips = 15;
@@ -770,8 +783,13 @@ void frmRlsFBP::lstService_Click() {
             lblostPkg_->setText(upgscreen::LostCaption(lblostPkg_->text(), choice.count));
             const QString summary = modReport::SummaryTempFile();
             if (!hooks_.memory->rememberedLevel.isEmpty() && QFileInfo(summary).isFile()) {
-                upgscreen::PatchServiceLines(summary, platform::Paths::workFolder(), hooks_.memory->rememberedLevel,
-                                             selected, f.gaFeaturesRemoved, f.gaFeaturesAdded);
+                try {
+                    upgscreen::PatchServiceLines(summary, platform::Paths::workFolder(), hooks_.memory->rememberedLevel,
+                                                 selected, f.gaFeaturesRemoved, f.gaFeaturesAdded);
+                } catch (const platform::StorageFault &e) {
+                    TellReportNotUpdated(e, state_.env.gsAppTitle);
+                    throw;
+                }
                 try {
                     rchReport_[0]->loadFile(summary);
                 } catch (const std::exception &) {
@@ -796,6 +814,8 @@ void frmRlsFBP::chkViewRawData_Click() {
             modReport::AddSwitchDataBlock(context);
         else
             modReport::RemoveSwitchDataBlock(context);
+    } catch (const platform::StorageFault &e) {
+        TellReportNotUpdated(e, state_.env.gsAppTitle);
     } catch (const std::exception &) {
         // The file stays as it was; the box says what the next full rewrite will write.
     }
@@ -813,7 +833,12 @@ void frmRlsFBP::mFeaturePick_ExitingForm(qint16 unloadMode) {
     if (unloadMode != 1 || !mFeaturePick)
         return;
     modReport::ReportContext context = reportContext();
-    modReport::PatchOptionalFeatures(context, mFeaturePick->colOptionalDetected.Features());
+    try {
+        modReport::PatchOptionalFeatures(context, mFeaturePick->colOptionalDetected.Features());
+    } catch (const platform::StorageFault &e) {
+        // Nothing above this handler but the dialog's signal: the user is told here.
+        TellReportNotUpdated(e, state_.env.gsAppTitle);
+    }
 }
 
 // --- Allocation boxes ---------------------------------------------------------------------------

@@ -157,6 +157,8 @@ public:
         if (visible) {
             frame_.repaint();
             screen_.repaint();
+        } else if (auto *status = frame_.findChild<QLabel *>(QStringLiteral("usrFTP"))) {
+            status->clear();
         }
     }
     void setScreenEnabled(bool enabled) override { screen_.setEnabled(enabled); }
@@ -351,7 +353,11 @@ void frmRlsFBP::cmdOptionalSelect_Click() {
 
 void frmRlsFBP::SendTLIFile() {
     order::FtpTransfer control;
+    // The frame shows the step under way, and keeps the text of the last one until the next
+    // starts or the frame goes with the result (the control's empty text ends each step).
     control.setStatusSink([this](const QString &status) {
+        if (status.isEmpty())
+            return;
         usrFTP_->setText(status);
         usrFTP_->repaint();
     });

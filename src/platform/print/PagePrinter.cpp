@@ -2,6 +2,7 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/Errors.h"
+#include "platform/FileTools.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -149,7 +150,7 @@ public:
         if (!painter_.end())
             throw VbError(vberr::kPrinterError);
         writer_.reset();
-        if (!file_.commit())
+        if (!modTools::CommitSaveFile(file_))
             throw VbError(vberr::kPathFileAccessError);
     }
     void abort() override {

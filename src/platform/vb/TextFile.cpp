@@ -2,6 +2,7 @@
 #include "platform/vb/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/LineEnds.h"
 
@@ -28,6 +29,12 @@ namespace vberr = platform::vberr;
 // "File not found: /home/me/site.log": the runtime's text, and which file.
 [[noreturn]] void raiseFor(int number, const QString &path) {
     throw VbError(number, VbError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
+// The same for a file that could not be written, with the system's reason.
+[[noreturn]] void raiseWriteFor(int number, const QString &path, int osError) {
+    throw platform::StorageError(number, VbError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path),
+                                 platform::FolderOf(path), osError);
 }
 
 // Why a file could not be opened, as the runtime numbers it.
@@ -189,8 +196,11 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         file_ = std::make_unique<QFile>(path);
         flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
     }
-    if (QFileInfo(path).isDir() || !file_->open(flags))
+    if (QFileInfo(path).isDir())
         raiseFor(openFailureNumber(path, true), path);
+    errno = 0;
+    if (!file_->open(flags))
+        raiseWriteFor(openFailureNumber(path, true), path, errno);
     buffer_.reserve(kBufferSize);
 }
 
@@ -255,7 +265,7 @@ void TextWriter::raiseWriteFailure() {
         file_.reset();  // the temporary file is removed
     else
         file_->close();
-    raiseFor(number, path_);
+    raiseWriteFor(number, path_, savedErrno_);
 }
 
 void TextWriter::close() {

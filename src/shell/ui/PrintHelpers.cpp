@@ -4,6 +4,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileTools.h"
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
@@ -200,7 +201,7 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
         printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
-    if (!file.commit())
+    if (!modTools::CommitSaveFile(file))
         throw platform::VbError(platform::vberr::kPathFileAccessError,
                                 platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
                                     QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The order server of the upload tests: a pyftpdlib server on 127.0.0.1.
 
-It binds a free port, prints "PORT <n>" and serves one user whose home folder is --home (shown
-to the client as "/"). Modes:
+It binds a free port (or the one --port names), prints "PORT <n>" and serves one user whose home
+folder is --home (shown to the client as "/"). Modes:
   normal  stores what it receives;
   drop    closes the whole session after the first block of a file arrives;
   stall   stops answering once a file transfer has started;
@@ -24,6 +24,7 @@ def main():
     parser.add_argument("--mode", choices=["normal", "drop", "stall"], default="normal")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     base = FTPHandler
@@ -71,7 +72,7 @@ def main():
     PeerHandler.passive_ports = None
     PeerHandler.permit_foreign_addresses = False
 
-    server = FTPServer(("127.0.0.1", 0), PeerHandler)
+    server = FTPServer(("127.0.0.1", args.port), PeerHandler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=True)
 

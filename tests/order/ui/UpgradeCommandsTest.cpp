@@ -30,11 +30,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -359,7 +361,8 @@ TEST_F(UpgradeCommandsTest, toggleAndMissingOperations) {
 }
 
 // End to end in NA: the screen opened from the load state, a generation that writes a finished
-// order file, and the upload that delivers it to the loopback order server.
+// order file, and the upload that delivers it to the loopback order server. While it runs, the
+// transfer's frame shows the step under way; it is gone when the box of the result comes.
 TEST_F(UpgradeCommandsTest, northAmericaGenerationReachesTheOrderServer) {
     testsupport::FtpPeer peer;
     QDir(dir_.path()).mkpath(QStringLiteral("server/incoming"));
@@ -390,9 +393,41 @@ TEST_F(UpgradeCommandsTest, northAmericaGenerationReachesTheOrderServer) {
     };
     testsupport::ScriptedOkBox boxes;
     boxes.expect(QStringLiteral("VTG")).expect(QStringLiteral("agreed"));
-    prompter_.answer(platform::Answer::OK, QStringLiteral("A1.TLI file has been sent successfully to remote server."));
+    auto *frame = child<QFrame>(QStringLiteral("fraFTP"));
+    auto *status = child<QLabel>(QStringLiteral("usrFTP"));
+    // The frame as the box of the result finds it.
+    struct FrameAtTheBox : testsupport::ScriptedPrompter {
+        using ScriptedPrompter::message;
+        platform::Answer message(const platform::MessageRequest &request) override {
+            frameShown = frame->isVisible();
+            statusText = frame->findChild<QLabel *>(QStringLiteral("usrFTP"))->text();
+            return ScriptedPrompter::message(request);
+        }
+        QFrame *frame = nullptr;
+        bool frameShown = true;
+        QString statusText;
+    } result;
+    result.frame = frame;
+    result.answer(platform::Answer::OK, QStringLiteral("A1.TLI file has been sent successfully to remote server."));
+    // What the frame shows at each turn of the message loop while the transfer runs.
+    QStringList shown;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (frame->isVisible())
+            shown << status->text();
+    });
+    sampler.start();
     child<QPushButton>(QStringLiteral("cmdGenUpLoad"))->setEnabled(true);
     press(QStringLiteral("cmdGenUpLoad"));
+    sampler.stop();
+    result.verifyAllUsed();
+    EXPECT_FALSE(result.frameShown);
+    EXPECT_EQ(result.statusText, QString());
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString &text : shown)
+        EXPECT_TRUE(text == u"Connecting..." || text == u"Sending TLI file to Server..." || text == u"Deconnection...")
+            << text.toStdString();
     const QByteArray finished = testsupport::ReadBytes(orderFile);
     ASSERT_FALSE(finished.isEmpty());
     EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/incoming/A1.TLI"))), finished);

@@ -17,6 +17,7 @@
 #include "reports/ReportFrame.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/LoadStateJson.h"
 #include "support/ScriptedOkBox.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,21 @@ protected:
         screen_->showScreen();
         QApplication::processEvents();
         return *screen_;
+    }
+
+    // The large system in NA with a working copy that holds the SLT and CNT extracts, opened with
+    // the raw-data box as the setting says.
+    frmRlsFBP &openWithExtracts(bool printSltCnt) {
+        loadFixture("large-system");
+        state_.region.gsRegion = QStringLiteral("NA");
+        state_.region.gsSiteLocation = QStringLiteral("US");
+        const QString work = dir_.filePath(QStringLiteral("work.log"));
+        testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
+                                      "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
+        state_.control.gLoadRequest.WorkFile = work;
+        platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT,
+                                 printSltCnt ? QStringLiteral("1") : QStringLiteral("0"));
+        return open();
     }
 
     template <typename T>
@@ -530,15 +547,7 @@ TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
 }
 
 TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownReports) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    const QString work = dir_.filePath(QStringLiteral("work.log"));
-    testsupport::WriteBytes(work, "***ISMEXTRACT##SLT***\r\n>LD 22\r\nreq   slt\r\n  TNS              2500     100\r\nREQ\r\n"
-                                  "***ISMEXTRACT##CNT***\r\n>LD 81\r\nFEAT   CUST          TOTAL\r\n  VMA          12\r\n\r\n");
-    state_.control.gLoadRequest.WorkFile = work;
-    platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT, QStringLiteral("1"));
-    open();
+    openWithExtracts(true);
     const QString summary = modReport::SummaryTempFile();
     auto *raw = child<QCheckBox>("chkViewRawData");
     EXPECT_TRUE(raw->isChecked());
@@ -566,6 +575,29 @@ TEST_F(UpgradeScreenTest, rawDataBoxIdentityAndOptionalFeaturesPatchTheShownRepo
     EXPECT_TRUE(Line(summary, QStringLiteral("Optional Features detected"))
                     .startsWith(QStringLiteral("Optional Features detected\\tab :\\tab \\strike %1\\strike0").arg(first.Number)));
     EXPECT_TRUE(prompter_.messages().empty());
+}
+
+// A patch of a shown report that the disk cannot hold (here a file size limit) leaves the report
+// whole with its earlier content and tells the user which folder could not be written; no
+// temporary file stays behind.
+TEST_F(UpgradeScreenTest, aReportPatchTheDiskCannotHoldIsToldAndKeepsTheReportWhole) {
+    openWithExtracts(false);
+    const QString summary = modReport::SummaryTempFile();
+    auto *raw = child<QCheckBox>("chkViewRawData");
+    ASSERT_FALSE(raw->isChecked());
+    const QByteArray before = testsupport::ReadBytes(summary);
+    ASSERT_FALSE(before.contains("Existing Switch Data"));
+    prompter_.answer(platform::Answer::OK, QStringLiteral("The report shown could not be updated"));
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(before.size() + 10));
+        raw->click();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(summary), before);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    const QString text = prompter_.messages().front().text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(platform::Paths::workFolder()) + QStringLiteral("\r(the disk is full)")))
+        << text.toStdString();
+    EXPECT_EQ(QDir(platform::Paths::workFolder()).entryList({QStringLiteral("SUM*")}, QDir::Files), QStringList());
 }
 
 // The generated small system on Release 25.30 takes the site-survey route of the delivered rules:

@@ -158,7 +158,7 @@ TEST(ComponentErrors, everyRaiseUnderSrcUsesARegistryName) {
     // The error layer's own files (HelpError among them), the LOG readers' section reader and the
     // census readers' line failure pass a `code` parameter on.
     const QStringList forwarders{QStringLiteral("platform/Errors.cpp"), QStringLiteral("platform/ErrorText.h"),
-                                 QStringLiteral("platform/ErrorText.cpp"),
+                                 QStringLiteral("platform/ErrorText.cpp"), QStringLiteral("platform/StorageError.cpp"),
                                  QStringLiteral("shell/ErrorReporting.cpp"), QStringLiteral("analysis/SectionReader.h"),
                                  QStringLiteral("analysis/SectionReader.cpp"),
                                  QStringLiteral("analysis/census/LineFailure.h"), QStringLiteral("analysis/census/LineFailure.cpp")};

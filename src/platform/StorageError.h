@@ -1,0 +1,64 @@
+// A failure of the computer rather than of a file being read: a file the program writes (a
+// working copy, a temporary file, the errors file, the settings, a file the user asked for) could
+// not be written completely because its folder is missing, read-only or full.
+//
+// It is the run-time error of the failed write (its number and description are unchanged, so a
+// handler of VbError sees what it saw before); raised again under a step's code by RaiseAs it
+// becomes a ComponentStorageError, which keeps the folder and the cause. The last box of a load
+// can then say in plain words which folder could not be written and why, instead of blaming the
+// LOG file.
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace platform {
+
+// What a failure to write says beyond its error: which folder could not be written, and why.
+class StorageFault {
+public:
+    // folder: the folder that could not be written (FolderOf a file's path); osError: the
+    // system's error number of the failure (errno), 0 when unknown, in which case the folder is
+    // tried once more to find the cause.
+    StorageFault(const QString &folder, int osError);
+    virtual ~StorageFault() = default;
+    // The folder, as the user reads paths.
+    const QString &folder() const noexcept { return folder_; }
+    // Why, in plain words ("the disk is full", "the folder does not exist", ...).
+    const QString &reason() const noexcept { return reason_; }
+
+private:
+    QString folder_;
+    QString reason_;
+};
+
+class StorageError : public VbError, public StorageFault {
+public:
+    // number and description: the run-time error as it stood.
+    StorageError(int number, QString description, const QString &folder, int osError);
+};
+
+// A StorageError raised again by RaiseAs under the code of the step it failed in: the step's
+// error as before, and still the folder and why.
+class ComponentStorageError : public ComponentError, public StorageFault {
+public:
+    ComponentStorageError(int code, QString description, QString source, const StorageFault &fault);
+};
+
+// Raises the failure again when it is a StorageFault; returns otherwise.
+void RethrowIfStorageError(const std::exception_ptr &failure);
+
+// The folder of a file's path.
+QString FolderOf(const QString &filePath);
+
+// The plain words for a system error number of a failed write (errno); 0 gives a general text.
+QString StorageReason(int osError);
+
+// The system error number a small write in the folder fails with now (0 when it succeeds): a
+// missing folder that cannot be made, a read-only one, a full disk.
+int FolderWriteError(const QString &folder);
+
+}  // namespace platform
