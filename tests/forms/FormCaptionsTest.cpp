@@ -39,6 +39,7 @@
 #include "support/LoadStateJson.h"
 #include "terminal/ui/Modem_scr.h"
 #include "terminal/ui/address_book_scr.h"
+#include "terminal/ui/frmCancelSend.h"
 #include "terminal/ui/frmPortSettings.h"
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
@@ -185,6 +186,12 @@ protected:
         shots_ = qEnvironmentVariableIsSet("TRELVANE_SCREENSHOT_DIR") ? qEnvironmentVariable("TRELVANE_SCREENSHOT_DIR")
                                                                       : dir_.filePath(QStringLiteral("shots"));
         QDir().mkpath(shots_);
+        // The settings an earlier run leaves: a site and the user's details.
+        using namespace shell::defaults;
+        platform::Settings::save(kEnvironment, kSite61, TLMAIN::EncodeSiteSetting(QStringLiteral("Australia/NewZealand")));
+        platform::Settings::save(kEnvironment, kUserName, QStringLiteral("Annabel Examplewoman-Smythe"));
+        platform::Settings::save(kEnvironment, kUserCompany, QStringLiteral("Example Telecommunications Ltd"));
+        platform::Settings::save(kEnvironment, kUserEmailAddress, QStringLiteral("annabel.examplewoman@example.org"));
     }
     void TearDown() override {
         QApplication::setFont(defaultFont_);
@@ -245,7 +252,7 @@ protected:
 
     template <typename T>
     static Opened Shown(std::shared_ptr<T> form) {
-        form->show();
+        form->QWidget::show();
         return {form, form.get()};
     }
 
@@ -282,12 +289,18 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
          }},
         {"help",
          [](LoadState &) {
+             // Asked for from a small window low on the screen: the help opens over its middle.
+             static QWidget owner;
+             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+             owner.setGeometry(screen.left() + 20, screen.bottom() - 140, 300, 120);
+             owner.show();
              auto w = std::make_shared<HelpWindow>(helpapi::HelpFolder());
+             w->belongTo(&owner);
              w->showTopic(helpapi::ContentsTopic());
              return Shown(w);
          }},
         {"password", [](LoadState &) {
-             return Shown(std::make_shared<PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
+             return Shown(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
                                                                 QStringLiteral("System Defaults")));
          }},
     });
@@ -338,7 +351,7 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
              w->showScreen();
              return Opened{w, w.get()};
          }},
-        {"manual-order", [](LoadState &state) { return Shown(std::make_shared<BuildTliWindow>(state)); }},
+        {"manual-order", [](LoadState &state) { return Shown(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", [](LoadState &state) { return Shown(std::make_shared<pkgdiffscr>(state)); }},
         {"release-editor",
          [](LoadState &state) { return Shown(std::make_shared<frmCreateRls>(state, [] {})); }},
