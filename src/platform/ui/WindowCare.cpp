@@ -67,6 +67,12 @@ QSize CaptionSize(const QWidget *w) {
         const int height = qobject_cast<const QPushButton *>(w) ? textHeight + 6 : textHeight;
         return {button->sizeHint().width(), height};
     }
+    if (const auto *bar = qobject_cast<const QMenuBar *>(w)) {
+        // A menu bar placed by hand is as tall as its font needs, or its menus fold away.
+        if (ManagedByLayout(w) || bar->actions().isEmpty())
+            return {};
+        return {bar->width(), bar->heightForWidth(bar->width())};
+    }
     if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
         if (group->title().isEmpty() || group->layout())
             return {};
@@ -103,46 +109,78 @@ std::vector<QWidget *> PlacedChildren(const QWidget *container) {
     return out;
 }
 
-// Moves aside what a control that grew (or was sized by its caption alone) now covers: to the
-// right along its row, then down along its column.
+// One direction of the form: along a row (x, width) or down a column (y, height).
+struct Axis {
+    bool across;
+    int start(const QRect &r) const { return across ? r.x() : r.y(); }
+    int length(const QRect &r) const { return across ? r.width() : r.height(); }
+    int end(const QRect &r) const { return start(r) + length(r); }
+    // The other direction's extent, where two controls share a row (or a column).
+    int sideStart(const QRect &r) const { return across ? r.y() : r.x(); }
+    int sideEnd(const QRect &r) const { return across ? r.bottom() : r.right(); }
+    void moveTo(QWidget *w, int at) const { w->move(across ? QPoint(at, w->y()) : QPoint(w->x(), at)); }
+};
+
+// Moves aside, along one axis, what a control that grew (or was sized by its caption alone) now
+// covers; controls that started in line (a column of buttons, the boxes of a form's rows) stay in
+// line. Repeats until nothing overlaps that did not before.
+void MakeRoomAlong(const Axis &axis, const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> &before) {
+    for (int pass = 0; pass < 8; ++pass) {
+        bool moved = false;
+        std::vector<QWidget *> ordered = kids;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&](QWidget *a, QWidget *b) { return axis.start(a->geometry()) < axis.start(b->geometry()); });
+        for (QWidget *a : ordered) {
+            const QRect was = before.value(a);
+            const QRect now = a->geometry();
+            // Only a control that changed pushes: one never given a size counts as changed.
+            const bool changed = axis.length(now) > axis.length(was) || axis.start(now) != axis.start(was) ||
+                                 (axis.across && !a->testAttribute(Qt::WA_Resized));
+            if (!changed)
+                continue;
+            // What follows it in its row moves along as one, by as much as the nearest needs.
+            std::vector<QWidget *> following;
+            int shift = 0;
+            for (QWidget *b : ordered) {
+                // Rows and columns are those of the design: a control that grew into another's
+                // column does not push it down.
+                const QRect bNow = b->geometry();
+                const QRect bWas = before.value(b);
+                if (b == a || axis.start(bNow) <= axis.start(now) + kGap ||
+                    !Overlap(axis.sideStart(was), axis.sideEnd(was), axis.sideStart(bWas), axis.sideEnd(bWas), 2))
+                    continue;
+                following.push_back(b);
+                const int gap = std::clamp(axis.start(bWas) - axis.end(was), 0, kGap);
+                shift = std::max(shift, axis.end(now) + gap - axis.start(bNow));
+            }
+            if (shift > 0) {
+                for (QWidget *b : following)
+                    axis.moveTo(b, axis.start(b->geometry()) + shift);
+                moved = true;
+            }
+        }
+        QHash<int, int> line;   // where each line of controls that started together now starts
+        for (QWidget *w : kids) {
+            const int key = axis.start(before.value(w));
+            line[key] = std::max(line.value(key, key), axis.start(w->geometry()));
+        }
+        for (QWidget *w : kids) {
+            const int at = line.value(axis.start(before.value(w)));
+            if (axis.start(w->geometry()) < at) {
+                axis.moveTo(w, at);
+                moved = true;
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
+// Down the columns first, so that a control that grew taller does not share the rows of the one
+// below it when the rows make room; then along the rows.
 void MakeRoom(const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> &before) {
-    std::vector<QWidget *> byLeft = kids;
-    std::stable_sort(byLeft.begin(), byLeft.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
-    for (QWidget *a : byLeft) {
-        const QRect was = before.value(a);
-        const QRect now = a->geometry();
-        // Pushes only where this control changed: one sized by its caption alone (never given a
-        // size) counts as changed.
-        const bool changed = now.width() > was.width() || now.x() != was.x() || !a->testAttribute(Qt::WA_Resized);
-        if (!changed)
-            continue;
-        for (QWidget *b : byLeft) {
-            if (b == a || b->x() <= now.x() + kGap || !Overlap(now.top(), now.bottom(), b->y(), b->y() + b->height() - 1, 2))
-                continue;
-            const QRect bWas = before.value(b);
-            const int gap = std::clamp(bWas.x() - (was.x() + was.width()), 0, kGap);
-            const int shift = now.x() + now.width() + gap - b->x();
-            if (shift > 0)
-                b->move(b->x() + shift, b->y());
-        }
-    }
-    std::vector<QWidget *> byTop = kids;
-    std::stable_sort(byTop.begin(), byTop.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
-    for (QWidget *a : byTop) {
-        const QRect was = before.value(a);
-        const QRect now = a->geometry();
-        if (now.height() <= was.height() && now.y() == was.y())
-            continue;
-        for (QWidget *b : byTop) {
-            if (b == a || b->y() <= now.y() + kGap || !Overlap(now.left(), now.right(), b->x(), b->x() + b->width() - 1, 2))
-                continue;
-            const QRect bWas = before.value(b);
-            const int gap = std::clamp(bWas.y() - (was.y() + was.height()), 0, kGap);
-            const int shift = now.y() + now.height() + gap - b->y();
-            if (shift > 0)
-                b->move(b->x(), b->y() + shift);
-        }
-    }
+    MakeRoomAlong(Axis{false}, kids, before);
+    MakeRoomAlong(Axis{true}, kids, before);
 }
 
 QRect Extent(const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> *rects) {
@@ -168,6 +206,16 @@ void FitTree(QWidget *container) {
         const QSize caption = CaptionSize(w);
         if (caption.isValid())
             Grow(w, caption);
+    }
+    // The controls of a group box start below its title.
+    if (const auto *group = qobject_cast<const QGroupBox *>(container); group && !group->title().isEmpty()) {
+        int top = container->height();
+        for (QWidget *w : placed)
+            top = std::min(top, w->y());
+        const int below = group->contentsRect().top() - top;
+        if (below > 0)
+            for (QWidget *w : placed)
+                w->move(w->x(), w->y() + below);
     }
     MakeRoom(placed, before);
 
