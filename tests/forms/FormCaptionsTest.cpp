@@ -55,6 +55,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -304,6 +305,27 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
                                                                 QStringLiteral("System Defaults")));
          }},
     });
+}
+
+TEST_F(FormCaptions, systemDefaultsShowsTheUsersDetailsWhole) {
+    for (const double scale : {1.0, 1.25, 1.5}) {
+        SCOPED_TRACE(scale);
+        QFont font = defaultFont_;
+        font.setPointSizeF(defaultFont_.pointSizeF() * scale);
+        QApplication::setFont(font);
+        QuietPrompter prompter;
+        LoadState state;
+        startState(state);
+        shell::AdminLocks locks;
+        sys_defaults_scr window(state, locks, sys_defaults_scr::Host{});
+        window.show();
+        QApplication::processEvents();
+        const auto *details = window.findChild<QPlainTextEdit *>(QStringLiteral("txtUserDetails"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->toPlainText().toStdString(),
+                  "Annabel Examplewoman-Smythe\nExample Telecommunications Ltd\nannabel.examplewoman@example.org");
+        window.close();
+    }
 }
 
 TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {

@@ -135,7 +135,7 @@ void MakeRoomAlong(const Axis &axis, const std::vector<QWidget *> &kids, const Q
             const QRect now = a->geometry();
             // Only a control that changed pushes: one never given a size counts as changed.
             const bool changed = axis.length(now) > axis.length(was) || axis.start(now) != axis.start(was) ||
-                                 (axis.across && !a->testAttribute(Qt::WA_Resized));
+                                 !a->testAttribute(Qt::WA_Resized);
             if (!changed)
                 continue;
             // What follows it in its row moves along as one, by as much as the nearest needs.
