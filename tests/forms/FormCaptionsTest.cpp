@@ -262,6 +262,12 @@ protected:
     std::optional<platform::ScopedUserFolders> user_;
     QFont defaultFont_;
     QString shots_;
+    // What some forms are opened with: the window that asks, the locks, the LD22 package grid.
+    QWidget owner_;
+    shell::AdminLocks locks_;
+    ld22::PackageGrid grid_;
+    ld22::ScreenFields fields_;
+    QStringList changes_;
 };
 
 TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
@@ -275,9 +281,8 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
              return Opened{w, w.get()};
          }},
         {"system-defaults",
-         [](LoadState &state) {
-             static shell::AdminLocks locks;
-             auto w = std::make_shared<sys_defaults_scr>(state, locks, sys_defaults_scr::Host{});
+         [this](LoadState &state) {
+             auto w = std::make_shared<sys_defaults_scr>(state, locks_, sys_defaults_scr::Host{});
              return Shown(w);
          }},
         {"about", [](LoadState &state) { return Shown(std::make_shared<Signon_scr>(state)); }},
@@ -289,14 +294,13 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
              return Shown(std::make_shared<FrmUserChoice>(state));
          }},
         {"help",
-         [](LoadState &) {
+         [this](LoadState &) {
              // Asked for from a small window low on the screen: the help opens over its middle.
-             static QWidget owner;
              const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-             owner.setGeometry(screen.left() + 20, screen.bottom() - 140, 300, 120);
-             owner.show();
+             owner_.setGeometry(screen.left() + 20, screen.bottom() - 140, 300, 120);
+             owner_.show();
              auto w = std::make_shared<HelpWindow>(helpapi::HelpFolder());
-             w->belongTo(&owner);
+             w->belongTo(&owner_);
              w->showTopic(helpapi::ContentsTopic());
              return Shown(w);
          }},
@@ -365,13 +369,17 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
              testsupport::LoadLoadStateJsonFile(testsupport::FixturePath(QStringLiteral("loadstate/large-system.json")), state);
              refdata::SetDatabasePaths(
                  state.env, QFileInfo(platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile())).absolutePath());
-             static script::Host host;
+             struct Screen {
+                 script::Host host;
+                 std::unique_ptr<frmRlsFBP> window;
+             };
+             auto screen = std::make_shared<Screen>();
              frmRlsFBP::Hooks hooks;
              hooks.emailAddress = QStringLiteral("eng@example.com");
-             auto w = std::make_shared<frmRlsFBP>(state, host, hooks);
-             w->Form_Load();
-             w->showScreen();
-             return Opened{w, w.get()};
+             screen->window = std::make_unique<frmRlsFBP>(state, screen->host, hooks);
+             screen->window->Form_Load();
+             screen->window->showScreen();
+             return Opened{screen, screen->window.get()};
          }},
         {"manual-order", [](LoadState &state) { return Shown(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", [](LoadState &state) { return Shown(std::make_shared<pkgdiffscr>(state)); }},
@@ -382,29 +390,26 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
 }
 
 TEST_F(FormCaptions, theLd22FormsShowEveryCaptionWhole) {
-    static ld22::PackageGrid grid;
-    static ld22::ScreenFields fields;
-    static QStringList changes;
     QStringList names;
     for (int n = 0; n < 40; ++n)
         names << QStringLiteral("PK%1").arg(n);
-    grid.layOut(names);
-    fields.release = QStringLiteral("19.32");
-    fields.recount(grid);
+    grid_.layOut(names);
+    fields_.release = QStringLiteral("19.32");
+    fields_.recount(grid_);
     checkAll({
         {"ld22-screen",
-         [](LoadState &state) {
+         [this](LoadState &state) {
              state.identity.gsReleaseIssue = QStringLiteral("19.32");
-             return Shown(std::make_shared<BuildLD22_scr>(state, grid, fields, BuildLD22_scr::Hooks{}));
+             return Shown(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
          }},
-        {"ld22-print", [](LoadState &state) { return Shown(std::make_shared<print_screen>(state, &grid, &changes, QString())); }},
+        {"ld22-print", [this](LoadState &state) { return Shown(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
         {"ld22-capacity",
-         [](LoadState &state) {
-             return Shown(std::make_shared<capacity_scr>(state, grid, changes, QStringLiteral("19.32"), QString()));
+         [this](LoadState &state) {
+             return Shown(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
          }},
         {"ld22-add-package",
-         [](LoadState &state) {
-             return Shown(std::make_shared<addpkg_scr>(grid, state.ld22.gaFeatureMne, changes, QStringLiteral("19.32"),
+         [this](LoadState &state) {
+             return Shown(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                        state.env.gsAppTitle));
          }},
         {"ld22-view", [](LoadState &state) { return Shown(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); }},
@@ -422,9 +427,8 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
         {"modem", [](LoadState &state) { return Shown(std::make_shared<Modem_scr>(state)); }},
         {"address-book", [](LoadState &state) { return Shown(std::make_shared<address_book_scr>(state)); }},
         {"terminal-properties",
-         [](LoadState &state) {
-             static QWidget mainWindow;
-             return Shown(std::make_shared<frmProperty>(state, &mainWindow));
+         [this](LoadState &state) {
+             return Shown(std::make_shared<frmProperty>(state, &owner_));
          }},
         {"script-editor", [](LoadState &) { return Shown(std::make_shared<frmDynaScript>()); }},
     });
