@@ -6,6 +6,7 @@
 #include "load/ui/MainWindowLoadView.h"
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
+#include "platform/ui/WindowCare.h"
 #include "state/LoadState.h"
 #include "shell/CommandLine.h"
 #include "shell/Startup.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[]) {
     // The program ends through the main window's exit question only, also while the main window is
     // hidden behind the terminal or the upgrade screen.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window shows its captions whole, opens on screen and takes the keyboard focus.
+    platform::ui::InstallWindowCare(app);
 
     platform::ui::QtPrompter prompter;
     prompter.setHelpHandler([](const platform::HelpTopic &topic) { helpapi::ShowHelpContext(topic.context); });

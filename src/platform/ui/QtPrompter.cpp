@@ -21,6 +21,7 @@
 
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
+#include "platform/ui/WindowCare.h"
 
 namespace platform::ui {
 namespace {
@@ -65,14 +66,6 @@ Answer ClosedAnswer(const std::vector<ButtonChoice> &choices) {
     if (choices.size() == 1)
         return choices.front().answer;
     return Answer::No;
-}
-
-// The width a dialog needs for its whole title in the window manager's title bar: the text in a
-// bold face and room for the icon and the title bar's buttons.
-int TitleRoom(const QString &title) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 150;
 }
 
 // A dialog sizes itself from its layout when shown: a strut (a spacer in a grid) keeps it wide

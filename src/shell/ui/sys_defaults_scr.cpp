@@ -102,6 +102,8 @@ void sys_defaults_scr::buildWidgets() {
     txtUserDetails_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUserDetails_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtUserDetails_->installEventFilter(this);
+    // The room for the lines is the viewport's, which the box sizes after its own resize.
+    txtUserDetails_->viewport()->installEventFilter(this);
     txtUserDetails_->setFixedHeight(txtUserDetails_->fontMetrics().lineSpacing() * 3 + 14);
     cmdUserModif_ = named(new QPushButton(QStringLiteral("&Change..."), this), u"cmdUserModif");
 
@@ -485,7 +487,7 @@ void sys_defaults_scr::txtMaxBufferSearch_LostFocus() {
 void sys_defaults_scr::outputext_LostFocus() { outputext_->setText(vb::UCase(outputext_->text())); }
 
 bool sys_defaults_scr::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == txtUserDetails_ && event->type() == QEvent::Resize) {
+    if (watched == txtUserDetails_->viewport() && event->type() == QEvent::Resize) {
         detailsLaidOut_ = true;
         showUserDetails();   // shortened to the new width
     } else if (event->type() == QEvent::FocusOut) {

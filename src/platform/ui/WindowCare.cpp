@@ -1,0 +1,359 @@
+// Captions shown whole, windows on screen, and the focus in the window that opens.
+#include "platform/ui/WindowCare.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::ui {
+namespace {
+
+// The most room kept between a control that grew and the one it pushes along.
+constexpr int kGap = 4;
+
+bool ManagedByLayout(const QWidget *w) {
+    const QWidget *parent = w->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget *>(w)) >= 0;
+}
+
+// Widgets whose children are their own business (scrolled contents, the parts of a combo box or a
+// spin box, splitter panes): fitting does not look inside them.
+bool LooksInside(const QWidget *w) {
+    return !qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QComboBox *>(w) &&
+           !qobject_cast<const QAbstractSpinBox *>(w) && !qobject_cast<const QLineEdit *>(w) &&
+           !qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QLabel *>(w) &&
+           !qobject_cast<const QTabBar *>(w) && !qobject_cast<const QMenuBar *>(w) && !qobject_cast<const QToolBar *>(w) &&
+           !qobject_cast<const QSplitter *>(w) && !qobject_cast<const QProgressBar *>(w);
+}
+
+// The size a control needs for its caption, or an invalid size when it has none to show.
+QSize CaptionSize(const QWidget *w) {
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        if (label->wordWrap())
+            return {label->width(), label->heightForWidth(label->width())};
+        return label->sizeHint();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+        if (button->text().isEmpty())
+            return {};
+        const int textHeight = button->fontMetrics().height();
+        // A push button needs room for its text inside its bevel; the style's own hint also asks
+        // for a margin that the forms' flat rows never had.
+        const int height = qobject_cast<const QPushButton *>(w) ? textHeight + 6 : textHeight;
+        return {button->sizeHint().width(), height};
+    }
+    if (const auto *bar = qobject_cast<const QMenuBar *>(w)) {
+        // A menu bar placed by hand is as tall as its font needs, or its menus fold away.
+        if (ManagedByLayout(w) || bar->actions().isEmpty())
+            return {};
+        return {bar->width(), bar->heightForWidth(bar->width())};
+    }
+    if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
+        if (group->title().isEmpty() || group->layout())
+            return {};
+        return {group->minimumSizeHint().width(), 0};
+    }
+    return {};
+}
+
+// Gives w at least size: a fixed dimension stays fixed at the new size; a control placed by a
+// layout gets it as its minimum, one placed by hand is resized.
+void Grow(QWidget *w, QSize size) {
+    size = size.expandedTo(w->size());
+    if (size == w->size())
+        return;
+    if (w->minimumWidth() == w->maximumWidth())
+        w->setFixedWidth(size.width());
+    if (w->minimumHeight() == w->maximumHeight())
+        w->setFixedHeight(size.height());
+    if (ManagedByLayout(w) || (w->isWindow() && w->layout()))
+        w->setMinimumSize(w->minimumSize().expandedTo(size));
+    w->resize(size);
+}
+
+bool Overlap(int a0, int a1, int b0, int b1, int slack) { return std::min(a1, b1) - std::max(a0, b0) > slack; }
+
+// The children of container that were placed by hand and are not hidden.
+std::vector<QWidget *> PlacedChildren(const QWidget *container) {
+    std::vector<QWidget *> out;
+    for (QObject *o : container->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && !w->isWindow() && !w->isHidden() && !ManagedByLayout(w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+// One direction of the form: along a row (x, width) or down a column (y, height).
+struct Axis {
+    bool across;
+    int start(const QRect &r) const { return across ? r.x() : r.y(); }
+    int length(const QRect &r) const { return across ? r.width() : r.height(); }
+    int end(const QRect &r) const { return start(r) + length(r); }
+    // The other direction's extent, where two controls share a row (or a column).
+    int sideStart(const QRect &r) const { return across ? r.y() : r.x(); }
+    int sideEnd(const QRect &r) const { return across ? r.bottom() : r.right(); }
+    void moveTo(QWidget *w, int at) const { w->move(across ? QPoint(at, w->y()) : QPoint(w->x(), at)); }
+};
+
+// Moves aside, along one axis, what a control that grew (or was sized by its caption alone) now
+// covers; controls that started in line (a column of buttons, the boxes of a form's rows) stay in
+// line. Repeats until nothing overlaps that did not before.
+void MakeRoomAlong(const Axis &axis, const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> &before) {
+    for (int pass = 0; pass < 8; ++pass) {
+        bool moved = false;
+        std::vector<QWidget *> ordered = kids;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&](QWidget *a, QWidget *b) { return axis.start(a->geometry()) < axis.start(b->geometry()); });
+        for (QWidget *a : ordered) {
+            const QRect was = before.value(a);
+            const QRect now = a->geometry();
+            // Only a control that changed pushes: one never given a size counts as changed.
+            const bool changed = axis.length(now) > axis.length(was) || axis.start(now) != axis.start(was) ||
+                                 !a->testAttribute(Qt::WA_Resized);
+            if (!changed)
+                continue;
+            // What follows it in its row moves along as one, by as much as the nearest needs.
+            std::vector<QWidget *> following;
+            int shift = 0;
+            for (QWidget *b : ordered) {
+                // Rows and columns are those of the design: a control that grew into another's
+                // column does not push it down.
+                const QRect bNow = b->geometry();
+                const QRect bWas = before.value(b);
+                if (b == a || axis.start(bNow) <= axis.start(now) + kGap ||
+                    !Overlap(axis.sideStart(was), axis.sideEnd(was), axis.sideStart(bWas), axis.sideEnd(bWas), 2))
+                    continue;
+                following.push_back(b);
+                const int gap = std::clamp(axis.start(bWas) - axis.end(was), 0, kGap);
+                shift = std::max(shift, axis.end(now) + gap - axis.start(bNow));
+            }
+            if (shift > 0) {
+                for (QWidget *b : following)
+                    axis.moveTo(b, axis.start(b->geometry()) + shift);
+                moved = true;
+            }
+        }
+        QHash<int, int> line;   // where each line of controls that started together now starts
+        for (QWidget *w : kids) {
+            const int key = axis.start(before.value(w));
+            line[key] = std::max(line.value(key, key), axis.start(w->geometry()));
+        }
+        for (QWidget *w : kids) {
+            const int at = line.value(axis.start(before.value(w)));
+            if (axis.start(w->geometry()) < at) {
+                axis.moveTo(w, at);
+                moved = true;
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
+// Down the columns first, so that a control that grew taller does not share the rows of the one
+// below it when the rows make room; then along the rows.
+void MakeRoom(const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> &before) {
+    MakeRoomAlong(Axis{false}, kids, before);
+    MakeRoomAlong(Axis{true}, kids, before);
+}
+
+QRect Extent(const std::vector<QWidget *> &kids, const QHash<QWidget *, QRect> *rects) {
+    QRect out;
+    for (QWidget *w : kids)
+        out |= rects ? rects->value(w) : w->geometry();
+    return out;
+}
+
+// Fits the controls inside container, then container itself to what it holds.
+void FitTree(QWidget *container) {
+    const std::vector<QWidget *> placed = PlacedChildren(container);
+    QHash<QWidget *, QRect> before;
+    for (QWidget *w : placed)
+        before.insert(w, w->geometry());
+
+    for (QObject *o : container->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        if (LooksInside(w))
+            FitTree(w);
+        const QSize caption = CaptionSize(w);
+        if (caption.isValid())
+            Grow(w, caption);
+    }
+    // The controls of a group box start below its title.
+    if (const auto *group = qobject_cast<const QGroupBox *>(container); group && !group->title().isEmpty()) {
+        int top = container->height();
+        for (QWidget *w : placed)
+            top = std::min(top, w->y());
+        const int below = group->contentsRect().top() - top;
+        if (below > 0)
+            for (QWidget *w : placed)
+                w->move(w->x(), w->y() + below);
+    }
+    MakeRoom(placed, before);
+
+    // The container grows by as much as its contents spread further than before, and at least
+    // until it holds them all.
+    if (!placed.empty()) {
+        const QRect was = Extent(placed, &before);
+        const QRect now = Extent(placed, nullptr);
+        QSize size = container->size() + QSize(std::max(0, now.right() - was.right()), std::max(0, now.bottom() - was.bottom()));
+        if (now.right() >= size.width())
+            size.setWidth(now.right() + 1 + 2 * kGap);
+        if (now.bottom() >= size.height())
+            size.setHeight(now.bottom() + 1 + 2 * kGap);
+        Grow(container, size);
+    }
+    if (container->isWindow() && !container->windowTitle().isEmpty())
+        Grow(container, QSize(TitleRoom(container->windowTitle()), 0));
+    if (QLayout *layout = container->layout()) {
+        layout->activate();
+        if (!container->isWindow() || layout->sizeConstraint() != QLayout::SetNoConstraint)
+            Grow(container, container->minimumSizeHint().boundedTo(container->maximumSize()));
+    }
+}
+
+bool CaredFor(const QWidget *w) {
+    if (!w->isWindow() || qobject_cast<const QMenu *>(w))
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool: return true;
+    default: return false;
+    }
+}
+
+// Whether w is where the user types or picks (a text box, a list): such a window starts there.
+bool TakesInput(const QWidget *w) {
+    if (w->focusPolicy() == Qt::NoFocus)
+        return false;
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+QPushButton *DefaultButton(const QWidget *window) {
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isDefault() && b->window() == window && b->isVisibleTo(window) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+// A box or dialog without a parent window (the topmost OK box) belongs to the window in front, so
+// that the window manager stacks it above that window and hands it the focus.
+void GiveOwner(QWidget *w) {
+    if (w->parentWidget() || w->windowType() == Qt::Window)
+        return;
+    QWindow *handle = w->windowHandle();
+    QWidget *front = QApplication::activeWindow();
+    if (!handle || handle->transientParent() || !front || front == w || !front->isVisible() || !front->windowHandle())
+        return;
+    handle->setTransientParent(front->windowHandle());
+}
+
+class WindowCare : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (CaredFor(w)) {
+                GiveOwner(w);
+                FitCaptions(w);
+                KeepOnScreen(w);
+                TakeFocus(w);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int TitleRoom(const QString &title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 150;
+}
+
+void FitCaptions(QWidget *window) {
+    if (window)
+        FitTree(window);
+}
+
+void KeepOnScreen(QWidget *window) {
+    if (!window || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->size();
+    QSize size = window->size();
+    if (frame.width() > area.width())
+        size.setWidth(std::max(window->minimumWidth(), area.width() - margins.width()));
+    if (frame.height() > area.height())
+        size.setHeight(std::max(window->minimumHeight(), area.height() - margins.height()));
+    if (size != window->size())
+        window->resize(size);
+    const QSize outer = size + margins;
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (x != frame.x() || y != frame.y())
+        window->move(x, y);
+}
+
+void TakeFocus(QWidget *window) {
+    if (!window || !CaredFor(window))
+        return;
+    // The offscreen platform keeps no stacking order and says so on every raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
+    window->activateWindow();
+    const QWidget *focus = window->focusWidget();
+    if (focus && focus->isEnabled() && focus->isVisibleTo(window))
+        return;
+    QPushButton *button = DefaultButton(window);
+    if (!button)
+        return;
+    // A window that asks for text or a pick leaves the focus to its first box or list (Qt gives it
+    // on activation); Enter still presses the default button there.
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        if (TakesInput(w) && w->window() == window && w->isVisibleTo(window) && w->isEnabled())
+            return;
+    button->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void InstallWindowCare(QApplication &app) { app.installEventFilter(new WindowCare(&app)); }
+
+}  // namespace platform::ui

@@ -1,0 +1,35 @@
+// What every window of the program gets when it opens, whoever built it: its captions shown whole,
+// its place on the screen, and the keyboard focus.
+//
+// Most forms place their controls at fixed positions and sizes. With a larger desktop font a
+// caption no longer fits the room it was given, so before a window is first drawn every label,
+// button, check box, radio button and group box is widened (or, for word-wrapped labels, made
+// taller) to hold its text; what stands to its right (below it) moves along, and the containers
+// grow with what they hold. Controls that a layout places are left to the layout.
+#pragma once
+
+class QApplication;
+class QString;
+class QWidget;
+
+namespace platform::ui {
+
+// Widens and heightens the controls of window (and the window itself) until every caption fits.
+void FitCaptions(QWidget *window);
+
+// The width a window needs for its whole title in the window manager's title bar: the text in a
+// bold face and room for the icon and the title bar's buttons.
+int TitleRoom(const QString &title);
+
+// Moves window (and shrinks it where it is larger than the screen) so that its frame lies inside
+// the available area of its screen.
+void KeepOnScreen(QWidget *window);
+
+// Raises and activates window and gives the focus to its default button, unless a control of the
+// window already has it (an input box keeps the focus in its text).
+void TakeFocus(QWidget *window);
+
+// From now on every top-level window gets the three above when it is shown.
+void InstallWindowCare(QApplication &app);
+
+}  // namespace platform::ui
