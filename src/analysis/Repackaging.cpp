@@ -6,6 +6,7 @@
 #include "state/LoadState.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace modRePackaging {
 namespace {
@@ -138,15 +139,15 @@ void SelectPackageLevels(const state::Array2D<int16_t> &featureSets, const Packa
 
 namespace {
 
-// A list of the feature-set loader (element 0 holding 0, the numbers from index 1 on, the system
-// list of a machine type without features [0, 0]) in the layout membership reads: its numbers,
-// then the spare slot. Without it the loader's last number would never be found and its leading 0
-// would find the empty slot 0 of gaPackages.
-PackageList AsReference(const PackageList &loaded) {
+// A list of the feature-set loader (element 0 holding 0, the numbers from index 1 on) in the
+// layout membership reads: its numbers, then the spare slot. Without it the loader's last number
+// would never be found and its leading 0 would find the empty slot 0 of gaPackages. A 0 among the
+// numbers is package 0 and is kept. The system list of a machine type without features of its
+// own is [0, 0]: both elements are placeholders (noFeaturesShape).
+PackageList AsReference(const PackageList &loaded, bool noFeaturesShape = false) {
     PackageList reference;
-    for (size_t i = 1; i < loaded.size(); ++i)
-        if (loaded[i] != 0)
-            reference.push_back(loaded[i]);
+    if (!(noFeaturesShape && loaded == PackageList{0, 0}))
+        reference.assign(loaded.begin() + std::min<std::ptrdiff_t>(1, std::ssize(loaded)), loaded.end());
     reference.push_back(0);
     return reference;
 }
@@ -169,7 +170,7 @@ void Repackage(LoadState &state, const ReleaseLists &lists, LoadContext &context
     FeatureState &f = state.features;
     PackageList a, b, c;
     SplitByMembership(AsReference(lists.retired), f.gaPackages, a, lists.retiredFeatures);
-    SplitByMembership3(AsReference(lists.system), a, b, lists.systemFeatures);
+    SplitByMembership3(AsReference(lists.system, true), a, b, lists.systemFeatures);
     GetListDifference(AsReference(lists.exceptions), b, c);
     SplitByMembership2(AsReference(lists.options), c, f.gaRequiredFeatures, lists.optionalFeatures);
     SelectPackageLevels(lists.featureSets, f.gaRequiredFeatures, lists.notInRegion, lists.levelMatrix, lists.level,
