@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace modRePackaging {
 namespace {
@@ -168,11 +169,18 @@ struct ReleaseLists {
 
 void Repackage(LoadState &state, const ReleaseLists &lists, LoadContext &context) {
     FeatureState &f = state.features;
+    // The empty slot 0 of gaPackages is walked as an entry no release list holds, so a package 0
+    // of a release list finds only a real package 0; it ends in the required list as 0 again.
+    constexpr int16_t kPlaceholder = std::numeric_limits<int16_t>::min();
+    PackageList packages = f.gaPackages;
+    if (!packages.empty())
+        packages.front() = kPlaceholder;
     PackageList a, b, c;
-    SplitByMembership(AsReference(lists.retired), f.gaPackages, a, lists.retiredFeatures);
+    SplitByMembership(AsReference(lists.retired), packages, a, lists.retiredFeatures);
     SplitByMembership3(AsReference(lists.system, true), a, b, lists.systemFeatures);
     GetListDifference(AsReference(lists.exceptions), b, c);
     SplitByMembership2(AsReference(lists.options), c, f.gaRequiredFeatures, lists.optionalFeatures);
+    std::replace(f.gaRequiredFeatures.begin(), f.gaRequiredFeatures.end(), kPlaceholder, int16_t{0});
     SelectPackageLevels(lists.featureSets, f.gaRequiredFeatures, lists.notInRegion, lists.levelMatrix, lists.level,
                         vb::Val(state.control.gsTargetRelease), context);
 }

@@ -210,7 +210,7 @@ TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
          {"|||||STD|unusable|/", "016|016|016|016|STDXPEC|STD|usable|UNEQUIPPED/UNEQUIPPED"}, ""},
         {"a narrow field without its heading", QString(), {"01 016 016 016 016 STDXP NO"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
-        {"a value under DIS that is neither", narrow, {"01 016 016 016 016 STDXP NOT"}, {},
+        {"a value under DIS that is neither", narrow, {"01 016 016 016 016 STDXP ON"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
         {"a value under DIS that is neither, shifted", narrow, {"01 016 016 016 016 STDXPEC NO"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},

@@ -214,25 +214,27 @@ TEST_F(RepackagingSamplesTest, samplesGiveTheirServiceLevelSplit) {
 
 // The loader's lists (element 0 holding 0, numbers from index 1) are read for their numbers: the
 // last number of each is found, the placeholders find nothing, and a package 0 among the numbers
-// is found like any other (here it finds the slot 0 that gaPackages walks).
+// finds a package 0 of the system, never the empty slot 0 of gaPackages.
 TEST_F(RepackagingSamplesTest, theLoadersListsAreReadForTheirNumbers) {
     const struct {
         const char *name;
+        bool package0;  // the system has package 0 (after the empty slot 0)
         PackageList retired, system, options;
         PackageList retiredFeatures, systemFeatures, optionalFeatures, required;
         int16_t level;
     } cases[] = {
-        {"no package 0", {0, 12}, {0, 0}, {0, 4, 9}, {12}, {0}, {4, 9}, {0, 7}, 2},
-        {"package 0 optional", {0, 12}, {0, 0}, {0, 0, 4, 9}, {12}, {0}, {0, 4, 9}, {7}, 2},
-        {"package 0 retired", {0, 0, 12}, {0, 0}, {0, 4, 9}, {0, 12}, {0}, {4, 9}, {7}, 2},
-        {"package 0 system specific", {0, 12}, {0, 0, 1}, {0, 4, 9}, {12}, {0, 1}, {4, 9}, {7}, 2},
+        {"no package 0", false, {0, 12}, {0, 0}, {0, 4, 9}, {12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 listed, not on the system", false, {0, 0, 12}, {0, 0}, {0, 0, 4, 9}, {12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 optional", true, {0, 12}, {0, 0}, {0, 0, 4, 9}, {12}, {0}, {0, 4, 9}, {0, 7}, 2},
+        {"package 0 retired", true, {0, 0, 12}, {0, 0}, {0, 4, 9}, {0, 12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 system specific", true, {0, 12}, {0, 0, 1}, {0, 4, 9}, {12}, {0, 1}, {4, 9}, {0, 7}, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         state_.resetLogData();
         state_.control.gsTargetRelease = QStringLiteral("25.40");
         FeatureState &f = state_.features;
-        f.gaPackages = {0, 1, 2, 4, 7, 9, 12};
+        f.gaPackages = c.package0 ? PackageList{0, 0, 1, 2, 4, 7, 9, 12} : PackageList{0, 1, 2, 4, 7, 9, 12};
         f.gaRlsRetiredPkgs = c.retired;
         f.gaRlsSystemPkgs = c.system;
         f.gaRlsExceptPkgs = {0, 1, 2};

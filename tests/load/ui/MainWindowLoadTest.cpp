@@ -112,6 +112,7 @@ TEST_F(MainWindowLoadTest, theLoadedScreenSavesTheDetailedReport) {
     // window's save information warns that no order file was saved.
     ASSERT_TRUE(child<QPushButton>(screen, "cmdGenUpLoad")->isEnabled());
     prompter.answerSaveFile(dir.filePath(QStringLiteral("missing/detailed.rtf")), QStringLiteral("Details Report"));
+    prompter.answer(Answer::OK, QStringLiteral("unable to generate a Details Report"));
     child<QPushButton>(screen, "cmdSave(1)")->click();
     QApplication::processEvents();
     prompter.verifyAllUsed();

@@ -189,7 +189,7 @@ TEST_F(UpgradeScreenTest, opensWhenNoOutputRuleOfAnIsmApplies) {
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(hidden_, 1);
     const QString summary = QString::fromLatin1(testsupport::ReadBytes(modReport::SummaryTempFile()));
-    EXPECT_TRUE(summary.contains(QStringLiteral("TNs"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("DIGITAL TELEPHONES limit"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("AST limit")));
     EXPECT_FALSE(child<platform::ui::ReportView>("rchReport(0)")->toPlainText().isEmpty());
 }
