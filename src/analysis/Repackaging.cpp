@@ -6,6 +6,8 @@
 #include "state/LoadState.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace modRePackaging {
 namespace {
@@ -138,15 +140,15 @@ void SelectPackageLevels(const state::Array2D<int16_t> &featureSets, const Packa
 
 namespace {
 
-// A list of the feature-set loader (element 0 holding 0, the numbers from index 1 on, the system
-// list of a machine type without features [0, 0]) in the layout membership reads: its numbers,
-// then the spare slot. Without it the loader's last number would never be found and its leading 0
-// would find the empty slot 0 of gaPackages.
-PackageList AsReference(const PackageList &loaded) {
+// A list of the feature-set loader (element 0 holding 0, the numbers from index 1 on) in the
+// layout membership reads: its numbers, then the spare slot. Without it the loader's last number
+// would never be found and its leading 0 would find the empty slot 0 of gaPackages. A 0 among the
+// numbers is package 0 and is kept. The system list of a machine type without features of its
+// own is [0, 0]: both elements are placeholders (noFeaturesShape).
+PackageList AsReference(const PackageList &loaded, bool noFeaturesShape = false) {
     PackageList reference;
-    for (size_t i = 1; i < loaded.size(); ++i)
-        if (loaded[i] != 0)
-            reference.push_back(loaded[i]);
+    if (!(noFeaturesShape && loaded == PackageList{0, 0}))
+        reference.assign(loaded.begin() + std::min<std::ptrdiff_t>(1, std::ssize(loaded)), loaded.end());
     reference.push_back(0);
     return reference;
 }
@@ -167,11 +169,18 @@ struct ReleaseLists {
 
 void Repackage(LoadState &state, const ReleaseLists &lists, LoadContext &context) {
     FeatureState &f = state.features;
+    // The empty slot 0 of gaPackages is walked as an entry no release list holds, so a package 0
+    // of a release list finds only a real package 0; it ends in the required list as 0 again.
+    constexpr int16_t kPlaceholder = std::numeric_limits<int16_t>::min();
+    PackageList packages = f.gaPackages;
+    if (!packages.empty())
+        packages.front() = kPlaceholder;
     PackageList a, b, c;
-    SplitByMembership(AsReference(lists.retired), f.gaPackages, a, lists.retiredFeatures);
-    SplitByMembership3(AsReference(lists.system), a, b, lists.systemFeatures);
+    SplitByMembership(AsReference(lists.retired), packages, a, lists.retiredFeatures);
+    SplitByMembership3(AsReference(lists.system, true), a, b, lists.systemFeatures);
     GetListDifference(AsReference(lists.exceptions), b, c);
     SplitByMembership2(AsReference(lists.options), c, f.gaRequiredFeatures, lists.optionalFeatures);
+    std::replace(f.gaRequiredFeatures.begin(), f.gaRequiredFeatures.end(), kPlaceholder, int16_t{0});
     SelectPackageLevels(lists.featureSets, f.gaRequiredFeatures, lists.notInRegion, lists.levelMatrix, lists.level,
                         vb::Val(state.control.gsTargetRelease), context);
 }

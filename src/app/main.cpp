@@ -29,7 +29,7 @@ Order_scr::Commands AvailableCommands(LoadState &state) {
     // "&Extract" and the /x start: the connection dialog, modeless; it shows the main window again
     // when it closes.
     commands.openConnection = [&state](Order_scr &window) { frmProperty::OpenModeless(state, &window); };
-    commands.loadRequest = load::ui::LoadCommand(state);
+    load::ui::AddLoadCommands(commands, state);
     commands.clearDetailsPanel = load::ui::ClearDetailsPanel;
     commands.showDetailsPanel = load::ui::ShowDetailsPanel;
     commands.printLd22Listing = load::ui::PrintCommand(state);

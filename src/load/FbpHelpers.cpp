@@ -23,16 +23,13 @@ void RemoveFeature(const QString &feature, const QString &mode, std::vector<int1
     try {
         const int16_t number = vb::CInt(vb::Val(feature));
         const auto found = std::find(packages.begin(), packages.end(), number);
-        if (mode == u"A") {
-            // Both packages were missing: the system should have this one.
-            if (found == packages.end())
-                packages.push_back(number);
-            return;
-        }
         if (found == packages.end()) {
-            platform::Prompter::instance().message(
-                QStringLiteral("Error: Feature ") + feature + QStringLiteral(" cannot be deleted"), platform::Buttons::OK,
-                platform::Icon::None, appTitle);
+            // Mode "A" (both packages missing) names a package the list does not hold either:
+            // the list stays as the system has it.
+            platform::Prompter::instance().message(QStringLiteral("Error: Feature ") + feature +
+                                                       (mode == u"A" ? QStringLiteral(" cannot be Added")
+                                                                     : QStringLiteral(" cannot be deleted")),
+                                                   platform::Buttons::OK, platform::Icon::None, appTitle);
             return;
         }
         packages.erase(found);
@@ -45,9 +42,7 @@ void SelectCustomerId(QString &serialNo, const QString &auxId, const QString &si
                       const QString &release, const QString & /*region*/) {
     const bool useAux = sysType.contains(u"34") && vb::Val(release.left(2)) >= 22;
     serialNo = useAux ? auxId : siteId;
-    // "N/A" says that no id could be read; padded it would look like one.
-    if (serialNo == u"N/A")
-        return;
+    // The placeholder "N/A" is padded too: reports and order files carry "000N/A".
     while (serialNo.size() < 6)
         serialNo.prepend(u'0');
 }

@@ -18,16 +18,15 @@ namespace modTools {
 
 // The 298/299 outcome applied to the package list (element 0 is the list's placeholder):
 //  - an empty mode or feature: nothing;
-//  - mode "D" (both packages were present): the first element equal to the feature's value is
-//    removed, the elements after it move down; not found: the box "Error: Feature <f> cannot be
-//    deleted" and the list unchanged;
-//  - mode "A" (both were missing): the feature is added at the end unless it is there already.
+//  - the first element equal to the feature's value is removed, the elements after it move down;
+//  - not found: a box with OK only, "Error: Feature <f> cannot be Added" in mode "A" (both
+//    packages were missing), "... cannot be deleted" in any other mode, and the list unchanged.
 // Any other failure is ComponentError 210 with its description.
 void RemoveFeature(const QString &feature, const QString &mode, std::vector<int16_t> &packages, const QString &appTitle);
 
 // The serial number: the aux id on a small system (type holding "34") of release 22 or later,
-// else the site id, with "0" put in front up to 6 characters. The placeholder "N/A" (no id could
-// be read) stays "N/A". The region is not read.
+// else the site id, with "0" put in front up to 6 characters; the placeholder "N/A" (no id could
+// be read) becomes "000N/A". The region is not read.
 void SelectCustomerId(QString &serialNo, const QString &auxId, const QString &siteId, const QString &sysType,
                       const QString &release, const QString &region);
 

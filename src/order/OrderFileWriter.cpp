@@ -133,15 +133,8 @@ void writeIsmLines(order::TextStream &ts, OrderContext &c) {
             host.addObject(QStringLiteral("fromPrjData"), shared);
             host.addObject(QStringLiteral("fromPrjTs"), stream);
             host.addCode(code);
-            try {
-                host.run(QStringLiteral("ScriptTLI_") + rules::ismoutput::CompactName(item.sName));
-            } catch (const platform::Error &e) {
-                // No rule applies to this system: the position gets no line, the others go on.
-                if (ComponentError::codeOf(host.error().number) != comperr::kIsmNoRule)
-                    throw;
-                c.prompter.message(e.description(), platform::Buttons::OK, platform::Icon::Exclamation,
-                                   s.env.gsAppTitle);
-            }
+            // When no rule applies the procedure shows "Error printing ISM" and writes no line.
+            host.run(QStringLiteral("ScriptTLI_") + rules::ismoutput::CompactName(item.sName));
         }
     }
     ts.append(*stream);

@@ -185,8 +185,6 @@ inline constexpr int kIsmDefaults = 292;
 // The ISM output workers' replaceAlias: the ISM whose rules are loaded is not among the program's
 // ISM objects ("Ism not found").
 inline constexpr int kIsmNotFound = 444;
-// A generated ISM output procedure in which no rule row applies to the loaded system.
-inline constexpr int kIsmNoRule = 445;
 
 // ---- the voice-mail ports question ----
 // AskVoiceMailPorts.

@@ -136,12 +136,9 @@ QString ConditionLine(int k, const QString &condition, const QString &ismName) {
            QStringLiteral(" Then") + kCrLf;
 }
 
-QString Tail(QStringView message, const QString &ismName) {
-    QString name = Code(ismName, ismName, u"ISM");
-    name.replace(u'"', QStringLiteral("\"\""));
-    return QStringLiteral("Else") + kCrLf + QStringLiteral("\tfromPrjData.NoRuleApplies \"") + message.toString() +
-           QStringLiteral("\", \"") + name + u'"' + kCrLf + QStringLiteral("End if") + kCrLf +
-           QStringLiteral("End Sub") + kCrLf;
+QString Tail(QStringView message) {
+    return QStringLiteral("Else") + kCrLf + QStringLiteral("\tMsgBox \"") + message.toString() + u'"' + kCrLf +
+           QStringLiteral("End if") + kCrLf + QStringLiteral("End Sub") + kCrLf;
 }
 
 }  // namespace rules::ismoutput

@@ -22,12 +22,12 @@
 //   ElseIf <condition> Then
 //         <body of the row>
 //   Else
-//   <TAB>fromPrjData.NoRuleApplies "Error printing ISM", "IP PEER H.323 TRUNKS"
+//   <TAB>MsgBox "Error printing ISM"
 //   End if
 //   End Sub
 //
-// When no row applies the run fails with the program's error kIsmNoRule, which the caller
-// reports, rather than leaving the ISM's values as they were.
+// When no row applies the procedure shows its generator's message (through the program's prompter,
+// the host allowing a user interface), sets nothing and ends; the caller goes on.
 #pragma once
 
 #include "platform/Errors.h"
@@ -120,8 +120,8 @@ QString Pasted(const QString &ref, const QString &ismName, QStringView member);
 QString Head(QStringView prefix, const QString &ismName);
 // The condition line of row k (0-based) of the chain.
 QString ConditionLine(int k, const QString &condition, const QString &ismName);
-// "Else", the failing line with the generator's message, "End if", "End Sub".
-QString Tail(QStringView message, const QString &ismName);
+// "Else", a TAB and the message box with the generator's message, "End if", "End Sub".
+QString Tail(QStringView message);
 
 inline const QString kCrLf = QStringLiteral("\r\n");
 // The start of a line that addresses the ISM object: six blanks, then the collection.

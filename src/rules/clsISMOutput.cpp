@@ -123,7 +123,7 @@ QString writeScript(const std::vector<clsISMOutputDetails> &rows, const script::
             text += io::ConditionLine(static_cast<int>(k), rows[k].Condition, rows[k].ISM_Name);
             text += body(rows[k], index);
         }
-        text += io::Tail(message, name);
+        text += io::Tail(message);
         if (failure)
             failure->clear();
         return text;

@@ -27,7 +27,8 @@
 // Null label becomes the empty text; a reference joined into a line is put in parentheses; a value
 // holding a line break is refused. A summary procedure first clears the ISM's summary lines and
 // visibility, so a row that has turned hidden leaves nothing of an earlier run behind. A
-// procedure in which no row applies fails with the program's error kIsmNoRule.
+// procedure in which no row applies shows its message ("Error printing ISM: Some ISMs may be
+// missing in report", or "Error printing ISM" for the order file) and sets nothing more.
 #pragma once
 
 #include "platform/script/Variant.h"

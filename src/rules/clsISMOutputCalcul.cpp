@@ -59,7 +59,7 @@ QString clsISMOutputCalcul::CreateScriptTLI(const script::Value &vindex, QString
             text += io::kItemPrefix + index + QStringLiteral(").sReported = ") +
                     vb::Trim(io::Code(r.Output_TLI_Ref, r.ISM_Name, u"TLIOutput_ref")) + io::kCrLf;
         }
-        text += io::Tail(u"Error calculating ISM", name);
+        text += io::Tail(u"Error calculating ISM");
         if (failure)
             failure->clear();
         return text;

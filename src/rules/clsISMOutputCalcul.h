@@ -13,12 +13,12 @@
 //   If <condition> Then
 //         fromPrjData.colSystemISMs(17).sReported = <order-file reference>
 //   Else
-//   <TAB>fromPrjData.NoRuleApplies "Error calculating ISM", "TNS"
+//   <TAB>MsgBox "Error calculating ISM"
 //   End if
 //   End Sub
 //
 // The caller runs it with the worker's shared-data object as "fromPrjData" only. A run in which
-// no row applies fails with the program's error kIsmNoRule.
+// no row applies shows "Error calculating ISM" and sets nothing.
 #pragma once
 
 #include "platform/script/Variant.h"

@@ -125,12 +125,6 @@ QString clsSharedData::IIFzero(const QString &sCompare, const QString &sTruePart
     return vb::Val(sCompare) == 0 ? sTruePart : sFalsePart;
 }
 
-void clsSharedData::NoRuleApplies(const QString &sMessage, const QString &sIsmName) {
-    throw platform::ComponentError(platform::comperr::kIsmNoRule,
-                                   sMessage + QStringLiteral(" (no output rule of the ISM ") + vb::Trim(sIsmName) +
-                                       QStringLiteral(" applies)"));
-}
-
 // ---- the scripts' view ----
 
 const script::MemberTable *clsSharedData::memberTable() const {
@@ -261,10 +255,6 @@ const script::MemberTable *clsSharedData::memberTable() const {
             if (applies)
                 a[0] = Value::Long(max);
             return Value::Boolean(applies);
-        })
-        .method(QStringLiteral("NoRuleApplies"), 2, 2, [](S &, Args a) -> Value {
-            const QString message = AsString(a[0]);
-            S::NoRuleApplies(message, AsString(a[1]));
         });
     return &table;
 }

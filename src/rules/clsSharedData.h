@@ -137,11 +137,6 @@ public:
     // sTruePart when the numeric value of sCompare is 0 (also for "" and words), else sFalsePart.
     static QString IIFzero(const QString &sCompare, const QString &sTruePart, const QString &sFalsePart);
 
-    // --- Raised by the ISM output procedures ---
-    // Fails the running procedure with the program's error kIsmNoRule when no output rule of an
-    // ISM applies to the loaded system; the description is the message and the ISM's name.
-    [[noreturn]] static void NoRuleApplies(const QString &sMessage, const QString &sIsmName);
-
 protected:
     const script::MemberTable *memberTable() const override;
 };

@@ -25,8 +25,6 @@ TEST(RemoveFeature, appliesTheOutcomeOfThePackageQuestion) {
     } cases[] = {
         {"mode D removes the package", "298", "D", {0, 1, 298, 299, 5}, {0, 1, 299, 5}},
         {"mode D at the last index", "299", "D", {0, 1, 298, 299}, {0, 1, 298}},
-        {"mode A adds the missing package", "299", "A", {0, 1, 5}, {0, 1, 5, 299}},
-        {"mode A keeps a package already there", "298", "A", {0, 298}, {0, 298}},
         {"no mode: nothing", "298", "", {0, 298}, {0, 298}},
         {"no feature: nothing", "", "D", {0, 298}, {0, 298}},
     };
@@ -38,15 +36,26 @@ TEST(RemoveFeature, appliesTheOutcomeOfThePackageQuestion) {
     }
 }
 
-TEST(RemoveFeature, aPackageToDeleteThatIsMissingIsReportedAndTheListKept) {
-    testsupport::ScriptedPrompter prompter;
-    prompter.answer(platform::Answer::OK);
-    Packages list{0, 1, 5};
-    modTools::RemoveFeature(QStringLiteral("298"), QStringLiteral("D"), list, QStringLiteral("Trelvane 6.1"));
-    EXPECT_EQ(list, (Packages{0, 1, 5}));
-    ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("Error: Feature 298 cannot be deleted"));
-    EXPECT_EQ(prompter.messages()[0].buttons, platform::Buttons::OK);
+// Mode "A" (both packages missing) adds nothing: the order must not claim a package the PBX lacks.
+TEST(RemoveFeature, aMissingPackageIsReportedAndTheListKept) {
+    const struct {
+        const char *mode, *text;
+    } cases[] = {
+        {"D", "Error: Feature 298 cannot be deleted"},
+        {"A", "Error: Feature 298 cannot be Added"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK);
+        Packages list{0, 1, 5};
+        modTools::RemoveFeature(QStringLiteral("298"), QString::fromLatin1(c.mode), list, QStringLiteral("Trelvane 6.1"));
+        EXPECT_EQ(list, (Packages{0, 1, 5}));
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(prompter.messages()[0].buttons, platform::Buttons::OK);
+        EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Trelvane 6.1"));
+    }
 }
 
 TEST(SelectCustomerId, choosesTheIdAndPadsItToSixCharacters) {
@@ -57,8 +66,8 @@ TEST(SelectCustomerId, choosesTheIdAndPadsItToSixCharacters) {
         {"4712", "4711", "Vanta 34C", "21.10", "004711"},  // small system before 22: the site id
         {"N/A", "123456", "Vanta 61C", "25.40", "123456"}, // large system: the site id, six already
         {"N/A", "1234567", "Vanta 61C", "25.40", "1234567"},
-        {"N/A", "N/A", "Vanta 61C", "25.40", "N/A"},       // no id read: stays the placeholder
-        {"N/A", "1", "Vanta 34C", "25.40", "N/A"},
+        {"N/A", "N/A", "Vanta 61C", "25.40", "000N/A"},    // no id read: the placeholder padded too
+        {"N/A", "1", "Vanta 34C", "25.40", "000N/A"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serial);

@@ -386,6 +386,63 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
     }
 }
 
+// Packages 298 and 299 both missing on a type-89 system: the package the user names is reported as
+// one that cannot be added, and the load goes on with the packages the PBX has.
+TEST_F(LoadRequestTest, bothPackages298And299MissingAddNothing) {
+    loggen::SystemDescription d = loggen::LargeSystem();
+    ASSERT_EQ(d.packages.removeIf([](const loggen::Package &p) { return p.number == 298; }), 1);
+    const QString path = write(QStringLiteral("no-cp.log"), loggen::RawBytes(loggen::BuildCapture(d)));
+    prompter_.answer(Answer::Yes, QStringLiteral("Packages 298 and 299 missing"));
+    prompter_.answer(Answer::OK, QStringLiteral("Error: Feature 299 cannot be Added"));
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(state_.identity.gsCPType, QStringLiteral("A"));
+    EXPECT_EQ(state_.identity.gsCPPackage, QStringLiteral("299"));
+    std::vector<int16_t> packages{0};
+    for (const loggen::Package &p : d.packages)
+        packages.push_back(static_cast<int16_t>(p.number));
+    EXPECT_EQ(state_.features.gaPackages, packages);
+}
+
+// Listings that print a narrower type field put the disable value under the heading's "DIS", two
+// places before where the usual listing has it: the controllers load as the heading places them.
+TEST_F(LoadRequestTest, controllersUnderANarrowerTypeHeadingLoad) {
+    const loggen::SystemDescription d = loggen::LargeSystem();
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(write(QStringLiteral("usual.log"), loggen::RawBytes(loggen::BuildCapture(d)))), Result::Loaded);
+    const std::vector<tIPEModule> usual = state_.census.gaIPEModules;
+
+    loggen::Capture capture = loggen::BuildCapture(d);
+    int edited = 0;
+    for (loggen::CaptureLine &line : capture.lines) {
+        if (line.block != u"XPE")
+            continue;
+        if (line.text.startsWith(u"XPEC SEG")) {
+            line.text = QStringLiteral("XPEC SEG SEG SEG SEG LOC   DIS");
+        } else if (vb::IsNumeric(line.text.left(2))) {
+            line.text = line.text.left(19) + line.text.mid(19, 5) + line.text.mid(26);
+            ++edited;
+        }
+    }
+    ASSERT_GT(edited, 3);
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(write(QStringLiteral("narrow.log"), loggen::RawBytes(capture))), Result::Loaded)
+        << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    const std::vector<tIPEModule> &narrow = state_.census.gaIPEModules;
+    ASSERT_EQ(narrow.size(), usual.size());
+    int usable = 0;
+    for (size_t i = 0; i < usual.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(narrow[i].Usable, usual[i].Usable);
+        EXPECT_EQ(narrow[i].Segment1, usual[i].Segment1);
+        EXPECT_EQ(narrow[i].ControllerType, usual[i].ControllerType == u"UNKNOWN" ? usual[i].ControllerType : usual[i].ControllerType.left(5));
+        usable += narrow[i].Usable ? 1 : 0;
+    }
+    EXPECT_GT(usable, 3);
+}
+
 TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
     const struct {
         const char *name;

@@ -35,6 +35,7 @@ public:
         while (here() == u' ')
             next();
     }
+    qsizetype position() const { return at_; }
     // The characters up to the next blank or the end of the line.
     QString word() {
         const qsizetype start = at_;
@@ -136,6 +137,41 @@ tSuperloop ReadSuperloop(const QString &line) {
 // The characters of a line from the 0-based position, as Mid gives them.
 QString Field(const QString &line, qsizetype at, qsizetype length) { return at < line.size() ? line.mid(at, length) : QString(); }
 
+// Where the controller type and the enable/disable value of a controller line stand, counted from
+// the line's first non-blank character: by default seven characters at 19 and the value at 27.
+struct ControllerColumns {
+    qsizetype type = 19;
+    qsizetype typeWidth = 7;
+    qsizetype status = 27;
+};
+
+// The columns of the listing's heading "XPEC SEG SEG SEG SEG <type> DIS", when the line is one.
+// Some releases print a narrower type field, so the value stands under "DIS" before position 27.
+// The first segment column of the heading stands over the segments at 3 of a controller line.
+std::optional<ControllerColumns> HeadingColumns(const QString &line) {
+    struct Word {
+        QString text;
+        qsizetype at;
+    };
+    std::vector<Word> words;
+    Scan scan(line);
+    for (scan.skipBlanks(); !scan.atEnd(); scan.skipBlanks()) {
+        const qsizetype at = scan.position();
+        words.push_back({scan.word(), at});
+    }
+    if (words.size() != 7 || words[0].text != u"XPEC" || words[6].text != u"DIS")
+        return std::nullopt;
+    for (int j = 1; j <= 4; ++j)
+        if (words[static_cast<size_t>(j)].text != u"SEG")
+            return std::nullopt;
+    const qsizetype segments = words[1].at;
+    ControllerColumns columns;
+    columns.type = 3 + words[5].at - segments;
+    columns.status = 3 + words[6].at - segments;
+    columns.typeWidth = columns.status - columns.type - 1;
+    return columns;
+}
+
 }  // namespace
 
 void GetSuperloops(const analysis::SectionIndex &index, std::vector<tSuperloop> &superloops, bool skip) {
@@ -166,7 +202,10 @@ void GetControllers(const analysis::SectionIndex &index, std::vector<tIPEModule>
         modules.assign(1, tIPEModule{});
         analysis::SectionReader section(index, analysis::SectionTag::Xpe, kControllers,
                                         QStringLiteral("read Conrollers informations"));
+        ControllerColumns columns;
         ReadListing(section, [&](const QString &line) {
+            if (const std::optional<ControllerColumns> heading = HeadingColumns(line))
+                columns = *heading;
             if (!vb::IsNumeric(line.trimmed().left(2)))
                 return;
             qsizetype p = 0;
@@ -194,9 +233,9 @@ void GetControllers(const analysis::SectionIndex &index, std::vector<tIPEModule>
                     throw platform::ComponentError(kControllers, QStringLiteral("Segment does not match Superloop"));
                 matched = true;
             }
-            const QString type = Field(line, p + 19, 7);
-            module.ControllerType = type == u"       " ? QStringLiteral("UNKNOWN") : type;
-            const QString status = Field(line, p + 27, 3);
+            const QString type = Field(line, p + columns.type, columns.typeWidth);
+            module.ControllerType = type == QString(columns.typeWidth, u' ') ? QStringLiteral("UNKNOWN") : type;
+            const QString status = Field(line, p + columns.status, 3);
             const bool disabled = status.left(3) == u"YES";
             if (status.left(2) != u"NO" && !disabled)
                 throw platform::ComponentError(

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace load::ui {
@@ -28,6 +29,7 @@ namespace load::ui {
 struct UpgradeScreenSession {
     script::Host host;
     std::shared_ptr<frmRlsFBP::Memory> memory = std::make_shared<frmRlsFBP::Memory>();
+    QPointer<frmRlsFBP> screen;  // the screen open, if any
 };
 
 void MainWindowLoadView::showWaitPanel(bool visible) { window_.showWaitPanel(visible); }
@@ -145,6 +147,7 @@ void MainWindowLoadView::showUpgradeScreen(LoadState &state) {
     screen->setAttribute(Qt::WA_DeleteOnClose, true);
     screen->adoptOutputOperations(std::make_unique<order::ScreenOutputOperations>(*screen, state));
     screen->Form_Load();
+    screen_->screen = screen.get();
     screen.release()->showScreen();
 }
 
@@ -161,13 +164,14 @@ std::function<void(Order_scr &)> PrintCommand(LoadState &state) {
     };
 }
 
-std::function<void(Order_scr &)> LoadCommand(LoadState &state) {
+void AddLoadCommands(Order_scr::Commands &commands, LoadState &state) {
     auto request = std::make_shared<LoadRequest>(state);
     auto screen = std::make_shared<UpgradeScreenSession>();
-    return [request, screen](Order_scr &window) {
+    commands.loadRequest = [request, screen](Order_scr &window) {
         MainWindowLoadView view(window, screen);
         request->cmd_loadLOG_Click(view);
     };
+    commands.orderFileCommandEnabled = [screen] { return screen->screen && screen->screen->orderFileCommandEnabled(); };
 }
 
 }  // namespace load::ui

@@ -3,15 +3,14 @@
 // window, the release choice frmReleaseList and the LD22 screen BuildLD22_scr.
 //
 //   Order_scr::Commands commands;
-//   commands.loadRequest = load::ui::LoadCommand(state);   // the Load button hands over to it
+//   load::ui::AddLoadCommands(commands, state);   // the Load button hands over to it
 #pragma once
 
 #include "load/LoadView.h"
+#include "shell/ui/Order_scr.h"
 
 #include <functional>
 #include <memory>
-
-class Order_scr;
 
 namespace load {
 class LoadRequest;
@@ -56,8 +55,10 @@ private:
 void ClearDetailsPanel(Order_scr &window);
 void ShowDetailsPanel(Order_scr &window, bool visible);
 
-// The main window's Load command: one load request for the session, run on the window.
-std::function<void(Order_scr &)> LoadCommand(LoadState &state);
+// The main window's commands of the load, over one load request and one upgrade-screen session
+// for the program's run: the Load command, and whether the order-file command of the upgrade
+// screen it opened is enabled (false while no screen is open), for the save information's warning.
+void AddLoadCommands(Order_scr::Commands &commands, LoadState &state);
 // The main window's Print button and File > Print: the Print window, where only another file can be
 // printed (no LD22 screen is open over the main window).
 std::function<void(Order_scr &)> PrintCommand(LoadState &state);

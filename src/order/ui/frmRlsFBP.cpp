@@ -384,6 +384,8 @@ void frmRlsFBP::Form_Load() {
         hooks_.hideMainWindow();
 }
 
+bool frmRlsFBP::orderFileCommandEnabled() const { return cmdGenUpLoad_->isEnabledTo(this); }
+
 void frmRlsFBP::showScreen() {
     if (maximized_)
         showMaximized();

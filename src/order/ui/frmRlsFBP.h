@@ -74,6 +74,9 @@ public:
     void Form_Load();
     // Shows the screen as the opening left it (maximised or normal).
     void showScreen();
+    // Whether the order-file command (cmdGenUpLoad) is enabled, also while a command holds the
+    // screen disabled.
+    bool orderFileCommandEnabled() const;
 
     // The LostFocus operations of the allocation boxes, also run without a focus change.
     void commitBox(upgscreen::AllocBox box);

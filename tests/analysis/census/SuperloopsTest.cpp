@@ -23,15 +23,20 @@ const int kError227 = platform::ComponentError::numberOf(platform::comperr::kCon
 
 const QString kExcluded = QStringLiteral("\rThe module will be excluded from Trelvane calculations as it\u2019s contents cannot be identified.");
 
+const QString kXpeHeading = QStringLiteral("XPEC SEG SEG SEG SEG TYPE    DIS");
+
 // A working copy with the superloop lines under their heading and the controller lines under
-// theirs; with req false neither listing ends with its REQ line.
-QByteArray Listings(const QStringList &superloops, const QStringList &controllers, bool req = true) {
+// theirs (an empty controller heading: none); with req false neither listing ends with its REQ line.
+QByteArray Listings(const QStringList &superloops, const QStringList &controllers, bool req = true,
+                    const QString &xpeHeading = kXpeHeading) {
     QStringList lines{QStringLiteral(">LD 97"), QStringLiteral("REQ  PRT"), QStringLiteral("***ISMEXTRACT##SUP***"), QStringLiteral("TYPE SUPL"),
                       QStringLiteral("SUPL  TYPE  SIDE  CTL1  SEGS  CTL2  SEGS")};
     lines << superloops;
     if (req)
         lines << QStringLiteral("REQ  PRT");
-    lines << QStringLiteral("***ISMEXTRACT##XPE***") << QStringLiteral("TYPE XPE") << QStringLiteral("XPEC SEG SEG SEG SEG TYPE    DIS");
+    lines << QStringLiteral("***ISMEXTRACT##XPE***") << QStringLiteral("TYPE XPE");
+    if (!xpeHeading.isEmpty())
+        lines << xpeHeading;
     lines << controllers;
     if (req)
         lines << QStringLiteral("REQ  ****");
@@ -179,6 +184,57 @@ TEST(ControllersTest, controllerLines) {
         for (const QString &w : c.warnings)
             warnings << w + kExcluded;
         EXPECT_EQ(context.errors(), warnings);
+    }
+}
+
+// Listings with a narrower type field print the disable value under "DIS" two places early; the
+// heading's columns place the type and the value, with the segments where they always stand.
+TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
+    const QString narrow = QStringLiteral("XPEC SEG SEG SEG SEG LOC   DIS");
+    const struct {
+        const char *name;
+        QString heading;
+        Texts lines;
+        Texts modules;  // empty: the line fails with the text
+        const char *text;
+    } cases[] = {
+        {"a narrow type field", narrow, {"01 016 016 016 016 STDXP NO", "02 020 020 024 024 FIBXP YES"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXP|STD|usable|UNEQUIPPED/UNEQUIPPED",
+          "020|020|024|024|FIBXP|STD|unusable|UNEQUIPPED/UNEQUIPPED"},
+         ""},
+        {"numbers under the heading's XPEC", narrow, {"  01 016 016 016 016 STDXP NO", "  02 020                   YES"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXP|STD|usable|UNEQUIPPED/UNEQUIPPED",
+          "020|   |   |   |UNKNOWN|STD|unusable|UNEQUIPPED/UNEQUIPPED"},
+         ""},
+        {"the usual heading keeps the usual columns", kXpeHeading, {"01 016 016 016 016 STDXPEC NO"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXPEC|STD|usable|UNEQUIPPED/UNEQUIPPED"}, ""},
+        {"a narrow field without its heading", QString(), {"01 016 016 016 016 STDXP NO"}, {},
+         "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
+        {"a value under DIS that is neither", narrow, {"01 016 016 016 016 STDXP ON"}, {},
+         "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
+        {"a value under DIS that is neither, shifted", narrow, {"01 016 016 016 016 STDXPEC NO"}, {},
+         "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
+    };
+    std::vector<tSuperloop> superloops;
+    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(kSuperloopLines, {})), superloops, false);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<tIPEModule> modules;
+        LoadContext context;
+        QString text;
+        const int failure = FailureOf(
+            [&] {
+                modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(kSuperloopLines, c.lines, true, c.heading)), modules,
+                                          superloops, false, false, context);
+            },
+            &text);
+        if (c.modules.isEmpty()) {
+            EXPECT_EQ(failure, kError227);
+            EXPECT_EQ(text, QString::fromLatin1(c.text));
+            continue;
+        }
+        EXPECT_EQ(failure, 0) << text.toStdString();
+        EXPECT_EQ(ModuleTexts(modules).join(u'\n').toStdString(), c.modules.join(u'\n').toStdString());
     }
 }
 

@@ -150,12 +150,38 @@ TEST_F(IsmOutputCalculation, aFailureStopsTheRunAndKeepsWhatWasDone) {
     EXPECT_EQ(ism(indexOfSummary(1)).sReported, QStringLiteral("1"));
     EXPECT_EQ(ism(indexOfSummary(2)).sReported, QStringLiteral("2"));
     EXPECT_EQ(ism(indexOfSummary(4)).sReported, QString());
+}
 
-    // A procedure in which no rule applies fails the run (no box, no empty value taken as done).
-    useRules({Row(QStringLiteral("DIGITAL TELEPHONES"), QStringLiteral("False"), QStringLiteral("1"))});
-    EXPECT_EQ(FailureOf([&] { modTools::CalculateIsmOutputs(state_.sets.gaISMs, state_, allocations_, host_); }),
-              platform::ComponentError::numberOf(platform::comperr::kIsmNoRule));
+// An ISM none of whose conditions holds shows "Error calculating ISM", keeps the empty value, and
+// the run goes on with the ISMs after it.
+TEST_F(IsmOutputCalculation, noRuleThatAppliesShowsItsBoxAndTheRunGoesOn) {
+    QStringList rows = chainRows();
+    const QString digital = QStringLiteral("('DIGITAL TELEPHONES', 10, 'True'");
+    for (QString &row : rows)
+        row.replace(digital, QStringLiteral("('DIGITAL TELEPHONES', 10, 'False'"));
+    ASSERT_EQ(ism(indexOfSummary(1)).sName, QStringLiteral("DIGITAL TELEPHONES"));
+    useRules(rows);
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK, QStringLiteral("Error calculating ISM"));
+    ism(indexOfSummary(1)).sReported = QStringLiteral("old");
+    EXPECT_NO_THROW(modTools::CalculateIsmOutputs(state_.sets.gaISMs, state_, allocations_, host_));
+    prompter.verifyAllUsed();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("Error calculating ISM"));
     EXPECT_EQ(ism(indexOfSummary(1)).sReported, QString());
+    EXPECT_EQ(ism(indexOfSummary(2)).sReported, QStringLiteral("1"));  // the empty value counts 0
+    EXPECT_EQ(ism(indexOfSummary(26)).sReported, QStringLiteral("25"));
+
+    // The ACD and AST step: AST's rules all False show the summary's box; ACD keeps its value.
+    useRules({Row(QStringLiteral("ACD AGENTS"), QStringLiteral("True"), QStringLiteral("\"12\"")),
+              Row(QStringLiteral("AST"), QStringLiteral("False"), QStringLiteral("\"7\""))});
+    ism(modFBPRls::kIsmAst).sReported = QStringLiteral("before");
+    prompter.answer(platform::Answer::OK, QStringLiteral("Error printing ISM: Some ISMs may be missing in report"));
+    EXPECT_NO_THROW(modReport::CalculateACDASTWiredFor(state_, allocations_, host_));
+    prompter.verifyAllUsed();
+    EXPECT_EQ(prompter.messages().back().text, QStringLiteral("Error printing ISM: Some ISMs may be missing in report"));
+    EXPECT_EQ(ism(modFBPRls::kIsmAcdAgents).sReported, QStringLiteral("12"));
+    EXPECT_EQ(ism(modFBPRls::kIsmAst).sReported, QStringLiteral("before"));
 }
 
 TEST_F(IsmOutputCalculation, aVoiceMailTotalThatIsNoNumberIsNamed) {

@@ -213,24 +213,41 @@ TEST_F(RepackagingSamplesTest, samplesGiveTheirServiceLevelSplit) {
 }
 
 // The loader's lists (element 0 holding 0, numbers from index 1) are read for their numbers: the
-// last number of each is found, and a 0 standing for "none" finds nothing.
+// last number of each is found, the placeholders find nothing, and a package 0 among the numbers
+// finds a package 0 of the system, never the empty slot 0 of gaPackages.
 TEST_F(RepackagingSamplesTest, theLoadersListsAreReadForTheirNumbers) {
-    state_.resetLogData();
-    state_.control.gsTargetRelease = QStringLiteral("25.40");
-    FeatureState &f = state_.features;
-    f.gaPackages = {0, 1, 2, 4, 7, 9, 12};
-    f.gaRlsRetiredPkgs = {0, 12};
-    f.gaRlsSystemPkgs = {0, 0};  // a machine type without features of its own
-    f.gaRlsExceptPkgs = {0, 1, 2};
-    f.gaRlsOptionPkgs = {0, 4, 9};
-    f.gaFeatureSets = FeatureSets(6, 20, {{0, {1}}, {7, {2}}});
-    LoadContext context;
-    modRePackaging::RepackageRelease(state_, context);
-    EXPECT_EQ(f.gaRetiredFeatures, PackageList{12});
-    EXPECT_EQ(f.gaSystemSpecificFeatures, PackageList{0});
-    EXPECT_EQ(f.gaOptionalFeatures, (PackageList{4, 9}));
-    EXPECT_EQ(f.gaRequiredFeatures, (PackageList{0, 7}));
-    EXPECT_EQ(f.giServiceLevel, 2);
+    const struct {
+        const char *name;
+        bool package0;  // the system has package 0 (after the empty slot 0)
+        PackageList retired, system, options;
+        PackageList retiredFeatures, systemFeatures, optionalFeatures, required;
+        int16_t level;
+    } cases[] = {
+        {"no package 0", false, {0, 12}, {0, 0}, {0, 4, 9}, {12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 listed, not on the system", false, {0, 0, 12}, {0, 0}, {0, 0, 4, 9}, {12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 optional", true, {0, 12}, {0, 0}, {0, 0, 4, 9}, {12}, {0}, {0, 4, 9}, {0, 7}, 2},
+        {"package 0 retired", true, {0, 0, 12}, {0, 0}, {0, 4, 9}, {0, 12}, {0}, {4, 9}, {0, 7}, 2},
+        {"package 0 system specific", true, {0, 12}, {0, 0, 1}, {0, 4, 9}, {12}, {0, 1}, {4, 9}, {0, 7}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.resetLogData();
+        state_.control.gsTargetRelease = QStringLiteral("25.40");
+        FeatureState &f = state_.features;
+        f.gaPackages = c.package0 ? PackageList{0, 0, 1, 2, 4, 7, 9, 12} : PackageList{0, 1, 2, 4, 7, 9, 12};
+        f.gaRlsRetiredPkgs = c.retired;
+        f.gaRlsSystemPkgs = c.system;
+        f.gaRlsExceptPkgs = {0, 1, 2};
+        f.gaRlsOptionPkgs = c.options;
+        f.gaFeatureSets = FeatureSets(6, 20, {{0, {1}}, {7, {2}}});
+        LoadContext context;
+        modRePackaging::RepackageRelease(state_, context);
+        EXPECT_EQ(f.gaRetiredFeatures, c.retiredFeatures);
+        EXPECT_EQ(f.gaSystemSpecificFeatures, c.systemFeatures);
+        EXPECT_EQ(f.gaOptionalFeatures, c.optionalFeatures);
+        EXPECT_EQ(f.gaRequiredFeatures, c.required);
+        EXPECT_EQ(f.giServiceLevel, c.level);
+    }
 }
 
 }  // namespace

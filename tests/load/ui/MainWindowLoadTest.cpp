@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<Order_scr> startWith(const QString &path) {
         storeSiteAndUser(QStringLiteral("France"));
         Order_scr::Commands commands;
-        commands.loadRequest = load::ui::LoadCommand(state);
+        load::ui::AddLoadCommands(commands, state);
         auto w = std::make_unique<Order_scr>(state, std::move(commands));
         EXPECT_TRUE(w->Form_Load({QStringLiteral("/l"), path}));
         w->show();
@@ -108,6 +108,17 @@ TEST_F(MainWindowLoadTest, theLoadedScreenSavesTheDetailedReport) {
     QApplication::processEvents();
     prompter.verifyAllUsed();
     EXPECT_TRUE(testsupport::ReadBytes(saved).startsWith("{\\rtf1"));
+
+    // A report that could not be saved while the order file is still to be generated: the main
+    // window's save information warns that no order file was saved.
+    ASSERT_TRUE(child<QPushButton>(screen, "cmdGenUpLoad")->isEnabled());
+    prompter.answerSaveFile(dir.filePath(QStringLiteral("missing/detailed.rtf")), QStringLiteral("Details Report"));
+    prompter.answer(Answer::OK, QStringLiteral("unable to generate a Details Report"));
+    child<QPushButton>(screen, "cmdSave(1)")->click();
+    QApplication::processEvents();
+    prompter.verifyAllUsed();
+    EXPECT_EQ(w->reportSaveInfo()->toPlainText(),
+              QStringLiteral("WARNING: no 'TLI' file saved\nAn error has prevented Trelvane from saving the details report"));
     screen->close();
     QApplication::processEvents();
 }

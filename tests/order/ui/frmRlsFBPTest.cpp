@@ -9,6 +9,7 @@
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 #include "platform/Paths.h"
+#include "platform/db/DatabaseBuilder.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/script/Host.h"
@@ -186,6 +187,28 @@ TEST_F(UpgradeScreenTest, opensFromTheSamplesWritesBothReportsAndClosesBackToThe
         // The report files stay on disk.
         EXPECT_TRUE(QFileInfo::exists(summary));
     }
+}
+
+// A rules database in which no output rule of AST applies: the ACD and AST step and the Summary
+// report show their box and go on, and the screen opens with the other ISMs in the report.
+TEST_F(UpgradeScreenTest, opensWhenNoOutputRuleOfAnIsmApplies) {
+    loadFixture("large-system");
+    const QString edit = dir_.filePath(QStringLiteral("ast-false.sql"));
+    testsupport::WriteBytes(edit, "UPDATE ISM_OUTPUT SET Condition = 'False' WHERE ISM = 'AST';\n");
+    QStringList sql = platform::db::SqlFilesOf(QStringLiteral(TRELVANE_SOURCE_DIR "/data/refdb/TLScripts61"));
+    ASSERT_FALSE(sql.isEmpty());
+    state_.env.gsScriptsDbPath = dir_.filePath(QStringLiteral("rules.mdb"));
+    platform::db::BuildDatabase(state_.env.gsScriptsDbPath, sql << edit, QString());
+    const QString box = QStringLiteral("Error printing ISM: Some ISMs may be missing in report");
+    prompter_.answer(platform::Answer::OK, box).answer(platform::Answer::OK, box);
+    frmRlsFBP &s = open();
+    prompter_.verifyAllUsed();
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(hidden_, 1);
+    const QString summary = QString::fromLatin1(testsupport::ReadBytes(modReport::SummaryTempFile()));
+    EXPECT_TRUE(summary.contains(QStringLiteral("DIGITAL TELEPHONES limit"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("AST limit")));
+    EXPECT_FALSE(child<platform::ui::ReportView>("rchReport(0)")->toPlainText().isEmpty());
 }
 
 TEST_F(UpgradeScreenTest, generateCommandByRegionOperationTypeAndHardware) {

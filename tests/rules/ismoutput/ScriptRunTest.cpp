@@ -172,31 +172,29 @@ TEST_F(IsmOutputRun, orderFileLineAndReportedValues) {
     EXPECT_EQ(isms[15]->sReported, QStringLiteral("5020"));
 }
 
-// When no row applies the run fails with the program's error, named in the description, and
-// shows no box; the caller reports it.
-TEST_F(IsmOutputRun, aRunInWhichNoRowAppliesFails) {
+// When no row applies the procedure shows its message box, sets nothing and ends normally, so the
+// caller goes on with the next ISM.
+TEST_F(IsmOutputRun, aRunInWhichNoRowAppliesShowsItsMessageAndEnds) {
     const struct {
         Kind kind;
         const char *message;
     } cases[] = {
-        {Kind::Summary, "Error printing ISM: Some ISMs may be missing in report (no output rule of the ISM PCA applies)"},
-        {Kind::AcdAst, "Error printing ISM: Some ISMs may be missing in report (no output rule of the ISM PCA applies)"},
-        {Kind::Tli, "Error printing ISM (no output rule of the ISM PCA applies)"},
-        {Kind::ReducedTli, "Error calculating ISM (no output rule of the ISM PCA applies)"},
+        {Kind::Summary, "Error printing ISM: Some ISMs may be missing in report"},
+        {Kind::AcdAst, "Error printing ISM: Some ISMs may be missing in report"},
+        {Kind::Tli, "Error printing ISM"},
+        {Kind::ReducedTli, "Error calculating ISM"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
+        testsupport::ScriptedPrompter boxes;
+        boxes.answer(platform::Answer::OK, QString::fromLatin1(c.message));
         isms[19]->sReported = QStringLiteral("kept");
-        try {
-            run(c.kind, QStringLiteral("PCA"), 20);
-            ADD_FAILURE() << "the run succeeded";
-        } catch (const script::ScriptError &e) {
-            EXPECT_EQ(e.number(), platform::ComponentError::numberOf(platform::comperr::kIsmNoRule));
-            EXPECT_EQ(e.description(), QLatin1String(c.message));
-        }
-        EXPECT_EQ(host.error().number, platform::ComponentError::numberOf(platform::comperr::kIsmNoRule));
+        EXPECT_NO_THROW(run(c.kind, QStringLiteral("PCA"), 20));
+        boxes.verifyAllUsed();
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(boxes.messages()[0].buttons, platform::Buttons::OK);
         EXPECT_EQ(isms[19]->sReported, QStringLiteral("kept"));
-        EXPECT_TRUE(prompter.messages().empty());
     }
     EXPECT_TRUE(stream->lines.isEmpty());
 }

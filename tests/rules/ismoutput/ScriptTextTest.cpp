@@ -75,10 +75,8 @@ QString ClearLines(int position) {
                   p + QStringLiteral(".bVisibleInSummary = False")});
 }
 
-QString SummaryTail(const QString &ism) {
-    return Lines({QStringLiteral("Else"),
-                  QStringLiteral("\tfromPrjData.NoRuleApplies \"Error printing ISM: Some ISMs may be missing in report\", \"") +
-                      ism + u'"',
+QString SummaryTail() {
+    return Lines({QStringLiteral("Else"), QStringLiteral("\tMsgBox \"Error printing ISM: Some ISMs may be missing in report\""),
                   QStringLiteral("End if"), QStringLiteral("End Sub")});
 }
 
@@ -99,7 +97,7 @@ TEST(IsmOutputScripts, summaryOfOneVisibleRowWithAComment) {
                QStringLiteral("      fromPrjData.colSystemISMs(17).sReported = fromPrjData.colSystemISMs(17).sTotal"),
                QStringLiteral("      fromPrjData.colSystemISMs(17).bVisibleInSummary = True"),
                QStringLiteral("      fromPrjData.colSystemISMs(17).bAlwaysCalculate = False")}) +
-        SummaryTail(QStringLiteral("TNS"));
+        SummaryTail();
     QString why;
     EXPECT_EQ(Worker({r}).CreateScriptSummary(Value::Integer(17), &why), expected) << why.toStdString();
     EXPECT_FALSE(expected.contains(QStringLiteral("ElseIf")));
@@ -146,7 +144,7 @@ TEST(IsmOutputScripts, summaryOfHiddenMultiAndUncommentedRowsInOneChain) {
             p + QStringLiteral(".bVisibleInSummary = True"),
             p + QStringLiteral(".bAlwaysCalculate = False"),
         }) +
-        SummaryTail(QStringLiteral("DIGITAL TELEPHONES"));
+        SummaryTail();
     for (Row *r : {&hidden, &multi, &single})
         r->ism = QStringLiteral("DIGITAL TELEPHONES");
     EXPECT_EQ(Worker({hidden, multi, single}).CreateScriptSummary(Value::String(QStringLiteral(" 3 "))), expected);
@@ -192,7 +190,7 @@ TEST(IsmOutputScripts, acdAstProcedureAssignsThePlainCalculationAtItsPosition) {
         Lines({QStringLiteral("If x > 0 Then"),
                QStringLiteral("      fromPrjData.colSystemISMs(16).sReported = fromPrjData.colSystemISMs(16).sTotal"),
                QStringLiteral("ElseIf True Then"), QStringLiteral("      fromPrjData.colSystemISMs(16).sReported = \"-\"")}) +
-        SummaryTail(QStringLiteral("AST"));
+        SummaryTail();
     EXPECT_EQ(Worker({first, second}).CreateScriptforACDAST(Value::Integer(16)), expected);
     // The position picks the ISM object, never a row.
     const QString atOne = Worker({first, second}).CreateScriptforACDAST(Value::Long(1));
@@ -206,7 +204,7 @@ TEST(IsmOutputScripts, acdAstProcedureAssignsThePlainCalculationAtItsPosition) {
               QStringLiteral("Sub ScriptforACDASTACDAGENTS()\r\n") + kHead +
                   Lines({QStringLiteral("If True Then"),
                          QStringLiteral("      fromPrjData.colSystemISMs(1).sReported = fromPrjData.colSystemISMs(1).sTotal")}) +
-                  SummaryTail(QStringLiteral("ACD AGENTS")));
+                  SummaryTail());
 }
 
 TEST(IsmOutputScripts, orderFileProceduresOfANameWithAFullStop) {
@@ -222,7 +220,7 @@ TEST(IsmOutputScripts, orderFileProceduresOfANameWithAFullStop) {
                               "(fromPrjData.colSystemISMs(21).sTotal))"),
                QStringLiteral("      fromPrjData.colSystemISMs(21).sReported = fromPrjData.colSystemISMs(21).sTotal"),
                QStringLiteral("Else"),
-               QStringLiteral("\tfromPrjData.NoRuleApplies \"Error printing ISM\", \"IP PEER H.323 TRUNKS\""),
+               QStringLiteral("\tMsgBox \"Error printing ISM\""),
                QStringLiteral("End if"), QStringLiteral("End Sub")});
     EXPECT_EQ(Worker({r}).CreateScriptTLI(Value::Integer(21)), expected);
 
@@ -231,7 +229,7 @@ TEST(IsmOutputScripts, orderFileProceduresOfANameWithAFullStop) {
         Lines({QStringLiteral("If  True  Then"),
                QStringLiteral("      fromPrjData.colSystemISMs(21).sReported = fromPrjData.colSystemISMs(21).sTotal"),
                QStringLiteral("Else"),
-               QStringLiteral("\tfromPrjData.NoRuleApplies \"Error calculating ISM\", \"IP PEER H.323 TRUNKS\""),
+               QStringLiteral("\tMsgBox \"Error calculating ISM\""),
                QStringLiteral("End if"), QStringLiteral("End Sub")});
     EXPECT_EQ(ReducedWorker({r}).CreateScriptTLI(Value::Integer(21)), reduced);
 
