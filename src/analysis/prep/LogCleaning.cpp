@@ -247,10 +247,10 @@ bool isBugLine(View line) {
 bool isBlank(View line) { return ltrim(line).empty(); }
 
 // "***" -> "****" scanning left to right without overlap: four stars become five, six become eight.
-std::optional<std::string> starred(View line, NeedleScan &scan) {
-    if (!scan.holds(line))
-        return std::nullopt;
+std::optional<std::string> starred(View line) {
     size_t k = line.find("***");
+    if (k == View::npos)
+        return std::nullopt;
     std::string out;
     out.reserve(line.size() + 8);
     size_t from = 0;
@@ -261,6 +261,147 @@ std::optional<std::string> starred(View line, NeedleScan &scan) {
     out.append(line.substr(from));
     return out;
 }
+
+// Finds the line ends of a text for a walk that only goes forward, and tells which lines may hold
+// "***" or "TYPE 2000 DES " (the star and set-type passes look only at those). The text is looked
+// at 64 bytes at a time: the CRs of the current 64, and the places where "**" or "TY" begins, are
+// kept as bits, so that finding the end of the next line costs a few instructions rather than a
+// search of its own.
+class LineFinder {
+public:
+    explicit LineFinder(View text) : text_(text) {}
+
+    // The first CR at or after `from`, or the text's size; `candidate` is set when a "**" or a
+    // "TY" begins in between.
+    size_t find(size_t from, bool &candidate) {
+        const size_t size = text_.size();
+        candidate = false;
+        while (from < size) {
+            const size_t window = from & ~size_t(63);
+            if (window != window_)
+                load(window);
+            const uint64_t after = ~uint64_t(0) << (from & 63);
+            if (const uint64_t m = crs_ & after) {
+                const int at = __builtin_ctzll(m);
+                const uint64_t upTo = at == 63 ? ~uint64_t(0) : (uint64_t(1) << (at + 1)) - 1;
+                candidate = candidate || (pairs_ & after & upTo) != 0;
+                return window + size_t(at);
+            }
+            candidate = candidate || (pairs_ & after) != 0;
+            from = window + 64;
+        }
+        return size;
+    }
+
+private:
+    void load(size_t window) {
+        window_ = window;
+        crs_ = 0;
+        pairs_ = 0;
+        const char *p = text_.data() + window;
+        const size_t n = std::min<size_t>(64, text_.size() - window);
+#ifdef __SSE2__
+        if (text_.size() - window > 64) {  // the byte after the 64 is read too
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i star = _mm_set1_epi8('*');
+            const __m128i t = _mm_set1_epi8('T');
+            const __m128i y = _mm_set1_epi8('Y');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k + 1));
+                const __m128i pair = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(w, star)),
+                                                  _mm_and_si128(_mm_cmpeq_epi8(v, t), _mm_cmpeq_epi8(w, y)));
+                crs_ |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
+                pairs_ |= uint64_t(unsigned(_mm_movemask_epi8(pair))) << (16 * k);
+            }
+            return;
+        }
+#endif
+        for (size_t k = 0; k < n; ++k) {
+            if (p[k] == '\r')
+                crs_ |= uint64_t(1) << k;
+            if (window + k + 1 < text_.size() &&
+                ((p[k] == '*' && p[k + 1] == '*') || (p[k] == 'T' && p[k + 1] == 'Y')))
+                pairs_ |= uint64_t(1) << k;
+        }
+    }
+
+    View text_;
+    size_t window_ = ~size_t(0);
+    uint64_t crs_ = 0;
+    uint64_t pairs_ = 0;
+};
+
+// The cleaned lines, each followed by CR LF, written over the byte pass's output from its start.
+// Every pass writes at most what it reads, so the result mostly fits behind the lines still to be
+// read; it is kept to the room before the first byte still needed. What does not fit yet (a line
+// that grew by its stars, or by what a patch message left of the line after it) waits until the
+// reading has gone on far enough, or is added at the end.
+class CompactingSink {
+public:
+    explicit CompactingSink(TextLines &text) : text_(text), base_(text.writableData()), size_(text.source().size()) {}
+
+    // Nothing but the line written next goes at or after this offset of the text: the bytes from
+    // there on are still to be read.
+    void keepFrom(size_t offset) { limit_ = std::min(offset, size_); }
+    // A line still to be written keeps its bytes, when they are the text's.
+    size_t startOf(View line) const {
+        const std::less<const char *> before;
+        if (!line.data() || before(line.data(), base_) || before(base_ + size_, line.data()))
+            return size_;
+        return size_t(line.data() - base_);
+    }
+
+    void write(View line) {
+        put(line.data(), line.size());
+        put("\r\n", 2);
+    }
+
+    // The cleaned text.
+    QByteArray finish() {
+        limit_ = size_;
+        drain();
+        const size_t rest = waiting_.size() - waitingFrom_;
+        QByteArray out = text_.takeText();
+        out.resize(qsizetype(written_ + rest));
+        std::memcpy(out.data() + written_, waiting_.data() + waitingFrom_, rest);
+        return out;
+    }
+
+private:
+    // The bytes may be the text's own, after what is written: they are moved (or kept aside)
+    // before anything else is written over them.
+    void put(const char *p, size_t n) {
+        if (waitingFrom_ == waiting_.size()) {
+            const size_t fit = std::min(n, limit_ - std::min(limit_, written_));
+            waiting_.append(p + fit, n - fit);
+            std::memmove(base_ + written_, p, fit);
+            written_ += fit;
+            return;
+        }
+        waiting_.append(p, n);
+        drain();
+    }
+
+    void drain() {
+        const size_t n = std::min(waiting_.size() - waitingFrom_, limit_ - std::min(limit_, written_));
+        std::memcpy(base_ + written_, waiting_.data() + waitingFrom_, n);
+        written_ += n;
+        waitingFrom_ += n;
+        if (waitingFrom_ == waiting_.size()) {
+            waiting_.clear();
+            waitingFrom_ = 0;
+        }
+    }
+
+    TextLines &text_;
+    char *base_;
+    size_t size_;
+    size_t written_ = 0;
+    size_t limit_ = 0;
+    std::string waiting_;
+    size_t waitingFrom_ = 0;
+};
 
 // The passes after the patch removal, each a rewrite of the whole text in the order below, run
 // as one stream: every line the timer pass writes goes straight through the others.
@@ -278,20 +419,26 @@ std::optional<std::string> starred(View line, NeedleScan &scan) {
 //
 // Every pass but the blank one reads a line before it looks for the end, so it fails on an empty
 // text: the stream fails when no line is left after the idle pass, or when the set-type row is
-// the last line.
-void finishLines(Lines &text, platform::MessageLoopTurner &turner) {
-    requireLine(text);
-    // The result is written over the lines already read: every pass writes at most one line per
-    // line it reads, so the write index never passes the read index.
-    std::vector<View> &in = text.lines;
-    size_t written = 0;
-    auto write = [&](View line) { in[written++] = line; };
+// the last line. The passes read the lines where the byte pass wrote them (TextLines) and write
+// their result to the sink as they go.
+QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
+    CompactingSink out(text);
+    using Id = TextLines::Id;
+    constexpr Id kNone = TextLines::kNone;
     bool anyAfterIdle = false;
     std::optional<std::string> setTypeRow;  // waiting for the line that continues it
-    NeedleScan starScan(text.source(), "***");
-    NeedleScan setTypeScan(text.source(), "TYPE 2000 DES ");
 
-    auto afterTimer = [&](View line) {
+    // A line on its way, and whether it may hold "***" or "TYPE 2000 DES " (false only when the
+    // line finder saw neither "**" nor "TY" in it).
+    struct Line {
+        View text;
+        bool candidate = true;
+    };
+    auto isSetType = [](const Line &l) { return l.candidate && l.text.find("TYPE 2000 DES ") != View::npos; };
+    auto hasStars = [](const Line &l) { return l.candidate && l.text.find("***") != View::npos; };
+
+    auto afterTimer = [&](Line in) {
+        View line = in.text;
         std::optional<std::string> changed;
         View lead = ltrim(line);
         if (startsWith(lead, "BUG") && isBugLine(line)) {
@@ -304,75 +451,133 @@ void finishLines(Lines &text, platform::MessageLoopTurner &turner) {
         if (lead.empty() || startsWith(lead, "IDLE_SET_DISPLAY"))
             return;
         anyAfterIdle = true;
-        const bool setType = setTypeScan.holds(line);
-        if (auto s = starred(line, starScan)) {
-            changed = std::move(s);
-            line = *changed;
-        }
+        const bool setType = isSetType({line, in.candidate});
+        if (in.candidate)
+            if (auto s = starred(line)) {
+                changed = std::move(s);
+                line = *changed;
+            }
         if (setTypeRow) {
             setTypeRow->append(line);
-            write(text.keep(std::move(*setTypeRow)));
+            out.write(*setTypeRow);
             setTypeRow.reset();
         } else if (setType) {
             setTypeRow = std::string(line.substr(0, line.find("DES ")));
         } else {
-            write(changed ? text.keep(std::move(*changed)) : line);
+            out.write(line);
         }
     };
 
     // Most lines are none of the above: they go straight through, without the call.
-    auto pass = [&](View line) {
-        const View lead = ltrim(line);
-        if (!setTypeRow && !lead.empty() && lead[0] != 'B' && lead[0] != 'I' && !setTypeScan.holds(line) &&
-            !starScan.holds(line)) {
+    auto pass = [&](Line line) {
+        const View lead = ltrim(line.text);
+        if (!setTypeRow && !lead.empty() && lead[0] != 'B' && lead[0] != 'I' && !isSetType(line) && !hasStars(line)) {
             anyAfterIdle = true;
-            write(line);
+            out.write(line.text);
         } else {
             afterTimer(line);
         }
     };
 
-    const qint64 size = [&] {
-        qint64 n = 0;
-        for (View l : in)
-            n += qint64(l.size()) + 2;
-        return n;
-    }();
-    std::optional<View> held;
-    qint64 consumed = 0;  // bytes read so far: the 1-based read position is consumed + 1
-    size_t i = 0;
-    auto read = [&]() -> View {
-        if (i >= in.size())
+    // The lines as the patch removal left them, page headers passed over. The changed lines are
+    // met in the order of their names, as the walk meets them.
+    const char *const source = text.source().data();
+    const auto &changedLines = text.changed();
+    auto change = changedLines.begin();
+    Id at = text.first();
+    if (at == kNone)
+        raisePastEnd();
+    LineFinder finder(text.source());
+    auto read = [&]() -> Line {
+        if (at == kNone)
             raisePastEnd();
-        consumed += qint64(in[i].size()) + 2;
-        return in[i++];
+        bool candidate = false;
+        const Id end = finder.find(at, candidate);
+        while (change != changedLines.end() && change->first < at)
+            ++change;
+        const Line line = change != changedLines.end() && change->first == at
+                              ? Line{change->second, true}
+                              : Line{View(source + at, end - at), candidate};
+        at = text.startAfter(end);
+        while (at != kNone && text.isPageHeader(at))
+            at = text.startAfter(finder.find(at, candidate));
+        return line;
     };
-    while (i < in.size()) {
+    // The lines not read yet, each with its line end, hold more than `limit` bytes.
+    auto moreThanLeft = [&](qint64 limit) {
+        qint64 left = 0;
+        for (Id k = at; k != kNone && left <= limit; k = text.next(k))
+            left += qint64(text.text(k).size()) + 2;
+        return left > limit;
+    };
+
+    // The first byte of the line after its blanks, or 0 for a blank line.
+    auto leadOf = [](View line) {
+        const View lead = ltrim(line);
+        return lead.empty() ? '\0' : lead[0];
+    };
+
+    std::optional<Line> held;
+    while (at != kNone) {
         turner.maybeTurn();
-        const View line = read();
-        if (isMessageLine(line) && consumed + 1 + qint64(line.size()) < size) {
-            const View next = read();
+        // Most lines are plain: they hold no candidate for the star and set-type passes and begin
+        // with none of the letters of the messages (B, D, I, T), and no patch changed them. While
+        // the held line and the next one are plain, the held line goes out as it is and the next
+        // one is held, without the steps below.
+        if (held && !setTypeRow && !held->candidate) {
+            const char c = leadOf(held->text);
+            bool plain = c != '\0' && c != 'B' && c != 'I';
+            while (plain && at != kNone) {
+                bool candidate = false;
+                const Id end = finder.find(at, candidate);
+                while (change != changedLines.end() && change->first < at)
+                    ++change;
+                const View line(source + at, end - at);
+                const char lead = leadOf(line);
+                if (candidate || (change != changedLines.end() && change->first == at) || lead == '\0' ||
+                    lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T')
+                    break;
+                anyAfterIdle = true;
+                out.keepFrom(at);
+                out.write(held->text);
+                held = Line{line, false};
+                at = text.startAfter(end);
+                while (at != kNone && text.isPageHeader(at))
+                    at = text.startAfter(finder.find(at, candidate));
+                turner.maybeTurn();
+            }
+            if (at == kNone)
+                break;
+        }
+        const Line line = read();
+        if (isMessageLine(line.text) && moreThanLeft(qint64(line.text.size()) + 1)) {
+            const Line next = read();
+            out.keepFrom(at);
             if (held) {
-                std::string j(*held);
-                j.append(next);
-                pass(text.keep(std::move(j)));
+                std::string j(held->text);
+                j.append(next.text);
+                pass({j, true});
             } else {
                 pass(next);
             }
             held.reset();
-            if (i < in.size())
+            if (at != kNone)
                 held = read();
         } else {
-            if (held)
+            if (held) {
+                out.keepFrom(std::min(at, out.startOf(line.text)));
                 pass(*held);
+            }
             held = line;
         }
     }
-    if (held)
+    if (held) {
+        out.keepFrom(text.source().size());
         pass(*held);
+    }
     if (!anyAfterIdle || setTypeRow)
         raisePastEnd();
-    in.resize(written);
+    return out.finish();
 }
 
 // The light clean's blank-line pass tests for the end before it reads: an empty text stays empty.
@@ -510,26 +715,13 @@ std::string_view Lines::keep(std::string text) {
 BytePass::BytePass(qint64 expectedSize) {
     // Room for the usual growth (repaired line ends, TABs); more is added when needed.
     grow(expectedSize + expectedSize / 8 + 64 * 1024);
-    lines_.reserve(size_t(expectedSize / 16 + 16));  // a LOG line is rarely shorter
 }
 
 void BytePass::grow(qint64 needed) {
     if (needed <= out_.size())
         return;
-    const bool had = base_ != nullptr;
     out_.resize(std::max(needed, qint64(out_.size()) * 2));
-    if (had && out_.data() != base_)
-        moved_ = true;  // the noted lines point into the old buffer
     base_ = out_.data();
-}
-
-// A CR is written at `cr`: the line before it ends there. The byte written after a CR is always
-// an LF (the repair adds one when the next byte is not), and it belongs to this line end, as
-// vb::NextLineEnd has it; a CR that ends the input has no byte after it, and no line follows.
-inline void BytePass::endLine(const char *cr) {
-    if (!moved_)
-        lines_.emplace_back(base_ + lineStart_, size_t(cr - base_ - lineStart_));
-    lineStart_ = cr - base_ + 2;
 }
 
 void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
@@ -546,10 +738,33 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
         if (previous != '\r') {
             const qint64 run = i;
 #ifdef __SSE2__
-            while (i + 16 <= n) {
+            // Sixty-four at a time while they are all kept as they are ...
+            const __m128i low = _mm_set1_epi8(31);
+            bool stopped = false;
+            while (i + 64 <= n) {
+                uint64_t plain = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 16 * k));
+                    plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
+                }
+                if (turner)
+                    turner->maybeTurn();
+                if (plain != ~uint64_t(0)) {
+                    const int k = __builtin_ctzll(~plain);
+                    d += k;
+                    i += k;
+                    stopped = true;
+                    break;
+                }
+                d += 64;
+                i += 64;
+            }
+            // ... then sixteen.
+            while (!stopped && i + 16 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
                 // As signed bytes, 128 to 255 are negative: "> 31" holds for 32 to 127 only.
-                const unsigned plain = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(31))));
+                const unsigned plain = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)));
                 // All sixteen are stored; the output goes on after the run's end (the buffer has
                 // room: at most four bytes out per byte in).
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
@@ -576,7 +791,6 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
             turner->maybeTurn();
         // The usual line end, CR LF after a byte that is not a CR, goes through as it is.
         if (src[i] == '\r' && i + 1 < n && src[i + 1] == '\n' && previous != '\r') {
-            endLine(d);
             *d++ = '\r';
             *d++ = '\n';
             i += 2;
@@ -587,15 +801,12 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
         // The line ends are repaired on the bytes as read: an LF without a CR before it gets one,
         // a CR without an LF after it gets one. So every CR written is followed by an LF.
         if (b == '\n' && previous != '\r') {
-            endLine(d);
             *d++ = '\r';
         } else if (previous == '\r' && b != '\n') {
             *d++ = '\n';
         }
         const ByteRule r = rules[b];
         if (r.count == 1) {
-            if (r.out == '\r')
-                endLine(d);
             *d++ = r.out;
         } else if (r.count == 3) {
             *d++ = ' ';
@@ -608,17 +819,85 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
     used_ = d - base_;
 }
 
-Lines BytePass::finish() {
-    // The last line has no line end, or ends in a CR that no byte followed.
-    if (lineStart_ < used_ && !moved_)
-        lines_.emplace_back(base_ + lineStart_, size_t(used_ - lineStart_));
+QByteArray BytePass::takeText() {
     out_.resize(used_);  // shrinking keeps the data where it is
-    if (moved_ || out_.constData() != base_)
-        return Lines::split(std::move(out_));
-    Lines text;
-    text.source_ = std::move(out_);
-    text.lines = std::move(lines_);
-    return text;
+    base_ = nullptr;
+    used_ = 0;
+    return std::move(out_);
+}
+
+// --- TextLines ---
+
+TextLines::TextLines(QByteArray text) : text_(std::move(text)) {}
+
+TextLines::Id TextLines::endOf(Id line) const {
+    const char *begin = text_.constData();
+    const size_t size = size_t(text_.size());
+    const void *cr = std::memchr(begin + line, '\r', size - line);
+    return cr ? Id(static_cast<const char *>(cr) - begin) : size;
+}
+
+TextLines::Id TextLines::startAfter(Id end) const {
+    const size_t size = size_t(text_.size());
+    if (end >= size)
+        return kNone;
+    const Id next = end + 1 + (end + 1 < size && text_.constData()[end + 1] == '\n' ? 1 : 0);
+    return next < size ? next : kNone;
+}
+
+bool TextLines::isPageHeader(Id line) const {
+    // Only a line that begins with PAGE after its blanks can be one.
+    const char *p = text_.constData() + line;
+    const char *end = text_.constData() + text_.size();
+    while (p < end && *p == ' ')
+        ++p;
+    if (end - p < 4 || std::memcmp(p, "PAGE", 4) != 0)
+        return false;
+    return logclean::isPageHeader(View(text_.constData() + line, endOf(line) - line));
+}
+
+TextLines::Id TextLines::first() const {
+    Id line = text_.isEmpty() ? kNone : 0;
+    while (line != kNone && isPageHeader(line))
+        line = startAfter(endOf(line));
+    return line;
+}
+
+TextLines::Id TextLines::next(Id line) const {
+    do
+        line = startAfter(endOf(line));
+    while (line != kNone && isPageHeader(line));
+    return line;
+}
+
+TextLines::Id TextLines::before(Id line) const {
+    const char *begin = text_.constData();
+    while (line > 0) {
+        // The line before ends with the CR at or just before line - 2; it starts after the CR
+        // before that one.
+        Id end = line - 1;
+        if (begin[end] == '\n' && end > 0 && begin[end - 1] == '\r')
+            --end;
+        const void *cr = end > 0 ? ::memrchr(begin, '\r', end) : nullptr;
+        line = cr ? startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
+        if (!isPageHeader(line))
+            return line;
+    }
+    return kNone;
+}
+
+View TextLines::text(Id line) const {
+    if (!changed_.empty())
+        if (const auto c = changed_.find(line); c != changed_.end())
+            return c->second;
+    return View(text_.constData() + line, endOf(line) - line);
+}
+
+void TextLines::set(Id line, std::string text) { changed_[line] = std::move(text); }
+
+QByteArray TextLines::takeText() {
+    changed_.clear();
+    return std::move(text_);
 }
 
 bool RemovePatchOnce(Lines &text) {
@@ -692,23 +971,28 @@ View keyOf(View line, size_t pat, View word) {
     return w == View::npos ? View() : line.substr(pat, w + word.size() - pat);
 }
 
-// Repeated patch removal without rescanning. Only lines that hold "PAT" can carry a message text
-// (every text begins with PAT), so the lines holding PAT are noted once, with their kind and, for
-// a line with a single PAT, its key for each word; a call then finds the last line of each kind
-// and the lines holding its texts through those notes. A line noted once may change since: every
-// note is checked against the line as it is now when it is used, and a changed line is noted
-// again.
-class PatchIndex {
+// The patch removal's view of lines in a table: a line is named by its index.
+class LinesStore {
 public:
-    explicit PatchIndex(Lines &text) : text_(text) {
-        const auto &lines = text.lines;
-        const View source = text.source();
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
+
+    explicit LinesStore(Lines &text) : text_(text) {}
+    View text(Id j) const { return text_.lines[j]; }
+    void set(Id j, std::string t) { text_.lines[j] = t.empty() ? View(kEmptyLine, 0) : text_.keep(std::move(t)); }
+    Id before(Id j) const { return j > 0 ? j - 1 : kNone; }
+
+    // Calls note(j) once for every line that holds PAT, in line order.
+    template <typename Note>
+    void eachHoldingPat(Note note) const {
+        const auto &lines = text_.lines;
+        const View source = text_.source();
         const char *end = source.data() + source.size();
         if (!inTextOrder(lines, source)) {
             NeedleScan pat(source, kPat);
             for (size_t j = 0; j < lines.size(); ++j)
                 if (pat.holds(lines[j]))
-                    note(j, true);
+                    note(j);
             return;
         }
         // Every line is still a part of the split text, in text order: go from one PAT of the text
@@ -721,63 +1005,113 @@ public:
             if (lines.empty() || lines[j].data() > p)
                 continue;
             if (j != last && p + kPat.size() <= lines[j].data() + lines[j].size()) {
-                note(j, true);
+                note(j);
                 last = j;
             }
         }
+    }
+
+private:
+    Lines &text_;
+};
+
+// The same view of the byte pass's output read in place: a line is named by its offset.
+class TextStore {
+public:
+    using Id = TextLines::Id;
+    static constexpr Id kNone = TextLines::kNone;
+
+    explicit TextStore(TextLines &text) : text_(text) {}
+    View text(Id j) const { return text_.text(j); }
+    void set(Id j, std::string t) { text_.set(j, std::move(t)); }
+    Id before(Id j) const { return text_.before(j); }
+
+    template <typename Note>
+    void eachHoldingPat(Note note) const {
+        const View source = text_.source();
+        const char *begin = source.data();
+        const char *end = begin + source.size();
+        Id last = kNone;
+        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(p + 1, end, kPat)) {
+            const void *cr = ::memrchr(begin, '\r', size_t(p - begin));
+            const Id line = cr ? text_.startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
+            if (line == last || Id(p - begin) + kPat.size() > text_.endOf(line) || text_.isPageHeader(line))
+                continue;
+            note(line);
+            last = line;
+        }
+    }
+
+private:
+    TextLines &text_;
+};
+
+// Repeated patch removal without rescanning. Only lines that hold "PAT" can carry a message text
+// (every text begins with PAT), so the lines holding PAT are noted once, with their kind and, for
+// a line with a single PAT, its key for each word; a call then finds the last line of each kind
+// and the lines holding its texts through those notes. A line noted once may change since: every
+// note is checked against the line as it is now when it is used, and a changed line is noted
+// again.
+template <typename Store>
+class PatchIndex {
+    using Id = typename Store::Id;
+
+public:
+    explicit PatchIndex(Store store) : store_(store) {
+        store_.eachHoldingPat([this](Id j) { note(j, true); });
     }
 
     bool empty() { return !lastOf(PatchKind::Inserted) && !lastOf(PatchKind::Removed); }
 
     // One call of the removal, the same as RemovePatchOnce.
     void removeOnce() {
-        auto &lines = text_.lines;
         const auto li = lastOf(PatchKind::Inserted), lr = lastOf(PatchKind::Removed);
-        const std::string ins = li ? std::string(patchText(lines[*li], PatchKind::Inserted)) : std::string();
-        const std::string rem = lr ? std::string(patchText(lines[*lr], PatchKind::Removed)) : std::string();
-        std::vector<size_t> hits = holding(ins, kInserted);
-        const std::vector<size_t> byIns = hits;
-        for (size_t j : holding(rem, kRemoved))
+        const std::string ins = li ? std::string(patchText(store_.text(*li), PatchKind::Inserted)) : std::string();
+        const std::string rem = lr ? std::string(patchText(store_.text(*lr), PatchKind::Removed)) : std::string();
+        std::vector<Id> hits = holding(ins, kInserted);
+        const std::vector<Id> byIns = hits;
+        for (Id j : holding(rem, kRemoved))
             if (!std::binary_search(byIns.begin(), byIns.end(), j))
                 hits.push_back(j);
         std::sort(hits.begin(), hits.end());
 
         // What is left of a hit line once its text is removed (the inserted-patch text first).
-        auto remainder = [&](size_t j) {
-            return std::binary_search(byIns.begin(), byIns.end(), j) ? removeAll(lines[j], ins) : removeAll(lines[j], rem);
+        auto remainder = [&](Id j) {
+            return std::binary_search(byIns.begin(), byIns.end(), j) ? removeAll(store_.text(j), ins)
+                                                                     : removeAll(store_.text(j), rem);
         };
         // A line's text before anything is appended to it: a hit line (not the first) becomes
         // empty; the first line loses both texts in place; any other line stays.
-        std::vector<std::pair<size_t, std::string>> changed;  // ascending
-        auto entry = [&](size_t j, bool hit) -> std::string & {
+        std::vector<std::pair<Id, std::string>> changed;  // ascending
+        auto entry = [&](Id j, bool hit) -> std::string & {
             if (changed.empty() || changed.back().first != j) {
                 std::string base;
-                if (j == 0) {
-                    base = lines[0];
+                if (store_.before(j) == Store::kNone) {
+                    base = store_.text(j);
                     if (!ins.empty())
                         base = removeAll(base, ins);
                     if (!rem.empty())
                         base = removeAll(base, rem);
                 } else if (!hit) {
-                    base = lines[j];
+                    base = store_.text(j);
                 }
                 changed.emplace_back(j, std::move(base));
             }
             return changed.back().second;
         };
-        // Every new text is computed from the old ones, which stay in `lines` until the end.
-        for (size_t j : hits) {
-            // j - 1, when a hit, was entered just before; another line changes only when
-            // something is left to append to it.
+        // Every new text is computed from the old ones, which stay in the store until the end.
+        for (Id j : hits) {
+            // The line before, when a hit, was entered just before; another line changes only
+            // when something is left to append to it.
             std::string rest = remainder(j);
-            if (j > 0 && !rest.empty())
-                entry(j - 1, false) += rest;
+            if (const Id b = store_.before(j); b != Store::kNone && !rest.empty())
+                entry(b, false) += rest;
             entry(j, true);
         }
         for (auto &[j, text] : changed) {
-            if (text == lines[j])
+            if (text == store_.text(j))
                 continue;
-            lines[j] = text.empty() ? View(kEmptyLine, 0) : text_.keep(std::move(text));
+            store_.set(j, std::move(text));
             note(j, false);
         }
     }
@@ -786,21 +1120,20 @@ private:
     // The lines of one kind: those noted while the index was built, in line order, and those
     // noted since. An entry whose line is no longer of the kind is dropped when met.
     struct KindLines {
-        std::vector<size_t> first;
-        std::set<size_t> since;
+        std::vector<Id> first;
+        std::set<Id> since;
     };
 
     KindLines &kindLines(PatchKind kind) { return kind == PatchKind::Inserted ? inserted_ : removed_; }
 
     // The last line of the kind, if any.
-    std::optional<size_t> lastOf(PatchKind kind) {
+    std::optional<Id> lastOf(PatchKind kind) {
         KindLines &k = kindLines(kind);
-        const auto &lines = text_.lines;
-        while (!k.first.empty() && patchKind(lines[k.first.back()]) != kind)
+        while (!k.first.empty() && patchKind(store_.text(k.first.back())) != kind)
             k.first.pop_back();
-        while (!k.since.empty() && patchKind(lines[*k.since.rbegin()]) != kind)
+        while (!k.since.empty() && patchKind(store_.text(*k.since.rbegin())) != kind)
             k.since.erase(std::prev(k.since.end()));
-        std::optional<size_t> last;
+        std::optional<Id> last;
         if (!k.first.empty())
             last = k.first.back();
         if (!k.since.empty() && (!last || *k.since.rbegin() > *last))
@@ -809,8 +1142,8 @@ private:
     }
 
     // Notes line j as it is now, when it holds PAT.
-    void note(size_t j, bool building) {
-        const View line = text_.lines[j];
+    void note(Id j, bool building) {
+        const View line = store_.text(j);
         const size_t pat = line.find(kPat);
         if (pat == View::npos)
             return;
@@ -830,27 +1163,26 @@ private:
     }
 
     // The lines that hold the text, ascending (empty text: none).
-    std::vector<size_t> holding(const std::string &t, View word) {
-        std::vector<size_t> out;
+    std::vector<Id> holding(const std::string &t, View word) {
+        std::vector<Id> out;
         if (t.empty())
             return out;
-        const auto &lines = text_.lines;
-        auto holdsIt = [&](size_t j) { return lines[j].find(t) != View::npos; };
+        auto holdsIt = [&](Id j) { return store_.text(j).find(t) != View::npos; };
         if (!usualForm(t, word)) {
-            for (size_t j : withPat_)
+            for (Id j : withPat_)
                 if (holdsIt(j))
                     out.push_back(j);
         } else {
             const int w = word == kInserted ? 0 : 1;
             if (const auto bucket = byKey_[w].find(t); bucket != byKey_[w].end()) {
-                for (size_t j : bucket->second) {
-                    const View line = lines[j];
+                for (Id j : bucket->second) {
+                    const View line = store_.text(j);
                     const size_t pat = line.find(kPat);
                     if (pat != View::npos && line.find(kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
                         out.push_back(j);
                 }
             }
-            for (size_t j : severalPats_)
+            for (Id j : severalPats_)
                 if (holdsIt(j))
                     out.push_back(j);
         }
@@ -861,17 +1193,16 @@ private:
 
     static constexpr View kWords[2] = {kInserted, kRemoved};
 
-    Lines &text_;
+    Store store_;
     KindLines inserted_, removed_;
-    std::unordered_map<std::string, std::vector<size_t>> byKey_[2];  // keys ending in INSERTED, REMOVED
-    std::vector<size_t> severalPats_;  // lines with more than one PAT: searched for every text
-    std::vector<size_t> withPat_;      // every line noted: searched for a text of another form
+    std::unordered_map<std::string, std::vector<Id>> byKey_[2];  // keys ending in INSERTED, REMOVED
+    std::vector<Id> severalPats_;  // lines with more than one PAT: searched for every text
+    std::vector<Id> withPat_;      // every line noted: searched for a text of another form
 };
 
-}  // namespace
-
-void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
-    PatchIndex index(text);
+template <typename Store>
+void RemoveAll(Store store, const std::function<void()> &between) {
+    PatchIndex<Store> index(store);
     bool first = true;
     while (!index.empty()) {
         if (!first && between)
@@ -880,6 +1211,12 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
         index.removeOnce();
     }
 }
+
+}  // namespace
+
+void RemoveAllPatches(Lines &text, const std::function<void()> &between) { RemoveAll(LinesStore(text), between); }
+
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between) { RemoveAll(TextStore(text), between); }
 
 }  // namespace logclean
 
@@ -918,16 +1255,17 @@ QByteArray readAll(const QString &path) {
 }
 
 // The file's new content, through a temporary file beside it that takes its place only once
-// complete. The load's working copy is not flushed to the disk: every load makes it again.
-void replaceFile(const QString &path, const Lines &text, vb::TextWriter::Mode mode = vb::TextWriter::Mode::Replace) {
-    vb::TextWriter out(path, mode);
+// complete.
+void replaceFile(const QString &path, const Lines &text) {
+    vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
     text.writeTo(out);
     out.close();
 }
 
 }  // namespace
 
-void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadContext &context) {
+QByteArray CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadContext &context) {
+    QByteArray cleaned;
     platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         QFile file(path);
         openForReading(file);
@@ -963,12 +1301,14 @@ void CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadCo
         file.close();
         context.showEscHint(false);
 
-        Lines text = bytePass.finish();
-        logclean::pageHeaders(text, turner);
+        logclean::TextLines text(bytePass.takeText());
         logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); });
-        logclean::finishLines(text, turner);
-        replaceFile(path, text, vb::TextWriter::Mode::ReplaceCopy);
+        cleaned = logclean::finishLines(text, turner);
+        vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
+        out.writeBytes(cleaned);
+        out.close();
     });
+    return cleaned;
 }
 
 bool RemovePatchInfo(const QString &path) {

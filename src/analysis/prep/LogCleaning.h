@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ namespace modLOGManip {
 // gets turns, and when the context's cancel has been requested the clean stops with the silent
 // ComponentError 1. Any other failure is ComponentError 200 with the failure's description (for
 // example "Input past end of file" for a file that has no line left to clean, or "File not found: ...").
-void CleanLogFile(const QString &path, int releaseMajor, LoadContext &context);
+// Gives the file's new content, so that the step after it need not read the file again.
+QByteArray CleanLogFile(const QString &path, int releaseMajor, LoadContext &context);
 
 // One pass of patch-message removal. Finds the last text of each kind, from "PAT" to the end of
 // "INSERTED" or of "REMOVED", removes every occurrence of it and joins what is left of such a
@@ -94,37 +96,72 @@ public:
     std::string_view keep(std::string text);
 
 private:
-    friend class BytePass;
     QByteArray source_;             // heap data: views into it survive a move of the store
     std::deque<std::string> kept_;  // a deque: a kept string never moves, nor do views into it
 };
 
 // The byte pass, fed with the file block by block: line ends repaired to CR LF, a TAB written as
 // three blanks, bytes 129 and above folded down by 128 where that gives a kept byte, everything
-// outside the kept set (8, 9, 10, 13, 32 to 127) dropped. It notes where each line of its output
-// ends as it writes the line end, so the line passes need no split of their own: the lines are
-// those vb::NextLineEnd finds in the output (splitting the output again would cost a third of the
-// clean).
+// outside the kept set (8, 9, 10, 13, 32 to 127) dropped.
 class BytePass {
 public:
     explicit BytePass(qint64 expectedSize = 0);
     // Cleans the next bytes. The turner, when given, is asked for a message-loop turn as the
     // bytes go by (it turns the loop only every few dozen milliseconds).
     void feed(QByteArrayView bytes, platform::MessageLoopTurner *turner = nullptr);
+    // The cleaned bytes.
+    QByteArray takeText();
     // The cleaned bytes as lines.
-    Lines finish();
+    Lines finish() { return Lines::split(takeText()); }
 
 private:
     void grow(qint64 needed);
-    void endLine(const char *cr);
 
     QByteArray out_;
     char *base_ = nullptr;        // out_'s data, written through directly
     qint64 used_ = 0;
-    qint64 lineStart_ = 0;        // offset of the line being written
     unsigned char previous_ = 0;  // the last byte read, after folding
-    bool moved_ = false;          // the output was reallocated: the noted lines are split again
-    std::vector<std::string_view> lines_;
+};
+
+// The byte pass's output read as lines where they stand, without a table of them (a table of a
+// large capture's lines would take a third of the file's size again): a line ends at a CR, and
+// one LF after it belongs to the line end, as vb::NextLineEnd has it. The page pass is done as
+// the lines are walked: a page header line ("PAGE nnn") is never met. A line is named by the
+// offset of its first byte; a line the patch removal changes is kept aside under that name.
+class TextLines {
+public:
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
+
+    explicit TextLines(QByteArray text);
+    TextLines(const TextLines &) = delete;
+    TextLines &operator=(const TextLines &) = delete;
+
+    // The first line, the one after and the one before a line; kNone when there is none.
+    Id first() const;
+    Id next(Id line) const;
+    Id before(Id line) const;
+    // The line as it is now.
+    std::string_view text(Id line) const;
+    // Gives the line a new text.
+    void set(Id line, std::string text);
+    // The lines that have a new text, by name.
+    const std::map<Id, std::string> &changed() const { return changed_; }
+    // The text as written by the byte pass.
+    std::string_view source() const { return {text_.constData(), size_t(text_.size())}; }
+    // The same bytes, for the line passes to write their result over (from the start, behind the
+    // lines still to be read), and the bytes when they are done.
+    char *writableData() { return text_.data(); }
+    QByteArray takeText();
+    // Where the line as written ends (the offset of its CR, or the end of the text).
+    Id endOf(Id line) const;
+    // The line that starts after a line ending at `end` (page headers included); kNone at the end.
+    Id startAfter(Id end) const;
+    bool isPageHeader(Id line) const;
+
+private:
+    QByteArray text_;
+    std::map<Id, std::string> changed_;
 };
 
 // One call of the patch removal on lines in memory; false when none was found.
@@ -133,5 +170,6 @@ bool RemovePatchOnce(Lines &text);
 // RemovePatchOnce until it returns false, but without rescanning the whole text each time.
 // `between` is called between two removals.
 void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {});
 
 }  // namespace logclean

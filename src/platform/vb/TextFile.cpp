@@ -12,16 +12,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace vb {
 namespace {
 
 constexpr qint64 kBufferSize = 64 * 1024;
+// A replaced working copy at least this large is let go by a worker thread.
+constexpr qint64 kReleaseLaterSize = 1024 * 1024;
 
 using platform::VbError;
 namespace vberr = platform::vberr;
@@ -321,10 +325,17 @@ void TextWriter::commitCopy() {
         savedErrno_ = errno;
         raiseWriteFailure();
     }
-    // After a swap the temporary file holds the old content: it is removed with it.
+    // After a swap the temporary file holds the old content: it is removed with it. Freeing a
+    // large file's cached pages takes about as long as writing them, so the old content is kept
+    // open while its name is removed and let go by a worker thread.
+    int old = -1;
+    if (swapped && QFileInfo(temp->fileName()).size() >= kReleaseLaterSize)
+        old = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     temp->setAutoRemove(swapped);
     temp->close();
     file_.reset();
+    if (old >= 0)
+        QThreadPool::globalInstance()->start([old] { ::close(old); });
 }
 
 void TextWriter::discard() {

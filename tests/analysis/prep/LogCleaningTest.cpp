@@ -39,11 +39,14 @@ protected:
     QString path(const QString &name) const { return dir_.filePath(name); }
     QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files); }
 
-    // Cleans the bytes in a real file and returns the file's new content.
+    // Cleans the bytes in a real file and returns the file's new content, which the clean also
+    // gives back for the next step.
     QByteArray clean(const QByteArray &bytes) {
         const QString p = file(bytes);
-        modLOGManip::CleanLogFile(p, 25, context_);
-        return testsupport::ReadBytes(p);
+        const QByteArray given = modLOGManip::CleanLogFile(p, 25, context_);
+        const QByteArray written = testsupport::ReadBytes(p);
+        EXPECT_EQ(given, written);
+        return written;
     }
 
     // The component error a call raises (code -1 when none).
@@ -124,6 +127,11 @@ TEST_F(LogCleaning, linePassRules) {
         {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
         // stars
         {"three, four and six stars", "***\r\n.****\r\nREQ  ******\r\n", "****\r\n.*****\r\nREQ  ********\r\n"},
+        // The result is written over the text as it is read: lines that grow must not overrun
+        // the lines after them.
+        {"stars on every line", "***\r\nB\r\n*** ***\r\n***\r\n", "****\r\nB\r\n**** ****\r\n****\r\n"},
+        {"stars before a joined row", "A***\r\nTIM101 08:15\r\n***B\r\nLAST LINE OF THE FILE\r\n",
+         "A********B\r\nLAST LINE OF THE FILE\r\n"},
         // set-type continuation
         {"TYPE 2000 DES joined to the next line", "UNIT TYPE 2000 DES \r\nX 002\r\nY\r\n", "UNIT TYPE 2000 X 002\r\nY\r\n"},
         // patch messages
@@ -361,16 +369,18 @@ TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
     EXPECT_EQ(clean(rows), rowsCleaned);
 }
 
-// The byte pass notes its output's lines as it writes them; they must be the lines the text
-// file's line rule finds in that output. Random bytes rich in line-end material (CR, LF, the
-// bytes 141 and 138 that fold to them, dropped bytes between them) are fed in random chunks, from
-// a small size guess so that the output also outgrows its first buffer.
+// The line passes walk the byte pass's output where it stands; the lines they meet, forwards and
+// backwards, must be the lines the text file's line rule finds in that output, less the page
+// headers. Random bytes rich in line-end material (CR, LF, the bytes 141 and 138 that fold to
+// them, dropped bytes between them) and in page headers are fed in random chunks, from a small
+// size guess so that the output also outgrows its first buffer.
 TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
-    const std::vector<char> alphabet = {'\r', '\n', 'A', ' ', '\t', char(0x8D), char(0x8A), char(0), char(0xC1)};
+    const std::vector<QByteArray> alphabet = {"\r", "\n", "A", " ", "\t", "\x8D", "\x8A", QByteArray(1, 0), "\xC1",
+                                              "\r\nPAGE 012\r\n", "PAGE 1"};
     std::mt19937 rng(20061206);
     for (int round = 0; round < 400; ++round) {
         QByteArray input;
-        const int size = int(rng() % (round % 10 == 0 ? 200000 : 64));
+        const int size = int(rng() % (round % 10 == 0 ? 100000 : 64));
         for (int i = 0; i < size; ++i)
             input += alphabet[rng() % alphabet.size()];
         logclean::BytePass pass(round % 2 ? input.size() : 0);
@@ -379,10 +389,23 @@ TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
             pass.feed(QByteArrayView(input).sliced(at, chunk));
             at += chunk;
         }
-        const logclean::Lines noted = pass.finish();
-        const std::string_view output = noted.source();
-        const logclean::Lines split = logclean::Lines::split(QByteArray(output.data(), qsizetype(output.size())));
-        ASSERT_EQ(noted.lines, split.lines) << "round " << round << ", input " << input.toHex().left(200).toStdString();
+        const QByteArray output = pass.takeText();
+        // The only page headers this alphabet makes are whole "PAGE 012" lines ("PAGE 1" is none).
+        std::vector<std::string_view> expected;
+        for (std::string_view line : logclean::Lines::split(output).lines)
+            if (line != "PAGE 012")
+                expected.push_back(line);
+        logclean::TextLines text(output);
+        std::vector<std::string_view> forwards, backwards;
+        logclean::TextLines::Id last = logclean::TextLines::kNone;
+        for (auto id = text.first(); id != logclean::TextLines::kNone; id = text.next(id)) {
+            forwards.push_back(text.text(id));
+            last = id;
+        }
+        for (auto id = last; id != logclean::TextLines::kNone; id = text.before(id))
+            backwards.insert(backwards.begin(), text.text(id));
+        ASSERT_EQ(forwards, expected) << "round " << round << ", input " << input.toHex().left(200).toStdString();
+        ASSERT_EQ(backwards, expected) << "round " << round;
     }
 }
 
