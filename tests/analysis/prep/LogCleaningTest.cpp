@@ -403,7 +403,8 @@ TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
             last = id;
         }
         for (auto id = last; id != logclean::TextLines::kNone; id = text.before(id))
-            backwards.insert(backwards.begin(), text.text(id));
+            backwards.push_back(text.text(id));
+        std::reverse(backwards.begin(), backwards.end());
         ASSERT_EQ(forwards, expected) << "round " << round << ", input " << input.toHex().left(200).toStdString();
         ASSERT_EQ(backwards, expected) << "round " << round;
     }
