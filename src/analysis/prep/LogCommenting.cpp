@@ -156,14 +156,42 @@ qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
     return to;
 }
 
+// The small letters of a text, searched for ranges of it: the longest range found to hold none is
+// kept, so the searches for several words over the same part of the text (PBX text has no small
+// letters) go through it once.
+class SmallLetterScan {
+public:
+    explicit SmallLetterScan(QByteArrayView text) : text_(text) {}
+
+    // The first small letter in [from, to), or `to`.
+    qint64 first(qint64 from, qint64 to) {
+        const bool inClean = from >= cleanFrom_ && from <= cleanTo_;
+        const qint64 start = inClean ? std::max(from, cleanTo_) : from;
+        if (start >= to)
+            return to;
+        const qint64 found = FindSmallLetter(text_, start, to);
+        // [from, found) holds none.
+        if (inClean)
+            cleanTo_ = found;
+        else if (found - from > cleanTo_ - cleanFrom_)
+            cleanFrom_ = from, cleanTo_ = found;
+        return found;
+    }
+
+private:
+    QByteArrayView text_;
+    qint64 cleanFrom_ = 0;  // [cleanFrom_, cleanTo_) holds no small letter
+    qint64 cleanTo_ = 0;
+};
+
 // The first offset from `from` on at which the text holds the (upper-case) word, letters compared
 // without regard to case; -1 when there is none. The code page's upper case of a byte is an ASCII
 // capital only for the ASCII letters, so this finds exactly what the upper-cased text holds. PBX
 // text is upper case: the exact search decides, unless small letters stand before its find.
-qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from) {
+qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from, SmallLetterScan &smallLetters) {
     const qint64 exact = FindExact(text, word, from);
     const qint64 limit = exact < 0 ? text.size() : exact;
-    const qint64 small = FindSmallLetter(text, from, limit);
+    const qint64 small = smallLetters.first(from, limit);
     if (small == limit)
         return exact;
     const auto upper = [](char c) { return IsSmallLetter(c) ? char(c - 32) : c; };
@@ -258,7 +286,7 @@ private:
                 return *known;
             if (places.to >= data_.size())
                 return -1;
-            const qint64 found = FindIgnoringCase(data_, word, places.to);
+            const qint64 found = FindIgnoringCase(data_, word, places.to, smallLetters_);
             if (found < 0) {
                 places.to = data_.size();
                 return -1;
@@ -279,6 +307,7 @@ private:
     vb::TextReader file_;
     QHash<QString, std::optional<Line>> reached_;
     QHash<QByteArray, Places> places_;
+    SmallLetterScan smallLetters_{data_};
 };
 
 // The CEQU fallback. The commenting looks for the CFN marker line it has just inserted before the
