@@ -519,20 +519,30 @@ TEST_F(LoadRequestTest, sltRowsOfOtherLimitsLeaveTheIsmsTheirOwnFigures) {
 
 // A US site whose CLASS sets counted in CNUS (26) are more than its analogue devices: the CLASS
 // sets question takes an entry from 0 to the bound, and the load goes to its end.
-TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
-    loaddump::InitSession(state_, QStringLiteral("US"));
+// A small system with package 333 CNAME whose CLASS sets counted in CNUS (26) are more than its
+// analogue devices, and the answers its load on a US site asks for: 25 CLASS sets.
+loggen::SystemDescription ClassSetsDueSystem() {
     loggen::SystemDescription d = loggen::SmallSystem();
     d.limits[LimitIndex(d, QStringLiteral("CLASS TELEPHONES"))].used = 30;
     d.packages.append({QStringLiteral("CNAME"), 333});
     for (loggen::CntRow &row : d.counts)
         if (row.key == u"CNUS")
             row.counts = {0, 0, 26, 0, 0, 0, 0, 0, 0};
-    const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(d)));
-    prompter_.answer(Answer::Yes, kRouteQuestion);
-    prompter_.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
-    prompter_.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
-    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
-    prompter_.answer(Answer::OK, kLoadedBox);
+    return d;
+}
+
+void AnswerClassSetsLoad(testsupport::ScriptedPrompter &prompter) {
+    prompter.answer(Answer::Yes, kRouteQuestion);
+    prompter.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
+    prompter.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
+    prompter.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
+    prompter.answer(Answer::OK, kLoadedBox);
+}
+
+TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
+    loaddump::InitSession(state_, QStringLiteral("US"));
+    const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(ClassSetsDueSystem())));
+    AnswerClassSetsLoad(prompter_);
     ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
     prompter_.verifyAllUsed();
     const auto &asked = prompter_.asked();
@@ -553,14 +563,8 @@ TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
 // find; a copy that has gone fails the first step that reads it, as opening it would.
 TEST_F(LoadRequestTest, theDataStepsReadTheWorkingCopyThroughTheSectionIndex) {
     loaddump::InitSession(state_, QStringLiteral("US"));
-    // A small system whose CLASS question is due: the CLASS sets step looks up its packages too.
-    loggen::SystemDescription d = loggen::SmallSystem();
-    d.limits[LimitIndex(d, QStringLiteral("CLASS TELEPHONES"))].used = 30;
-    d.packages.append({QStringLiteral("CNAME"), 333});
-    for (loggen::CntRow &row : d.counts)
-        if (row.key == u"CNUS")
-            row.counts = {0, 0, 26, 0, 0, 0, 0, 0, 0};
-    const QString path = write(QStringLiteral("indexed.log"), loggen::RawBytes(loggen::BuildCapture(d)));
+    // The CLASS question is due: the CLASS sets step looks up the packages too.
+    const QString path = write(QStringLiteral("indexed.log"), loggen::RawBytes(loggen::BuildCapture(ClassSetsDueSystem())));
     enum class Copy { Kept, Replaced, Removed };
     const auto loadWith = [&](Copy copy) {
         int changed = 0;
@@ -579,20 +583,13 @@ TEST_F(LoadRequestTest, theDataStepsReadTheWorkingCopyThroughTheSectionIndex) {
         EXPECT_EQ(changed, copy == Copy::Kept ? 0 : 1);
         return result;
     };
-    const auto answerDataQuestions = [&] {
-        prompter_.answer(Answer::Yes, kRouteQuestion);
-        prompter_.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
-        prompter_.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
-        prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
-        prompter_.answer(Answer::OK, kLoadedBox);
-    };
 
-    answerDataQuestions();
+    AnswerClassSetsLoad(prompter_);
     ASSERT_EQ(loadWith(Copy::Kept), Result::Loaded) << boxTexts().join(u'|').toStdString();
     const QByteArray kept = testsupport::SaveLoadStateJson(state_);
     const QString keptCensus = testsupport::CensusDump(state_);
 
-    answerDataQuestions();
+    AnswerClassSetsLoad(prompter_);
     ASSERT_EQ(loadWith(Copy::Replaced), Result::Loaded) << boxTexts().join(u'|').toStdString();
     prompter_.verifyAllUsed();
     EXPECT_EQ(testsupport::SaveLoadStateJson(state_), kept);

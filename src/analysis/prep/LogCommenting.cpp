@@ -125,12 +125,37 @@ qint64 FindExact(QByteArrayView text, QByteArrayView word, qint64 from) {
 }
 
 #ifdef __SSE2__
-// The small letters of sixteen bytes, as a mask of bytes: a to z moved to the lowest signed byte
-// values (-128 to -103), so one signed compare picks them out.
+// Skips the bytes from `from` on, sixteen at a time and sixty-four while none is marked, up to the
+// first byte the mask marks or to where fewer than sixteen bytes are left before `to`; the caller
+// looks at the bytes from there on one by one. mask(at) marks bytes of the sixteen at `at`.
+template <typename Mask>
+qint64 SkipUnmarked(const char *begin, qint64 from, qint64 to, Mask mask) {
+    qint64 i = from;
+    for (; i + 64 <= to; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(mask(begin + i), mask(begin + i + 16)),
+                                         _mm_or_si128(mask(begin + i + 32), mask(begin + i + 48)));
+        if (_mm_movemask_epi8(any))
+            break;
+    }
+    for (; i + 16 <= to; i += 16)
+        if (const int marked = _mm_movemask_epi8(mask(begin + i)))
+            return i + __builtin_ctz(unsigned(marked));
+    return i;
+}
+
+// The small letters of sixteen bytes: a to z moved to the lowest signed byte values (-128 to
+// -103), so one signed compare picks them out.
 inline __m128i SmallLetters(const char *at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
     const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'a')));
     return _mm_cmpgt_epi8(_mm_set1_epi8(char(-128 + 26)), shifted);
+}
+
+// The CRs of sixteen bytes that no LF follows (the byte after the sixteen is read).
+inline __m128i LoneCrs(const char *at) {
+    const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), _mm_set1_epi8('\r'));
+    const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1)), _mm_set1_epi8('\n'));
+    return _mm_andnot_si128(lf, cr);
 }
 #endif
 
@@ -140,15 +165,7 @@ qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
     const char *const begin = text.data();
     qint64 i = from;
 #ifdef __SSE2__
-    for (; i + 64 <= to; i += 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(SmallLetters(begin + i), SmallLetters(begin + i + 16)),
-                                         _mm_or_si128(SmallLetters(begin + i + 32), SmallLetters(begin + i + 48)));
-        if (_mm_movemask_epi8(any))
-            break;
-    }
-    for (; i + 16 <= to; i += 16)
-        if (const int mask = _mm_movemask_epi8(SmallLetters(begin + i)))
-            return i + __builtin_ctz(unsigned(mask));
+    i = SkipUnmarked(begin, from, to, SmallLetters);
 #endif
     for (; i < to; ++i)
         if (IsSmallLetter(begin[i]))
@@ -334,15 +351,6 @@ struct Insertion {
     QString line;
 };
 
-#ifdef __SSE2__
-// The CRs of sixteen bytes that no LF follows, as a mask of bytes (the byte after them is read).
-inline __m128i LoneCrs(const char *at) {
-    const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), _mm_set1_epi8('\r'));
-    const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1)), _mm_set1_epi8('\n'));
-    return _mm_andnot_si128(lf, cr);
-}
-#endif
-
 // The first CR at or after `from` that no LF follows in the bytes (a line that ends without CR
 // LF), or the bytes' size: sixty-four bytes at a time where the processor allows.
 qsizetype FindLoneCr(QByteArrayView bytes, qsizetype from) {
@@ -350,15 +358,8 @@ qsizetype FindLoneCr(QByteArrayView bytes, qsizetype from) {
     const qsizetype size = bytes.size();
     qsizetype i = from;
 #ifdef __SSE2__
-    for (; i + 65 <= size; i += 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(LoneCrs(begin + i), LoneCrs(begin + i + 16)),
-                                         _mm_or_si128(LoneCrs(begin + i + 32), LoneCrs(begin + i + 48)));
-        if (_mm_movemask_epi8(any))
-            break;
-    }
-    for (; i + 17 <= size; i += 16)
-        if (const int mask = _mm_movemask_epi8(LoneCrs(begin + i)))
-            return i + __builtin_ctz(unsigned(mask));
+    // The byte after each is read too: the last byte is left to the loop below.
+    i = SkipUnmarked(begin, from, size - 1, LoneCrs);
 #endif
     for (; i < size; ++i)
         if (begin[i] == '\r' && (i + 1 == size || begin[i + 1] != '\n'))
