@@ -144,19 +144,23 @@ qint64 SkipUnmarked(const char *begin, qint64 from, qint64 to, Mask mask) {
 }
 
 // The small letters of sixteen bytes: a to z moved to the lowest signed byte values (-128 to
-// -103), so one signed compare picks them out.
-inline __m128i SmallLetters(const char *at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'a')));
-    return _mm_cmpgt_epi8(_mm_set1_epi8(char(-128 + 26)), shifted);
-}
+// -103), so one signed compare picks them out. (Masks are types, so that they are inlined.)
+struct SmallLetters {
+    __m128i operator()(const char *at) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'a')));
+        return _mm_cmpgt_epi8(_mm_set1_epi8(char(-128 + 26)), shifted);
+    }
+};
 
 // The CRs of sixteen bytes that no LF follows (the byte after the sixteen is read).
-inline __m128i LoneCrs(const char *at) {
-    const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), _mm_set1_epi8('\r'));
-    const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1)), _mm_set1_epi8('\n'));
-    return _mm_andnot_si128(lf, cr);
-}
+struct LoneCrs {
+    __m128i operator()(const char *at) const {
+        const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), _mm_set1_epi8('\r'));
+        const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1)), _mm_set1_epi8('\n'));
+        return _mm_andnot_si128(lf, cr);
+    }
+};
 #endif
 
 // The first small letter in [from, to), or `to`: sixty-four bytes at a time where the processor
@@ -165,7 +169,7 @@ qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
     const char *const begin = text.data();
     qint64 i = from;
 #ifdef __SSE2__
-    i = SkipUnmarked(begin, from, to, SmallLetters);
+    i = SkipUnmarked(begin, from, to, SmallLetters{});
 #endif
     for (; i < to; ++i)
         if (IsSmallLetter(begin[i]))
@@ -359,7 +363,7 @@ qsizetype FindLoneCr(QByteArrayView bytes, qsizetype from) {
     qsizetype i = from;
 #ifdef __SSE2__
     // The byte after each is read too: the last byte is left to the loop below.
-    i = SkipUnmarked(begin, from, size - 1, LoneCrs);
+    i = SkipUnmarked(begin, from, size - 1, LoneCrs{});
 #endif
     for (; i < size; ++i)
         if (begin[i] == '\r' && (i + 1 == size || begin[i + 1] != '\n'))
