@@ -3,6 +3,7 @@
 
 #include "analysis/SectionReader.h"
 #include "analysis/logfile/LogSections.h"
+#include "analysis/logfile/SectionIndex.h"
 #include "analysis/logfile/SectionTags.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
@@ -11,10 +12,11 @@
 
 namespace ModNonFBP {
 
-bool IsPackageInLog(const QString &path, const QString &number, const QString &mnemonic) {
+bool IsPackageInLog(const QString &path, const QString &number, const QString &mnemonic,
+                    const analysis::SectionIndex *index) {
     using platform::comperr::kPackageInLog;
     return analysis::Reading(kPackageInLog, [&] {
-        vb::TextReader file(path);
+        vb::TextReader file = analysis::OpenPrepared(path, index);
         const QString marker = analysis::MarkerLine(analysis::SectionTag::Pkg);
         if (!modTools::GotoSection(file, {marker}))
             throw platform::ComponentError(

@@ -3,6 +3,7 @@
 
 #include "analysis/SectionReader.h"
 #include "analysis/logfile/LogSections.h"
+#include "analysis/logfile/SectionIndex.h"
 #include "analysis/logfile/SectionTags.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
@@ -82,8 +83,8 @@ void TestLine(const QString &upper, Marks &found) {
 
 // Positions the file on the package list and scans it: at least one line, up to and including the
 // line that ends the list or the line that holds package 365.
-Marks ScanPackages(const QString &path, LogForm form, int32_t logFileKind) {
-    vb::TextReader file(path);
+Marks ScanPackages(const QString &path, const analysis::SectionIndex *index, LogForm form, int32_t logFileKind) {
+    vb::TextReader file = analysis::OpenPrepared(path, index);
     QString listEnd;
     if (form == LogForm::WorkingCopy) {
         const QString marker = analysis::MarkerLine(analysis::SectionTag::Pkg);
@@ -178,7 +179,7 @@ void TakeChoice(LoadState &state, int32_t mode, const ShowUserChoice &showChoice
 }  // namespace
 
 void IdentifySystemType(const QString &generic, SystemTypeFindings found, const QString &release, LogForm form,
-                        bool askDsn, const QString &path, LoadState &state) {
+                        bool askDsn, const QString &path, LoadState &state, const analysis::SectionIndex *index) {
     analysis::Reading(comperr::kSystemType, [&] {
         const std::optional<std::vector<platform::db::Value>> row = VersionRow(state, generic, u"SYSTEM, CPU");
         if (!row)
@@ -187,7 +188,7 @@ void IdentifySystemType(const QString &generic, SystemTypeFindings found, const 
         found.sysType = (*row)[0].toText();
         found.cpu = (*row)[1].toText();
 
-        const Marks marks = ScanPackages(path, form, state.control.glLogFileKind);
+        const Marks marks = ScanPackages(path, index, form, state.control.glLogFileKind);
         SiteIdentity &identity = state.identity;
         RegionState &region = state.region;
 
@@ -236,10 +237,10 @@ void IdentifySystemType(const QString &generic, SystemTypeFindings found, const 
     });
 }
 
-void IdentifySystemType(LoadState &state, LogForm form, const QString &path) {
+void IdentifySystemType(LoadState &state, LogForm form, const QString &path, const analysis::SectionIndex *index) {
     SiteIdentity &id = state.identity;
     IdentifySystemType(id.gsGeneric, {id.gsSysType, id.gsCPU, id.gbPkg365, id.gsCPType, id.gsCPPackage},
-                       id.gsReleaseMajor, form, false, path, state);
+                       id.gsReleaseMajor, form, false, path, state, index);
 }
 
 void GetMaxLoops(LoadState &state, int16_t generic, const ShowUserChoice &showChoice) {

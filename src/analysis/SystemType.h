@@ -22,6 +22,10 @@ struct LoadState;
 struct tSmallSlot;
 class LoadContext;
 
+namespace analysis {
+class SectionIndex;
+}
+
 namespace modFBPRls {
 
 // The help context of the 298/299 questions' topic.
@@ -48,11 +52,12 @@ struct SystemTypeFindings {
 // "Canada" and "US", where the TNS limit of the file's SLT matrix tells the two apart), and
 // control.glLogFileKind for a raw file. The DSN question (askDsn) and the 298/299 questions (help
 // kPackages298299HelpContext) go through the prompter. Every failure is error 212
-// (comperr::kSystemType): no VERSION row, no package list, the file or the database.
+// (comperr::kSystemType): no VERSION row, no package list, the file or the database. The package
+// list is read from the bytes of the load's section index when one is passed (the working copy).
 void IdentifySystemType(const QString &generic, SystemTypeFindings found, const QString &release, LogForm form,
-                        bool askDsn, const QString &path, LoadState &state);
+                        bool askDsn, const QString &path, LoadState &state, const analysis::SectionIndex *index = nullptr);
 // The drivers' call: the load's generic, release and identity, no question.
-void IdentifySystemType(LoadState &state, LogForm form, const QString &path);
+void IdentifySystemType(LoadState &state, LogForm form, const QString &path, const analysis::SectionIndex *index = nullptr);
 
 // Shows the single-choice window with the question state.control.glUserChoiceMode and leaves the
 // answer in state.control.giUserChoice: 0 the first line, 1 the second, anything else none. The

@@ -55,11 +55,12 @@ int16_t VoiceMailPortsBound(const LoadState &state) {
     return acd < digital ? acd : digital;
 }
 
-void AskVoiceMailPorts(const QString &workFile, LoadState &state, LoadContext &context) {
+void AskVoiceMailPorts(const QString &workFile, LoadState &state, LoadContext &context,
+                       const analysis::SectionIndex *index) {
     analysis::Reading(platform::comperr::kVoiceMailPorts, [&] {
         // The package is looked up whatever the operation, so a working copy without its PKG
         // section fails here too.
-        const bool hasVoiceMail = IsPackageInLog(workFile, QStringLiteral("364"), QStringLiteral("NMCE"));
+        const bool hasVoiceMail = IsPackageInLog(workFile, QStringLiteral("364"), QStringLiteral("NMCE"), index);
         if (!state.control.gsOperationDescription.contains(u"Upgrade to") || !hasVoiceMail)
             return;
 

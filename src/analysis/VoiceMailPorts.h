@@ -14,6 +14,10 @@
 struct LoadState;
 class LoadContext;
 
+namespace analysis {
+class SectionIndex;
+}
+
 namespace ModNonFBP {
 
 // The set-count rows the question writes and reads (positions of gaSetCounts).
@@ -36,7 +40,9 @@ int16_t VoiceMailPortsBound(const LoadState &state);
 // (giPilotAgents is then the answer) and the question and answer are added to gaAnswers.
 // Cancel or an empty answer fails with "The total number of Talvox ports configured  must be
 // specified."; every failure leaves as error 304 (comperr::kVoiceMailPorts) with its own text.
-void AskVoiceMailPorts(const QString &workFile, LoadState &state, LoadContext &context);
+// With the load's section index the package is looked up in the bytes the index holds.
+void AskVoiceMailPorts(const QString &workFile, LoadState &state, LoadContext &context,
+                       const analysis::SectionIndex *index = nullptr);
 
 // The voice-mail total handed to the ISM output scripts: the TOTAL of the VMA row of the set
 // counts as an Integer (rounded to the nearest, halves to even). A count that is not a number, or

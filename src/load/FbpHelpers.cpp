@@ -81,15 +81,16 @@ bool ClassSetsQuestionDue(const LoadState &state) {
     return bothCounted || !state.control.gbCnaaFound;
 }
 
-void CheckClassSets(const QString &workFile, LoadState &state, LoadContext &context, load::LoadView &view) {
+void CheckClassSets(const QString &workFile, LoadState &state, LoadContext &context, load::LoadView &view,
+                    const analysis::SectionIndex *index) {
     try {
         if (!state.control.gsOperationDescription.contains(u"Upgrade to"))
             return;
         const QString &region = state.region.gsRegion;
         if (region == u"EUROPE" || region == u"U.K. - BT")
             return;
-        if (!ModNonFBP::IsPackageInLog(workFile, QStringLiteral("333"), QStringLiteral("CNAME")) &&
-            !ModNonFBP::IsPackageInLog(workFile, QStringLiteral("332"), QStringLiteral("CNUMB")))
+        if (!ModNonFBP::IsPackageInLog(workFile, QStringLiteral("333"), QStringLiteral("CNAME"), index) &&
+            !ModNonFBP::IsPackageInLog(workFile, QStringLiteral("332"), QStringLiteral("CNUMB"), index))
             return;
         if (!ClassSetsQuestionDue(state))
             return;

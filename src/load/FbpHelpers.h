@@ -10,6 +10,10 @@
 class LoadContext;
 struct LoadState;
 
+namespace analysis {
+class SectionIndex;
+}
+
 namespace load {
 class LoadView;
 }
@@ -38,8 +42,10 @@ namespace TLMAIN {
 // lists package 333 CNAME or 332 CNUMB, when the CLASS ISM counts used sets and either the system
 // is small, or it is large and the CNUA and CNAA totals are both above 0 or no CNAA row was read.
 // Cancelling the window is ComponentError 305 "Number of CLASS Sets must be specified"; any other
-// failure is 305 with its description.
-void CheckClassSets(const QString &workFile, LoadState &state, LoadContext &context, load::LoadView &view);
+// failure is 305 with its description. With the load's section index the packages are looked up in
+// the bytes the index holds.
+void CheckClassSets(const QString &workFile, LoadState &state, LoadContext &context, load::LoadView &view,
+                    const analysis::SectionIndex *index = nullptr);
 
 // Whether the CLASS-sets question is asked (the test above, without the package test).
 bool ClassSetsQuestionDue(const LoadState &state);

@@ -79,6 +79,9 @@ private:
             index_.emplace(workFile());
         return *index_;
     }
+    // The index when the steps before have built it. The steps that used to read the working copy
+    // by its path read its bytes instead; without it they read the file and fail as they did.
+    const analysis::SectionIndex *builtIndex() const { return index_ ? &*index_ : nullptr; }
     bool smallSystem() const { return state_.identity.gsSysType.contains(u"34"); }
 
     void caption(const QString &text) { view_.setLoadStatus(text); }
@@ -162,7 +165,7 @@ void FbpLoad::run(bool &loaded) {
         setsAndEquipment();
         const state::LoadStepHooks &hooks = advancing_;
         // The census reads through the load's index when the readers before it have built it.
-        const analysis::SectionIndex *built = index_ ? &*index_ : nullptr;
+        const analysis::SectionIndex *built = builtIndex();
         const modFBPRls::ShowUserChoice choice = [this](LoadState &state) { view_.showUserChoice(state); };
         if (smallSystem())
             analysis::census::RunSmallSystemCensus(workFile(), state_, context_, hooks, choice, built);
@@ -173,7 +176,7 @@ void FbpLoad::run(bool &loaded) {
                     ModNonFBP::ReadIsmDefaults(state_.env, state_.control.gsTargetRelease, state_.identity.gsSysType,
                                                state_.sets.gaISMs, state_.identity.gbMiniSystem);
                 }},
-               {"CheckClassSets", [this] { CheckClassSets(workFile(), state_, context_, view_); }}},
+               {"CheckClassSets", [this] { CheckClassSets(workFile(), state_, context_, view_, builtIndex()); }}},
               true);
     }
     // The summary empties the list, so after a stop above this shows nothing.
@@ -241,7 +244,7 @@ void FbpLoad::identification() {
            {"GetGenericNumber", [this, &id] { modFBPRls::GetGenericNumber(index(), id); }},
            {"GetSWRelease", [this, &id] { modFBPRls::GetSWRelease(index(), id); }},
            {"IdentifySystemType",
-            [this] { modFBPRls::IdentifySystemType(state_, modFBPRls::LogForm::WorkingCopy, workFile()); }},
+            [this] { modFBPRls::IdentifySystemType(state_, modFBPRls::LogForm::WorkingCopy, workFile(), builtIndex()); }},
            {"SetSystemType2",
             [this, &id] {
                 ModNonFBP::SetSystemType2(state_.env, id.gsGeneric, id.gsSysTypeText, id.gsSysType, id.gsGenericSuffix,
@@ -286,7 +289,7 @@ void FbpLoad::setsAndEquipment() {
     steps({{"GetUnconfiguredUnits",
             [this] {
                 modFBPRls::GetUnconfiguredUnits(workFile(), unconfiguredUnits_,
-                                                smallSystem() ? QStringLiteral("34") : QStringLiteral("33"), 0);
+                                                smallSystem() ? QStringLiteral("34") : QStringLiteral("33"), 0, builtIndex());
             }},
            {"GetNonIPECards",
             [this, &c] { modFBPRls::GetNonIPECards(index(), c.gcolUnusedPorts, unconfiguredUnits_, state_.env); }},
@@ -298,7 +301,7 @@ void FbpLoad::setsAndEquipment() {
            {"CheckMultipleCustomers",
             [&id, &sets] { modFBPRls::CheckMultipleCustomers(sets.gaSetCounts, id.giCustomers, id.gsReleaseIssue); }},
            {"ComputeSetTotals", [this] { modFBPRls::ComputeSetTotals(state_, true, context_); }},
-           {"AskVoiceMailPorts", [this] { ModNonFBP::AskVoiceMailPorts(workFile(), state_, context_); }},
+           {"AskVoiceMailPorts", [this] { ModNonFBP::AskVoiceMailPorts(workFile(), state_, context_, builtIndex()); }},
            {"GetAttendantConsoles", [this, &sets] { modFBPRls::GetAttendantConsoles(index(), sets); }},
            {"GetPowerData", [this, &sets] { modFBPRls::GetPowerData(index(), sets); }},
            {"GetCommonEquipment", [this, &c] { modFBPRls::GetCommonEquipment(index(), c.gaLoops, c.gbNoCequ, c.gbMped); }},

@@ -25,6 +25,7 @@
 #include "support/CensusDump.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/LoadStateJson.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -518,20 +519,30 @@ TEST_F(LoadRequestTest, sltRowsOfOtherLimitsLeaveTheIsmsTheirOwnFigures) {
 
 // A US site whose CLASS sets counted in CNUS (26) are more than its analogue devices: the CLASS
 // sets question takes an entry from 0 to the bound, and the load goes to its end.
-TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
-    loaddump::InitSession(state_, QStringLiteral("US"));
+// A small system with package 333 CNAME whose CLASS sets counted in CNUS (26) are more than its
+// analogue devices, and the answers its load on a US site asks for: 25 CLASS sets.
+loggen::SystemDescription ClassSetsDueSystem() {
     loggen::SystemDescription d = loggen::SmallSystem();
     d.limits[LimitIndex(d, QStringLiteral("CLASS TELEPHONES"))].used = 30;
     d.packages.append({QStringLiteral("CNAME"), 333});
     for (loggen::CntRow &row : d.counts)
         if (row.key == u"CNUS")
             row.counts = {0, 0, 26, 0, 0, 0, 0, 0, 0};
-    const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(d)));
-    prompter_.answer(Answer::Yes, kRouteQuestion);
-    prompter_.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
-    prompter_.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
-    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
-    prompter_.answer(Answer::OK, kLoadedBox);
+    return d;
+}
+
+void AnswerClassSetsLoad(testsupport::ScriptedPrompter &prompter) {
+    prompter.answer(Answer::Yes, kRouteQuestion);
+    prompter.answer(Answer::OK, QStringLiteral("Any Wendra wireless sets configured as standard analogue sets"));
+    prompter.answerInput(QStringLiteral("25"), QStringLiteral("Please enter the number of CLASS sets"));
+    prompter.answer(Answer::Yes, QStringLiteral("Do you want to proceed"));
+    prompter.answer(Answer::OK, kLoadedBox);
+}
+
+TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
+    loaddump::InitSession(state_, QStringLiteral("US"));
+    const QString path = write(QStringLiteral("class.log"), loggen::RawBytes(loggen::BuildCapture(ClassSetsDueSystem())));
+    AnswerClassSetsLoad(prompter_);
     ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
     prompter_.verifyAllUsed();
     const auto &asked = prompter_.asked();
@@ -545,6 +556,54 @@ TEST_F(LoadRequestTest, theClassSetsQuestionTakesAnEntryBelowTheCountedSets) {
     EXPECT_EQ(TotalOf(state_.sets.gaSetCounts, QStringLiteral("CNAA")), QStringLiteral("-1"));
     EXPECT_EQ(state_.sets.giClassSets, 25);
     EXPECT_TRUE(state_.control.gaAnswers.contains(QStringLiteral("=> 25")));
+}
+
+// Once the preparation has built the section index, the data steps read the working copy's bytes
+// from it and not from the disk: a copy replaced on disk after the index changes nothing they
+// find; a copy that has gone fails the first step that reads it, as opening it would.
+TEST_F(LoadRequestTest, theDataStepsReadTheWorkingCopyThroughTheSectionIndex) {
+    loaddump::InitSession(state_, QStringLiteral("US"));
+    // The CLASS question is due: the CLASS sets step looks up the packages too.
+    const QString path = write(QStringLiteral("indexed.log"), loggen::RawBytes(loggen::BuildCapture(ClassSetsDueSystem())));
+    enum class Copy { Kept, Replaced, Removed };
+    const auto loadWith = [&](Copy copy) {
+        int changed = 0;
+        view_.onStatus = [&](const QString &step) {
+            // "Loading data" follows the preparation, whose validation has built the index.
+            if (copy == Copy::Kept || step != u"Loading data" || changed > 0)
+                return;
+            ++changed;
+            const QString work = state_.control.gLoadRequest.WorkFile;
+            ASSERT_TRUE(QFile::remove(work));
+            if (copy == Copy::Replaced)
+                testsupport::WriteBytes(work, "REQ END\r\n");
+        };
+        const Result result = load(path);
+        view_.onStatus = nullptr;
+        EXPECT_EQ(changed, copy == Copy::Kept ? 0 : 1);
+        return result;
+    };
+
+    AnswerClassSetsLoad(prompter_);
+    ASSERT_EQ(loadWith(Copy::Kept), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    const QByteArray kept = testsupport::SaveLoadStateJson(state_);
+    const QString keptCensus = testsupport::CensusDump(state_);
+
+    AnswerClassSetsLoad(prompter_);
+    ASSERT_EQ(loadWith(Copy::Replaced), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(testsupport::SaveLoadStateJson(state_), kept);
+    EXPECT_EQ(testsupport::CensusDump(state_), keptCensus);
+    EXPECT_EQ(state_.sets.giClassSets, 25);
+
+    // A copy that has gone since fails the first data step, with the run-time error of the file.
+    const QString notFound = platform::VbError::standardText(platform::vberr::kFileNotFound);
+    prompter_.answer(Answer::Yes, kRouteQuestion);
+    prompter_.answer(Answer::OK, notFound);
+    prompter_.answer(Answer::OK, kFailureBox);
+    EXPECT_EQ(loadWith(Copy::Removed), Result::Failed);
+    prompter_.verifyAllUsed();
+    expectWindowRestored();
 }
 
 TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {

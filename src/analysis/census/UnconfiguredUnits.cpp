@@ -2,6 +2,7 @@
 #include "analysis/census/UnconfiguredUnits.h"
 
 #include "analysis/census/LineFailure.h"
+#include "analysis/logfile/SectionIndex.h"
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -40,7 +41,7 @@ bool IsUnitLine(const QString &line) {
 
 class UnitLists {
 public:
-    explicit UnitLists(const QString &path) : file_(path) {}
+    UnitLists(const QString &path, const analysis::SectionIndex *index) : file_(analysis::OpenPrepared(path, index)) {}
 
     void read() {
         const QString lists = QStringLiteral("LD 83 LUU or LD 20 LUVU not found") + kUnable;
@@ -129,10 +130,10 @@ void AddCards(state::Array2D<QString> &table, const std::vector<UnitFields> &uni
 }  // namespace
 
 void GetUnconfiguredUnits(const QString &path, state::Array2D<QString> &table, const QString &systemClass,
-                          int16_t secondList) {
+                          int16_t secondList, const analysis::SectionIndex *index) {
     platform::RaisingAs(kUnconfiguredUnits, {}, [&] {
         table.redim(kUnitLastColumn, 0);
-        UnitLists lists(path);
+        UnitLists lists(path, index);
         lists.read();
         const bool small = systemClass.contains(u"34");
         AddCards(table, lists.first(), QStringLiteral("500"), small, 0);

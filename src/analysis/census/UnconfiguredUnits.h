@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+namespace analysis {
+class SectionIndex;
+}
+
 namespace modFBPRls {
 
 // The table's columns: the list ("500" or "2000"), the card's TN, and one left empty.
@@ -42,7 +46,8 @@ inline constexpr int kUnitLastColumn = 2;
 //    lists, the 500 list or its TN heading, the 2000 list's TN heading ("LD 83 - Unable to identify
 //    any unconfigured units" and "LD 20 LUVU 2000 - Unable to identify any unconfigured unit" when
 //    the file ends right after the first or the second heading).
+// With the load's section index the file is read from the bytes the index holds.
 void GetUnconfiguredUnits(const QString &path, state::Array2D<QString> &table, const QString &systemClass,
-                          int16_t secondList);
+                          int16_t secondList, const analysis::SectionIndex *index = nullptr);
 
 }  // namespace modFBPRls

@@ -109,6 +109,10 @@ std::optional<vb::TextReader> SectionIndex::open(SectionTag tag, MarkerMatch mat
     return openAt(section->start);
 }
 
+vb::TextReader SectionIndex::openFile() const {
+    return openAt(0);
+}
+
 vb::TextReader SectionIndex::openAt(qint64 offset) const {
     // The sections are read from the bytes the index was built from, not from the disk again;
     // a working copy that has gone since fails as opening it would.
@@ -117,6 +121,10 @@ vb::TextReader SectionIndex::openAt(qint64 offset) const {
     vb::TextReader file = vb::TextReader::fromBytes(bytes_, path_);
     file.seek(offset);
     return file;
+}
+
+vb::TextReader OpenPrepared(const QString &path, const SectionIndex *index) {
+    return index ? index->openFile() : vb::TextReader(path);
 }
 
 }  // namespace analysis

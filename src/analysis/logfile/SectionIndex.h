@@ -70,6 +70,9 @@ public:
     // missing or stands on the file's last line. The reader reads the bytes the index holds (the
     // file is read once); it raises the text reader's error when the file has gone since.
     std::optional<vb::TextReader> open(SectionTag tag, MarkerMatch match = MarkerMatch::Line) const;
+    // The whole file opened on its first line, read from the bytes the index holds, with the same
+    // error as open when the file has gone since: for the readers that scan it from the top.
+    vb::TextReader openFile() const;
 
 private:
     SectionIndex() = default;
@@ -82,5 +85,9 @@ private:
     // By tag and by MarkerMatch.
     std::array<std::array<std::optional<Section>, 2>, kSectionTagCount> sections_{};
 };
+
+// The prepared file at the path, opened on its first line: from the bytes of the load's index when
+// it has been built (the file is not read again), else from the disk.
+vb::TextReader OpenPrepared(const QString &path, const SectionIndex *index);
 
 }  // namespace analysis

@@ -11,6 +11,7 @@
 #include "state/LoadContext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -26,6 +27,9 @@ namespace modLOGManip {
 namespace {
 
 constexpr qint64 kProgressMaximum = 26;
+// How far past the text searched for a word a new search of it may start and still go on from
+// where the last one stopped.
+constexpr qint64 kPlacesGap = 64 * 1024;
 
 enum class Systems { All, Small, Large };
 
@@ -120,21 +124,52 @@ qint64 FindExact(QByteArrayView text, QByteArrayView word, qint64 from) {
     return -1;
 }
 
-// The first small letter in [from, to), or `to`: sixteen bytes at a time where the processor
+#ifdef __SSE2__
+// Skips the bytes from `from` on, sixteen at a time and sixty-four while none is marked, up to the
+// first byte the mask marks or to where fewer than sixteen bytes are left before `to`; the caller
+// looks at the bytes from there on one by one. mask(at) marks bytes of the sixteen at `at`.
+template <typename Mask>
+qint64 SkipUnmarked(const char *begin, qint64 from, qint64 to, Mask mask) {
+    qint64 i = from;
+    for (; i + 64 <= to; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(mask(begin + i), mask(begin + i + 16)),
+                                         _mm_or_si128(mask(begin + i + 32), mask(begin + i + 48)));
+        if (_mm_movemask_epi8(any))
+            break;
+    }
+    for (; i + 16 <= to; i += 16)
+        if (const int marked = _mm_movemask_epi8(mask(begin + i)))
+            return i + __builtin_ctz(unsigned(marked));
+    return i;
+}
+
+// The small letters of sixteen bytes: a to z moved to the lowest signed byte values (-128 to
+// -103), so one signed compare picks them out. (Masks are types, so that they are inlined.)
+struct SmallLetters {
+    __m128i operator()(const char *at) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'a')));
+        return _mm_cmpgt_epi8(_mm_set1_epi8(char(-128 + 26)), shifted);
+    }
+};
+
+// The CRs of sixteen bytes that no LF follows (the byte after the sixteen is read).
+struct LoneCrs {
+    __m128i operator()(const char *at) const {
+        const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), _mm_set1_epi8('\r'));
+        const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1)), _mm_set1_epi8('\n'));
+        return _mm_andnot_si128(lf, cr);
+    }
+};
+#endif
+
+// The first small letter in [from, to), or `to`: sixty-four bytes at a time where the processor
 // allows (PBX text has none, so the whole range is usually looked at).
 qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
     const char *const begin = text.data();
     qint64 i = from;
 #ifdef __SSE2__
-    // As signed bytes, 128 to 255 are negative, so "above '`' and below '{'" holds for a to z only.
-    const __m128i below = _mm_set1_epi8('a' - 1);
-    const __m128i above = _mm_set1_epi8('z' + 1);
-    for (; i + 16 <= to; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + i));
-        const __m128i small = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
-        if (const int mask = _mm_movemask_epi8(small))
-            return i + __builtin_ctz(unsigned(mask));
-    }
+    i = SkipUnmarked(begin, from, to, SmallLetters{});
 #endif
     for (; i < to; ++i)
         if (IsSmallLetter(begin[i]))
@@ -142,14 +177,42 @@ qint64 FindSmallLetter(QByteArrayView text, qint64 from, qint64 to) {
     return to;
 }
 
+// The small letters of a text, searched for ranges of it: the longest range found to hold none is
+// kept, so the searches for several words over the same part of the text (PBX text has no small
+// letters) go through it once.
+class SmallLetterScan {
+public:
+    explicit SmallLetterScan(QByteArrayView text) : text_(text) {}
+
+    // The first small letter in [from, to), or `to`.
+    qint64 first(qint64 from, qint64 to) {
+        const bool inClean = from >= cleanFrom_ && from <= cleanTo_;
+        const qint64 start = inClean ? std::max(from, cleanTo_) : from;
+        if (start >= to)
+            return to;
+        const qint64 found = FindSmallLetter(text_, start, to);
+        // [from, found) holds none.
+        if (inClean)
+            cleanTo_ = found;
+        else if (found - from > cleanTo_ - cleanFrom_)
+            cleanFrom_ = from, cleanTo_ = found;
+        return found;
+    }
+
+private:
+    QByteArrayView text_;
+    qint64 cleanFrom_ = 0;  // [cleanFrom_, cleanTo_) holds no small letter
+    qint64 cleanTo_ = 0;
+};
+
 // The first offset from `from` on at which the text holds the (upper-case) word, letters compared
 // without regard to case; -1 when there is none. The code page's upper case of a byte is an ASCII
 // capital only for the ASCII letters, so this finds exactly what the upper-cased text holds. PBX
 // text is upper case: the exact search decides, unless small letters stand before its find.
-qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from) {
+qint64 FindIgnoringCase(QByteArrayView text, QByteArrayView word, qint64 from, SmallLetterScan &smallLetters) {
     const qint64 exact = FindExact(text, word, from);
     const qint64 limit = exact < 0 ? text.size() : exact;
-    const qint64 small = FindSmallLetter(text, from, limit);
+    const qint64 small = smallLetters.first(from, limit);
     if (small == limit)
         return exact;
     const auto upper = [](char c) { return IsSmallLetter(c) ? char(c - 32) : c; };
@@ -173,7 +236,9 @@ struct Line {
 // after each leading part of a sequence is kept, so the sequences that start from the same
 // overlay line (LD 22 then REQ ISS, LD 22 then REQ TID, ...) scan the file down to that overlay
 // line once rather than once per marker. Matching one pattern after the other from the kept
-// position is the same as matching the whole sequence from the top.
+// position is the same as matching the whole sequence from the top. The places of each pattern
+// word found so far are kept too, so the searches for the same word (every LD search starts at
+// the top) go through each part of the text once.
 class CommandFinder {
 public:
     explicit CommandFinder(const QByteArray &data) : data_(data), file_(vb::TextReader::fromBytes(data)) {}
@@ -204,7 +269,7 @@ private:
         const QByteArray word = pattern.section(QLatin1Char('|'), 0, 0).toLatin1();
         const QByteArrayView data(data_);
         for (qint64 at = from;;) {
-            const qint64 found = FindIgnoringCase(data, word, at);
+            const qint64 found = next(word, at);
             if (found < 0)
                 return std::nullopt;
             // The line that holds the find; the file's first line starts at its first byte.
@@ -219,6 +284,39 @@ private:
         }
     }
 
+    // The places where the text holds a word, case ignored: all of them in [from, to), in order.
+    struct Places {
+        qint64 from = 0;
+        qint64 to = 0;
+        std::vector<qint64> at;
+    };
+
+    // FindIgnoringCase(data, word, from), from the places known or by searching on from where the
+    // last search of the word stopped. The words have no end that is also their start ("LD",
+    // "REQ", "TYPE", "CEQU"), so a find is the first place at or after its search's start that
+    // holds the word, and what the text holds between two searches' starts is known.
+    qint64 next(const QByteArray &word, qint64 from) {
+        Places &places = places_[word];
+        // A search far behind or ahead of what is known starts a new range: going through the
+        // text between would cost more than it saves.
+        if (from < places.from || from > places.to + kPlacesGap)
+            places = Places{from, from, {}};
+        for (;;) {
+            const auto known = std::lower_bound(places.at.begin(), places.at.end(), from);
+            if (known != places.at.end())
+                return *known;
+            if (places.to >= data_.size())
+                return -1;
+            const qint64 found = FindIgnoringCase(data_, word, places.to, smallLetters_);
+            if (found < 0) {
+                places.to = data_.size();
+                return -1;
+            }
+            places.at.push_back(found);
+            places.to = found + 1;
+        }
+    }
+
     // Whether one line is a command line of the pattern: SkipToMarkers on the line with an empty
     // line after it (an empty line matches no pattern, and the match is then not on the last line).
     static bool IsCommandLine(QByteArrayView line, const QString &pattern) {
@@ -229,6 +327,8 @@ private:
     QByteArray data_;
     vb::TextReader file_;
     QHash<QString, std::optional<Line>> reached_;
+    QHash<QByteArray, Places> places_;
+    SmallLetterScan smallLetters_{data_};
 };
 
 // The CEQU fallback. The commenting looks for the CFN marker line it has just inserted before the
@@ -255,21 +355,36 @@ struct Insertion {
     QString line;
 };
 
+// The first CR at or after `from` that no LF follows in the bytes (a line that ends without CR
+// LF), or the bytes' size: sixty-four bytes at a time where the processor allows.
+qsizetype FindLoneCr(QByteArrayView bytes, qsizetype from) {
+    const char *const begin = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = from;
+#ifdef __SSE2__
+    // The byte after each is read too: the last byte is left to the loop below.
+    i = SkipUnmarked(begin, from, size - 1, LoneCrs{});
+#endif
+    for (; i < size; ++i)
+        if (begin[i] == '\r' && (i + 1 == size || begin[i + 1] != '\n'))
+            return i;
+    return size;
+}
+
 // Copies whole lines unchanged. Every line of the result ends with CR LF: runs of lines that end
-// with CR LF already (all of the cleaned file's) are copied as they are, any other line is
-// written with CR LF after it.
+// with CR LF already (all of the cleaned file's) are copied as they are, a line that ends with a
+// lone CR, and a last line without a line end, are written with CR LF after them.
 void CopyLines(vb::TextWriter &out, QByteArrayView lines) {
-    qsizetype run = 0;
-    for (qsizetype at = 0; at < lines.size();) {
-        const vb::LineEnd e = vb::NextLineEnd(lines, at);
-        if (e.next - e.end != 2) {
-            out.writeBytes(lines.sliced(run, at - run));
-            out.writeLineBytes(lines.sliced(at, e.end - at));
-            run = e.next;
-        }
-        at = e.next;
-    }
-    out.writeBytes(lines.sliced(run));
+    qsizetype run = 0;  // the first byte not written yet: a line start
+    for (qsizetype cr; (cr = FindLoneCr(lines, run)) < lines.size(); run = cr + 1)
+        out.writeLineBytes(lines.sliced(run, cr - run));
+    // From the run on every CR has its LF: the bytes after the last of them are a last line
+    // without a line end.
+    const void *lastCr = run < lines.size() ? memrchr(lines.data() + run, '\r', size_t(lines.size() - run)) : nullptr;
+    const qsizetype last = lastCr ? static_cast<const char *>(lastCr) - lines.data() + 2 : run;
+    out.writeBytes(lines.sliced(run, last - run));
+    if (last < lines.size())
+        out.writeLineBytes(lines.sliced(last));
 }
 
 // Writes the file once with every marker line in place: a marker goes directly before the line
@@ -339,13 +454,17 @@ void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Inser
     out.close();
 }
 
-// The whole file as bytes.
+// The whole file as bytes, the file opened once. When it cannot be opened, the text reader raises
+// the runtime's error for it (a missing file, a folder, no permission), as the commenting's
+// readers always have.
 QByteArray ReadAll(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        vb::TextReader{path};
         throw platform::VbError(platform::vberr::kPathFileAccessError,
                                 platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
                                     QStringLiteral(": ") + path);
+    }
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw platform::VbError(platform::vberr::kDeviceIoError,
@@ -366,8 +485,6 @@ CommentResult CommentLogFile(const QString &path, const QString &systemType, Loa
     auto advance = [&] { context.showProgress(++progress, kProgressMaximum); };
     context.showProgress(0, kProgressMaximum);
     try {
-        // Opened as a text file first, for the runtime's errors of a missing or unreadable file.
-        vb::TextReader(path).close();
         const QByteArray data = ReadAll(path);
         CommandFinder finder(data);
         std::vector<Insertion> insertions;

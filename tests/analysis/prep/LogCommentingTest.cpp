@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -277,6 +278,63 @@ TEST(LogCommenting, everyLineEndsWithCrLf) {
     EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
 }
 
+// Lines that end with a lone CR, lone LFs inside lines and small letters may stand anywhere,
+// before and after the command lines, at any offset of the file: the markers stand where they
+// stand in the clean file, and every line ends with CR LF.
+TEST(LogCommenting, lineEndsAndSmallLettersAnywhere) {
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small" : "large");
+        struct Case {
+            const char *name;
+            int every;         // every n-th line of the capture is changed
+            bool loneCr;       // ends with a lone CR instead of CR LF
+            bool smallLetters;  // written in small letters
+            bool loneLf;       // holds a lone LF after its first byte (not a command line)
+        };
+        for (const Case &c : {Case{"every line ends with a lone CR", 1, true, false, false},
+                              Case{"every other line ends with a lone CR", 2, true, false, false},
+                              Case{"every third line in small letters", 3, false, true, false},
+                              Case{"every fifth line holds a lone LF and ends with a lone CR", 5, true, false, true},
+                              Case{"every line in small letters with a lone LF", 1, false, true, true}}) {
+            SCOPED_TRACE(c.name);
+            Capture capture = Build(small);
+            QByteArray loose;
+            for (qsizetype i = 0; i < capture.lines.size(); ++i) {
+                loggen::CaptureLine &line = capture.lines[i];
+                const bool changed = i % c.every == 0 && !line.text.isEmpty();
+                if (changed && c.smallLetters)
+                    line.text = line.text.toLower();
+                // A lone LF in a command line would make it another line: only the others get one.
+                const QString upper = line.text.toUpper();
+                const bool command = upper.contains(u"LD") || upper.contains(u"REQ") || upper.contains(u"TYPE") ||
+                                     upper.contains(u"CEQU") || upper.contains(u"MPED");
+                if (changed && c.loneLf && !command)
+                    line.text.insert(1, u'\n');
+            }
+            const QByteArray cleaned = loggen::CleanedBytes(capture);
+            // The cleaned lines again, with lone CRs where the case puts them.
+            qsizetype line = 0;
+            for (qsizetype at = 0; at < cleaned.size();) {
+                const qsizetype cr = cleaned.indexOf('\r', at);
+                const qsizetype end = cr < 0 ? cleaned.size() : cr;
+                const bool lf = cr >= 0 && cr + 1 < cleaned.size() && cleaned[cr + 1] == '\n';
+                loose += cleaned.mid(at, end - at);
+                if (cr >= 0)
+                    loose += c.loneCr && line % c.every == 0 ? QByteArray("\r") : QByteArray(lf ? "\r\n" : "\r");
+                at = cr < 0 ? cleaned.size() : cr + (lf ? 2 : 1);
+                ++line;
+            }
+            Scratch scratch;
+            const QString path = scratch.write(QStringLiteral("work.log"), loose);
+            const Outcome outcome = Prepare(path, capture, Steps::Comment);
+            EXPECT_FALSE(outcome.errorCode) << outcome.describe().toStdString();
+            const QByteArray written = testsupport::ReadBytes(path);
+            EXPECT_SAME_LINES(written, loggen::PreparedBytes(capture));
+            EXPECT_EQ(written.count('\r'), written.count("\r\n"));
+        }
+    }
+}
+
 // The commenting writes the markers of the tag table, each tag for one kind of system or both,
 // and for each kind exactly those the generator's prepared captures carry, in the same order.
 TEST(LogCommenting, writesEveryTagOfTheTableAndNoOther) {
@@ -355,6 +413,18 @@ TEST(LogCommenting, unreadableFileIsError201) {
         EXPECT_TRUE(e.description().contains(QLatin1String("missing.log"))) << e.description().toStdString();
     }
     EXPECT_FALSE(QFile::exists(scratch.path(QStringLiteral("missing.log"))));
+
+    // A folder in the file's place: the runtime's error of the text file, naming it.
+    const QString folder = scratch.path(QStringLiteral("folder.log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    try {
+        modLOGManip::CommentLogFile(folder, QStringLiteral("Vanta 89"), context);
+        FAIL() << "no error";
+    } catch (const platform::ComponentError &e) {
+        EXPECT_EQ(e.code(), 201);
+        EXPECT_TRUE(e.description().contains(QLatin1String("Path/File access error"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QLatin1String("folder.log"))) << e.description().toStdString();
+    }
 }
 
 }  // namespace
