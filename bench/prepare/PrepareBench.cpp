@@ -151,15 +151,19 @@ void BM_ValidateAndChecksums(benchmark::State &state) {
     Report(state, QFile(files.prepared).size());
 }
 
-// The whole preparation as the FBP load driver runs it.
+// The whole preparation as the FBP load driver runs it (the clean hands its text to the
+// commenting).
 void BM_Prepare(benchmark::State &state) {
     Files &files = TheFiles();
     for (auto _ : state) {
         files.fresh(state, files.raw);
         LoadContext load;
         modLOGManip::ValidationFlags flags;
-        modLOGManip::CleanLogFile(files.work, 25, load);
-        const bool mped = modLOGManip::CommentLogFile(files.work, files.typeName, load).mpedFound;
+        bool mped = false;
+        {
+            const QByteArray cleaned = modLOGManip::CleanLogFile(files.work, 25, load);
+            mped = modLOGManip::CommentLogFile(files.work, files.typeName, load, &cleaned).mpedFound;
+        }
         const analysis::SectionIndex index(files.work);
         modLOGManip::ValidateLogFile(index, files.typeName, QString(), files.suffix, mped, load, flags);
         modLOGManip::CheckLogChecksums(index, load);

@@ -201,12 +201,19 @@ int16_t FbpLoad::errorsSummary() {
 
 void FbpLoad::prepare() {
     caption(QStringLiteral("Cleaning LOG file"));
-    step("CleanLogFile", [this] { modLOGManip::CleanLogFile(workFile(), vb::CInt(inputs_.releaseMajor), context_); });
+    // The cleaned text goes straight to the commenting, which then need not read the file again;
+    // it is let go once the commenting is done. After a clean that failed (and an error reporter
+    // that lets the load go on) the commenting reads the file as it is.
+    QByteArray cleaned;
+    step("CleanLogFile",
+         [this, &cleaned] { cleaned = modLOGManip::CleanLogFile(workFile(), vb::CInt(inputs_.releaseMajor), context_); });
     caption(QStringLiteral("Commenting LOG file"));
-    step("CommentLogFile", [this] {
-        if (modLOGManip::CommentLogFile(workFile(), inputs_.systemType, context_).mpedFound)
+    step("CommentLogFile", [this, &cleaned] {
+        const QByteArray *content = cleaned.isNull() ? nullptr : &cleaned;
+        if (modLOGManip::CommentLogFile(workFile(), inputs_.systemType, context_, content).mpedFound)
             state_.census.gbMped = true;
     });
+    cleaned = QByteArray();
     context_.showProgress(0, kProgressMaximum);
 
     caption(QStringLiteral("Validating LOG file"));

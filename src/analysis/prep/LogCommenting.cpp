@@ -478,14 +478,15 @@ bool IsCommented(const Entry &entry, bool small) {
 
 }  // namespace
 
-CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context) {
+CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context,
+                             const QByteArray *content) {
     const bool small = systemType.contains(QLatin1String("34"));
     CommentResult result;
     qint64 progress = 0;
     auto advance = [&] { context.showProgress(++progress, kProgressMaximum); };
     context.showProgress(0, kProgressMaximum);
     try {
-        const QByteArray data = ReadAll(path);
+        const QByteArray data = content ? *content : ReadAll(path);
         CommandFinder finder(data);
         std::vector<Insertion> insertions;
         int order = 0;

@@ -43,8 +43,10 @@ struct CommentResult {
 // file"; any other failure is ComponentError 201 with the failure's description. The markers SUP
 // and XPE (and CEQU without an MPED line) never fail: their marker goes before the file's last
 // line, where the validation finds an empty section. The file is replaced whole through a
-// temporary file, without a flush to the disk.
-CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context);
+// temporary file, without a flush to the disk. `content`, when given, is the file's content as the
+// caller already holds it (what the clean gave back): the file is then not read again.
+CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context,
+                             const QByteArray *content = nullptr);
 
 // The tags of the markers the commenting writes for a small or another system, in the order it
 // inserts them (the end marker, which has no tag, is not listed).

@@ -46,6 +46,21 @@ TEST(LogCommenting, markersStandBeforeTheirCommandLines) {
     }
 }
 
+// The load hands the commenting the text the clean gave back: the file is then not read, and
+// the result is the same as from the file.
+TEST(LogCommenting, theCleanedTextGivenIsCommentedWithoutReadingTheFile) {
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small" : "large");
+        const Capture capture = Build(small);
+        Scratch scratch;
+        const QString path = scratch.write(QStringLiteral("work.log"), "not the cleaned text\r\n");
+        const QByteArray cleaned = loggen::CleanedBytes(capture);
+        LoadContext context;
+        modLOGManip::CommentLogFile(path, capture.typeName, context, &cleaned);
+        EXPECT_SAME_LINES(testsupport::ReadBytes(path), loggen::PreparedBytes(capture));
+    }
+}
+
 TEST(LogCommenting, missingCommandLineFailsAndLeavesTheFileAsItWas) {
     const auto ld32 = [](std::initializer_list<const char *> blocks) {
         const std::vector<const char *> list(blocks);
