@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "platform/Paths.h"
-#include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "support/SilentPrompter.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace {
 
 // Every question answered as pressing Enter does: the default button, the proposed text, the
 // preselected item; dialogs that choose a file, a folder, a printer or a font are cancelled.
-class EnterPrompter : public platform::Prompter {
+class EnterPrompter : public testsupport::SilentPrompter {
 public:
     platform::Answer message(const platform::MessageRequest &request) override {
         using platform::Answer;
@@ -35,11 +35,6 @@ public:
         return Answer::OK;
     }
     std::optional<QString> input(const platform::InputRequest &request) override { return request.defaultText; }
-    QString openFile(const platform::FileRequest &) override { return {}; }
-    QString saveFile(const platform::FileRequest &) override { return {}; }
-    QString folder(const platform::FolderRequest &) override { return {}; }
-    bool printer(platform::PrinterSetup &) override { return false; }
-    std::optional<platform::FontChoice> font(const platform::FontRequest &) override { return std::nullopt; }
     int choose(const platform::ChoiceRequest &request) override { return request.preselected; }
 };
 
@@ -47,7 +42,7 @@ struct Session {
     std::unique_ptr<QApplication> app;
     QTemporaryDir scratch;
     std::unique_ptr<platform::ScopedUserFolders> folders;
-    EnterPrompter prompter;
+    EnterPrompter prompter;  // in place from here on
 };
 
 Session *session = nullptr;
@@ -66,7 +61,6 @@ void Init() {
     session->folders = std::make_unique<platform::ScopedUserFolders>(session->scratch.filePath(QStringLiteral("user")));
     platform::Settings::setFolder(session->scratch.filePath(QStringLiteral("settings")));
     QDir().mkpath(session->scratch.filePath(QStringLiteral("settings")));
-    platform::Prompter::install(&session->prompter);
 }
 
 QString CleanFolder(const QString &name) {

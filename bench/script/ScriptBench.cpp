@@ -6,7 +6,7 @@
 // and running them with their texts compiled.
 #include "RuleScripts.h"
 
-#include "platform/Prompter.h"
+#include "support/SilentPrompter.h"
 #include "platform/script/Host.h"
 #include "platform/script/Parser.h"
 
@@ -22,17 +22,9 @@ namespace {
 using namespace scripttest;
 
 // Answers every question Yes, so the route procedure's question does not wait for anyone.
-class YesPrompter : public platform::Prompter {
+class YesPrompter : public testsupport::SilentPrompter {
 public:
-    using platform::Prompter::message;
     platform::Answer message(const platform::MessageRequest &) override { return platform::Answer::Yes; }
-    std::optional<QString> input(const platform::InputRequest &) override { return std::nullopt; }
-    QString openFile(const platform::FileRequest &) override { return {}; }
-    QString saveFile(const platform::FileRequest &) override { return {}; }
-    QString folder(const platform::FolderRequest &) override { return {}; }
-    bool printer(platform::PrinterSetup &) override { return false; }
-    std::optional<platform::FontChoice> font(const platform::FontRequest &) override { return std::nullopt; }
-    int choose(const platform::ChoiceRequest &) override { return -1; }
 };
 
 struct Objects {
@@ -58,8 +50,7 @@ struct Objects {
 };
 
 void BM_RouteScript(benchmark::State &state) {
-    YesPrompter prompter;
-    platform::Prompter *previous = platform::Prompter::install(&prompter);
+    const YesPrompter prompter;
     Objects objects;
     script::Host host;
     const QString text = RouteScript(SampleRoutes());
@@ -72,7 +63,6 @@ void BM_RouteScript(benchmark::State &state) {
     }
     if (objects.data->s_TargetRelease != QStringLiteral("26.00"))
         state.SkipWithError("the route procedure did not choose its route");
-    platform::Prompter::install(previous);
 }
 BENCHMARK(BM_RouteScript)->Unit(benchmark::kMicrosecond);
 

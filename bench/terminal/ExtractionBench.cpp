@@ -17,7 +17,7 @@
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 #include "platform/Paths.h"
-#include "platform/Prompter.h"
+#include "support/SilentPrompter.h"
 #include "platform/Settings.h"
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
@@ -40,13 +40,10 @@ constexpr int kBaud = 9600;
 constexpr qint64 kPaddedSize = 100'000;
 
 // Answers every box as its first button would and keeps the texts.
-class AnsweringPrompter : public platform::Prompter {
+class AnsweringPrompter : public testsupport::SilentPrompter {
 public:
-    AnsweringPrompter() : previous_(platform::Prompter::install(this)) {}
-    ~AnsweringPrompter() override { platform::Prompter::install(previous_); }
     QStringList texts;
 
-    using platform::Prompter::message;
     platform::Answer message(const platform::MessageRequest &request) override {
         texts << request.text;
         switch (request.buttons) {
@@ -57,16 +54,6 @@ public:
             return platform::Answer::OK;
         }
     }
-    std::optional<QString> input(const platform::InputRequest &) override { return std::nullopt; }
-    QString openFile(const platform::FileRequest &) override { return {}; }
-    QString saveFile(const platform::FileRequest &) override { return {}; }
-    QString folder(const platform::FolderRequest &) override { return {}; }
-    bool printer(platform::PrinterSetup &) override { return false; }
-    std::optional<platform::FontChoice> font(const platform::FontRequest &) override { return std::nullopt; }
-    int choose(const platform::ChoiceRequest &) override { return -1; }
-
-private:
-    platform::Prompter *previous_;
 };
 
 double CpuSeconds() {

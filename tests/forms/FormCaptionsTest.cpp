@@ -17,7 +17,7 @@
 #include "order/ui/frmBuildTLI.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Paths.h"
-#include "platform/Prompter.h"
+#include "support/SilentPrompter.h"
 #include "platform/Settings.h"
 #include "platform/script/Host.h"
 #include "platform/ui/FontDialog.h"
@@ -72,23 +72,11 @@
 namespace {
 
 // Answers every question the forms ask while they open: OK, or a cancel.
-class QuietPrompter : public platform::Prompter {
+class QuietPrompter : public testsupport::SilentPrompter {
 public:
-    QuietPrompter() : previous_(platform::Prompter::install(this)) {}
-    ~QuietPrompter() override { platform::Prompter::install(previous_); }
     platform::Answer message(const platform::MessageRequest &r) override {
         return r.buttons == platform::Buttons::OK ? platform::Answer::OK : platform::Answer::Cancel;
     }
-    std::optional<QString> input(const platform::InputRequest &) override { return std::nullopt; }
-    QString openFile(const platform::FileRequest &) override { return {}; }
-    QString saveFile(const platform::FileRequest &) override { return {}; }
-    QString folder(const platform::FolderRequest &) override { return {}; }
-    bool printer(platform::PrinterSetup &) override { return false; }
-    std::optional<platform::FontChoice> font(const platform::FontRequest &) override { return std::nullopt; }
-    int choose(const platform::ChoiceRequest &) override { return -1; }
-
-private:
-    platform::Prompter *previous_;
 };
 
 // The widgets inside a scrolled area, a combo box or a spin box are theirs to draw.

@@ -488,19 +488,27 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
     if (at == kNone)
         raisePastEnd();
     LineFinder finder(text.source());
+    // The patch removal's text of the line at `at`, if it changed it.
+    auto changedAt = [&]() -> const std::string * {
+        while (change != changedLines.end() && change->first < at)
+            ++change;
+        return change != changedLines.end() && change->first == at ? &change->second : nullptr;
+    };
+    // Goes on to the line after the one that ends at `end`, past page headers.
+    auto moveAfter = [&](Id end) {
+        bool candidate = false;
+        at = text.startAfter(end);
+        while (at != kNone && text.isPageHeader(at))
+            at = text.startAfter(finder.find(at, candidate));
+    };
     auto read = [&]() -> Line {
         if (at == kNone)
             raisePastEnd();
         bool candidate = false;
         const Id end = finder.find(at, candidate);
-        while (change != changedLines.end() && change->first < at)
-            ++change;
-        const Line line = change != changedLines.end() && change->first == at
-                              ? Line{change->second, true}
-                              : Line{View(source + at, end - at), candidate};
-        at = text.startAfter(end);
-        while (at != kNone && text.isPageHeader(at))
-            at = text.startAfter(finder.find(at, candidate));
+        const std::string *changed = changedAt();
+        const Line line = changed ? Line{*changed, true} : Line{View(source + at, end - at), candidate};
+        moveAfter(end);
         return line;
     };
     // The lines not read yet, each with its line end, hold more than `limit` bytes.
@@ -530,20 +538,15 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
             while (plain && at != kNone) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
-                while (change != changedLines.end() && change->first < at)
-                    ++change;
                 const View line(source + at, end - at);
                 const char lead = leadOf(line);
-                if (candidate || (change != changedLines.end() && change->first == at) || lead == '\0' ||
-                    lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T')
+                if (candidate || changedAt() || lead == '\0' || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T')
                     break;
                 anyAfterIdle = true;
                 out.keepFrom(at);
                 out.write(held->text);
                 held = Line{line, false};
-                at = text.startAfter(end);
-                while (at != kNone && text.isPageHeader(at))
-                    at = text.startAfter(finder.find(at, candidate));
+                moveAfter(end);
                 turner.maybeTurn();
             }
             if (at == kNone)

@@ -187,6 +187,28 @@ TEST(ControllersTest, controllerLines) {
     }
 }
 
+// The controllers read from a listing with these controller lines under the heading, after the
+// superloops of kSuperloopLines: the failure's number (0 for none), its text and the modules.
+struct ControllersRead {
+    int failure = 0;
+    QString text;
+    std::vector<tIPEModule> modules;
+};
+
+ControllersRead ReadControllers(const Texts &lines, const QString &heading = kXpeHeading) {
+    std::vector<tSuperloop> superloops;
+    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(kSuperloopLines, {})), superloops, false);
+    ControllersRead read;
+    LoadContext context;
+    read.failure = FailureOf(
+        [&] {
+            modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(kSuperloopLines, lines, true, heading)), read.modules,
+                                      superloops, false, false, context);
+        },
+        &read.text);
+    return read;
+}
+
 // Listings with a narrower type field print the disable value under "DIS" two places early; the
 // heading's columns place the type and the value, with the segments where they always stand.
 TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
@@ -215,26 +237,16 @@ TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
         {"a value under DIS that is neither, shifted", narrow, {"01 016 016 016 016 STDXPEC NO"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
     };
-    std::vector<tSuperloop> superloops;
-    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(kSuperloopLines, {})), superloops, false);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<tIPEModule> modules;
-        LoadContext context;
-        QString text;
-        const int failure = FailureOf(
-            [&] {
-                modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(kSuperloopLines, c.lines, true, c.heading)), modules,
-                                          superloops, false, false, context);
-            },
-            &text);
+        const ControllersRead read = ReadControllers(c.lines, c.heading);
         if (c.modules.isEmpty()) {
-            EXPECT_EQ(failure, kError227);
-            EXPECT_EQ(text, QString::fromLatin1(c.text));
+            EXPECT_EQ(read.failure, kError227);
+            EXPECT_EQ(read.text, QString::fromLatin1(c.text));
             continue;
         }
-        EXPECT_EQ(failure, 0) << text.toStdString();
-        EXPECT_EQ(ModuleTexts(modules).join(u'\n').toStdString(), c.modules.join(u'\n').toStdString());
+        EXPECT_EQ(read.failure, 0) << read.text.toStdString();
+        EXPECT_EQ(ModuleTexts(read.modules).join(u'\n').toStdString(), c.modules.join(u'\n').toStdString());
     }
 }
 
@@ -250,22 +262,13 @@ TEST(ControllersTest, failuresKeepWhatWasStoredBefore) {
         {"no YES or NO", {"01 016 016 016 016 STDXPEC NO", "02 020 020 020 020 STDXPEC"},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
     };
-    std::vector<tSuperloop> superloops;
-    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(kSuperloopLines, {})), superloops, false);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<tIPEModule> modules;
-        LoadContext context;
-        QString text;
-        EXPECT_EQ(FailureOf([&] {
-                      modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(kSuperloopLines, c.lines)), modules, superloops, false,
-                                                false, context);
-                  },
-                            &text),
-                  kError227);
-        EXPECT_EQ(text, QString::fromLatin1(c.text));
-        EXPECT_EQ(modules.size(), 2u);
-        EXPECT_TRUE(modules[1].Usable);
+        const ControllersRead read = ReadControllers(c.lines);
+        EXPECT_EQ(read.failure, kError227);
+        EXPECT_EQ(read.text, QString::fromLatin1(c.text));
+        ASSERT_EQ(read.modules.size(), 2u);
+        EXPECT_TRUE(read.modules[1].Usable);
     }
 }
 
