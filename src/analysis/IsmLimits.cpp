@@ -153,11 +153,24 @@ void NewObjects(std::vector<std::shared_ptr<clsISM>> &isms) {
     }
 }
 
+// A TMDI row with a single blank between the name and its TOTAL figure. The name is "TMDI " with
+// its blank, so the row's next blank, the one after the figure, is taken for the name's end and the
+// word LEFT for the TOTAL figure: the row does not read. The PBX prints two blanks or more there.
+bool IsTmdiWithOneBlank(const QString &row) {
+    static const QString name = IsmTable()[kIsmTmdi].name.toString();
+    if (!vb::UCase(row).startsWith(name) || row.size() == name.size() || row[name.size()] == u' ')
+        return false;
+    const qsizetype blank = row.indexOf(u' ', name.size());
+    return vb::IsNumeric(row.mid(name.size(), blank < 0 ? -1 : blank - name.size()));
+}
+
 void ReadRow(const QString &line, std::vector<std::shared_ptr<clsISM>> &isms) {
     const QString row = vb::Trim(line);
     const std::optional<RowStart> start = FindName(row);
     if (!start)
         return;
+    if (start->ism == kIsmTmdi && IsTmdiWithOneBlank(row))
+        throw platform::ComponentError(kIsmLimits, QStringLiteral("LD 22 SLT Matrix corrupted"));
     const std::optional<Figures> figures = FiguresAfterName(start->ism, start->rest);
     if (!figures)
         return;

@@ -66,7 +66,9 @@ const std::array<IsmTableRow, kIsmCount> &IsmTable();
 //  - A row belongs to the longest table name that begins it as whole words, or to that name's
 //    singular ("DECT USER" for DECT USERS), so "BASIC IP USERS" is never read as IP USERS; a row
 //    holding "AGNT" is ACD AGENTS. The ISM's own row has its figures right after the name; TMDI
-//    may have one word between them ("TMDI D-CHANNELS"). Other words between the name and a
+//    may have one word between them ("TMDI D-CHANNELS"), and its figure needs two blanks or more
+//    after the name: the table name is "TMDI " with its blank, so "TMDI 64 LEFT 64 USED 0" fails
+//    as corrupted. Other words between the name and a
 //    figure group (a number, LEFT, a number, USED, a number) make the row another limit's
 //    ("AST LINKS", "ANALOGUE TELEPHONE TOTAL"): it is passed over, as is a row that begins with no
 //    table name (other limits, system messages, headings, blank lines). The same ISM on two rows:

@@ -2,6 +2,7 @@
 #include "ld22/PreExtraction.h"
 
 #include "analysis/logfile/LogSections.h"
+#include "ld22/RawReaders.h"
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -88,6 +89,8 @@ void ReadCntMatrix(const QString &path, std::vector<tCntRow> &matrix) {
             throw ComponentError(comperr::kCntMatrix, QStringLiteral("FEAT CUST not found - CNT Matrix Corrupted."));
         while (!file.atEnd()) {
             const QString line = file.readLine();
+            if (EndsPrintout(line))
+                break;  // the LD 81 output ends: a later SETS line is no matrix row
             const qsizetype sets = line.indexOf(u"SETS");
             if (sets < 0)
                 continue;

@@ -29,7 +29,8 @@ namespace ModNonFBP {
 // Shelves" (title appTitle) and leaves the list as empty entries 0 to old last + 1 with "0" at 1.
 void ReadIpeShelves(const QString &path, QStringList &shelves, const QString &appTitle);
 
-// The rows after the first line holding "FEAT" and "CUST" (upper-cased), to the end of the file:
+// The rows after the first line holding "FEAT" and "CUST" (upper-cased), up to the prompt that ends
+// the LD 81 output (EndsPrintout) or the end of the file:
 // each line holding "SETS" gives a row (the number after SETS; the number after CNT, or, in a row
 // without CNT, the number that begins at its third character). The matrix is reset to one zero
 // row first and keeps it when no row is found. Error 289 (comperr::kCntMatrix), rows read before

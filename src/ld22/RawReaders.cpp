@@ -16,6 +16,8 @@
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace ModNonFBP {
@@ -242,6 +244,14 @@ void SetSystemType2(Environment &env, const QString &machineType, QString &typeT
         const platform::db::Value value = st.column(0);
         typeText = value.isNull() ? systemType : systemType + QStringLiteral(" / ") + value.toText();
     });
+}
+
+bool EndsPrintout(const QString &line) {
+    const QString t = line.trimmed().toUpper();
+    if (t.startsWith(u"REQ") || t.startsWith(u'>') || t.startsWith(u'.'))
+        return true;
+    static const QRegularExpression overlayLoad(QStringLiteral("^LD *[0-9]+$"));
+    return overlayLoad.match(t).hasMatch();
 }
 
 }  // namespace ModNonFBP

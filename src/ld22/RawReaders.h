@@ -88,4 +88,10 @@ bool IsPackageUnrestricted(const QString &path, const QString &number, const QSt
 void SetSystemType2(Environment &env, const QString &machineType, QString &typeText, const QString &systemType,
                     const QString &genericSuffix, const QString &releaseMajor);
 
+// True for the line of a raw capture that ends the printout before it: the next prompt. "REQ"
+// begins the overlay's next request (REQ  PRT, REQ  ****), ">" the next overlay load (>LD 20) or
+// the bare prompt, "." a prompt of LD 2 and LD 32 (.****, .IDC 4); an overlay load echoed without
+// its ">" (LD 20) too. Rows of a later printout may look like the printout's own rows.
+bool EndsPrintout(const QString &line);
+
 }  // namespace ModNonFBP

@@ -1,6 +1,7 @@
 // The SLT limit readers of the LD22 route.
 #include "ld22/SltMatrix.h"
 
+#include "ld22/RawReaders.h"
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
@@ -108,13 +109,15 @@ void StoreLimits(const std::array<std::optional<QString>, kLimitCount> &lines, b
     }
 }
 
-// The last line of the rest of the file that meets each limit's test. The raw printout's lines
-// are tested upper-cased and name the agents "ACD AGENT" or "AGNT"; the LD22 file's as written,
-// "AGENT".
+// The last line that meets each limit's test. The raw printout's lines, up to the prompt that
+// ends it (a later printout may hold TNS in its own rows), are tested upper-cased and name the
+// agents "ACD AGENT" or "AGNT"; the LD22 file's, to its end, as written, "AGENT".
 std::array<std::optional<QString>, kLimitCount> FindLimitLines(vb::TextReader &file, bool raw) {
     std::array<std::optional<QString>, kLimitCount> lines;
     while (!file.atEnd()) {
         const QString line = file.readLine();
+        if (raw && EndsPrintout(line))
+            break;
         const QString t = raw ? line.toUpper() : line;
         if (t.contains(u"RAN") && t.contains(u"CON"))
             lines[kRanCon] = line;

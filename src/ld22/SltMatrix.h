@@ -23,7 +23,9 @@ struct Ld22State;
 namespace ModNonFBP {
 
 // Reads the REQ SLT printout of a raw capture: every line after the first one whose upper-cased
-// text holds "REQ" and "SLT", to the end of the file. A line belongs to a limit when its
+// text holds "REQ" and "SLT", up to the prompt that ends the printout (EndsPrintout: the next REQ,
+// ">" or "." prompt, an overlay load) or the end of the file; later printouts of a full LOG hold
+// lines with TNS of their own (LD 20's "UNUSED TNS"). A line belongs to a limit when its
 // upper-cased text holds the limit's words anywhere ("TNS"; "ACD AGENT" or "AGNT"; "RAN" and
 // "CON"; "MUS" and "CON"); a later line wins. RAN CON and MUS CON are read only for release 23 on
 // and a U.K. - BT site, and skipped silently otherwise. Error 266 (comperr::kSltMatrix), "Unable to read SLT Matrix": no

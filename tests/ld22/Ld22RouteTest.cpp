@@ -231,8 +231,8 @@ TEST_F(Ld22RouteTest, faultyShortCaptures) {
          {{ComponentError::numberOf(comperr::kSltMatrix), QStringLiteral("Unable to read SLT Matrix")}}, {}, {}, false},
         {"no TNS row", Ld22Fault::NoTnsRow, {}, {QStringLiteral("WARNING: ISM Limits - TNS Not found")}, {}, false},
         {"two TNS rows", Ld22Fault::TwoTnsRows, {}, {}, {}, true},
-        // The SLT reader reads to the end of the file: the later printout's TNS row is the one used.
-        {"TNS in a later printout", Ld22Fault::TnsInLaterPrintout, {}, {}, {}, false},
+        // The SLT printout ends at the next prompt: a later printout's TNS row is not read.
+        {"TNS in a later printout", Ld22Fault::TnsInLaterPrintout, {}, {}, {}, true},
         {"hyphenated site id", Ld22Fault::HyphenatedSiteId,
          {{ComponentError::numberOf(comperr::kSiteIdRaw), QStringLiteral("Incorrect Site ID Format")}}, {}, {}, false},
     };
@@ -250,12 +250,6 @@ TEST_F(Ld22RouteTest, faultyShortCaptures) {
             EXPECT_EQ(r.boxes, c.boxes);
             if (c.described)
                 expectDescribed(r, system, release, false);
-            if (c.fault == Ld22Fault::TnsInLaterPrintout) {
-                EXPECT_EQ(r.packages.size(), system.packages.size() + 1);
-                const Ld22State &s = state_.ld22;
-                EXPECT_EQ((QStringList{s.gsTnsTotal, s.gsTnsLeft, s.gsTnsUsed}),
-                          (QStringList{QStringLiteral("99"), QStringLiteral("98"), QStringLiteral("1")}));
-            }
         }
     }
 }
@@ -331,12 +325,9 @@ TEST_F(Ld22RouteTest, faultyPreExtractionCaptures) {
                   c.cntFailure.isEmpty() ? 0 : ComponentError::numberOf(comperr::kCntMatrix));
         EXPECT_EQ(text, c.cntFailure);
         if (c.cntFailure.isEmpty()) {
-            // The CNT reader reads to the end of the file: a later SETS line is a row too.
-            ASSERT_EQ(matrix.size(), c.fault == Pe2Fault::SetsAfterMatrix ? 2u : 1u);
+            // The LD 81 output ends at its REQ line: a later printout's SETS line is no row.
+            ASSERT_EQ(matrix.size(), 1u);
             EXPECT_EQ(matrix[0].Cnt, 900);
-            if (matrix.size() == 2) {
-                EXPECT_EQ((std::pair{matrix[1].Sets, matrix[1].Cnt}), (std::pair<int16_t, int16_t>{9, 99}));
-            }
         }
 
         testsupport::ScriptedPrompter prompter;

@@ -135,12 +135,12 @@ TEST_F(SltMatrixTest, rawPrintoutEdges) {
          {"2000", "1500", "500"}, {}, {}},
         {"a single number", "REQ  SLT\nTNS                     2000\nACD AGENTS 1 LEFT 1 USED 0\nREQ\n", {"", "", "2000"}, {}, {}},
         {"upper-cased tests", "req  slt\ntns 7 left 6 used 1\nacd agents 1 left 1 used 0\nreq  prt\n", {"7", "6", "1"}, {}, {}},
-        // Every line after the header is read, to the end of the file, with "contains" tests.
-        {"a later TNS line, after the printout, wins",
+        // The lines of the printout, up to its end, with "contains" tests.
+        {"a TNS line of a later printout changes nothing",
          "REQ  SLT\nTNS 10 LEFT 5 USED 5\nACD AGENTS 1 LEFT 1 USED 0\nREQ  PRT\nTYPE CFN\nTNS 99 LEFT 99 USED 99\n",
-         {"99", "99", "99"}, {}, {}},
+         {"10", "5", "5"}, {}, {}},
         {"a TNS line only after the printout", "REQ  SLT\nACD AGENTS 1 LEFT 1 USED 0\nREQ  PRT\nTNS 99 LEFT 99 USED 99\n",
-         {"99", "99", "99"}, {}, {}},
+         {"-", "-", "-"}, {kTnsWarning}, {}},
         {"a line holding TNS after its label", "REQ  SLT\nTNS 10 LEFT 5 USED 5\n  AST TNS 3 LEFT 3 USED 0\nACD AGENTS 1 LEFT 1 USED 0\nREQ\n",
          {"3", "3", "0"}, {}, {}},
         {"ACD AGNTS names the agents", "REQ  SLT\n  SLT  TNS 10 LEFT 5 USED 5\nACD AGNTS 2 LEFT 1 USED 1\nREQ\n",
@@ -163,6 +163,45 @@ TEST_F(SltMatrixTest, rawPrintoutEdges) {
         EXPECT_EQ(o.texts[8], QString::fromLatin1(c.tns[2]));
         EXPECT_EQ(o.warnings, c.warnings);
     }
+}
+
+// The printout ends at the next prompt, however it comes; later printouts hold lines with TNS and
+// agents that look like rows (LD 20's unused TNs, a loop without TNs), and never count.
+TEST_F(SltMatrixTest, rawPrintoutEndsAtTheNextPrompt) {
+    const char *printout = "REQ  SLT\nTNS                    32767    LEFT 31100    USED  1667 \n"
+                           "ACD AGENTS              2500    LEFT  2496    USED     4 \n";
+    const struct {
+        const char *name;
+        const char *end;
+    } ends[] = {
+        {"the next request", "REQ  PRT\n"},
+        {"the overlay's exit", "REQ  ****\n"},
+        {"a request with a colon", "REQ: PRT\n"},
+        {"an indented request", "  REQ  ISS\n"},
+        {"the next overlay load", ">LD 20\n"},
+        {"the bare overlay prompt", ">\n"},
+        {"an overlay load echoed without its prompt", "LD 20\n"},
+        {"an LD 32 prompt", ".IDC 4\n"},
+        {"an LD 2 exit", ".****\n"},
+    };
+    const char *later[] = {"UNUSED TNS 12 4 8\n", "NO TNS ON THIS LOOP\n", "ACD AGNT 9 LEFT 9 USED 0\n", "TNS 1 LEFT 1 USED 0\n"};
+    for (const auto &e : ends) {
+        for (const char *line : later) {
+            SCOPED_TRACE(std::string(e.name) + ": " + line);
+            const Outcome o = read(QString::fromLatin1(printout) + QString::fromLatin1(e.end) + QString::fromLatin1(line), false, "22.46");
+            EXPECT_EQ(o.number, 0) << o.failure.toStdString();
+            EXPECT_EQ(o.texts[6], QStringLiteral("32767"));
+            EXPECT_EQ(o.texts[7], QStringLiteral("31100"));
+            EXPECT_EQ(o.texts[8], QStringLiteral("1667"));
+            EXPECT_EQ(o.texts[9], QStringLiteral("2500"));
+            EXPECT_TRUE(o.warnings.isEmpty());
+        }
+    }
+    // The end of the file ends it too; a row that only holds a prompt's word elsewhere does not.
+    const Outcome atEnd = read(QString::fromLatin1(printout) + QStringLiteral("IP USERS REQUESTED 5 LEFT 5 USED 0\nTNS 2 LEFT 1 USED 1"),
+                               false, "22.46");
+    EXPECT_EQ(atEnd.number, 0) << atEnd.failure.toStdString();
+    EXPECT_EQ(atEnd.texts[6], QStringLiteral("2"));
 }
 
 TEST_F(SltMatrixTest, plainLineEdges) {

@@ -374,6 +374,38 @@ TEST_F(Ld22LoadTest, capturesOfOlderReleasesOpenTheScreenWithTheirMarksAndCount)
     }
 }
 
+// A full LOG of a release below 24 goes to the LD22 route, whose SLT reader reads the raw LD 22
+// printout: it ends at the next prompt, so lines of later printouts that hold TNS (LD 20's unused
+// TNs, a loop without TNs) neither replace the limits nor fail the reader.
+TEST_F(Ld22LoadTest, aFullLogTakesItsLimitsFromTheSltPrintoutAlone) {
+    const loggen::SystemDescription base = loggen::LargeSystem();
+    const QString release = QStringLiteral("22.46");
+    const loggen::SystemDescription system = loggen::AtRelease(base, release);
+    const loggen::SltLimit *tns = loggen::FindLimit(system, QStringLiteral("TNS"));
+    const loggen::SltLimit *agents = loggen::FindLimit(system, QStringLiteral("ACD AGENTS"));
+    ASSERT_TRUE(tns && agents);
+    for (const char *later : {"UNUSED TNS 12 4 8", "NO TNS ON THIS LOOP", "ACD AGNT 9 LEFT 9 USED 0"}) {
+        SCOPED_TRACE(later);
+        session(kFrance);
+        QByteArray bytes = loggen::FullCaptureAt(base, release);
+        const qsizetype units = bytes.indexOf("UNIT TYPE 500 ");
+        ASSERT_GT(units, bytes.indexOf("REQ  SLT"));
+        bytes.insert(units, QByteArray(later) + "\r\n");
+        const QString path = write(QStringLiteral("full.log"), bytes);
+        QFile::remove(analysis::ErrorsFilePath(path));
+        ASSERT_EQ(load(path), Result::Ld22Loaded);
+        const Ld22State &s = state_.ld22;
+        EXPECT_EQ((QStringList{s.gsTnsTotal, s.gsTnsLeft, s.gsTnsUsed}),
+                  (QStringList{QString::number(tns->total), QString::number(tns->total - tns->used), QString::number(tns->used)}));
+        EXPECT_EQ((QStringList{s.gsAgntTotal, s.gsAgntLeft, s.gsAgntUsed}),
+                  (QStringList{QString::number(agents->total), QString::number(agents->total - agents->used),
+                               QString::number(agents->used)}));
+        for (const QString &line : ErrorsFileLines(path))
+            EXPECT_FALSE(line.startsWith(QStringLiteral("ERROR: "))) << line.toStdString();
+        prompter_.verifyAllUsed();
+    }
+}
+
 TEST_F(Ld22LoadTest, newSystemsTakeTheirPackagesFromTheReleaseOrTheFeatureSets) {
     const struct {
         const char *site;

@@ -1,5 +1,7 @@
 // bin/loaddump: the answers file, and the tool run on a sample and on an empty file.
 #include "loaddump/AnswerFile.h"
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -96,6 +98,54 @@ TEST_F(LoadDumpTool, answersTheSystemTypeQuestionFromTheAnswersFile) {
                                      .value(QStringLiteral("identity"))
                                      .toObject();
     EXPECT_EQ(identity.value(QStringLiteral("gsSysType")).toString(), QStringLiteral("ZT-4 XT"));
+}
+
+// The XPE listing as some releases print it: " S0  S1  S2  S3  LOC     DIS RGTP" over rows whose
+// value stands two columns before the usual one, with no type and a column after it. The whole
+// load reads every controller as it reads the usual listing, the type left unknown.
+TEST_F(LoadDumpTool, loadsTheControllersOfAListingWithItsValueUnderDis) {
+    // The modules of a load: per controller, its segments and whether it can be used.
+    const auto modules = [&](const loggen::SystemDescription &d, const QString &name) {
+        const QString path = dir_.filePath(name);
+        testsupport::WriteBytes(path, loggen::RawBytes(loggen::BuildCapture(d)));
+        const QByteArray output = run({path});
+        const QJsonObject state = QJsonDocument::fromJson(output).object();
+        EXPECT_FALSE(state.contains(QStringLiteral("failure"))) << output.left(300).toStdString();
+        QStringList texts;
+        for (const QJsonValue &m : state.value(QStringLiteral("census")).toObject().value(QStringLiteral("gaIPEModules")).toArray()) {
+            const QJsonObject o = m.toObject();
+            texts << QStringList{o.value(QStringLiteral("Segment1")).toString(), o.value(QStringLiteral("Segment4")).toString(),
+                                 o.value(QStringLiteral("ControllerType")).toString(),
+                                 o.value(QStringLiteral("Usable")).toBool() ? QStringLiteral("usable") : QStringLiteral("unusable")}
+                         .join(u'|');
+        }
+        return texts;
+    };
+    loggen::SystemDescription usual = loggen::LargeSystem();
+    loggen::SystemDescription printed = usual;
+    printed.xpeRgtpLayout = true;
+    QStringList expected = modules(usual, QStringLiteral("usual.log"));
+    ASSERT_GE(expected.size(), 11);
+    for (QString &text : expected) {
+        QStringList fields = text.split(u'|');
+        if (!fields[0].isEmpty())
+            fields[2] = QStringLiteral("UNKNOWN");
+        text = fields.join(u'|');
+    }
+    EXPECT_EQ(modules(printed, QStringLiteral("printed.log")), expected);
+
+    // The listing's own lines: controllers 01 and 02 on superloop 4, and a third beside them.
+    loggen::SystemDescription own = printed;
+    own.superloops.prepend({4, {}, QStringLiteral("LEFT"), 1, 0, 3, 2, 0, 3});
+    own.controllers[0].segments = {4, 4, 4, 4};
+    own.controllers[1].segments = {4, 4, 4, 4};
+    const QByteArray bytes = loggen::RawBytes(loggen::BuildCapture(own));
+    ASSERT_TRUE(bytes.contains(" S0  S1  S2  S3  LOC     DIS RGTP\r\n\r\n 01 004 004 004 004       NO  08\r\n"
+                               " 02 004 004 004 004       NO  08\r\n 03 020 020 024 024       NO  08\r\n"));
+    const QStringList read = modules(own, QStringLiteral("own.log"));
+    ASSERT_GE(read.size(), 4);
+    EXPECT_EQ(read.mid(1, 3), (QStringList{QStringLiteral("004|004|UNKNOWN|usable"), QStringLiteral("004|004|UNKNOWN|usable"),
+                                           QStringLiteral("020|024|UNKNOWN|usable")}));
 }
 
 TEST_F(LoadDumpTool, printsTheFailureOfALoad) {

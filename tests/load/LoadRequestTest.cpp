@@ -438,7 +438,9 @@ TEST_F(LoadRequestTest, controllersUnderANarrowerTypeHeadingLoad) {
         SCOPED_TRACE(i);
         EXPECT_EQ(narrow[i].Usable, usual[i].Usable);
         EXPECT_EQ(narrow[i].Segment1, usual[i].Segment1);
-        EXPECT_EQ(narrow[i].ControllerType, usual[i].ControllerType == u"UNKNOWN" ? usual[i].ControllerType : usual[i].ControllerType.left(5));
+        // The narrower type, as wide as the usual field (empty records and unknown types as they were).
+        const QString &type = usual[i].ControllerType;
+        EXPECT_EQ(narrow[i].ControllerType, type.isEmpty() || type == u"UNKNOWN" ? type : type.left(5).leftJustified(7));
         usable += narrow[i].Usable ? 1 : 0;
     }
     EXPECT_GT(usable, 3);

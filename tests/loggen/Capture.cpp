@@ -291,13 +291,21 @@ private:
         }
         ask(o, QStringLiteral("REQ  "), QStringLiteral("PRT"));
         ask(QStringLiteral("XPE"), QStringLiteral("TYPE "), QStringLiteral("XPE"), QStringLiteral("XPE"));
-        add(QStringLiteral("XPE"), QStringLiteral("XPEC SEG SEG SEG SEG TYPE    DIS"));
+        if (d_.xpeRgtpLayout) {
+            add(QStringLiteral("XPE"), QStringLiteral(" S0  S1  S2  S3  LOC     DIS RGTP"));
+            add(QStringLiteral("XPE"), QString());
+        } else {
+            add(QStringLiteral("XPE"), QStringLiteral("XPEC SEG SEG SEG SEG TYPE    DIS"));
+        }
         for (const XpeController &c : d_.controllers) {
-            QString text = Pad2(c.number);
+            QString text = (d_.xpeRgtpLayout ? QStringLiteral(" ") : QString()) + Pad2(c.number);
             for (int seg : c.segments)
                 text += QLatin1Char(' ') + (seg < 0 ? QStringLiteral("   ") : Pad3(seg));
-            text += QLatin1Char(' ') + c.type.leftJustified(7) + QLatin1Char(' ') +
-                    (c.disabled ? QStringLiteral("YES") : QStringLiteral("NO"));
+            const QString value = c.disabled ? QStringLiteral("YES") : QStringLiteral("NO");
+            if (d_.xpeRgtpLayout)
+                text += QString(7, QLatin1Char(' ')) + value.leftJustified(4) + QStringLiteral("08");
+            else
+                text += QLatin1Char(' ') + c.type.leftJustified(7) + QLatin1Char(' ') + value;
             add(QStringLiteral("XPE"), text);
         }
         ask(o, QStringLiteral("REQ  "), QStringLiteral("****"));

@@ -184,6 +184,10 @@ struct SystemDescription {
     // Large-system hardware.
     QVector<Superloop> superloops;
     QVector<XpeController> controllers;
+    // The XPE listing in the shape some releases print: the heading " S0  S1  S2  S3  LOC     DIS
+    // RGTP" and a blank line, each line indented by one blank, no type, the value under DIS two
+    // columns before the usual one and an RGTP column after it.
+    bool xpeRgtpLayout = false;
     QVector<ShelfCards> shelves;
     std::array<ShelfState, 16> networkShelves{};
 

@@ -7,6 +7,7 @@
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
 //   loggen --system small --prepared cards.log --card-lists
 //   loggen --system large --raw questions.log --shelf-questions
+//   loggen --system large --raw rgtp.log --xpe-rgtp
 //   loggen --system large --prepared mped.log --mped
 //   loggen --system small --raw nonumber.log --cfn-fault no-number:AML
 //   loggen --system large --raw short-19.log --short-ld22 19.32
@@ -161,6 +162,10 @@ int main(int argc, char **argv) {
                                             QStringLiteral("Large system: an ELAN device and the shelf cards that raise the Tal Vox "
                                                            "and media gateway questions."));
     parser.addOption(shelfQuestions);
+    const QCommandLineOption xpeRgtp(QStringLiteral("xpe-rgtp"),
+                                     QStringLiteral("Large system: the XPE listing under the heading \" S0  S1  S2  S3  LOC     DIS "
+                                                    "RGTP\", its value two columns early, no type, an RGTP column."));
+    parser.addOption(xpeRgtp);
     const QCommandLineOption sequenceQuestions(QStringLiteral("sequence-questions"),
                                                QStringLiteral("What makes the census sequences ask: a KXRB47BA card; large: a remote "
                                                               "module with slots 10 to 15 empty, IPE applications, an XCT shortage; "
@@ -200,6 +205,7 @@ int main(int argc, char **argv) {
         d.unused2000.clear();
     if (parser.isSet(shelfQuestions) && !d.small)
         loggen::AddShelfQuestions(d);
+    d.xpeRgtpLayout = parser.isSet(xpeRgtp) && !d.small;
     if (parser.isSet(sequenceQuestions))
         loggen::AddSequenceQuestions(d);
     for (const QString &option : parser.values(cfnFault)) {

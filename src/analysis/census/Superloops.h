@@ -43,9 +43,11 @@ void GetSuperloops(const analysis::SectionIndex &index, std::vector<tSuperloop> 
 //  - A line whose trimmed form begins with a two-character number is a controller: four segment
 //    fields (a number must name a superloop of the table, else "Segment does not match
 //    Superloop"), the controller type ("UNKNOWN" when blank) and the disable column (YES or NO,
-//    else a failure). The type (7 characters) and the disable value stand at 19 and 27 from the
-//    line's first non-blank character, or, after the heading "XPEC SEG SEG SEG SEG <type> DIS",
-//    under the heading's type word and "DIS" (the type field reaching to the blank before "DIS").
+//    else a failure). After a heading (a line holding the word "DIS", whatever its other words and
+//    spacing) the value is the word under its DIS (the nearest to it among the words after the
+//    segments) and the type what stands between the segments and that value; where there is no
+//    heading, or that word is neither YES nor NO, the type (7 characters) and the value are read
+//    at 19 and 27 from the line's first non-blank character.
 //  - The module is usable when a segment names a superloop and it is not disabled; an unusable
 //    module gets a warning that it is disabled or has no superloop.
 //  - Reading ends as for the superloops.

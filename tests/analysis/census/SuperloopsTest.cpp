@@ -195,22 +195,71 @@ struct ControllersRead {
     std::vector<tIPEModule> modules;
 };
 
-ControllersRead ReadControllers(const Texts &lines, const QString &heading = kXpeHeading) {
+ControllersRead ReadControllers(const Texts &lines, const QString &heading = kXpeHeading,
+                                const Texts &superloopLines = kSuperloopLines) {
     std::vector<tSuperloop> superloops;
-    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(kSuperloopLines, {})), superloops, false);
+    modFBPRls::GetSuperloops(SectionIndex::fromBytes(Listings(superloopLines, {})), superloops, false);
     ControllersRead read;
     LoadContext context;
     read.failure = FailureOf(
         [&] {
-            modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(kSuperloopLines, lines, true, heading)), read.modules,
+            modFBPRls::GetControllers(SectionIndex::fromBytes(Listings(superloopLines, lines, true, heading)), read.modules,
                                       superloops, false, false, context);
         },
         &read.text);
     return read;
 }
 
+const char *const kNoYesOrNo = "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status";
+
+// The value is the word under the heading's DIS, whatever the heading's other words and spacing;
+// where none there reads YES or NO, the fixed columns; where neither does, the line fails. Rows
+// of the usual layout (value at 27) and of a listing that prints its value two columns earlier
+// and a column after it, under each heading.
+TEST(ControllersTest, theValueIsReadUnderTheHeadingsDisOrAtItsFixedColumn) {
+    const Texts usualRows{"01 016 016 016 016 STDXPEC NO", "02 020 020 024 024 FIBXPEC YES"};
+    const Texts earlyRows{" 01 004 004 004 004       NO  08", " 02 004 004 004 004       NO  08"};
+    const Texts usualModules{"|||||STD|unusable|/", "016|016|016|016|STDXPEC|STD|usable|UNEQUIPPED/UNEQUIPPED",
+                             "020|020|024|024|FIBXPEC|STD|unusable|UNEQUIPPED/UNEQUIPPED"};
+    const Texts earlyModules{"|||||STD|unusable|/", "004|004|004|004|UNKNOWN|STD|usable|UNEQUIPPED/UNEQUIPPED",
+                             "004|004|004|004|UNKNOWN|STD|usable|UNEQUIPPED/UNEQUIPPED"};
+    Texts superloops = kSuperloopLines;
+    superloops.append(QStringLiteral("004   LEFT        01    0 3   02    0 3"));
+    const struct {
+        const char *name;
+        const char *heading;
+        bool early;  // the early rows read (the usual rows read under every heading)
+    } cases[] = {
+        {"the usual heading as printed", "XPEC SEG SEG SEG SEG TYPE    DIS", false},
+        {"single blanks", "XPEC SEG SEG SEG SEG TYPE DIS", true},
+        {"double blanks", "XPEC  SEG  SEG  SEG  SEG  TYPE  DIS", false},
+        {"no XPEC or SEG, a column after DIS, as printed", " S0  S1  S2  S3  LOC     DIS RGTP", true},
+        {"no XPEC or SEG, single blanks", "S0 S1 S2 S3 LOC DIS RGTP", false},
+        {"XPEC and SEG with LOC and a column after DIS", "XPEC SEG SEG SEG SEG LOC  DIS RGTP", true},
+        {"a narrow LOC column", "XPEC SEG SEG SEG SEG LOC   DIS", true},
+        {"no heading", "", false},
+        {"a heading without DIS", "XPEC SEG SEG SEG SEG TYPE", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString heading = QString::fromLatin1(c.heading);
+        const ControllersRead usual = ReadControllers(usualRows, heading, superloops);
+        EXPECT_EQ(usual.failure, 0) << usual.text.toStdString();
+        EXPECT_EQ(ModuleTexts(usual.modules).join(u'\n').toStdString(), usualModules.join(u'\n').toStdString());
+        const ControllersRead early = ReadControllers(earlyRows, heading, superloops);
+        if (c.early) {
+            EXPECT_EQ(early.failure, 0) << early.text.toStdString();
+            EXPECT_EQ(ModuleTexts(early.modules).join(u'\n').toStdString(), earlyModules.join(u'\n').toStdString());
+        } else {
+            // Nothing under DIS reads YES or NO, nor does the fixed column.
+            EXPECT_EQ(early.failure, kError227);
+            EXPECT_EQ(early.text, QString::fromLatin1(kNoYesOrNo));
+        }
+    }
+}
+
 // Listings with a narrower type field print the disable value under "DIS" two places early; the
-// heading's columns place the type and the value, with the segments where they always stand.
+// heading places the value and so the type before it, with the segments where they always stand.
 TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
     const QString narrow = QStringLiteral("XPEC SEG SEG SEG SEG LOC   DIS");
     const struct {
@@ -221,20 +270,24 @@ TEST(ControllersTest, theHeadingPlacesTheTypeAndTheDisableValue) {
         const char *text;
     } cases[] = {
         {"a narrow type field", narrow, {"01 016 016 016 016 STDXP NO", "02 020 020 024 024 FIBXP YES"},
-         {"|||||STD|unusable|/", "016|016|016|016|STDXP|STD|usable|UNEQUIPPED/UNEQUIPPED",
-          "020|020|024|024|FIBXP|STD|unusable|UNEQUIPPED/UNEQUIPPED"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXP  |STD|usable|UNEQUIPPED/UNEQUIPPED",
+          "020|020|024|024|FIBXP  |STD|unusable|UNEQUIPPED/UNEQUIPPED"},
          ""},
         {"numbers under the heading's XPEC", narrow, {"  01 016 016 016 016 STDXP NO", "  02 020                   YES"},
-         {"|||||STD|unusable|/", "016|016|016|016|STDXP|STD|usable|UNEQUIPPED/UNEQUIPPED",
+         {"|||||STD|unusable|/", "016|016|016|016|STDXP  |STD|usable|UNEQUIPPED/UNEQUIPPED",
           "020|   |   |   |UNKNOWN|STD|unusable|UNEQUIPPED/UNEQUIPPED"},
          ""},
+        {"a type longer than seven characters", narrow, {"01 016 016 016 016 STDXPEC1 NO"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXPEC1|STD|usable|UNEQUIPPED/UNEQUIPPED"}, ""},
         {"the usual heading keeps the usual columns", kXpeHeading, {"01 016 016 016 016 STDXPEC NO"},
          {"|||||STD|unusable|/", "016|016|016|016|STDXPEC|STD|usable|UNEQUIPPED/UNEQUIPPED"}, ""},
         {"a narrow field without its heading", QString(), {"01 016 016 016 016 STDXP NO"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
         {"a value under DIS that is neither", narrow, {"01 016 016 016 016 STDXP ON"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
-        {"a value under DIS that is neither, shifted", narrow, {"01 016 016 016 016 STDXPEC NO"}, {},
+        {"the heading spaced otherwise than its rows", narrow, {"01 016 016 016 016 STDXPEC NO"},
+         {"|||||STD|unusable|/", "016|016|016|016|STDXPEC|STD|usable|UNEQUIPPED/UNEQUIPPED"}, ""},
+        {"a line without a value", narrow, {"01 016 016 016 016 STDXPEC"}, {},
          "Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"},
     };
     for (const auto &c : cases) {

@@ -166,8 +166,7 @@ TEST(GetISMLimits, readsTheRowsOfTheListing) {
          {"REQ  SLT", "ANALOGUE TELEPHONES TOTAL  4000  LEFT 3970  USED 30", "DIGITAL TELEPHONES TOTAL  3000  LEFT 2990  USED 10",
           "CLASS TELEPHONES TOTAL  200  LEFT 200  USED 0", "ANALOGUE TELEPHONES  2500  LEFT 2474  USED 26"},
          {{24, F("4000", "3970", "30")}, {25, F("3000", "2990", "10")}, {26, F("200", "200", "0")}, {1, F("2500", "2474", "26")}}},
-        // TMDI with one blank, and qualified.
-        {"TMDI followed by one blank", {"REQ  SLT", "TMDI 64    LEFT    60    USED     4 "}, {{13, F("64", "60", "4")}}},
+        // TMDI qualified (one blank before a word).
         {"TMDI with a qualifying word", {"REQ  SLT", "TMDI D-CHANNELS           64    LEFT    60    USED     4 "},
          {{13, F("64", "60", "4")}}},
         // Singular names.
@@ -217,6 +216,12 @@ TEST(GetISMLimits, failsOnARowOfAnIsmWhoseFiguresDoNotRead) {
         {"the name alone", {"REQ  SLT", "  BRAND  "}, "BRAND", {}},
         {"the agents row without figures", {"REQ  SLT", "AGNT"}, "AGNT", {}},
         {"a qualifying word without a whole figure group", {"REQ  SLT", "TMDI D-CH  64  LEFT"}, "TMDI D-CH  64  LEFT", {}},
+        // The name is "TMDI " with its blank: one blank before the figure leaves the word LEFT as TOTAL.
+        {"TMDI followed by one blank", {"REQ  SLT", "TNS  2500  LEFT 2352  USED 148", "TMDI 64 LEFT 64 USED 0"},
+         "TMDI 64 LEFT 64 USED 0", {{16, F("2500", "2352", "148")}}},
+        {"TMDI followed by one blank, printed spacing", {"REQ  SLT", "  TMDI 64    LEFT    60    USED     4 "},
+         "TMDI 64    LEFT    60    USED     4", {}},
+        {"TMDI followed by one blank, lower case", {"REQ  SLT", "tmdi 64 left 64 used 0"}, "tmdi 64 left 64 used 0", {}},
         {"a table of another shape",
          {"REQ  SLT", "TNS  2500  LEFT 2352  USED 148", "ANALOGUE TELEPHONES  AVAIL: 72  USED: 64  TOT: 136"},
          "ANALOGUE TELEPHONES  AVAIL: 72  USED: 64  TOT: 136", {{16, F("2500", "2352", "148")}}},
