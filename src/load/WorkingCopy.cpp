@@ -25,7 +25,7 @@ const QString kCopySuffix = QStringLiteral(".tmp");
 [[noreturn]] void CannotWrite(const QString &path, const QString &folder, const QString &why, int osError = 0) {
     throw platform::StorageError(platform::vberr::kPathFileAccessError,
                                  QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')',
-                                 folder, osError);
+                                 folder, platform::WriteCause(osError, folder));
 }
 
 }  // namespace
