@@ -81,7 +81,8 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
             const int osError = errno;
             out.close();
             QFile::remove(fresh);
-            CannotWrite(fresh, folder, QStringLiteral("the disk may be full"), osError);
+            const int cause = platform::WriteCause(osError, folder);
+            CannotWrite(fresh, folder, platform::StorageReason(cause), cause);
         }
     }
 
