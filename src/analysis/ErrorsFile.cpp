@@ -102,14 +102,14 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
         const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
         throw platform::StorageError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
                                      QStringLiteral("Can not open the errors file %1: %2").arg(errPath, file.errorString()),
-                                     platform::FolderOf(errPath), osError);
+                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
     }
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const int osError = errno;
         throw platform::StorageError(platform::vberr::kDeviceIoError,
                                      QStringLiteral("Can not write the errors file %1: %2").arg(errPath, file.errorString()),
-                                     platform::FolderOf(errPath), osError);
+                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
     }
 }
 

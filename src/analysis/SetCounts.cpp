@@ -62,19 +62,19 @@ int CountsPosition(const QString &label) {
     return -1;
 }
 
-// A row's counts: one number per column, blank-separated after the first "CNT", at most
-// `columns`. The row ends at a word that is not a number, or where its numbers end. A count that
-// is no whole number raises overflow (6).
-QList<qint64> RowCounts(const QString &text, qsizetype columns) {
-    QList<qint64> counts;
+// A row's counts: the numeric value of each blank-separated word after the first "CNT", at most
+// `columns`. The row ends at a word that is not a number, or where its numbers end. A word too
+// long to be a number at all raises overflow (6).
+QList<double> RowCounts(const QString &text, qsizetype columns) {
+    QList<double> counts;
     QString rest = text;
     while (counts.size() < columns) {
         const int blank = vb::InStr(rest, u" ");
         if (blank == 0) {
-            counts.append(vb::WholeOf<qint64>(vb::Val(rest)));
+            counts.append(vb::Val(rest));
             break;
         }
-        counts.append(vb::WholeOf<qint64>(vb::Val(vb::Left(rest, blank - 1))));
+        counts.append(vb::Val(vb::Left(rest, blank - 1)));
         rest = vb::Trim(vb::Mid(rest, blank + 1));
         if (!StartsWithDigit(rest))
             break;
@@ -88,13 +88,14 @@ QString CountsText(const QString &line) {
     return cnt ? vb::Trim(vb::Mid(line, cnt + 3)) : QString();
 }
 
-// A row's counts added to its cells; the columns it lacks get nothing from it.
-void AddCounts(const QString &text, std::vector<qint64> &cells) {
-    const QList<qint64> counts = RowCounts(text, static_cast<qsizetype>(cells.size()));
+// A row's counts added to its cells; the columns it lacks get nothing from it. The cells are
+// Integer: each sum is stored as an assignment stores it (nearest, a half to the even neighbour;
+// overflow (6) beyond -32768..32767).
+void AddCounts(const QString &text, std::vector<int16_t> &cells) {
+    const QList<double> counts = RowCounts(text, static_cast<qsizetype>(cells.size()));
     for (qsizetype c = 0; c < counts.size(); ++c) {
-        qint64 &cell = cells[static_cast<size_t>(c)];
-        if (__builtin_add_overflow(cell, counts[c], &cell))
-            vb::RaiseOverflow();
+        int16_t &cell = cells[static_cast<size_t>(c)];
+        cell = vb::NearestWholeOf<int16_t>(cell + counts[c]);
     }
 }
 
@@ -122,7 +123,7 @@ void CheckCNTMatrix(const analysis::SectionIndex &index) {
         while (!line.contains(u"NACT") && !file.atEnd()) {
             if (vb::Len(line) < reference - 3)
                 throw platform::ComponentError(comperr::kCheckCntMatrix, kCorruptMatrix);
-            // Every count must be a whole number (line noise can glue digits into one too long).
+            // Every count must read as a number (line noise can glue digits into one too long).
             const QString counts = CountsText(line);
             if (StartsWithDigit(counts)) {
                 try {
@@ -187,8 +188,8 @@ void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vecto
         const QStringList labels =
             vb::Trim(vb::Mid(*header, vb::InStr(vb::UCase(*header), u"CUST") + 5)).split(u' ', Qt::SkipEmptyParts);
 
-        // One column per label, fourteen rows; 64-bit sums.
-        std::vector<std::vector<qint64>> matrix(kRows, std::vector<qint64>(static_cast<size_t>(labels.size()), 0));
+        // One column per label, fourteen rows; Integer sums.
+        std::vector<std::vector<int16_t>> matrix(kRows, std::vector<int16_t>(static_cast<size_t>(labels.size()), 0));
         setCounts.resize(kRows);
         for (int r = 0; r < kRows; ++r)
             setCounts[static_cast<size_t>(r)].Feature = kSetCountRows[static_cast<size_t>(r)].toString();
@@ -223,8 +224,7 @@ void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vecto
         constexpr size_t kSets = 1, kDta = 2, kVce = 3, kTotal = 9;
         if (vb::Val(setCounts[kVce].Counts[kTotal]) == 0) {
             for (size_t c = 0; c < kSetCountColumns.size(); ++c)
-                setCounts[kVce].Counts[c] = QString::number(vb::WholeOf<qint64>(vb::Val(setCounts[kSets].Counts[c])) -
-                                                            vb::WholeOf<qint64>(vb::Val(setCounts[kDta].Counts[c])));
+                setCounts[kVce].Counts[c] = vb::CStr(vb::Val(setCounts[kSets].Counts[c]) - vb::Val(setCounts[kDta].Counts[c]));
         }
     });
 }

@@ -60,9 +60,11 @@ void GetCNTFormat(const analysis::SectionIndex &index, int16_t &customers, std::
 // Fills setCounts: the counts of each feature row summed over the customers' blocks of row lines,
 // by column label (other labels ignored; no such column: "0"), the VCE row worked out as SETS
 // less DTA when its TOTAL is 0. A row key matching no row, or a row without a count after "CNT",
-// ends its customer's block. Sums are 64-bit, so counts beyond 32767 load; a row line that ends
-// before the last column gives the columns it lacks nothing. Reading a "CNAA" row sets cnaaFound.
-// Error 217 (comperr::kSetCounts): no marker, no header line, a read past the file's end.
+// ends its customer's block. The sums are Integer, each taken to the nearest whole number (a half
+// to the even neighbour: a count 1.5 is 2); a row line that ends before the last column gives the
+// columns it lacks nothing. Reading a "CNAA" row sets cnaaFound.
+// Error 217 (comperr::kSetCounts): no marker, no header line, a read past the file's end, a sum
+// beyond 32767 ("Overflow").
 void GetSetCounts(const analysis::SectionIndex &index, int customers, std::vector<tSetCount> &setCounts,
                   bool &cnaaFound);
 

@@ -166,7 +166,7 @@ SelectionMessage CapacityCheck::change(QString &entry, bool selecting) {
 void CapacityCheck::apply(PackageGrid &grid, QStringList &ld22Changes) const {
     const QStringList lines = TrimmedChanges(changes_);
     for (const QString &line : lines) {
-        const int n = vb::WholeOf<int>(vb::Val(QStringView(line).mid(1)));
+        const int n = vb::NearestWholeOf<int>(vb::Val(QStringView(line).mid(1)));
         grid.setState(n, line.startsWith(u'-') ? CellState::Available : CellState::Marked);
     }
     for (const QString &line : lines) {

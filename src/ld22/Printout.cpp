@@ -173,7 +173,7 @@ void PrintLD22Listing(platform::PagePrinter &printer, const ListingInput &input)
         printer.setCurrentY(printer.currentY() + 150);
         QList<int> changed;
         for (const QString &line : input.changes)
-            changed.append(vb::WholeOf<int>(vb::Val(QStringView(line).mid(1))));
+            changed.append(vb::NearestWholeOf<int>(vb::Val(QStringView(line).mid(1))));
         printRows(printer, input.changes, changed, input.mnemonics, perLine, input.border, nextSlot, lastRowY);
     }
     if (input.border)

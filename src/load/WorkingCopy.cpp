@@ -25,7 +25,7 @@ const QString kCopySuffix = QStringLiteral(".tmp");
 [[noreturn]] void CannotWrite(const QString &path, const QString &folder, const QString &why, int osError = 0) {
     throw platform::StorageError(platform::vberr::kPathFileAccessError,
                                  QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')',
-                                 folder, osError);
+                                 folder, platform::WriteCause(osError, folder));
 }
 
 }  // namespace
@@ -81,7 +81,8 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
             const int osError = errno;
             out.close();
             QFile::remove(fresh);
-            CannotWrite(fresh, folder, QStringLiteral("the disk may be full"), osError);
+            const int cause = platform::WriteCause(osError, folder);
+            CannotWrite(fresh, folder, platform::StorageReason(cause), cause);
         }
     }
 

@@ -22,8 +22,9 @@ namespace {
 const QString kTargetRelease = QStringLiteral("27.00");
 
 // The machine type of a generic: the number its first two characters form ("2111" gives 21).
-int MachineType(const QString &generic) {
-    return vb::WholeOf<int>(vb::Val(vb::Left(generic, 2)));
+// It stands as a number in the VERSION queries, compared as it reads.
+double MachineType(const QString &generic) {
+    return vb::Val(vb::Left(generic, 2));
 }
 
 bool SameName(const QString &a, const QString &b) {
@@ -148,7 +149,7 @@ bool GetSystemTypesOfGeneric(Environment &env, const QString &systemType, const 
 }
 
 bool GetGenericsOfSystemType(Environment &env, const QString &generic, const QString &systemType, QStringList &list) {
-    const int machineType = MachineType(generic);
+    const double machineType = MachineType(generic);
     return ScanVersion(env, kSystemLike, {QStringLiteral("%") + systemType + u'%', systemType + u'%'},
                        [&](const Statement &st) {
                            list << st.column(0).toText();
@@ -157,7 +158,7 @@ bool GetGenericsOfSystemType(Environment &env, const QString &generic, const QSt
 }
 
 bool GetCPUsOfGeneric(Environment &env, const QString &cpu, const QString &generic, QStringList &list) {
-    const int machineType = MachineType(generic);
+    const double machineType = MachineType(generic);
     if (machineType == 21) {
         list << QStringLiteral("MSC") << QStringLiteral("SSC");
         return IsMscOrSsc(cpu);
@@ -174,7 +175,7 @@ bool GetCPUsOfGeneric(Environment &env, const QString &cpu, const QString &gener
 }
 
 bool GetGenericsOfCPU(Environment &env, const QString &generic, const QString &cpu, QStringList &list) {
-    const int machineType = MachineType(generic);
+    const double machineType = MachineType(generic);
     if (IsMscOrSsc(cpu)) {
         list << QStringLiteral("21");
         return machineType == 21;

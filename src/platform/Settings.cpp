@@ -62,7 +62,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 [[noreturn]] void FailWrite(const QString &path, const QString &why) {
     throw StorageError(vberr::kPathFileAccessError,
                        QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why),
-                       FolderOf(path), 0);
+                       FolderOf(path), FolderWriteError(FolderOf(path)));
 }
 
 // Every write of the store goes through here: edit changes a copy of the file, built beside it;

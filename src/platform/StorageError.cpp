@@ -30,9 +30,11 @@ QString StorageReason(int osError) {
     case 0:
         return QStringLiteral("the file could not be written completely");
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
         return QStringLiteral("the disk is full");
+    case EDQUOT:
+        return QStringLiteral("the disk quota of the user is used up");
+    case EFBIG:
+        return QStringLiteral("the file is too large for the file system");
     case EROFS:
         return QStringLiteral("the disk is read-only");
     case EACCES:
@@ -42,6 +44,15 @@ QString StorageReason(int osError) {
         return QStringLiteral("the folder cannot be made: a file stands in its path");
     case ENOENT:
         return QStringLiteral("the folder does not exist");
+    case EIO:
+        return QStringLiteral("the disk failed to read or write (input/output error)");
+    case EISDIR:
+        return QStringLiteral("a folder stands where the file should be");
+    case ENAMETOOLONG:
+        return QStringLiteral("the path is too long");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many files are open");
     default:
         return QString::fromLocal8Bit(std::strerror(osError));
     }
@@ -55,24 +66,28 @@ int FolderWriteError(const QString &folder) {
             existing = QFileInfo(existing).absolutePath();
         return QFileInfo(existing).isDir() ? ENOENT : ENOTDIR;
     }
-    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".trelvane-probe-XXXXXX")));
+    // A file without a name in the folder: it goes when it is closed or the program ends.
     errno = 0;
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return errno;
-    // One block, so that a full disk shows; nothing of it stays.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        // A file system without such files: the cause stays unknown rather than leave a name.
+        return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? 0 : error;
+    }
+    // One block, so that a full disk shows.
     const QByteArray block(4096, '\0');
+    errno = 0;
     int error = 0;
-    if (::write(fd, block.constData(), block.size()) != block.size())
+    if (::write(fd, block.constData(), static_cast<size_t>(block.size())) != block.size())
         error = errno != 0 ? errno : ENOSPC;
     ::close(fd);
-    ::unlink(probe.constData());
     return error;
 }
 
+int WriteCause(int osError, const QString &folder) { return osError != 0 ? osError : FolderWriteError(folder); }
+
 StorageFault::StorageFault(const QString &folder, int osError)
-    : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))),
-      reason_(StorageReason(osError != 0 ? osError : FolderWriteError(folder))) {}
+    : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))), reason_(StorageReason(osError)) {}
 
 StorageError::StorageError(int number, QString description, const QString &folder, int osError)
     : VbError(number, std::move(description)), StorageFault(folder, osError) {}

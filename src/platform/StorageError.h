@@ -21,8 +21,8 @@ namespace platform {
 class StorageFault {
 public:
     // folder: the folder that could not be written (FolderOf a file's path); osError: the
-    // system's error number of the failure (errno), 0 when unknown, in which case the folder is
-    // tried once more to find the cause.
+    // system's error number of the failure (errno), 0 when unknown. Nothing is tried here: a
+    // raiser without an error number asks WriteCause first.
     StorageFault(const QString &folder, int osError);
     virtual ~StorageFault() = default;
     // The folder, as the user reads paths.
@@ -57,8 +57,14 @@ QString FolderOf(const QString &filePath);
 // The plain words for a system error number of a failed write (errno); 0 gives a general text.
 QString StorageReason(int osError);
 
-// The system error number a small write in the folder fails with now (0 when it succeeds): a
-// missing folder that cannot be made, a read-only one, a full disk.
+// The system error number a small write in the folder fails with now (0 when it succeeds, or when
+// the folder's file system cannot write a file without a name): a missing folder that cannot be
+// made, a read-only one, a full disk. The write goes to a file without a name, so nothing of it
+// can stay in the folder, whenever the program ends.
 int FolderWriteError(const QString &folder);
+
+// The cause of a failed write into the folder: osError when there is one, else what a write in
+// the folder fails with now.
+int WriteCause(int osError, const QString &folder);
 
 }  // namespace platform

@@ -20,7 +20,7 @@ namespace {
 // A write into the folder that did not complete; osError: the system's error number, 0 unknown.
 [[noreturn]] void failWrite(int number, const QString &path, const QString &folder, int osError) {
     throw platform::StorageError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path, folder,
-                                 osError);
+                                 platform::WriteCause(osError, folder));
 }
 
 // Removes the temporary file when the copy ends, however it ends.

@@ -85,7 +85,7 @@ void ToRecord(const bookmarks::Bookmark &b, const QString &key, tConnection &rec
     record.PbxPwd = modTools::XorAnsi(b.pbxPwd, key);
     record.Emulation = b.emulation;
     if (b.type == conntype::kTelnet) {
-        record.TelnetPort = vb::WholeOf<int32_t>(b.telnetPort);
+        record.TelnetPort = vb::NearestWholeOf<int32_t>(b.telnetPort);
         record.ServerUser = b.serverUser;
         record.ServerPwd = modTools::XorAnsi(b.serverPwd, key);
     } else {

@@ -10,7 +10,7 @@ namespace keywords {
 
 namespace {
 
-int releaseNumber(const SystemValues &values) { return vb::WholeOf<int>(vb::Val(values.msPbxRelease.left(2))); }
+double releaseNumber(const SystemValues &values) { return vb::Val(values.msPbxRelease.left(2)); }
 
 QString cabinetText(const QString &word, int cabinet, const SystemValues &values) {
     return CabinetAllowed(cabinet, values) ? word + u' ' + QString::number(cabinet) : QString();
@@ -20,10 +20,11 @@ QString ipeSlot(const TerminalState &state, Counters &counters) {
     QString text;
     qsizetype k = counters.idcipe;
     while (k <= state.gaTermIpeSlots.size() - 1) {
-        const double number = vb::Val(state.gaTermIpeSlots[k]);
+        // The entry as a subscript: its nearest whole number.
+        const double number = vb::RoundHalfEven(vb::Val(state.gaTermIpeSlots[k]));
         if (!(number >= 0 && number < static_cast<double>(state.gaTermSlots.size())))
             break;
-        const auto slot = vb::WholeOf<qsizetype>(number);
+        const auto slot = vb::NearestWholeOf<qsizetype>(number);
         if (state.gaTermSlots[static_cast<std::size_t>(slot)].SlotType == u"IPE") {
             text = QStringLiteral("IDC ") + state.gaTermIpeSlots[k];
             break;

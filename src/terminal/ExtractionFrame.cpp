@@ -10,8 +10,9 @@ namespace {
 
 const QChar kCr(u'\r');
 
-int LeadingNumber(const QString &text, int length = -1) {
-    return vb::WholeOf<int>(vb::Val(length < 0 ? QStringView(text) : QStringView(text).left(length)));
+// The number read from the start of the text (of its first `length` characters), as it is compared.
+double LeadingNumber(const QString &text, int length = -1) {
+    return vb::Val(length < 0 ? QStringView(text) : QStringView(text).left(length));
 }
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -77,7 +78,7 @@ QByteArray TrailerBytes(const QString &version, int revision, const QDateTime &a
 QString SystemClass(const state::Array2D<QVariant> &versionTable, const QString &machineType) {
     if (versionTable.isEmpty())
         return QStringLiteral("00");
-    const int wanted = LeadingNumber(machineType, 2);
+    const double wanted = LeadingNumber(machineType, 2);
     for (int i = 0; i <= versionTable.ubound(1); ++i) {
         const QVariant &cell = versionTable(i, 0);
         if (!cell.isNull() && LeadingNumber(cell.toString()) == wanted)
@@ -93,7 +94,7 @@ Verdict CheckSystem(const QString &release, const QString &suffix, const QString
                                       kCr + QStringLiteral("Trelvane has detected Release ") + release +
                                       QStringLiteral(" on this system.") + abort};
     if (suffix.size() >= 2) {
-        const int n = LeadingNumber(suffix, 2);
+        const double n = LeadingNumber(suffix, 2);
         if (n != 11 && n != 8 && n != 21)
             return {Verdict::Refused, QStringLiteral("Trelvane has detected Software X") + suffix +
                                           QStringLiteral(" on this system.") + kCr + QStringLiteral("Trelvane ") + version +

@@ -14,6 +14,9 @@
 #include "platform/vb/Conversions.h"
 #include "state/Terminal.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // How often a wait looks at gbCancelSend when nobody signals it.
@@ -35,7 +38,8 @@ void TerminalLink::Pause(double x) { wait(x, false); }
 void TerminalLink::PauseTelnet(double x) { wait(x, true); }
 
 void TerminalLink::wait(double x, bool telnet) {
-    const qint64 lengthMs = vb::WholeOf<qint64>(x / 10.0 + 0.5);
+    // Ten-thousandths of a second: the wait ends once the elapsed milliseconds reach x / 10.
+    const double lengthMs = x / 10.0;
     QElapsedTimer clock;
     clock.start();
     auto done = [&] {
@@ -54,8 +58,8 @@ void TerminalLink::wait(double x, bool telnet) {
         connect(&telnet_, &platform::line::TelnetLine::closed, &loop, &QEventLoop::quit);
     }
     do {
-        const qint64 left = std::max<qint64>(0, lengthMs - clock.elapsed());
-        wake.start(static_cast<int>(std::min<qint64>(left, kCancelLookMs)));
+        const double left = std::ceil(lengthMs - static_cast<double>(clock.elapsed()));
+        wake.start(left > 0 ? static_cast<int>(std::min<double>(left, kCancelLookMs)) : 0);
         loop.exec();
     } while (!done());
 }

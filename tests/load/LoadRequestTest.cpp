@@ -696,7 +696,8 @@ TEST_F(LoadRequestTest, aLoadThatDoesNotGoThroughRemovesItsWorkingCopyAtOnce) {
 }
 
 // A load that fails because a folder cannot be written (the work folder made impossible by a file
-// in its path, a disk that fills while the working copy is made or prepared, the settings' folder)
+// in its path, a file size limit reached while the working copy is made or prepared, the settings'
+// folder)
 // says so in plain words with the folder's path; the LOG file is not blamed, no error number is
 // shown, and the LOG file and the working copies' folder keep nothing of the attempt.
 TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
@@ -713,8 +714,8 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         const char *reason;
     } cases[] = {
         {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, "the folder cannot be made: a file stands in its path"},
-        {"full disk at the copy", Fault::FullAtTheCopy, copies, "the disk is full"},
-        {"full disk in the preparation", Fault::FullInThePreparation, copies, "the disk is full"},
+        {"file size limit at the copy", Fault::FullAtTheCopy, copies, "the file is too large for the file system"},
+        {"file size limit in the preparation", Fault::FullInThePreparation, copies, "the file is too large for the file system"},
         {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"),
          "the folder cannot be made: a file stands in its path"},
     };

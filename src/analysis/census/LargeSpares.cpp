@@ -23,8 +23,17 @@ const QString kCr = QStringLiteral("\r");
 
 bool Unequipped(const tIPECard &card) { return card.CardCode == u"UNEQUIPPED"; }
 
-// The module a controller field names, or -1 for "N/A".
-int ModuleOf(const QString &controllers) { return controllers == u"N/A" ? -1 : vb::WholeOf<int>(vb::Val(controllers)); }
+// The module a superloop's first controller field names, or -1 for "N/A". The field is taken as
+// an Integer module number: beyond 32767 it is overflow (6), whatever the module table holds.
+int FirstModuleOf(const tSuperloop &superloop) {
+    return superloop.Controllers1 == u"N/A" ? -1 : vb::NearestWholeOf<int16_t>(vb::Val(superloop.Controllers1));
+}
+
+// Whether the second controller field names the module: its numeric value compared with the
+// module's number ("N/A" names none).
+bool SecondNames(const tSuperloop &superloop, int module) {
+    return superloop.Controllers2 != u"N/A" && vb::Val(superloop.Controllers2) == module;
+}
 
 // Whether a segment field names the superloop (three blanks name none).
 bool Names(const QString &segment, const tSuperloop &superloop) {
@@ -109,7 +118,7 @@ void SuperloopSpares(const tIPEModule &m, int number, std::vector<tSuperloop> &s
     for (size_t i = 0; i + 1 < superloops.size(); ++i) {
         tSuperloop &superloop = superloops[i];
         // A superloop naming the module on both sides counts its segments once.
-        if (ModuleOf(superloop.Controllers1) != number && ModuleOf(superloop.Controllers2) != number)
+        if (FirstModuleOf(superloop) != number && !SecondNames(superloop, number))
             continue;
         for (const auto &[segment, spares] : segments)
             if (Names(*segment, superloop))
@@ -160,8 +169,10 @@ void ComputeLargeSpares(HardwareCensus &c, QStringList &answers, LoadContext &co
         std::vector<tIPEModule> &modules = c.gaIPEModules;
         for (size_t i = 0; i + 1 < c.gaSuperloops.size(); ++i) {
             const tSuperloop &superloop = c.gaSuperloops[i];
-            const int module = ModuleOf(superloop.Controllers1);
-            if (superloop.SupType == u"STD" || module < 0)
+            if (superloop.SupType == u"STD")
+                continue;
+            const int module = FirstModuleOf(superloop);
+            if (module < 0)
                 continue;
             if (module >= static_cast<int>(modules.size()))
                 throw ComponentError(kLargeSpares, QStringLiteral("Superloop %1 names controller %2, which is not in the controller listing")

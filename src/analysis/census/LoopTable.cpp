@@ -148,7 +148,7 @@ void BuildLoopTable(const std::vector<tLoop> &loops, QStringList &usage, bool no
             const double rounded = vb::RoundHalfEven(value);
             if (!(rounded >= 0 && rounded <= upper))
                 throw platform::ComponentError(kLoopTable, OutOfRangeText());
-            const int n = vb::WholeOf<int>(rounded);
+            const int n = vb::NearestWholeOf<int>(value);
             if (flagged) {
                 EnterFlagged(usage, loop, n);
                 continue;

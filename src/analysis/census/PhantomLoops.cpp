@@ -9,6 +9,8 @@
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
 
+#include <cmath>
+
 namespace modFBPRls {
 namespace {
 
@@ -16,8 +18,16 @@ using platform::comperr::kPhantomLoops;
 
 bool IsPhantomMark(const QString &flag) { return flag == u"N" || flag == u"C" || flag == u"P"; }
 
-// The loop number: the value of the last three characters of LoopNo.
-int LoopNumber(const tLoop &loop) { return vb::WholeOf<int>(vb::Val(loop.LoopNo.right(3))); }
+// The loop number: the numeric value of the last three characters of LoopNo, as it reads.
+double LoopNumber(const tLoop &loop) { return vb::Val(loop.LoopNo.right(3)); }
+
+// The collection's item of a loop number: a whole number as an integer, any other as it reads.
+QVariant LoopItem(const tLoop &loop) {
+    const double n = LoopNumber(loop);
+    if (n == std::trunc(n) && std::fabs(n) < 2147483648.0)
+        return vb::NearestWholeOf<int>(n);
+    return n;
+}
 
 }  // namespace
 
@@ -35,11 +45,11 @@ void GetPhantomLoops(Environment &env, QVariantList &phantoms, const std::vector
                 continue;
             if (loop.LoopType == u"TERD" || loop.LoopType == u"TERM" || loop.LoopType == u"TERQ") {
                 ++termLoops;
-                phantoms.append(LoopNumber(loop));
+                phantoms.append(LoopItem(loop));
             } else if (loop.LoopType == u"SUPL") {
                 ++superloops;
                 if (!small) {
-                    phantoms.append(LoopNumber(loop));
+                    phantoms.append(LoopItem(loop));
                     continue;
                 }
                 platform::db::Statement st(session.database(),

@@ -81,7 +81,7 @@ private:
         if (controller >= static_cast<double>(modules_.size()))
             throw census::LineFailure(kShelfCards, kSection, line,
                                       QStringLiteral("Controller %1 is not in the controller listing").arg(vb::CStr(controller)));
-        controller_ = vb::WholeOf<int>(controller);
+        controller_ = vb::NearestWholeOf<int>(controller);
         // A blank slot at the end of the shelf before is no gap in this one.
         blank_.reset();
     }

@@ -186,23 +186,26 @@ void GetUnusedVoiceUnits(const analysis::SectionIndex &index, UnitCounters count
 
         const bool slot10Apart = small && mailAgents <= 12 && !mgate;
         counters.slot10 = 0;
-        int units500 = 0, units2000 = 0, wireless = 0, slot10 = 0;
+        // Integer counters: each sum is stored as an assignment stores it (nearest whole number,
+        // overflow beyond 32767).
+        int16_t units500 = 0, units2000 = 0, wireless = 0, slot10 = 0;
+        const auto add = [](int16_t &counter, double n) { counter = vb::NearestWholeOf<int16_t>(counter + n); };
         for (const std::shared_ptr<clsLCunusedPorts> &unit : units) {
-            const int n = vb::WholeOf<int>(vb::Val(unit->UnusedPorts));
+            const double n = vb::Val(unit->UnusedPorts);
             if (unit->LUVUSection == u"500") {
-                (unit->CardType == u"CT2" || unit->CardType == u"DECT" ? wireless : units500) += n;
+                add(unit->CardType == u"CT2" || unit->CardType == u"DECT" ? wireless : units500, n);
             } else if (unit->LUVUSection == u"2000") {
                 const bool slot10Card = vb::Val(unit->SlotNumber) == 10;
                 if (slot10Card)
-                    slot10 += n;
+                    add(slot10, n);
                 if (slot10Card ? !slot10Apart : unit->CardType != u"MGATE")
-                    units2000 += n;
+                    add(units2000, n);
             }
         }
-        counters.units500 = vb::CInt(units500);
-        counters.units2000 = vb::CInt(units2000);
-        counters.wireless = vb::CInt(wireless);
-        counters.slot10 = vb::CInt(slot10);
+        counters.units500 = units500;
+        counters.units2000 = units2000;
+        counters.wireless = wireless;
+        counters.slot10 = slot10;
     });
 }
 

@@ -35,9 +35,10 @@ QStringList SelectableLevelNames(const QString &children, const QStringList &ser
             semi = children.size() + 1;
         const QString piece = children.mid(p - 1, semi - p);
         if (vb::IsNumeric(piece)) {
-            const double level = vb::Val(vb::Trim(piece));
+            // The level as a subscript: its nearest whole number.
+            const double level = vb::RoundHalfEven(vb::Val(vb::Trim(piece)));
             if (level >= 0 && level < static_cast<double>(serviceNames.size()))
-                names << serviceNames[vb::WholeOf<qsizetype>(level)];
+                names << serviceNames[vb::NearestWholeOf<qsizetype>(level)];
         }
         p = semi + 1;
     }

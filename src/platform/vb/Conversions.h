@@ -48,9 +48,14 @@ float CSng(QStringView text);
 bool CBool(QStringView text);
 constexpr bool CBool(double value) noexcept { return value != 0; }
 
-// The whole part of a number (Val's result) as an integer of type T, cut toward zero as a cast
-// cuts it: overflow (6) when it falls outside T's range or is not a number. Every conversion of
-// a read number to an integer goes through here, never through a bare cast.
+// A read number as a whole number of type T, in the two ways the runtime makes one. Every
+// conversion of a read number to an integer goes through one of them, never through a bare cast;
+// both raise overflow (6) when the result falls outside T's range or the value is not a number.
+//  - NearestWholeOf: as an assignment to an Integer or Long variable, an array subscript or
+//    CInt/CLng convert: the nearest whole number, a value half way going to the even neighbour
+//    (1.5 -> 2, 2.5 -> 2, -2.5 -> -2).
+//  - WholeOf: as Fix cuts, toward zero (2.9 -> 2, -2.9 -> -2); only where the code cuts (Fix, or
+//    Int of a number that is not negative).
 [[noreturn]] void RaiseOverflow();
 template <std::signed_integral T>
 T WholeOf(double value) {
@@ -59,6 +64,10 @@ T WholeOf(double value) {
     if (!(whole >= kLow && whole < -kLow))
         RaiseOverflow();
     return static_cast<T>(whole);
+}
+template <std::signed_integral T>
+T NearestWholeOf(double value) {
+    return WholeOf<T>(RoundHalfEven(value));
 }
 
 // Whole part: Int rounds down (Int(-2.5) = -3), Fix toward zero (Fix(-2.5) = -2).

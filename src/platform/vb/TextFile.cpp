@@ -38,7 +38,7 @@ namespace vberr = platform::vberr;
 // The same for a file that could not be written, with the system's reason.
 [[noreturn]] void raiseWriteFor(int number, const QString &path, int osError) {
     throw platform::StorageError(number, VbError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path),
-                                 platform::FolderOf(path), osError);
+                                 platform::FolderOf(path), platform::WriteCause(osError, platform::FolderOf(path)));
 }
 
 // Why a file could not be opened, as the runtime numbers it.

@@ -232,9 +232,9 @@ void frmPortSettings::cmdOK_Click() {
     if (!storeDevice())
         return;
     tPortSettings chosen = mPortSettings;
-    chosen.CommPort = vb::WholeOf<int16_t>(NumberOf(cboPort_->currentText()));
-    chosen.Bauds = vb::WholeOf<int32_t>(NumberOf(cboSpeed_->currentText()));
-    chosen.DataBits = vb::WholeOf<int16_t>(NumberOf(cboDataBits_->currentText()));
+    chosen.CommPort = vb::NearestWholeOf<int16_t>(NumberOf(cboPort_->currentText()));
+    chosen.Bauds = vb::NearestWholeOf<int32_t>(NumberOf(cboSpeed_->currentText()));
+    chosen.DataBits = vb::NearestWholeOf<int16_t>(NumberOf(cboDataBits_->currentText()));
     chosen.Parity = ParityLetter(cboParity_->currentText());
     chosen.StopBits = NumberOf(cboStopBits_->currentText());
     chosen.Handshaking = flowIndex();

@@ -163,7 +163,7 @@ void frmProperty::buildControls() {
     connect(txtTelnetPort_, &QLineEdit::textChanged, this, [&c](const QString &t) {
         // A number beyond every whole number ("9e99") is no port at all.
         const double port = vb::RoundHalfEven(vb::Val(vb::Trim(t)));
-        c.TelnetPort = std::fabs(port) < 2147483648.0 ? vb::WholeOf<int32_t>(port) : 0;
+        c.TelnetPort = std::fabs(port) < 2147483648.0 ? vb::NearestWholeOf<int32_t>(port) : 0;
     });
     connect(cbEmulation_, &QComboBox::currentIndexChanged, this, [&c](int index) {
         if (index >= 0)

@@ -4,6 +4,7 @@
 #include "analysis/census/LargeSpares.h"
 
 #include "platform/ComponentErrors.h"
+#include "platform/Errors.h"
 #include "state/LoadContext.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
@@ -154,6 +155,44 @@ TEST_F(LargeSparesTest, superloopsAddEachModuleOnceAndCountNonBlockingSlots) {
     EXPECT_EQ(c_.giEquipableIPEModules, 1);
     EXPECT_EQ(c_.giIpeApps, 0);
     EXPECT_TRUE(prompter_.asked().empty());
+}
+
+// The first controller field is an Integer module number: beyond 32767 the step ends with
+// "Overflow", also where no module could have that number; the second is only compared.
+TEST_F(LargeSparesTest, aFirstControllerFieldBeyondTheIntegerRangeOverflows) {
+    const struct {
+        const char *type, *first, *second;
+        bool overflow;
+        int spares;  // of the superloop, when no overflow
+    } cases[] = {
+        {"STD", "00", "N/A", false, 15},
+        {"STD", "00000000000", "N/A", false, 15},
+        {"STD", "32767", "N/A", false, 0},
+        {"STD", "32768", "N/A", true, 0},
+        {"STD", "99999", "N/A", true, 0},
+        {"STD", "12345678901", "N/A", true, 0},
+        {"STD", "N/A", "00", false, 15},
+        {"STD", "N/A", "32768", false, 0},
+        {"STD", "N/A", "12345678901", false, 0},
+        {"CARR", "40000", "N/A", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.first + " " + c.second);
+        c_ = HardwareCensus{};
+        c_.giMaxLoops = 16;
+        c_.giXctCards = 1;
+        c_.gaIPEModules = {Module({1}, c.type)};
+        c_.gaSuperloops = {Superloop(4, c.type, c.first, c.second, 1), tSuperloop{}};
+        QString text;
+        const int failure = FailureOf([&] { run(); }, &text);
+        if (c.overflow) {
+            EXPECT_EQ(failure, platform::ComponentError::numberOf(comperr::kLargeSpares));
+            EXPECT_EQ(text, platform::VbError::standardText(platform::vberr::kOverflow));
+        } else {
+            EXPECT_EQ(failure, 0) << text.toStdString();
+            EXPECT_EQ(c_.gaSuperloops[0].Spares, c.spares);
+        }
+    }
 }
 
 TEST_F(LargeSparesTest, remoteShelfAsksWhetherItIsWallMounted) {

@@ -255,12 +255,49 @@ TEST(GetSetCounts, aShortRowGivesNothingToTheColumnsItLacks) {
         EXPECT_EQ(c.at(SETS, column), QStringLiteral("0")) << column;
 }
 
-TEST(GetSetCounts, countsAbove32767Load) {
-    const Counts c(QStringList{Header()} + Block(0, {{"SETS", {40000, 0, 40000, 0, 0, 0, 0, 0, 0, 0}}}) +
-                   Block(1, {{"SETS", {30000, 0, 30000, 0, 0, 0, 0, 0, 0, 0}}}) + QStringList{QStringLiteral("NACT")});
-    ASSERT_EQ(c.failure, 0) << c.text.toStdString();
-    EXPECT_EQ(c.at(SETS, C500), QStringLiteral("70000"));
-    EXPECT_EQ(c.at(SETS, TOTAL), QStringLiteral("70000"));
+// A SETS row whose 500 column holds the count text given (TOTAL and ZT4 0 before it, nothing after it).
+QString SetsRow(int customer, const QString &count) {
+    return QStringLiteral("SETS ") + QString::number(customer).rightJustified(5) + QString(14, u' ') +
+           QStringLiteral("CNT     0     0 ") + count.rightJustified(6);
+}
+
+// The count matrix is Integer: each sum over the customers is taken to the nearest whole number (a
+// half to the even neighbour) as it is stored, and a sum beyond 32767 stops the reader with
+// "Overflow" under its own number.
+TEST(GetSetCounts, sumsCountsAsIntegersRoundingHalvesToEvenAndOverflowingBeyond32767) {
+    const struct {
+        const char *first, *second;  // the 500 count of customer 0 and of customer 1 (nullptr: one customer)
+        const char *sum;             // nullptr: Overflow
+    } cases[] = {
+        {"32767", nullptr, "32767"},
+        {"32768", nullptr, nullptr},
+        {"40000", nullptr, nullptr},
+        {"99999999999", nullptr, nullptr},
+        {"20000", "12767", "32767"},
+        {"20000", "12768", nullptr},
+        {"1.5", nullptr, "2"},
+        {"2.5", nullptr, "2"},
+        {"0.5", nullptr, "0"},
+        {"1.5", "1.5", "4"},  // 1.5 is stored as 2, then 2 + 1.5 = 3.5 as 4
+        {"0.5", "0.5", "0"},
+        {"2.4999", nullptr, "2"},
+        {"32767.4", nullptr, "32767"},
+        {"32767.5", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + (c.second ? std::string(" + ") + c.second : std::string()));
+        QStringList lines{Header(), Row("ACD", 0, {0}), SetsRow(0, QString::fromLatin1(c.first))};
+        if (c.second)
+            lines << Row("ACD", 1, {0}) << SetsRow(1, QString::fromLatin1(c.second));
+        const Counts counts(lines + QStringList{QStringLiteral("NACT")});
+        if (c.sum) {
+            ASSERT_EQ(counts.failure, 0) << counts.text.toStdString();
+            EXPECT_EQ(counts.at(SETS, C500), QString::fromLatin1(c.sum));
+        } else {
+            EXPECT_EQ(counts.failure, platform::ComponentError::numberOf(comperr::kSetCounts));
+            EXPECT_EQ(counts.text, platform::VbError::standardText(platform::vberr::kOverflow));
+        }
+    }
 }
 
 TEST(SetCountReaders, failWithTheirOwnNumberAndCloseTheFile) {
@@ -469,8 +506,8 @@ std::map<QString, std::array<qint64, 10>> ExpectedCounts(const loggen::SystemDes
 
 TEST(SetCountReaders, readTheCountsEachGeneratedCaptureDescribes) {
     const QMap<QString, std::array<int, loggen::kCntTypeColumns>> second{
-        {QStringLiteral("SETS"), {0, 5, 0, 40000, 0, 0, 0, 0, 0}},
-        {QStringLiteral("VCE"), {0, 0, 0, 40000, 0, 0, 0, 0, 0}},
+        {QStringLiteral("SETS"), {0, 5, 0, 20000, 0, 0, 0, 0, 0}},
+        {QStringLiteral("VCE"), {0, 0, 0, 20000, 0, 0, 0, 0, 0}},
         {QStringLiteral("WRLS"), {0, 5, 0, 0, 0, 0, 0, 2, 0}},
         {QStringLiteral("VSIT"), {0, 3, 0, 0, 0, 0, 0, 0, 0}}};
     const struct {
@@ -481,7 +518,7 @@ TEST(SetCountReaders, readTheCountsEachGeneratedCaptureDescribes) {
     } variants[] = {{"small system", loggen::SmallSystem(), false, 1},
                     {"large system", loggen::LargeSystem(), false, 1},
                     {"small system, two customers", loggen::SmallSystem(), true, 2},
-                    {"large system, two customers past 32767", loggen::LargeSystem(), true, 2}};
+                    {"large system, two customers", loggen::LargeSystem(), true, 2}};
     for (const auto &v : variants) {
         SCOPED_TRACE(v.name);
         loggen::SystemDescription d = v.system;

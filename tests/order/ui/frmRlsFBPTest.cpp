@@ -618,7 +618,7 @@ TEST_F(UpgradeScreenTest, aReportPatchTheDiskCannotHoldIsToldAndKeepsTheReportWh
     EXPECT_EQ(testsupport::ReadBytes(summary), before);
     ASSERT_EQ(prompter_.messages().size(), 1u);
     const QString text = prompter_.messages().front().text;
-    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(platform::Paths::workFolder()) + QStringLiteral("\r(the disk is full)")))
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(platform::Paths::workFolder()) + QStringLiteral("\r(the file is too large for the file system)")))
         << text.toStdString();
     EXPECT_EQ(QDir(platform::Paths::workFolder()).entryList({QStringLiteral("SUM*")}, QDir::Files), QStringList());
 }

@@ -185,6 +185,84 @@ TEST(WholeOf, cutsTowardZeroAndOverflowsOutsideTheType) {
         EXPECT_EQ(ErrorOf(overflows[i]), platform::vberr::kOverflow) << i;
 }
 
+// The two ways a read number becomes a whole number, side by side on one table: the assignment's
+// (nearest, a half to the even neighbour) and the cut's (toward zero). 0 stands for overflow (6).
+struct WholeCase {
+    double value;
+    bool integerFits, longFits;     // the nearest whole number within Integer, within Long
+    int nearest, cut;               // expected when it fits (the cut's own range is tested below)
+};
+
+TEST(WholeNumbers, nearestRoundsHalfToEvenAndCutGoesTowardZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const WholeCase cases[] = {
+        {0, true, true, 0, 0},
+        {0.5, true, true, 0, 0},
+        {1.5, true, true, 2, 1},
+        {2.5, true, true, 2, 2},
+        {3.5, true, true, 4, 3},
+        {2.4999, true, true, 2, 2},
+        {2.5001, true, true, 3, 2},
+        {2.9, true, true, 3, 2},
+        {-0.5, true, true, 0, 0},
+        {-1.5, true, true, -2, -1},
+        {-2.5, true, true, -2, -2},
+        {-2.9, true, true, -3, -2},
+        {32767, true, true, 32767, 32767},
+        {32767.4, true, true, 32767, 32767},
+        {32767.5, false, true, 32768, 32767},
+        {32768, false, true, 32768, 32768},
+        {-32768, true, true, -32768, -32768},
+        {-32768.5, true, true, -32768, -32768},
+        {-32768.6, false, true, -32769, -32768},
+        {2147483647, false, true, 2147483647, 2147483647},
+        {2147483647.4, false, true, 2147483647, 2147483647},
+        {2147483647.5, false, false, 0, 2147483647},
+        {-2147483648.0, false, true, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+        {-2147483648.5, false, true, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+        {-2147483649.0, false, false, 0, 0},
+        {12345678901.0, false, false, 0, 0},
+        {1e300, false, false, 0, 0},
+        {-1e300, false, false, 0, 0},
+        {nan, false, false, 0, 0},
+        {inf, false, false, 0, 0},
+        {-inf, false, false, 0, 0},
+    };
+    using platform::vberr::kOverflow;
+    for (const WholeCase &c : cases) {
+        int16_t i = 0;
+        int32_t l = 0;
+        EXPECT_EQ(ErrorOf([&] { i = vb::NearestWholeOf<int16_t>(c.value); }), c.integerFits ? 0 : kOverflow) << c.value;
+        EXPECT_EQ(ErrorOf([&] { l = vb::NearestWholeOf<int32_t>(c.value); }), c.longFits ? 0 : kOverflow) << c.value;
+        if (c.integerFits) {
+            EXPECT_EQ(i, c.nearest) << c.value;
+        }
+        if (c.longFits) {
+            EXPECT_EQ(l, c.nearest) << c.value;
+        }
+        // The assignment converts as CInt and CLng do.
+        EXPECT_EQ(ErrorOf([&] { CInt(c.value); }), c.integerFits ? 0 : kOverflow) << c.value;
+        EXPECT_EQ(ErrorOf([&] { CLng(c.value); }), c.longFits ? 0 : kOverflow) << c.value;
+        // The cut fits a type where the value's whole part does.
+        const bool cutFits = std::isfinite(c.value) && std::trunc(c.value) >= -2147483648.0 && std::trunc(c.value) <= 2147483647.0;
+        EXPECT_EQ(ErrorOf([&] { l = vb::WholeOf<int32_t>(c.value); }), cutFits ? 0 : kOverflow) << c.value;
+        if (cutFits) {
+            EXPECT_EQ(l, c.cut) << c.value;
+        }
+    }
+    // Texts that are no number read as 0 and convert to 0 either way; 64-bit targets keep their range.
+    for (const char16_t *text : {u"", u"N/A", u"abc", u"-", u".", u"   "}) {
+        EXPECT_EQ(vb::NearestWholeOf<int16_t>(Val(text)), 0);
+        EXPECT_EQ(vb::WholeOf<int16_t>(Val(text)), 0);
+    }
+    EXPECT_EQ(vb::NearestWholeOf<int16_t>(Val(u"1.5")), 2);
+    EXPECT_EQ(ErrorOf([] { vb::NearestWholeOf<int16_t>(Val(u" 3 2 7 6 7 . 5 ")); }), kOverflow);
+    EXPECT_EQ(vb::WholeOf<int16_t>(Val(u" 3 2 7 6 7 . 5 ")), 32767);
+    EXPECT_EQ(vb::NearestWholeOf<qint64>(Val(u"9223372036854774784.5")), 9223372036854774784LL);
+    EXPECT_EQ(ErrorOf([] { vb::NearestWholeOf<qint64>(Val(u"9223372036854775808")); }), kOverflow);
+}
+
 struct TextIntCase {
     const char16_t *text;
     int expected;
