@@ -119,6 +119,18 @@ TEST(VtScreen, lineSequencesThatHarmedLibvtermAreReadWhole) {
     for (const Case &c : cases) {
         const QByteArray stream = "ABC" + c.sequence + "DEF";
         for (int emulation = vt::kVtty; emulation <= vt::kVt320Bits8; ++emulation) {
+            // First on the screen, with no character before it (REP repeated for ever so, and the
+            // C1 code points went left of column 0).
+            {
+                VtScreen screen;
+                screen.setEmulation(emulation);
+                screen.setInputObserver([&](const QByteArray &block) {
+                    EXPECT_EQ(fuzzsupport::CheckVtInput(emulation, block), std::string()) << block.toHex(' ').constData();
+                });
+                screen.write(c.sequence + "DEF");
+                EXPECT_TRUE(screen.text().endsWith(QStringLiteral("DEF"))) << emulation << ": " << screen.text().toStdString();
+                EXPECT_GE(screen.cursorColumn(), 3) << emulation;
+            }
             for (qsizetype cut = 0; cut <= stream.size(); cut += (cut < 8 || cut > stream.size() - 8) ? 1 : 5) {
                 VtScreen screen;
                 screen.setEmulation(emulation);
@@ -137,6 +149,9 @@ TEST(VtScreen, lineSequencesThatHarmedLibvtermAreReadWhole) {
                                              .toStdString();
                 EXPECT_EQ(typed.count(), 0) << name;
                 EXPECT_TRUE(screen.text().endsWith(QStringLiteral("DEF\r\nGHI"))) << name << ": " << screen.text().toStdString();
+                if (emulation == vt::kVtty && c.sequence.startsWith('\x8f')) {
+                    EXPECT_EQ(screen.rowText(0), QStringLiteral(u"ABC\ufffd\ufffd   DEF")) << name;
+                }
                 if (emulation >= vt::kVt100 && !c.sequence.startsWith('\x8f')) {
                     EXPECT_EQ(screen.rowText(0), QStringLiteral("ABC") + c.ansi + QStringLiteral("DEF")) << name;
                     EXPECT_FALSE(screen.cell(0, 3).bold) << name;
@@ -201,6 +216,36 @@ TEST(VtScreen, randomStreamsHandLibvtermOnlyTheCanonicalForms) {
         screen.write("\x18\x1b\\\r\nEND");
         EXPECT_TRUE(screen.text().contains(QStringLiteral("END"))) << emulation;
     }
+}
+
+// The fuzz targets' check itself: it refuses what libvterm must not be handed.
+TEST(VtInputCheck, refusesWhatLibvtermMustNotSee) {
+    struct Case {
+        int emulation;
+        QByteArray block;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {vt::kVt100, "AB\r\n\x1b[1;2H\x1b[?25l\x1b[0;1;38;5;9m\x1b(0\x1b" "7\xc3\xa9", true},
+        {vt::kVt100, "\x1b [" + QByteArray(17, ':') + "m", false},
+        {vt::kVt100, "\x1b[::m", false},
+        {vt::kVt100, "\x1b[5b", false},
+        {vt::kVt100, "\x1bP$qz\x1b\\", false},
+        {vt::kVt100, "\x1b[" + QByteArray(10, '9') + "m", false},
+        {vt::kVt100, "\x1b[" + QByteArray(16, ';') + "1m", false},
+        {vt::kVt100, "\x1b[38;5m", false},
+        {vt::kVt100, "\x1b[1;", false},
+        {vt::kVt100, "\x1b", false},
+        {vt::kVt100, "\xc2\x8f", false},
+        {vt::kVt100, "\xc0\xaf", false},
+        {vt::kVt100, QByteArray(1, '\0'), false},
+        {vt::kVt100, QByteArray(5000, 'A'), false},
+        {vt::kVtty, "^[[A\t", true},
+        {vt::kVtty, "\x1b[A", false},
+        {vt::kVtty, "\x0e", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fuzzsupport::CheckVtInput(c.emulation, c.block).empty(), c.allowed) << c.block.toHex(' ').constData();
 }
 
 }  // namespace
