@@ -82,10 +82,16 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::reset() {
+    parser_.setEmulation(emulation_);
+    resetTerminal();
+}
+
+// libvterm to its initial state with the terminal's own settings (also for RIS from the line,
+// which leaves the parser where it is).
+void VtScreen::resetTerminal() {
     vterm_screen_reset(screen_, 1);
     cursorVisible_ = true;
     caret_ = -1;
-    parser_.setEmulation(emulation_);
     // The terminal's own tab stops in place of every eighth column.
     QByteArray setup = "\x1b[3g";
     for (int stop : DefaultTabStops())
@@ -129,7 +135,7 @@ void VtScreen::write(const QByteArray &bytes) {
         switch (piece.kind) {
         case VtParser::Piece::Terminal: feedParsed(piece.bytes); break;
         case VtParser::Piece::Reply: output_ += piece.bytes; break;
-        case VtParser::Piece::Reset: reset(); break;
+        case VtParser::Piece::Reset: resetTerminal(); break;
         }
     }
     if (!output_.isEmpty()) {

@@ -98,6 +98,7 @@ signals:
 private:
     friend struct VtCallbacks;
     void reset();
+    void resetTerminal();
     void feedOwn(const QByteArray &sequences);
     void feedParsed(const QByteArray &canonical);
     QByteArray keyVt52(int key, Qt::KeyboardModifiers modifiers, const QString &text) const;

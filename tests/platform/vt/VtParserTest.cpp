@@ -185,6 +185,10 @@ TEST(VtScreen, resetFromTheLineKeepsTheTerminalsTabStops) {
     wide.write("AB\x1b" "c\x1b[1;74H\tX");
     EXPECT_EQ(wide.cursorColumn(), 82);
     EXPECT_EQ(wide.rowText(0).indexOf(QLatin1Char('X')), 81);
+    // A sequence cut after the reset goes on in the next chunk.
+    wide.write("\x1b" "c\x1b[");
+    wide.write("5GY");
+    EXPECT_EQ(wide.rowText(0), QStringLiteral("    Y"));
 }
 
 // Whatever arrives, in any emulation and cut anywhere, libvterm is handed only the canonical
