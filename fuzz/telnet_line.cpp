@@ -1,7 +1,9 @@
 // The telnet line receiving from a peer on the loopback: the peer sends the bytes (option
 // negotiation included) and closes; what the line hands over is shown on a VT screen. The first
-// byte switches the negotiation and picks the emulation.
+// byte switches the negotiation and picks the emulation. Every block the screen hands to libvterm
+// is checked on its own (VtInputCheck).
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/VtInputCheck.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/vt/VtScreen.h"
 
@@ -35,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     platform::vt::VtScreen screen;
     screen.setEmulation(emulation);
+    screen.setInputObserver([&screen](const QByteArray &block) { fuzzsupport::RequireVtInput(screen.emulation(), block); });
     QObject::connect(&screen, &platform::vt::VtScreen::typed, &line, [&](const QByteArray &bytes) { line.send(bytes); });
     QObject::connect(&line, &platform::line::TelnetLine::received, &screen, [&] { screen.write(line.takeAll()); });
     peer->write(reinterpret_cast<const char *>(data + 1), static_cast<qint64>(size - 1));

@@ -1,6 +1,9 @@
 // The terminal screen fed from the line: the first byte picks the emulation, the second the chunk
 // length; the rest arrives in chunks of that length, then a key is pressed and the screen read.
+// Every block handed to libvterm is checked on its own (VtInputCheck): a byte sequence from the
+// line that gets through fails the target even where libvterm survives it.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/VtInputCheck.h"
 #include "platform/vt/VtScreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -9,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     platform::vt::VtScreen screen(24, 80, 50);
     screen.setEmulation(data[0] % 7);
+    screen.setInputObserver([&screen](const QByteArray &block) { fuzzsupport::RequireVtInput(screen.emulation(), block); });
     const qsizetype chunk = data[1] % 64 + 1;
     const QByteArray bytes = fuzzsupport::Bytes(data + 2, size - 2);
     for (qsizetype at = 0; at < bytes.size(); at += chunk)

@@ -34,11 +34,59 @@ if ! command -v clang++-14 >/dev/null || [ -z "$(ls /usr/lib/llvm-14/lib/clang/*
   sudo_=; [ "$(id -u)" = 0 ] || sudo_=sudo
   $sudo_ apt-get install -y clang-14 libclang-rt-14-dev >/dev/null
 fi
+
+# libvterm built from Debian's source package with the same sanitizers and coverage, so that faults
+# inside the library show (it has no debug build of its own); the system's libvterm where the
+# source cannot be had. TRELVANE_FUZZ_VTERM=system skips it. The choice is kept in $dir/vterm.used.
+vterm_dir=$dir/vterm
+build_vterm() {
+  local src=$vterm_dir/src top sudo_= mirror codename
+  [ "$(id -u)" = 0 ] || sudo_=sudo
+  mkdir -p "$src"
+  top=$(ls -d "$src"/libvterm-*/ 2>/dev/null | head -1)
+  if [ -z "$top" ]; then
+    if ! (cd "$src" && apt-get source -qq libvterm >/dev/null 2>&1); then
+      # No source lines in apt's lists: add one for the mirror in use, then try once more.
+      mirror=$(grep -hom1 'https\?://[^ ]*debian/\?' /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null | head -1)
+      codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+      [ -n "$mirror" ] && [ -n "$codename" ] || return 1
+      echo "deb-src $mirror $codename main" | $sudo_ tee /etc/apt/sources.list.d/trelvane-deb-src.list >/dev/null || return 1
+      $sudo_ apt-get update -qq >/dev/null 2>&1 || return 1
+      (cd "$src" && apt-get source -qq libvterm >/dev/null 2>&1) || return 1
+    fi
+    top=$(ls -d "$src"/libvterm-*/ 2>/dev/null | head -1)
+  fi
+  [ -n "$top" ] && [ -f "$top/src/vterm.c" ] || return 1
+  rm -rf "$vterm_dir/obj" "$vterm_dir/lib" "$vterm_dir/include"
+  mkdir -p "$vterm_dir/obj" "$vterm_dir/lib/pkgconfig"
+  local f
+  for f in "$top"/src/*.c; do
+    clang-14 -std=c99 -O1 -gline-tables-only -fsanitize=fuzzer-no-link,address,undefined \
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer -I"$top/include" -I"$top/src" \
+      -c "$f" -o "$vterm_dir/obj/$(basename "$f" .c).o" || return 1
+  done
+  ar rcs "$vterm_dir/lib/libvterm.a" "$vterm_dir"/obj/*.o
+  cp -r "$top/include" "$vterm_dir/include"
+  printf 'Name: vterm\nDescription: libvterm %s with the sanitizers\nVersion: %s\nLibs: -L%s -lvterm\nCflags: -I%s\n' \
+    "$(basename "$top")" "$(basename "$top" | sed 's/^libvterm-//')" "$vterm_dir/lib" "$vterm_dir/include" \
+    >"$vterm_dir/lib/pkgconfig/vterm.pc"
+}
+if [ "${TRELVANE_FUZZ_VTERM:-}" != system ] && { [ -f "$vterm_dir/lib/libvterm.a" ] || build_vterm; }; then
+  vterm_used="sanitized libvterm $(sed -n 's/^Version: //p' "$vterm_dir/lib/pkgconfig/vterm.pc") built from Debian's source ($vterm_dir)"
+  export PKG_CONFIG_PATH=$vterm_dir/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
+else
+  vterm_used="system libvterm $(pkg-config --modversion vterm) (not sanitized)"
+fi
+echo "fuzz.sh: $vterm_used"
+if [ -f "$dir/build.ninja" ] && [ "$(cat "$dir/vterm.used" 2>/dev/null)" != "$vterm_used" ]; then
+  rm -f "$dir/CMakeCache.txt" "$dir/build.ninja"
+fi
 if [ ! -f "$dir/build.ninja" ]; then
   # -O1 with line tables only: quicker to build, and the stacks of a report still name the lines.
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DTRELVANE_FUZZ=ON -DTRELVANE_BENCH=OFF >/dev/null
+  echo "$vterm_used" >"$dir/vterm.used"
 fi
 for t in "${targets[@]}"; do
   cmake --build "$dir" --target "fuzz_$t"

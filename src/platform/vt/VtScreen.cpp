@@ -1,4 +1,4 @@
-// The terminal screen model on libvterm, with our emulation filters in front of it.
+// The terminal screen model on libvterm, fed by the parser of the line's bytes (VtParser).
 #include "platform/vt/VtScreen.h"
 
 #include "platform/vb/CodePage.h"
@@ -9,28 +9,7 @@ namespace platform::vt {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-// libvterm's table of CSI parameters; a sequence with more is dropped.
-constexpr int kCsiParameterLimit = 16;
-// No CSI the terminal acts upon is longer (16 parameters of a few digits each).
-constexpr qsizetype kCsiLengthLimit = 128;
-
-// REP (CSI n b): no VT terminal up to the VT320 has it, and libvterm repeats for ever when no
-// character comes before it, so it is dropped.
-bool IsRepeat(const QByteArray &held, unsigned char final) {
-    if (final != 'b')
-        return false;
-    for (qsizetype i = 1; i < held.size(); ++i)
-        if (!((held[i] >= '0' && held[i] <= '9') || held[i] == ';' || held[i] == ':'))
-            return false;
-    return true;
-}
-
 bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
-
-void appendUtf8(QByteArray &out, unsigned char byte) {
-    out.append(QString(vb::AnsiChar(byte)).toUtf8());
-}
 
 QString cellsText(const VTermScreenCell *cells, int count) {
     QString line;
@@ -103,12 +82,16 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::reset() {
+    parser_.setEmulation(emulation_);
+    resetTerminal();
+}
+
+// libvterm to its initial state with the terminal's own settings (also for RIS from the line,
+// which leaves the parser where it is).
+void VtScreen::resetTerminal() {
     vterm_screen_reset(screen_, 1);
     cursorVisible_ = true;
     caret_ = -1;
-    vt52Pending_.clear();
-    csiState_ = CsiState::Text;
-    csiHeld_.clear();
     // The terminal's own tab stops in place of every eighth column.
     QByteArray setup = "\x1b[3g";
     for (int stop : DefaultTabStops())
@@ -118,103 +101,42 @@ void VtScreen::reset() {
     // The 8-bit modes answer with C1 controls (S8C1T).
     if (isEightBit(emulation_))
         setup += "\x1b G";
-    feed(setup);
-    output_.clear();
+    feedOwn(setup);
 }
 
 void VtScreen::setEmulation(int emulation) {
     emulation_ = (emulation >= kVtty && emulation <= kVt320Bits8) ? emulation : kVt320Bits7;
-    vt52Pending_.clear();
-    QByteArray mode = isEightBit(emulation_) ? QByteArray("\x1b G") : QByteArray("\x1b F");
-    feed(mode);
-    output_.clear();
+    parser_.setEmulation(emulation_);
+    feedOwn(isEightBit(emulation_) ? QByteArray("\x1b G") : QByteArray("\x1b F"));
 }
 
-void VtScreen::feed(const QByteArray &utf8) {
-    const QByteArray guarded = guardCsi(utf8);
-    if (guarded.isEmpty())
-        return;
-    vterm_input_write(vt_, guarded.constData(), static_cast<size_t>(guarded.size()));
+// The screen's own sequences (written here, never from the line); they answer nothing.
+void VtScreen::feedOwn(const QByteArray &sequences) {
+    const QByteArray kept = output_;
+    vterm_input_write(vt_, sequences.constData(), static_cast<size_t>(sequences.size()));
     vterm_screen_flush_damage(screen_);
+    output_ = kept;
 }
 
-// Follows libvterm's reading of an escape and a CSI. After ESC the escape stays open over C0
-// controls (they act at once), bytes of 0x80 and above (ignored) and intermediates 0x20-0x2F; a
-// byte 0x30-0x7E ends it, except "[" with no intermediate before it, which starts a CSI. ESC
-// starts a new escape, CAN and SUB cancel it. A CSI is held from its "[" until a byte outside
-// 0x20-0x3F ends it (the final byte, or an invalid one that libvterm swallows); C0 controls in it
-// act at once, ESC, CAN and SUB cancel it. A held CSI goes on whole, or is dropped with a CAN
-// that closes the ESC already passed on: when it is too long, and REP.
-QByteArray VtScreen::guardCsi(const QByteArray &utf8) {
-    constexpr char kCan = '\x18';
-    QByteArray out;
-    out.reserve(utf8.size());
-    for (char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == 0x1b || b == 0x18 || b == 0x1a) {
-            out += ch;
-            csiHeld_.clear();
-            csiState_ = b == 0x1b ? CsiState::Escape : CsiState::Text;
-            continue;
-        }
-        if (b < 0x20 || b == 0x7f) {   // acts (or is ignored) without ending anything
-            out += ch;
-            continue;
-        }
-        switch (csiState_) {
-        case CsiState::Text:
-            out += ch;
-            break;
-        case CsiState::Escape:
-        case CsiState::EscapeIntermediate:
-            if (b == '[' && csiState_ == CsiState::Escape) {
-                csiHeld_ = "[";
-                csiSeparators_ = 0;
-                csiState_ = CsiState::Held;
-                break;
-            }
-            out += ch;
-            if (b >= 0x20 && b <= 0x2f)
-                csiState_ = CsiState::EscapeIntermediate;
-            else if (b < 0x80)
-                csiState_ = CsiState::Text;
-            break;
-        case CsiState::Held:
-        case CsiState::Dropping:
-            if (b <= 0x3f) {
-                if (csiState_ == CsiState::Dropping)
-                    break;
-                csiHeld_ += ch;
-                if (b == ';' || b == ':')
-                    ++csiSeparators_;
-                if (csiSeparators_ >= kCsiParameterLimit || csiHeld_.size() > kCsiLengthLimit) {
-                    out += kCan;
-                    csiHeld_.clear();
-                    csiState_ = CsiState::Dropping;
-                }
-                break;
-            }
-            if (csiState_ == CsiState::Held && IsRepeat(csiHeld_, b)) {
-                out += kCan;
-            } else if (csiState_ == CsiState::Held) {
-                out += csiHeld_;
-                out += ch;
-            }
-            csiHeld_.clear();
-            csiState_ = CsiState::Text;
-            break;
-        }
-    }
-    return out;
+// What the parser wrote for the line's bytes.
+void VtScreen::feedParsed(const QByteArray &canonical) {
+    if (canonical.isEmpty())
+        return;
+    if (observer_)
+        observer_(canonical);
+    vterm_input_write(vt_, canonical.constData(), static_cast<size_t>(canonical.size()));
+    vterm_screen_flush_damage(screen_);
 }
 
 void VtScreen::write(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
-    switch (emulation_) {
-    case kVtty: feed(filterTty(bytes)); break;
-    case kVt52: feed(filterVt52(bytes)); break;
-    default: feed(filterAnsi(bytes)); break;
+    for (const VtParser::Piece &piece : parser_.parse(bytes)) {
+        switch (piece.kind) {
+        case VtParser::Piece::Terminal: feedParsed(piece.bytes); break;
+        case VtParser::Piece::Reply: output_ += piece.bytes; break;
+        case VtParser::Piece::Reset: resetTerminal(); break;
+        }
     }
     if (!output_.isEmpty()) {
         const QByteArray reply = output_;
@@ -225,101 +147,6 @@ void VtScreen::write(const QByteArray &bytes) {
 }
 
 void VtScreen::writeText(const QString &text) { write(vb::ToAnsi(text)); }
-
-QByteArray VtScreen::filterTty(const QByteArray &bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == '\r' || b == '\n' || b == '\b' || b == '\t' || b == 0x07) {
-            out += ch;
-        } else if (b < 0x20 || b == 0x7f) {
-            out += '^';
-            out += static_cast<char>(b ^ 0x40);
-        } else if (b < 0x80) {
-            out += ch;
-        } else {
-            appendUtf8(out, b);
-        }
-    }
-    return out;
-}
-
-QByteArray VtScreen::filterAnsi(const QByteArray &bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() + 8);
-    const bool c1 = isEightBit(emulation_);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out += ch;
-        } else if (b < 0xa0) {
-            // A C1 control is its ESC form in the 8-bit modes; the 7-bit modes drop it.
-            if (c1) {
-                out += kEsc;
-                out += static_cast<char>(b - 0x40);
-            }
-        } else {
-            appendUtf8(out, b);
-        }
-    }
-    return out;
-}
-
-// VT52 escapes and their ANSI forms:
-//   ESC A/B/C/D  cursor up/down/right/left     ESC H  home        ESC I  reverse line feed
-//   ESC J        erase to end of screen        ESC K  erase to end of line
-//   ESC Y r c    cursor to row r-31, column c-31
-//   ESC F / G    graphics character set on / off
-//   ESC Z        identify (answered ESC / Z)   ESC = > <  keypad and mode switches: ignored
-QByteArray VtScreen::filterVt52(const QByteArray &bytes) {
-    QByteArray in = vt52Pending_ + bytes;
-    vt52Pending_.clear();
-    QByteArray out;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const auto b = static_cast<unsigned char>(in.at(i));
-        if (b != 0x1b) {
-            if (b >= 0x80 && b < 0xa0)
-                continue;
-            if (b >= 0xa0)
-                appendUtf8(out, b);
-            else
-                out += static_cast<char>(b);
-            continue;
-        }
-        if (i + 1 >= in.size()) {
-            vt52Pending_ = in.mid(i);
-            break;
-        }
-        const char command = in.at(i + 1);
-        switch (command) {
-        case 'A': out += "\x1b[A"; break;
-        case 'B': out += "\x1b[B"; break;
-        case 'C': out += "\x1b[C"; break;
-        case 'D': out += "\x1b[D"; break;
-        case 'H': out += "\x1b[H"; break;
-        case 'I': out += "\x1bM"; break;
-        case 'J': out += "\x1b[J"; break;
-        case 'K': out += "\x1b[K"; break;
-        case 'F': out += "\x1b(0"; break;
-        case 'G': out += "\x1b(B"; break;
-        case 'Z': output_ += "\x1b/Z"; break;
-        case 'Y':
-            if (i + 3 >= in.size()) {
-                vt52Pending_ = in.mid(i);
-                i = in.size();
-                continue;
-            }
-            out += "\x1b[" + QByteArray::number(static_cast<unsigned char>(in.at(i + 2)) - 31) + ';' +
-                   QByteArray::number(static_cast<unsigned char>(in.at(i + 3)) - 31) + 'H';
-            i += 2;
-            break;
-        default: break;   // ESC = > < and unknown escapes: nothing
-        }
-        ++i;
-    }
-    return out;
-}
 
 QString VtScreen::lineOfCells(int row) const {
     std::vector<VTermScreenCell> cells(static_cast<size_t>(columns_));

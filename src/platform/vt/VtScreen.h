@@ -1,20 +1,10 @@
 // The terminal screen without a widget: a libvterm model that the received bytes are shown on,
 // read back as text and cells, and that encodes the user's keys for the line.
 //
-// Incoming bytes pipeline (write):
-//   emulation filter -> libvterm (UTF-8 mode) -> cells, cursor, scroll-back
-// The filter is ours, so every emulation sees the same rules:
-//   vTty (0)   interprets nothing: CR, LF, BS, TAB and BEL act as on a teletype; every other
-//              control byte is shown in caret form (ESC as "^[") and never acted upon;
-//   vt52 (1)   a translator turns the VT52 escapes (ESC A..D, H, I, J, K, Y r c, F, G) into
-//              their ANSI equivalents; ESC Z is answered "ESC / Z";
-//   vt100 to vt320 (2 to 6) run on libvterm; C1 controls (0x80-0x9F) act only in the 8-bit
-//              modes (4 and 6), as their ESC forms; in the 7-bit modes they are dropped.
-// Bytes 0xA0-0xFF are characters of the code page in every emulation.
-// libvterm keeps at most 16 parameters of a control sequence (CSI) and writes past its table for
-// more, so every CSI is held until its final byte and dropped whole when it has more parameters
-// or is longer than any real one; the bytes after it go on as usual. REP (CSI n b), which no VT
-// terminal has and which hangs libvterm without a character before it, is dropped too.
+// Incoming bytes (write): VtParser -> libvterm (UTF-8 mode) -> cells, cursor, scroll-back.
+// The parser reads every byte from the line for the emulation (see VtParser.h) and hands libvterm
+// only checked text, controls and sequences in one canonical form; the screen's own set-up (tab
+// stops, 7- or 8-bit answers) is the only other input libvterm gets.
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
@@ -27,21 +17,14 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+
+#include "platform/vt/VtParser.h"
 
 struct VTerm;
 struct VTermScreen;
 
 namespace platform::vt {
-
-enum Emulation : int {
-    kVtty = 0,
-    kVt52 = 1,
-    kVt100 = 2,
-    kVt220Bits7 = 3,
-    kVt220Bits8 = 4,
-    kVt320Bits7 = 5,
-    kVt320Bits8 = 6,
-};
 
 // One cell as the widget draws it.
 struct Cell {
@@ -73,6 +56,10 @@ public:
     // Shows bytes (or text, one byte per character through the code page).
     void write(const QByteArray &bytes);
     void writeText(const QString &text);
+
+    // Sees every block of bytes that the line's input hands to libvterm, before libvterm reads
+    // it (for the fuzz targets and tests, which check it on their own).
+    void setInputObserver(std::function<void(const QByteArray &)> observer) { observer_ = std::move(observer); }
 
     // The screen's text: each row without its trailing blanks, rows joined by CR LF, trailing
     // empty rows left out.
@@ -111,11 +98,9 @@ signals:
 private:
     friend struct VtCallbacks;
     void reset();
-    void feed(const QByteArray &utf8);
-    QByteArray guardCsi(const QByteArray &utf8);
-    QByteArray filterTty(const QByteArray &bytes);
-    QByteArray filterVt52(const QByteArray &bytes);
-    QByteArray filterAnsi(const QByteArray &bytes);
+    void resetTerminal();
+    void feedOwn(const QByteArray &sequences);
+    void feedParsed(const QByteArray &canonical);
     QByteArray keyVt52(int key, Qt::KeyboardModifiers modifiers, const QString &text) const;
     QByteArray keyAnsi(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     QString lineOfCells(int row) const;
@@ -132,13 +117,9 @@ private:
     bool cursorVisible_ = true;
     int caret_ = -1;                   // -1: follows the cursor
     std::deque<QString> scrollback_;
-    QByteArray vt52Pending_;           // an escape of the vt52 translator cut by a chunk's end
+    VtParser parser_;                  // the line's bytes, read for the emulation
     QByteArray output_;                // libvterm's output while a key or an answer is built
-    // The control sequence guard in front of libvterm (its state lasts from one chunk to the next).
-    enum class CsiState { Text, Escape, EscapeIntermediate, Held, Dropping };
-    CsiState csiState_ = CsiState::Text;
-    QByteArray csiHeld_;               // a CSI being read (from its "["), until its final byte
-    int csiSeparators_ = 0;
+    std::function<void(const QByteArray &)> observer_;
 };
 
 }  // namespace platform::vt

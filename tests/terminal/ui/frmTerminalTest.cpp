@@ -375,6 +375,38 @@ TEST_F(TerminalWindow, anOverlongControlSequenceFromTheLineIsDroppedAndTheRestSh
     }
 }
 
+// Byte sequences from a telnet peer that crashed, hung or answered inside the screen library:
+// each is read whole in every emulation, first on a cleared screen; the window lives on, shows
+// what follows and sends nothing back to the peer.
+TEST_F(TerminalWindow, harmfulSequencesFromATelnetPeerAreReadWhole) {
+    frmTerminal *w = open();
+    QTcpServer server;
+    QTcpSocket *peer = ConnectPeer(w, server);
+    ASSERT_NE(peer, nullptr);
+    const QByteArray colons(17, ':');
+    const QList<QByteArray> sequences = {
+        "\x1b [" + colons + "m", "\x1b([" + colons + "m", "\x1b#[" + colons + "m", "\x1b  [" + colons + "m",
+        "\x1b [5b", "\x8f\x8f\t", "\x1bP$qz\x1b\\", "\x1b[" + QByteArray(120, '9') + "G",
+    };
+    int round = 0;
+    for (int emulation = 0; emulation <= 6; ++emulation) {
+        w->vtterm()->setEmulation(emulation);
+        for (const QByteArray &sequence : sequences) {
+            w->vtterm()->clearScreen();
+            const QByteArray mark = "END" + QByteArray::number(++round);
+            peer->write(sequence + mark);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().endsWith(QString::fromLatin1(mark)); }))
+                << "emulation " << emulation << ", " << sequence.toHex(' ').constData() << ": " << w->vtterm()->text().toStdString();
+        }
+    }
+    // In vTty a long run of the code page's control code points, then a TAB.
+    w->vtterm()->setEmulation(0);
+    peer->write(QByteArray(2000000, '\x8f') + "\tFLOOD");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().endsWith(QStringLiteral("FLOOD")); }, 30000));
+    QTest::qWait(50);
+    EXPECT_EQ(peer->bytesAvailable(), 0) << peer->peek(64).toHex(' ').constData();
+}
+
 TEST_F(TerminalWindow, mouseUpPutsTheCaretAtTheEndAndTakesTheFocus) {
     frmTerminal *w = open();
     w->activateWindow();
