@@ -12,6 +12,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -116,11 +118,20 @@ TlsMode TlsModeOf(const QString &text) {
     return TlsMode::Auto;
 }
 
+// Follows the dialogue with the server for the one answer that says TLS is in use: the
+// acceptance of AUTH (234, or 334, on which libcurl secures the connection too). A reply ends on
+// its first line of three digits and a blank, where libcurl ends it too; lines inside a reply,
+// and replies to other commands, say nothing about TLS.
+struct AuthWatch {
+    bool awaitingAuthReply = false;
+    bool accepted = false;
+};
+
 struct FtpTransfer::Session {
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     QByteArray host;  // the host the session is logged in to
-    bool tlsAccepted = false;  // the server answered AUTH with 234: the connection is secured
+    AuthWatch auth;
     ~Session() {
         if (easy)
             curl_easy_cleanup(easy);
@@ -131,12 +142,21 @@ struct FtpTransfer::Session {
 
 namespace {
 
-// Every reply line of the server comes here; only the acceptance of AUTH (234) is noted.
-size_t NoteReply(char *line, size_t size, size_t count, void *tlsAccepted) {
-    const size_t length = size * count;
-    if (length >= 3 && std::memcmp(line, "234", 3) == 0)
-        *static_cast<bool *>(tlsAccepted) = true;
-    return length;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every command sent and every reply line received comes here. Of a command only its verb is
+// looked at: it may carry the password, which is neither kept nor shown.
+int WatchDialogue(CURL *, curl_infotype type, char *data, size_t size, void *watchData) {
+    auto *watch = static_cast<AuthWatch *>(watchData);
+    if (type == CURLINFO_HEADER_OUT) {
+        watch->awaitingAuthReply = size >= 5 && strncasecmp(data, "AUTH ", 5) == 0;
+    } else if (type == CURLINFO_HEADER_IN && watch->awaitingAuthReply && size > 3 && IsDigit(data[0]) &&
+               IsDigit(data[1]) && IsDigit(data[2]) && data[3] == ' ') {
+        watch->awaitingAuthReply = false;
+        if (std::memcmp(data, "234", 3) == 0 || std::memcmp(data, "334", 3) == 0)
+            watch->accepted = true;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -191,8 +211,10 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &NoteReply);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &s.tlsAccepted);
+    // The dialogue goes to WatchDialogue only; nothing of it is printed.
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &WatchDialogue);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s.auth);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     const QByteArray user = userId_.toUtf8(), password = password_.toUtf8(), account = account_.toUtf8();
     curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());  // libcurl copies option strings
     curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
@@ -210,7 +232,10 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
     }
-    switch (tls_) {
+    // Once a connection of this transfer was secured, every later one to that server must be:
+    // a reset connection answered anew without TLS must not receive the user name and password.
+    const TlsMode mode = !tlsHeldHost_.isEmpty() && tlsHeldHost_ == s.host ? TlsMode::Require : tls_;
+    switch (mode) {
     case TlsMode::Auto: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY)); break;
     case TlsMode::Require: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)); break;
     case TlsMode::Off: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE)); break;
@@ -271,7 +296,9 @@ void FtpTransfer::connectStep() {
     applyOptions(*s, UrlOf(host_, QString()));
     curl_easy_setopt(s->easy, CURLOPT_NOBODY, 1L);  // log in, transfer nothing
     perform(*s);
-    tlsInUse_ = s->tlsAccepted;
+    tlsInUse_ = s->auth.accepted;
+    if (tlsInUse_)
+        tlsHeldHost_ = s->host;
     session_ = std::move(s);
 }
 

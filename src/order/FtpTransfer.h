@@ -7,7 +7,8 @@
 // Transfers are always binary: the order file is UTF-16 and an ASCII transfer would corrupt it,
 // so TransferType is kept but does not change the mode. Explicit TLS is used when the server
 // accepts it (TlsMode), with the certificate and host name checked against the system's trust
-// store and an optional CA file. While a step runs the message loop gets a turn every 50 ms, so
+// store and an optional CA file; once it is in use, the control requires it of every later
+// connection to that server. While a step runs the message loop gets a turn every 50 ms, so
 // the window repaints.
 #pragma once
 
@@ -94,7 +95,8 @@ public:
     // Runs one step; throws FtpError when it fails. A failed connect or send drops the connection.
     void Execute(int32_t operation, const QString &statusText);
 
-    // Whether the last connect secured the connection with TLS (the server accepted AUTH).
+    // Whether the last connect secured the connection with TLS (the server accepted AUTH). From
+    // then on every connection of this control to that host requires TLS, whatever the mode.
     bool tlsInUse() const { return tlsInUse_; }
 
     // The URL a remote path is reached by (no credentials in it): an absolute path keeps its
@@ -120,6 +122,7 @@ private:
     std::function<void(const QString &)> statusSink_;
     std::unique_ptr<Session> session_;
     bool tlsInUse_ = false;
+    QByteArray tlsHeldHost_;  // the host whose connection was secured; empty: none yet
 };
 
 }  // namespace order

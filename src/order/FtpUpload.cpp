@@ -166,8 +166,13 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         control.setTls(held ? order::TlsMode::Require : tls);
         control.setCaFile(platform::Settings::get(settingskeys::kEnvironment, settingskeys::environment::kFtpCaFile));
         control.Execute(order::FtpTransfer::kConnect, QStringLiteral("Connecting..."));
-        if (control.tlsInUse())
+        if (control.tlsInUse()) {
+            // Known only from the server's acceptance of AUTH. The rest of the upload requires TLS:
+            // a connection made anew for the send must not carry the password in plain.
             RememberTlsServer(server);
+            held = true;
+            control.setTls(order::TlsMode::Require);
+        }
 
         const qsizetype slash = tliFilePath.lastIndexOf(u'/');
         ftp.sFilename = tliFilePath.mid(slash + 1);

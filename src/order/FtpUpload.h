@@ -55,10 +55,11 @@ namespace modReport {
 void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp);
 
 // Sends the order file tliFilePath through the control and reports the outcome. The TLS mode and
-// the extra CA file come from the settings. A server that has once offered TLS is remembered in the
-// settings (TlsServerKey) and held to it: in mode Auto its upload then requires TLS, and a server
-// that no longer offers it gets the box of TlsWithdrawnText, before the user name and password are
-// sent.
+// the extra CA file come from the settings. A server that has once accepted TLS (its answer to
+// AUTH) is remembered in the settings (TlsServerKey) and held to it: in mode Auto its upload then
+// requires TLS, and a server that no longer offers it gets the box of TlsWithdrawnText, before the
+// user name and password are sent. Within one upload the same holds from the connect on: once TLS
+// is in use, every later connection of the upload requires it.
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
                  order::FtpTransfer &control);
 

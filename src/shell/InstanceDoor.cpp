@@ -2,10 +2,17 @@
 #include "shell/InstanceDoor.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace shell {
@@ -13,27 +20,67 @@ namespace shell {
 namespace {
 // A Unix socket's path holds at most 107 bytes.
 constexpr int kMaxSocketPath = 100;
+
+bool Fits(const QString &path) { return QFile::encodeName(path).size() <= kMaxSocketPath; }
+
+// A socket (not a symbolic link) that the user owns.
+bool IsOwnSocket(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Makes the folder of the last resort, or takes the one there when it is the user's: with mode
+// 0700 and nothing else to it.
+void MakePrivateFolder(const QString &folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700);
+}
 }  // namespace
 
-InstanceDoor::InstanceDoor(const QString &lockPath) : name_(SocketName(lockPath)) {}
+InstanceDoor::InstanceDoor(const QString &lockPath) : lockPath_(lockPath) {}
 
 InstanceDoor::~InstanceDoor() = default;
 
+bool InstanceDoor::IsPrivateFolder(const QString &folder) {
+    struct stat st {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString InstanceDoor::PrivateTempFolder() {
+    return QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/trelvane-") + QString::number(::geteuid());
+}
+
 QString InstanceDoor::SocketName(const QString &lockPath) {
     const QString beside = lockPath + QStringLiteral(".door");
-    if (beside.toUtf8().size() <= kMaxSocketPath)
+    if (Fits(beside) && IsPrivateFolder(QFileInfo(lockPath).absolutePath()))
         return beside;
-    // A plain name lives in the temporary folder; the hash keeps one per lock file.
+    // Elsewhere the hash of the lock's path keeps one door per lock file.
     const QByteArray hash = QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QStringLiteral("trelvane-") + QString::fromLatin1(hash);
+    const QString name = QStringLiteral("/trelvane-") + QString::fromLatin1(hash) + QStringLiteral(".door");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime) && Fits(QDir::cleanPath(runtime) + name))
+        return QDir::cleanPath(runtime) + name;
+    return PrivateTempFolder() + name;
 }
 
 bool InstanceDoor::open(std::function<void(const QString &file)> onKnock) {
+    const QString name = SocketName(lockPath_);
+    const QString folder = QFileInfo(name).path();
+    if (folder == PrivateTempFolder())
+        MakePrivateFolder(folder);
+    if (!IsPrivateFolder(folder))
+        return false;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // The caller holds the instance lock: a socket there is left over from an instance that ended.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) {
+    // The caller holds the instance lock and nobody else writes to the folder: a socket there is
+    // left over from an instance that ended.
+    QLocalServer::removeServer(name);
+    if (!server_->listen(name)) {
         server_.reset();
         return false;
     }
@@ -74,8 +121,13 @@ bool InstanceDoor::knock(const QString &file, int timeoutMs) const {
     const QByteArray message = file.toUtf8();
     if (message.size() > kMaxMessage)
         return false;
+    // Only a socket of the user's, in a folder that no other user can write to, is the running
+    // instance's: anything else may be another user's, who would read the file's path.
+    const QString name = SocketName(lockPath_);
+    if (!IsPrivateFolder(QFileInfo(name).path()) || !IsOwnSocket(name))
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     if (!message.isEmpty()) {

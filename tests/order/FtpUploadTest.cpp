@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using platform::Icon;
@@ -251,6 +253,142 @@ TEST_F(FtpUploadTest, aServerThatOfferedTlsIsHeldToItFromThenOn) {
     EXPECT_EQ(refused.icon, Icon::Critical);
     EXPECT_FALSE(QFile::exists(received));
     EXPECT_EQ(remembered(), QStringLiteral("127.0.0.1:%1").arg(port));
+}
+
+// TLS in use holds for the whole upload. The server secures the login, then its connection is
+// reset before the send, and the next connection is answered by a server that refuses AUTH and
+// would take the user name and password in plain: the upload stops there, the user name and
+// password never reach it, and the box says that the server withdrew TLS.
+TEST_F(FtpUploadTest, tlsInUseHoldsForEveryConnectionOfTheUpload) {
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    QString cert, key;
+    if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, cert);
+    testsupport::FtpPeer peer;
+    REQUIRE_PEER(peer, {u"--cert"_qs, cert, u"--key"_qs, key, u"--mode"_qs, u"cut"_qs});
+    account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+
+    RecordingScreen screen;
+    testsupport::ScriptedPrompter prompter;
+    prompter.answer(platform::Answer::OK);
+    order::FtpTransfer control;
+    bool cut = false;
+    control.setStatusSink([&](const QString &status) {
+        // Between the login and the send: the secured connection is reset.
+        if (status == u"Sending TLI file to Server..."_qs) {
+            peer.signal(SIGUSR1);
+            cut = peer.waitForLine(u"CUT 1"_qs);
+        }
+    });
+    modReport::SendTLIFile(env_, orderFile_, screen, control);
+    screen.expectClosed();
+    ASSERT_TRUE(cut);
+    peer.stop();
+    const QStringList dialogue = peer.lines();
+    EXPECT_TRUE(dialogue.contains(u"CMD 1 tls PASS"_qs)) << dialogue.join(u'\n').toStdString();
+    // The send made a new connection, and there AUTH was refused...
+    EXPECT_TRUE(dialogue.contains(u"CMD 2 plain AUTH"_qs)) << dialogue.join(u'\n').toStdString();
+    // ... and nothing of the account followed in plain.
+    for (const QString &line : dialogue)
+        for (const char16_t *verb : {u" plain USER", u" plain PASS", u" plain ACCT"})
+            EXPECT_FALSE(line.endsWith(QString::fromUtf16(verb))) << line.toStdString();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(peer.port());
+    EXPECT_EQ(prompter.messages().front().text, modReport::TlsWithdrawnText(server))
+        << prompter.messages().front().text.toStdString();
+    EXPECT_EQ(prompter.messages().front().icon, Icon::Critical);
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
+    EXPECT_EQ(platform::Settings::get(settingskeys::kEnvironment, keys::kFtpTlsServers), server);
+}
+
+// The control holds TLS on its own, whoever drives it: after a secured login in mode Auto, the
+// send over a new connection and a new connect (a new session, a new libcurl handle) both require
+// TLS and stop at the refused AUTH.
+TEST_F(FtpUploadTest, theControlRequiresTlsOfEveryConnectionAfterASecuredOne) {
+    QString cert, key;
+    if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    testsupport::FtpPeer peer;
+    REQUIRE_PEER(peer, {u"--cert"_qs, cert, u"--key"_qs, key, u"--mode"_qs, u"cut"_qs});
+    order::FtpTransfer control;
+    control.setPassive(true);
+    control.setTimeOut(5);
+    control.setHost(peer.host());
+    control.setUserID(QStringLiteral("tliorders"));
+    control.setPassword(QStringLiteral("sample-upload-key"));
+    control.setTls(order::TlsMode::Auto);
+    control.setCaFile(cert);
+    control.Execute(order::FtpTransfer::kConnect, QString());
+    EXPECT_TRUE(control.tlsInUse());
+    peer.signal(SIGUSR1);
+    ASSERT_TRUE(peer.waitForLine(u"CUT 1"_qs));
+    control.setRemoteFile(QStringLiteral("/in/A1.TLI"));
+    control.setLocalFile(orderFile_);
+    for (const auto operation : {order::FtpTransfer::kSend, order::FtpTransfer::kConnect}) {
+        SCOPED_TRACE(operation);
+        try {
+            control.Execute(operation, QString());
+            ADD_FAILURE() << "no error";
+        } catch (const order::FtpError &e) {
+            EXPECT_EQ(e.number(), order::ftperr::kTlsNotOffered) << e.description().toStdString();
+        }
+    }
+    peer.stop();
+    const QStringList dialogue = peer.lines();
+    // The send and the second connect each made a connection of their own.
+    EXPECT_TRUE(dialogue.contains(u"CMD 2 plain AUTH"_qs) && dialogue.contains(u"CMD 3 plain AUTH"_qs))
+        << dialogue.join(u'\n').toStdString();
+    for (const QString &line : dialogue)
+        EXPECT_FALSE(line.endsWith(u" plain USER"_qs) || line.endsWith(u" plain PASS"_qs)) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
+}
+
+// Only the server's acceptance of AUTH tells that TLS is in use. A plain server whose replies carry
+// lines that start with 234 (inside a multi-line reply, or as the code of a reply to another
+// command) is sent to in plain and not remembered, so its later uploads go on working; a TLS server
+// whose acceptance of AUTH spans several lines is remembered.
+TEST_F(FtpUploadTest, onlyTheAnswerToAuthTellsTlsIsInUse) {
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    QString cert, key;
+    if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, cert);
+    struct Case {
+        const char *name;
+        const char *reply;  // CODE=the reply sent in place of every reply with that code; \n ends a line
+        bool tls;           // the server offers TLS
+    };
+    const std::vector<Case> cases = {
+        {"greeting with a line 234-", "220=220-Welcome to the order server\\n234-uploads today\\n220 Ready", false},
+        {"greeting with a bare 234 and a 2345", "220=220-Welcome\\n234\\n2345 orders stored\\n220 Ready", false},
+        {"login reply with a line 234-", "230=230-Welcome back\\n234-secured uploads soon\\n230 Logged in", false},
+        {"PWD answered 234", "257=234 \"/\" is the current folder", false},
+        {"AUTH refused with a line 234- inside", "500=502-No TLS here\\n234-ask your administrator\\n502 Not offered", false},
+        {"TYPE answered 234", "200=234 Type set to I", false},
+        {"AUTH accepted over two lines", "234=234-Starting TLS\\n234 Go ahead", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings::remove(settingskeys::kEnvironment, keys::kFtpTlsServers);
+        testsupport::FtpPeer peer;
+        QStringList arguments{u"--reply"_qs, QString::fromLatin1(c.reply)};
+        if (c.tls)
+            arguments << u"--cert"_qs << cert << u"--key"_qs << key;
+        REQUIRE_PEER(peer, arguments);
+        account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+        RecordingScreen screen;
+        const platform::MessageRequest box = upload(screen);
+        EXPECT_EQ(box.text, QStringLiteral("A1.TLI file has been sent successfully to remote server.")) << box.text.toStdString();
+        const QString received = dir_.filePath(QStringLiteral("server/in/A1.TLI"));
+        EXPECT_EQ(testsupport::ReadBytes(received), original_);
+        QFile::remove(received);
+        EXPECT_EQ(platform::Settings::get(settingskeys::kEnvironment, keys::kFtpTlsServers),
+                  c.tls ? QStringLiteral("127.0.0.1:%1").arg(peer.port()) : QString());
+        peer.stop();
+        const QStringList dialogue = peer.lines();
+        EXPECT_EQ(dialogue.contains(u"CMD 1 tls PASS"_qs), c.tls) << dialogue.join(u'\n').toStdString();
+    }
 }
 
 TEST(FtpUploadTls, serversAreRememberedByHostAndPort) {

@@ -6,6 +6,7 @@
 #include "support/Peers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace testsupport {
@@ -44,6 +46,7 @@ public:
         const QString python = FtpPeerPython();
         if (python.isEmpty())
             return false;
+        lines_.clear();
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
         process_->start(python, QStringList{QStringLiteral(TRELVANE_SOURCE_DIR "/tests/order/peer/ftp_peer.py"),
@@ -58,6 +61,28 @@ public:
         return port_ != 0;
     }
     quint16 port() const { return port_; }
+    // What the server printed after its port line so far ("CMD 1 tls USER", "CUT 1", ...).
+    QStringList lines() {
+        collect();
+        return lines_;
+    }
+    // Waits until the server has printed line.
+    bool waitForLine(const QString &line, int timeoutMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!lines().contains(line)) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || !process_ || process_->state() != QProcess::Running)
+                return false;
+            process_->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100)));
+        }
+        return true;
+    }
+    // Sends the server a signal of the mode it runs in ("cut": SIGUSR1 resets the first connection).
+    void signal(int number) {
+        if (process_ && process_->state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(process_->processId()), number);
+    }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     void stop() {
         if (!process_)
@@ -69,12 +94,21 @@ public:
                 process_->waitForFinished(5000);
             }
         }
+        collect();
         process_.reset();
     }
 
 private:
+    void collect() {
+        if (!process_)
+            return;
+        while (process_->canReadLine())
+            lines_ << QString::fromUtf8(process_->readLine()).trimmed();
+    }
+
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    QStringList lines_;
 };
 
 // A port of 127.0.0.1 with nothing listening on it (bound, read and closed again).

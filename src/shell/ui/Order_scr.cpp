@@ -354,8 +354,16 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
     instanceDoor_ = std::make_unique<shell::InstanceDoor>(shell::InstanceLock::DefaultPath());
     if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther) {
         // Another instance runs: its window comes to the front and takes the file of /l; this start
-        // ends without a word (the running window says what became of the file).
-        instanceDoor_->knock(modTools::CommandLineFile(arguments));
+        // ends without a word (the running window says what became of the file). A file that could
+        // not be handed over is not lost without a word: this start says so before it ends.
+        const QString file = modTools::CommandLineFile(arguments);
+        if (!instanceDoor_->knock(file) && !file.isEmpty()) {
+            wait.release();
+            prompter.message(QStringLiteral("The file ") + file +
+                                 QStringLiteral(" was not loaded: the running Trelvane could not be reached.\r"
+                                                "Load it with the Load button of the running Trelvane."),
+                             Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+        }
         return false;
     }
     instanceDoor_->open([this](const QString &file) {

@@ -6,9 +6,19 @@ folder is --home (shown to the client as "/"). Modes:
   normal  stores what it receives;
   drop    closes the whole session after the first block of a file arrives;
   stall   stops answering once a file transfer has started;
+  cut     (with --cert) the first control connection is secured and, on SIGUSR1, reset; every
+          later connection refuses AUTH and takes the user name and password in plain, as a
+          server on the path of an attacker would;
   --cert/--key: explicit TLS with that certificate, required on both connections.
+  --reply CODE=TEXT (repeatable): every answer that starts with CODE and a blank is sent as TEXT
+          instead, where "\\n" stands for a line end: the multi-line shapes of the tests.
+Each command is printed as "CMD <connection> <tls|plain> <verb>" (never its argument), and a
+reset connection as "CUT <connection>".
 """
 import argparse
+import signal
+import socket
+import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -21,11 +31,16 @@ def main():
     parser.add_argument("--home", required=True)
     parser.add_argument("--user", default="tliorders")
     parser.add_argument("--password", default="sample-upload-key")
-    parser.add_argument("--mode", choices=["normal", "drop", "stall"], default="normal")
+    parser.add_argument("--mode", choices=["normal", "drop", "stall", "cut"], default="normal")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--reply", action="append", default=[])
     args = parser.parse_args()
+    replies = {}
+    for shape in args.reply:
+        code, text = shape.split("=", 1)
+        replies[code] = text.replace("\\n", "\r\n")
 
     base = FTPHandler
     if args.cert:
@@ -59,11 +74,45 @@ def main():
 
     class PeerHandler(base):
         dtp_handler = PeerDTP
+        connections = 0
         if args.cert:
             certfile = args.cert
             keyfile = args.key
             tls_control_required = True
             tls_data_required = True
+
+        def on_connect(self):
+            PeerHandler.connections += 1
+            self.number = PeerHandler.connections
+            if self.number == 1:
+                PeerHandler.first = self
+            if mode == "cut" and self.number > 1:
+                self.tls_control_required = False
+                self.tls_data_required = False
+
+        def secured(self):
+            return bool(getattr(self, "_ssl_established", False))
+
+        def respond(self, resp, *rest, **kwargs):
+            shape = replies.get(resp[:3])
+            if shape is not None and resp[3:4] == " ":
+                resp = shape
+            super().respond(resp, *rest, **kwargs)
+
+        def pre_process_command(self, line, cmd, arg):
+            print("CMD %d %s %s" % (self.number, "tls" if self.secured() else "plain", cmd), flush=True)
+            if mode == "cut" and self.number > 1 and cmd == "AUTH":
+                self.respond("502 Secure connections are not offered here.")
+                return
+            super().pre_process_command(line, cmd, arg)
+
+        def cut(self):
+            # A reset, as anyone on the path can make: no TLS goodbye, no FIN.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self._ssl_established = False
+            self._error = True
+            self.close()
+            print("CUT %d" % self.number, flush=True)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmw")
@@ -71,6 +120,14 @@ def main():
     PeerHandler.auth_failed_timeout = 0.1
     PeerHandler.passive_ports = None
     PeerHandler.permit_foreign_addresses = False
+
+    if mode == "cut":
+        # SIGUSR1 resets the first control connection (the test sends it once the login is over).
+        def cut_first(signum, frame):
+            first = getattr(PeerHandler, "first", None)
+            if first is not None and not first._closed:
+                first.cut()
+        signal.signal(signal.SIGUSR1, cut_first)
 
     server = FTPServer(("127.0.0.1", args.port), PeerHandler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)

@@ -26,6 +26,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Signon_scr.h"
 #include "support/Fixtures.h"
+#include "support/OtherUser.h"
 #include "support/Peers.h"
 #include "platform/db/Database.h"
 #include "platform/db/Password.h"
@@ -191,6 +192,57 @@ TEST_F(OrderScrTest, secondInstanceEndsSilently) {
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
     EXPECT_TRUE(state.region.gsDfltSiteLocation.isEmpty());   // nothing was read
+}
+
+// A second start given /l FILE that cannot hand the file over does not end in silence: when no
+// door answers, and when the door's place (here the temporary folder's, for a data folder whose
+// path is too long to hold the socket) was taken first by another user, it says that the file was
+// not loaded, and the other user's socket never learns the file's path.
+TEST_F(OrderScrTest, secondStartThatCannotHandItsFileOverSaysSo) {
+    storeSiteAndUser(QStringLiteral("France"));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    testsupport::ScopedEnv tmpdir("TMPDIR", &tmp);
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    platform::ScopedUserFolders longFolders(dir.filePath(QString(90, u'u')));
+    const QString log = dir.filePath(QStringLiteral("site one.log"));
+    testsupport::WriteBytes(log, "x");
+    for (const bool squatted : {false, true}) {
+        SCOPED_TRACE(squatted ? "the door's place taken by another user" : "no door");
+        shell::InstanceLock running;
+        ASSERT_EQ(running.acquire(), shell::InstanceLock::Result::Acquired);
+        testsupport::SocketListener squatter;
+        if (squatted) {
+            QString socket = shell::InstanceDoor::SocketName(shell::InstanceLock::DefaultPath());
+            if (QFileInfo(socket).isRelative())
+                socket = QDir::tempPath() + u'/' + socket;
+            const QString folder = QFileInfo(socket).path();
+            if (!QFileInfo::exists(folder)) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                ::chmod(QFile::encodeName(folder).constData(), 0777);
+                if (!testsupport::GiveToOtherUser(folder))
+                    GTEST_SKIP() << "this user cannot hand a folder to another user";
+            }
+            ASSERT_TRUE(squatter.listen(socket));
+            if (!testsupport::GiveToOtherUser(socket))
+                GTEST_SKIP() << "this user cannot hand a socket to another user";
+        }
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, QStringLiteral("The file ") + log +
+                                        QStringLiteral(" was not loaded: the running Trelvane could not be reached.\r"
+                                                       "Load it with the Load button of the running Trelvane."));
+        auto w = makeWindow();
+        EXPECT_FALSE(w->Form_Load({QStringLiteral("/l"), log}));
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(prompter.messages().size(), 1u);
+        if (!prompter.messages().empty()) {
+            EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
+            EXPECT_EQ(prompter.messages()[0].title, state.env.gsAppTitle);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        const std::optional<QByteArray> left = squatter.visitor(300);
+        EXPECT_FALSE(left.has_value()) << "the other user's socket read: " << left->toStdString();
+    }
 }
 
 TEST_F(OrderScrTest, closingSystemDefaultsWithoutASiteOffersTheWayOut) {
