@@ -117,7 +117,7 @@ void LoadRequest::loadLogFile(LoadView &view) {
     LoadControl &control = state_.control;
     tLoadRequest &request = control.gLoadRequest;
     request.WorkFile.clear();
-    request.WorkFile = MakeWorkingCopy(request.FileName, WorkingCopyFolder());
+    request.WorkFile = MakeWorkingCopy(request.FileName, WorkingCopyFolder(), &content_);
     copy_ = request.WorkFile;
     control.glLogFileKind = modTools::GetLogFileKind(request.WorkFile);
 
@@ -189,7 +189,7 @@ void LoadRequest::runRoute(LoadView &view, const QString &release, const QString
         return;
     }
     bool loaded = false;
-    TLMAIN::LoadFbpLogFile(state_, view, {releaseNumber, systemType, machineType, genericSuffix}, loaded, timer_);
+    TLMAIN::LoadFbpLogFile(state_, view, {releaseNumber, systemType, machineType, genericSuffix, &content_}, loaded, timer_);
     view.setWindowEnabled(false);
     view.showWaitPanel(false);
     outcome_.result = loaded ? RequestOutcome::Result::Loaded : RequestOutcome::Result::NotLoaded;
@@ -209,6 +209,7 @@ void LoadRequest::notAvailable(const QString &function) {
 }
 
 void LoadRequest::cleanUp(LoadView &view) {
+    content_ = QByteArray();
     host_.reset();
     view.showWaitPanel(false);
     view.setWindowEnabled(true);
