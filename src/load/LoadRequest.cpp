@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/Version.h"
+#include "platform/db/DatabaseSession.h"
 #include "platform/db/Password.h"
 #include "platform/vb/Conversions.h"
 #include "rules/UpgradeRoute.h"
@@ -52,6 +53,8 @@ LoadRequest::LoadRequest(LoadState &state) : state_(state) {}
 void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
     outcome_ = RequestOutcome();
     LoadControl &control = state_.control;
+    // The reference databases a load reads are opened once for the whole request.
+    platform::db::KeptConnections keptDatabases;
     try {
         state_.region.gsSiteLocation = state_.region.gsDfltSiteLocation;
         state_.region.gsRegion = state_.region.gsDfltRegion;
