@@ -1308,18 +1308,19 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     return logclean::finishLines(text, turner);
 }
 
-// Gives the memory of text[0, end) back to the system: the bytes there are not read again. Only
-// whole pages inside the text are given back; the text's buffer stays its own.
-void ReleaseRead(QByteArray &text, qint64 end) {
+// Gives the memory of text[start, end) back to the system: the bytes there are not read again.
+// Only whole pages inside the text are given back; the text's buffer stays its own.
+void ReleaseRead(QByteArray &text, qint64 start, qint64 end) {
 #ifdef MADV_DONTNEED
     static const qint64 page = sysconf(_SC_PAGESIZE);
     const auto begin = reinterpret_cast<quintptr>(text.data());
-    const quintptr from = (begin + page - 1) / page * page;
+    const quintptr from = std::max((begin + page - 1) / page * page, (begin + quintptr(start)) / page * page);
     const quintptr to = (begin + quintptr(end)) / page * page;
     if (page > 0 && to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
 #else
     Q_UNUSED(text);
+    Q_UNUSED(start);
     Q_UNUSED(end);
 #endif
 }
@@ -1351,11 +1352,16 @@ QByteArray CleanLogText(QByteArray raw, [[maybe_unused]] int releaseMajor, LoadC
     platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         // The text is ours alone: the memory of the blocks already cleaned goes back to the
         // system as the pass goes on, so the text and the cleaned text are not held whole at once.
+        // It goes back a few megabytes at a time: each release costs the other threads' processors
+        // a flush of their address tables.
+        constexpr qint64 kReleaseStep = 4 * 1024 * 1024;
         raw.detach();
-        qint64 at = 0;
+        qint64 at = 0, released = 0;
         cleaned = Clean(raw.size(), context, [&] {
-            if (at > 0)
-                ReleaseRead(raw, at);
+            if (at - released >= kReleaseStep) {
+                ReleaseRead(raw, released, at);
+                released = at;
+            }
             const qint64 n = std::min(kBlock, qint64(raw.size()) - at);
             const QByteArrayView block(raw.constData() + at, n);
             at += n;
