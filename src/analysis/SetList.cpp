@@ -4,6 +4,7 @@
 #include "analysis/SectionReader.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "state/Census.h"
@@ -11,8 +12,12 @@
 #include "state/SetsIsm.h"
 
 #include <QHash>
+#include <QLatin1StringView>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
 #include <limits>
 #include <vector>
 
@@ -83,24 +88,48 @@ void DropWord(QStringView &text) {
         text = Trimmed(text.sliced(blank + 1));
 }
 
-// One telephone of the list: its card TN, its set type (four characters) and its loop number.
+// One telephone of the list: its card TN, its set type (four characters) and its loop number. The
+// TN is spelt out here; the type is a view of the line.
 struct ListedSet {
-    QString tn;
-    QString type;
+    std::array<char16_t, 8> tnChars{};
+    qsizetype tnSize = 0;
+    QStringView type;
+    QStringView tn() const { return QStringView(tnChars.data(), tnSize); }
 };
 
+bool IsAscii(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The upper case of an ASCII text holds the (upper-case ASCII) word.
+bool AsciiUpperContains(QStringView text, QLatin1StringView word) {
+    return text.contains(word, Qt::CaseInsensitive);
+}
+
+// Whether the upper case of the text holds the upper-case ASCII word. An ASCII text is compared
+// without a copy; any other text is upper-cased as a whole, as the runtime does (a character may
+// become two, or an ASCII letter).
+bool UpperContains(QStringView text, QLatin1StringView word, bool ascii) {
+    return ascii ? AsciiUpperContains(text, word) : text.toString().toUpper().contains(word);
+}
+
 // Reads one data line (trimmed, of the right length) into a listed telephone; nothing when its
-// unit is above 15. The line is taken apart as a view: only the two results are new strings.
+// unit is above 15. The line is taken apart as a view: nothing is copied.
 std::optional<ListedSet> ReadSetLine(QStringView text, int16_t &loop) {
+    const bool ascii = IsAscii(text);
     // The designation: one word, or "NO DES" with the blank after it. The upper case of a
     // character does not depend on those after it, so the first six decide.
-    if (text.left(6).toString().toUpper().startsWith(u"NO DES"))
+    if (ascii ? text.left(6).startsWith(QLatin1StringView("NO DES"), Qt::CaseInsensitive)
+              : text.left(6).toString().toUpper().startsWith(u"NO DES"))
         text = Trimmed(text.mid(7));
     else
         DropWord(text);
     // The date ("12 DEC 2006" or "NO DATE") and the word after it: a day number first is one word
     // more than the three dropped here.
-    if (!text.toString().toUpper().contains(u"NO DATE") && StartsWithNumberWord(text))
+    if (!UpperContains(text, QLatin1StringView("NO DATE"), ascii) && StartsWithNumberWord(text))
         DropWord(text);
     for (int n = 0; n < 3; ++n)
         DropWord(text);
@@ -130,10 +159,42 @@ std::optional<ListedSet> ReadSetLine(QStringView text, int16_t &loop) {
         text = Trimmed(text.sliced(blank + 1));
     if (vb::Val(unit) > kLastUnit)
         return std::nullopt;
-    QString tn;
-    tn.reserve(loopField.size() + card.size() + 3);
-    tn.append(loopField).append(u' ').append(shelf).append(u' ').append(card);
-    return ListedSet{std::move(tn), Trimmed(fieldBeforeBlank(text).left(4)).toString()};
+    ListedSet set;
+    const auto put = [&](QStringView part) {
+        for (QChar c : part)
+            set.tnChars[size_t(set.tnSize++)] = c.unicode();
+    };
+    put(loopField);
+    put(u" ");
+    put(QStringView(&shelf, 1));
+    put(u" ");
+    put(card);
+    set.type = Trimmed(fieldBeforeBlank(text).left(4));
+    return set;
+}
+
+// A key for a card TN of at most eight ASCII characters (those of the list: "016 0 00"): the
+// characters, seven bits each, and the length. None for any other TN.
+std::optional<uint64_t> PackedTn(QStringView tn) {
+    if (tn.size() > 8)
+        return std::nullopt;
+    uint64_t key = uint64_t(tn.size());
+    for (QChar c : tn) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        key = key << 7 | c.unicode();
+    }
+    return key;
+}
+
+// The text of the telephone list's lines: blanks trimmed at both ends (the runtime's Trim).
+QByteArrayView TrimBlanks(QByteArrayView line) {
+    qsizetype from = 0, to = line.size();
+    while (from < to && line[from] == ' ')
+        ++from;
+    while (to > from && line[to - 1] == ' ')
+        --to;
+    return line.sliced(from, to - from);
 }
 
 // Reads the TN lines of one section, with the console kind or power-data entry they make.
@@ -210,7 +271,8 @@ void GetSetList(const analysis::SectionIndex &index, const QString &genericSuffi
         // Each telephone is counted as its line is read, so the first count that overflows stops
         // the reading there. The results take their places only once the whole list is read.
         std::vector<tSetListEntry> table;
-        QHash<QString, size_t> entryOf;  // a card TN's entry in the table
+        std::unordered_map<uint64_t, size_t> entryOf;  // a card TN's entry in the table
+        QHash<QString, size_t> otherEntryOf;           // the same for a TN that has no packed key
         int16_t analogPhantomPorts = sets.giAnalogPhantomPorts;
         int16_t digitalPhantomPorts = sets.giDigitalPhantomPorts;
         const auto count = [&](const ListedSet &set, int16_t loop) {
@@ -219,28 +281,62 @@ void GetSetList(const analysis::SectionIndex &index, const QString &genericSuffi
             for (double phantom : phantomLoops)
                 if (loop == phantom)
                     Increment(phantomPorts);
-            if (isPhantom(vb::Val(QStringView(set.tn).left(3))))
+            const QStringView tn = set.tn();
+            if (isPhantom(vb::Val(tn.left(3))))
                 return;
-            if (const auto entry = entryOf.constFind(set.tn); entry != entryOf.cend()) {
-                Increment(table[*entry].SetCount);
+            const std::optional<uint64_t> packed = PackedTn(tn);
+            size_t entry = table.size();
+            if (packed) {
+                entry = entryOf.try_emplace(*packed, table.size()).first->second;
             } else {
-                entryOf.insert(set.tn, table.size());
-                table.push_back(tSetListEntry{set.tn, 1, set.type});
+                const QString text = tn.toString();
+                entry = otherEntryOf.constFind(text) != otherEntryOf.cend() ? otherEntryOf.value(text) : table.size();
+                if (entry == table.size())
+                    otherEntryOf.insert(text, entry);
             }
+            if (entry < table.size())
+                Increment(table[entry].SetCount);
+            else
+                table.push_back(tSetListEntry{tn.toString(), 1, set.type.toString()});
         };
-        QString line = vb::Trim(file.readLine());
-        while (!line.contains(u"NACT") && !file.atEnd()) {
+        // The lines are read as bytes: the words looked for are ASCII, which the code page keeps
+        // as they are, so they are found in the bytes as in the text. A data line is taken apart
+        // as UTF-16 in a buffer of its own (it is at most kLongestSetLine long), or as its decoded
+        // text when it holds a byte above 127.
+        std::array<char16_t, kLongestSetLine> wide{};
+        // The line is kept aside: the reader's own view of it ends at its next call (atEnd too).
+        QByteArray held;
+        const auto readLine = [&]() -> QByteArrayView {
+            const QByteArrayView read = TrimBlanks(file.readLineView());
+            held.resize(read.size());
+            if (!read.isEmpty())
+                std::memcpy(held.data(), read.data(), size_t(read.size()));
+            return held;
+        };
+        QByteArrayView line = readLine();
+        while (!line.contains("NACT") && !file.atEnd()) {
             context.checkCancel();
-            const bool heading = line.contains(u"CUST") &&
-                                 (line.contains(u"DATA NOT UPDATED SINCE") || line.contains(u"ACT"));
+            const bool heading = line.contains("CUST") && (line.contains("DATA NOT UPDATED SINCE") || line.contains("ACT"));
             if (!heading) {
                 if (line.size() < kShortestSetLine || line.size() > kLongestSetLine)
                     RaiseSetListData();
+                bool ascii = true;
+                for (qsizetype i = 0; i < line.size(); ++i) {
+                    const auto b = static_cast<unsigned char>(line[i]);
+                    ascii = ascii && b < 0x80;
+                    wide[size_t(i)] = char16_t(b);
+                }
                 int16_t loop = 0;
-                if (std::optional<ListedSet> set = ReadSetLine(line, loop))
-                    count(*set, loop);
+                if (ascii) {
+                    if (std::optional<ListedSet> set = ReadSetLine(QStringView(wide.data(), line.size()), loop))
+                        count(*set, loop);
+                } else {
+                    const QString text = vb::FromAnsi(line);
+                    if (std::optional<ListedSet> set = ReadSetLine(text, loop))
+                        count(*set, loop);
+                }
             }
-            line = vb::Trim(file.readLine());
+            line = readLine();
         }
         if (table.empty())
             table.emplace_back();

@@ -30,6 +30,7 @@
 #include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/TextFile.h"
 #include "refdata/FeatureSets.h"
 #include "refdata/StartupTables.h"
 #include "shell/ErrorReporting.h"
@@ -42,6 +43,7 @@
 #include <QElapsedTimer>
 
 #include <optional>
+#include <utility>
 
 namespace TLMAIN {
 
@@ -74,9 +76,14 @@ public:
 private:
     const QString &workFile() const { return state_.control.gLoadRequest.WorkFile; }
     const analysis::SectionIndex &index() {
-        // The index of the prepared copy, read once after the commenting has written its markers.
-        if (!index_)
-            index_.emplace(workFile());
+        // The index of the prepared copy, built once after the commenting has written its markers:
+        // from the bytes the commenting wrote when it had them in memory, else from the file.
+        if (!index_) {
+            if (prepared_.isNull())
+                index_.emplace(workFile());
+            else
+                index_.emplace(analysis::SectionIndex::fromBytes(std::exchange(prepared_, QByteArray()), workFile()));
+        }
         return *index_;
     }
     // The index when the steps before have built it. The steps that used to read the working copy
@@ -131,6 +138,7 @@ private:
     state::LoadStepHooks advancing_;
     QElapsedTimer stepClock_;
     std::optional<analysis::SectionIndex> index_;
+    QByteArray prepared_;  // the working copy as the commenting wrote it, until the index takes it
     state::Array2D<QString> unconfiguredUnits_;  // filled by C1, read by C2; one load long
 };
 
@@ -201,16 +209,44 @@ int16_t FbpLoad::errorsSummary() {
 
 void FbpLoad::prepare() {
     caption(QStringLiteral("Cleaning LOG file"));
-    // The cleaned text goes straight to the commenting, which then need not read the file again;
-    // it is let go once the commenting is done. After a clean that failed (and an error reporter
-    // that lets the load go on) the commenting reads the file as it is.
+    // The working copy is read once, when it is made: the clean takes its content from the
+    // request and hands the cleaned text to the commenting, which writes the copy once, with its
+    // markers, and leaves the text for the section index. Nothing reads the copy between the clean
+    // and the commenting, so the clean does not write it. After a clean that failed (and an error
+    // reporter that lets the load go on) the commenting reads the file as it is; without the
+    // content the clean reads the copy and writes it as well.
     QByteArray cleaned;
-    step("CleanLogFile",
-         [this, &cleaned] { cleaned = modLOGManip::CleanLogFile(workFile(), vb::CInt(inputs_.releaseMajor), context_); });
+    bool inMemory = false;
+    step("CleanLogFile", [this, &cleaned, &inMemory] {
+        const int release = vb::CInt(inputs_.releaseMajor);
+        if (inputs_.content && !inputs_.content->isNull()) {
+            inMemory = true;
+            cleaned = modLOGManip::CleanLogText(std::exchange(*inputs_.content, QByteArray()), release, context_);
+        } else {
+            cleaned = modLOGManip::CleanLogFile(workFile(), release, context_);
+        }
+    });
     caption(QStringLiteral("Commenting LOG file"));
-    step("CommentLogFile", [this, &cleaned] {
-        const QByteArray *content = cleaned.isNull() ? nullptr : &cleaned;
-        if (modLOGManip::CommentLogFile(workFile(), inputs_.systemType, context_, content).mpedFound)
+    step("CommentLogFile", [this, &cleaned, inMemory] {
+        modLOGManip::CommentResult result;
+        if (inMemory && !cleaned.isNull()) {
+            try {
+                result = modLOGManip::CommentLogText(workFile(), cleaned, inputs_.systemType, context_);
+            } catch (const platform::ComponentError &e) {
+                // The steps after a failed commenting read the copy as the clean left it.
+                if (e.code() != comperr::kCancel) {
+                    vb::TextWriter out(workFile(), vb::TextWriter::Mode::ReplaceCopy);
+                    out.writeBytes(cleaned);
+                    out.close();
+                }
+                throw;
+            }
+            prepared_ = std::move(cleaned);
+        } else {
+            const QByteArray *content = cleaned.isNull() ? nullptr : &cleaned;
+            result = modLOGManip::CommentLogFile(workFile(), inputs_.systemType, context_, content);
+        }
+        if (result.mpedFound)
             state_.census.gbMped = true;
     });
     cleaned = QByteArray();

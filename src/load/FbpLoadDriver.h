@@ -43,6 +43,10 @@ struct FbpLoadInputs {
     QString systemType;     // the system type identified from the raw file
     QString generic;        // the machine type of the VERSION line
     QString genericSuffix;  // the last two digits of the VERSION line
+    // The working copy's content as the request read it, when it holds it: the clean takes it and
+    // the preparation then reads the copy no more (it writes it once, with its markers). Without
+    // it the preparation reads the copy.
+    QByteArray *content = nullptr;
 };
 
 // Called after each step with its name and the nanoseconds it took (the benchmark's per-step times).

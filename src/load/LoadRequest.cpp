@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/Version.h"
+#include "platform/db/DatabaseSession.h"
 #include "platform/db/Password.h"
 #include "platform/vb/Conversions.h"
 #include "rules/UpgradeRoute.h"
@@ -52,6 +53,8 @@ LoadRequest::LoadRequest(LoadState &state) : state_(state) {}
 void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
     outcome_ = RequestOutcome();
     LoadControl &control = state_.control;
+    // The reference databases a load reads are opened once for the whole request.
+    platform::db::KeptConnections keptDatabases;
     try {
         state_.region.gsSiteLocation = state_.region.gsDfltSiteLocation;
         state_.region.gsRegion = state_.region.gsDfltRegion;
@@ -117,7 +120,7 @@ void LoadRequest::loadLogFile(LoadView &view) {
     LoadControl &control = state_.control;
     tLoadRequest &request = control.gLoadRequest;
     request.WorkFile.clear();
-    request.WorkFile = MakeWorkingCopy(request.FileName, WorkingCopyFolder());
+    request.WorkFile = MakeWorkingCopy(request.FileName, WorkingCopyFolder(), &content_);
     copy_ = request.WorkFile;
     control.glLogFileKind = modTools::GetLogFileKind(request.WorkFile);
 
@@ -189,7 +192,7 @@ void LoadRequest::runRoute(LoadView &view, const QString &release, const QString
         return;
     }
     bool loaded = false;
-    TLMAIN::LoadFbpLogFile(state_, view, {releaseNumber, systemType, machineType, genericSuffix}, loaded, timer_);
+    TLMAIN::LoadFbpLogFile(state_, view, {releaseNumber, systemType, machineType, genericSuffix, &content_}, loaded, timer_);
     view.setWindowEnabled(false);
     view.showWaitPanel(false);
     outcome_.result = loaded ? RequestOutcome::Result::Loaded : RequestOutcome::Result::NotLoaded;
@@ -209,6 +212,7 @@ void LoadRequest::notAvailable(const QString &function) {
 }
 
 void LoadRequest::cleanUp(LoadView &view) {
+    content_ = QByteArray();
     host_.reset();
     view.showWaitPanel(false);
     view.setWindowEnabled(true);

@@ -88,6 +88,7 @@ private:
     TLMAIN::StepTimer timer_;
     RequestOutcome outcome_;
     QString copy_;  // the working copy this request made
+    QByteArray content_;  // its content as read, until the clean takes it
     ld22::PackageGrid ld22Grid_;
     ld22::ScreenFields ld22Fields_;
 };

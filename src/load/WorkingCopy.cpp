@@ -36,14 +36,14 @@ QString WorkingCopyFolder() {
     return folder;
 }
 
-QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
+QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArray *content) {
     // Reading through the text reader gives a folder, a missing or an unreadable file its
     // runtime error, named.
     const QFileInfo source(fileName);
     if (!source.exists() || source.isDir())
         vb::TextReader probe(fileName);
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         vb::TextReader probe(fileName);
 
     // The copy goes to a fresh file first: the source may be one of the copies about to go.
@@ -57,18 +57,23 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
             QFile::remove(fresh);
             CannotWrite(fresh, folder, out.errorString());
         }
-        while (!in.atEnd()) {
-            const QByteArray block = in.read(1 << 20);
-            if (block.isEmpty() && in.error() != QFileDevice::NoError)
+        // The file is read once, whole: the load keeps its bytes for the clean.
+        QByteArray bytes;
+        const qint64 expected = in.size();
+        if (expected > 0)
+            bytes.resize(expected);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
+            if (n <= 0)
                 break;
-            errno = 0;
-            if (out.write(block) != block.size()) {
-                const int osError = errno;
-                const QString why = out.errorString();
-                out.close();
-                QFile::remove(fresh);
-                CannotWrite(fresh, folder, why, osError);
-            }
+            got += n;
+        }
+        // A file that changed its size while it was read: what it holds now.
+        if (in.error() == QFileDevice::NoError) {
+            bytes.truncate(got);
+            if (!in.atEnd())
+                bytes.append(in.readAll());
         }
         if (in.error() != QFileDevice::NoError) {
             out.close();
@@ -76,6 +81,16 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder) {
             throw platform::VbError(platform::vberr::kDeviceIoError,
                                     QStringLiteral("Device I/O error: ") + fileName + QStringLiteral(" (") + in.errorString() + u')');
         }
+        errno = 0;
+        if (out.write(bytes) != bytes.size()) {
+            const int osError = errno;
+            const QString why = out.errorString();
+            out.close();
+            QFile::remove(fresh);
+            CannotWrite(fresh, folder, why, osError);
+        }
+        if (content)
+            *content = std::move(bytes);
         errno = 0;
         if (!out.flush()) {
             const int osError = errno;

@@ -12,6 +12,7 @@
 // content, blank lines only included); a longer one is a full LOG (kind 2).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -28,7 +29,9 @@ QString WorkingCopyFolder();
 // the folder are then removed (a failure to remove one is ignored). A file that cannot be read (a
 // folder, a missing or unreadable file) is VbError 53 or 75 naming it; a copy that cannot be
 // written is VbError 75 naming the copy, and the folder keeps what it had.
-QString MakeWorkingCopy(const QString &fileName, const QString &folder);
+// The file is read once, whole; `content`, when given, receives its bytes (the copy's content),
+// so that the load need not read the copy again.
+QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArray *content = nullptr);
 
 }  // namespace load
 

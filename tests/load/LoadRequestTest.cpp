@@ -608,6 +608,34 @@ TEST_F(LoadRequestTest, theDataStepsReadTheWorkingCopyThroughTheSectionIndex) {
     expectWindowRestored();
 }
 
+// A set list grown over the IPE cards loads to the end, where the same growth on the phantom
+// superloop overflows the set list's 16-bit port count; the working copy the load leaves holds
+// the prepared text, written once from memory.
+TEST_F(LoadRequestTest, aSetListGrownOverTheCardsLoadsToTheEnd) {
+    loggen::SystemDescription onCards = loggen::LargeSystem();
+    loggen::GrowSetListOnCards(onCards, 2'500'000);
+    const loggen::Capture capture = loggen::BuildCapture(onCards);
+    const QString path = write(QStringLiteral("grown.log"), loggen::RawBytes(capture));
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(testsupport::ReadBytes(state_.control.gLoadRequest.WorkFile), loggen::PreparedBytes(capture));
+    qint64 sets = 0;
+    for (const tSetListEntry &entry : state_.sets.gaSetList) {
+        EXPECT_LT(entry.SetCount, 2000) << entry.Tn.toStdString();
+        sets += entry.SetCount;
+    }
+    EXPECT_GT(sets, 40'000);
+
+    loggen::SystemDescription padded = loggen::LargeSystem();
+    loggen::PadSetList(padded, 2'500'000);
+    const QString paddedPath = write(QStringLiteral("padded.log"), loggen::RawBytes(loggen::BuildCapture(padded)));
+    prompter_.answer(Answer::OK, QStringLiteral("Error #223\rOverflow"));
+    prompter_.answer(Answer::OK, kFailureBox);
+    EXPECT_EQ(load(paddedPath), Result::Failed);
+    expectWindowRestored();
+}
+
 TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {
     const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
     view_.onStatus = [this](const QString &step) {

@@ -630,4 +630,50 @@ void PadSetList(SystemDescription &system, qint64 bytes) {
     }
 }
 
+void GrowSetListOnCards(SystemDescription &system, qint64 bytes) {
+    if (system.small)
+        return;
+    // Every IPE shelf gets a digital line card in each slot it does not list (not beside a card
+    // that may be two slots wide), so that the sets have enough cards to spread over.
+    const QStringList singleWidth{QStringLiteral("KXDG16AA"), QStringLiteral("XDLC KXDG16AA"), QStringLiteral("KXAN16AB")};
+    for (ShelfCards &shelf : system.shelves) {
+        const QMap<int, QString> listed = shelf.cards;
+        for (int slot = 0; slot < 16; ++slot)
+            if (!listed.contains(slot) && (!listed.contains(slot - 1) || singleWidth.contains(listed.value(slot - 1))))
+                shelf.cards.insert(slot, QStringLiteral("KXDG16AA"));
+    }
+    // The card TNs the system has: each superloop's shelf halves and the cards their controller's
+    // shelf lists (a blank slot or a server listed as ***UUU holds no sets).
+    QStringList cardTns;
+    for (const Superloop &superloop : system.superloops) {
+        const int controllers[] = {superloop.controller1, superloop.controller2};
+        for (int half = 0; half < 2; ++half) {
+            for (const ShelfCards &shelf : system.shelves) {
+                if (controllers[half] < 0 || shelf.controller != controllers[half])
+                    continue;
+                for (auto card = shelf.cards.cbegin(); card != shelf.cards.cend(); ++card)
+                    if (!card.value().isEmpty() && !card.value().startsWith(u'*'))
+                        cardTns << QStringLiteral("%1 %2 %3")
+                                       .arg(superloop.loop, 3, 10, QLatin1Char('0'))
+                                       .arg(half)
+                                       .arg(card.key(), 2, 10, QLatin1Char('0'));
+            }
+        }
+    }
+    if (cardTns.isEmpty())
+        return;
+    // The sets go round the cards and, on each card, round its sixteen units, so that every card's
+    // count of sets stays far below the 16-bit limit of the counts (a 100 MB list puts about
+    // 1.8 million sets on the preset's cards: some 12,000 on each).
+    constexpr int kLineBytes = 55;
+    const qint64 count = bytes / kLineBytes;
+    const QString dec06 = QStringLiteral("12 DEC 2006");
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 card = i % cardTns.size();
+        const int unit = static_cast<int>((i / cardTns.size()) % 16);
+        system.sets.append({QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')), dec06, 0, cardTns[card], unit,
+                            (i % 3 == 2) ? QStringLiteral("500") : QStringLiteral("2616")});
+    }
+}
+
 }  // namespace loggen

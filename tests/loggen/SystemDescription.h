@@ -309,5 +309,11 @@ void AddSequenceQuestions(SystemDescription &system);
 // (for large captures in benchmarks). Does nothing for a small system or one without a phantom SUPL
 // loop.
 void PadSetList(SystemDescription &system, qint64 bytes);
+// Grows the set list of a large system by about this many bytes with sets on the TNs of its IPE
+// cards (each superloop's shelf halves and the cards of their controllers' shelves, units 0 to
+// 15; every IPE shelf first gets a digital line card in each slot it leaves out), spread evenly
+// so that no card's count of sets comes near the 16-bit limit of the counts and
+// the whole load reads such a capture to its end. A small system is left as it is.
+void GrowSetListOnCards(SystemDescription &system, qint64 bytes);
 
 }  // namespace loggen

@@ -4,6 +4,7 @@
 //   loggen --system small --raw small.log
 //   loggen --system small --issue 30 --raw survey.log       (release 25.30: the site-survey route)
 //   loggen --system large --raw big.log --size 10000000 --noise all
+//   loggen --system large --raw loads.log --card-sets 100000000       (loads to the end)
 //   loggen --system large --raw nold97.log --omit-block LD97 --omit-block SUP --omit-block XPE
 //   loggen --system small --prepared cards.log --card-lists
 //   loggen --system large --raw questions.log --shelf-questions
@@ -118,6 +119,10 @@ int main(int argc, char **argv) {
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("Grow the set list of a large system to about this many bytes."),
                                   QStringLiteral("bytes"));
+    const QCommandLineOption cardSets(QStringLiteral("card-sets"),
+                                      QStringLiteral("Grow the set list of a large system by about this many bytes of sets on "
+                                                     "its IPE cards' TNs (a capture that loads to the end)."),
+                                      QStringLiteral("bytes"));
     const QCommandLineOption truncate(QStringLiteral("truncate"), QStringLiteral("Cut the raw capture after this many bytes."),
                                       QStringLiteral("bytes"));
     const QCommandLineOption ttadOneLine(QStringLiteral("ttad-one-line"),
@@ -140,7 +145,7 @@ int main(int argc, char **argv) {
     const QCommandLineOption info(QStringLiteral("info"),
                                   QStringLiteral("Print the system type name and the generic suffix to prepare it with."));
     parser.addOptions({system, raw, prepared, omitBlock, omitLine, replaceLine, omitMarker, sltFault, sltCorrupt, cntFault,
-                       noise, every, size, truncate, ttadOneLine, noWeekday, issue, issueLetter, patchMarks, issueNotes, siteId,
+                       noise, every, size, cardSets, truncate, ttadOneLine, noWeekday, issue, issueLetter, patchMarks, issueNotes, siteId,
                        cartId, swId, info});
     const QCommandLineOption cardLists(QStringLiteral("card-lists"),
                                        QStringLiteral("Consoles of all three kinds, more power data and a fuller set list."));
@@ -221,6 +226,8 @@ int main(int argc, char **argv) {
     }
     if (parser.isSet(size))
         loggen::PadSetList(d, parser.value(size).toLongLong());
+    if (parser.isSet(cardSets))
+        loggen::GrowSetListOnCards(d, parser.value(cardSets).toLongLong());
     if (parser.isSet(sltFault) || parser.isSet(sltCorrupt)) {
         bool found = false;
         for (loggen::SltLimit &l : d.limits) {

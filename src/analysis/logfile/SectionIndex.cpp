@@ -28,8 +28,9 @@ SectionIndex::SectionIndex(const QString &path) : path_(path) {
     build(bytes_);
 }
 
-SectionIndex SectionIndex::fromBytes(const QByteArray &bytes) {
+SectionIndex SectionIndex::fromBytes(const QByteArray &bytes, const QString &path) {
     SectionIndex index;
+    index.path_ = path;
     index.bytes_ = bytes;
     index.build(bytes);
     return index;

@@ -56,8 +56,10 @@ public:
     // Raises the text reader's errors when the file cannot be read (VbError 53 for a missing file,
     // 75 for a folder, 57 for a failed read).
     explicit SectionIndex(const QString &path);
-    // The index of a prepared file held in memory; its sections are opened on the same bytes.
-    static SectionIndex fromBytes(const QByteArray &bytes);
+    // The index of a prepared file held in memory; its sections are opened on the same bytes. With
+    // a path (the file the bytes were written to), opening a section fails as above when that file
+    // has gone since.
+    static SectionIndex fromBytes(const QByteArray &bytes, const QString &path = QString());
 
     // The file's path (empty for bytes) and size.
     const QString &path() const { return path_; }

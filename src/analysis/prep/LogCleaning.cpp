@@ -24,6 +24,9 @@
 #include <set>
 #include <unordered_map>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -1267,49 +1270,104 @@ void replaceFile(const QString &path, const Lines &text) {
 
 }  // namespace
 
+namespace {
+
+// The clean of a text whose blocks `next` gives in turn (an empty view at the end), `size` bytes
+// in all: the byte pass block by block, then the line passes. Gives the cleaned text.
+template <typename Next>
+QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
+    platform::MessageLoopTurner turner;
+
+    context.showStatus(QStringLiteral("Cleaning LOG file"));
+    context.showProgress(0, size + 1);
+    context.showEscHint(true);
+
+    // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
+    // looks at it before every block it cleans, and once more after the last, so a cancel
+    // stops it at once and nothing is written.
+    logclean::BytePass bytePass(size);
+    qint64 done = 0, reported = 0;
+    for (;;) {
+        const QByteArrayView block = next();
+        if (block.isEmpty())
+            break;
+        context.raiseIfCancelled();
+        bytePass.feed(block, &turner);
+        done += block.size();
+        if (done - reported >= kProgressStep || done >= size) {
+            context.showProgress(done, size + 1);
+            reported = done;
+        }
+    }
+    // A cancel pressed while the last block was cleaned (the only one of a small file).
+    context.raiseIfCancelled();
+    context.showEscHint(false);
+
+    logclean::TextLines text(bytePass.takeText());
+    logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); });
+    return logclean::finishLines(text, turner);
+}
+
+// Gives the memory of text[start, end) back to the system: the bytes there are not read again.
+// Only whole pages inside the text are given back; the text's buffer stays its own.
+void ReleaseRead(QByteArray &text, qint64 start, qint64 end) {
+#ifdef MADV_DONTNEED
+    static const qint64 page = sysconf(_SC_PAGESIZE);
+    const auto begin = reinterpret_cast<quintptr>(text.data());
+    const quintptr from = std::max((begin + page - 1) / page * page, (begin + quintptr(start)) / page * page);
+    const quintptr to = (begin + quintptr(end)) / page * page;
+    if (page > 0 && to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+#endif
+}
+
+}  // namespace
+
 QByteArray CleanLogFile(const QString &path, [[maybe_unused]] int releaseMajor, LoadContext &context) {
     QByteArray cleaned;
     platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         QFile file(path);
         openForReading(file);
-        const qint64 size = file.size();
-        platform::MessageLoopTurner turner;
-
-        context.showStatus(QStringLiteral("Cleaning LOG file"));
-        context.showProgress(0, size + 1);
-        context.showEscHint(true);
-
-        // The ESC button of the wait panel sets the flag during a message-loop turn; the pass
-        // looks at it before every block it cleans, and once more after the last, so a cancel
-        // stops it at once and nothing is written.
-        logclean::BytePass bytePass(size);
         QByteArray block(kBlock, Qt::Uninitialized);
-        qint64 done = 0, reported = 0;
-        for (;;) {
+        cleaned = Clean(file.size(), context, [&] {
             const qint64 n = file.read(block.data(), kBlock);
             if (n < 0)
                 raiseUnreadable(path, false);
-            if (n == 0)
-                break;
-            context.raiseIfCancelled();
-            bytePass.feed(QByteArrayView(block.constData(), n), &turner);
-            done += n;
-            if (done - reported >= kProgressStep || done >= size) {
-                context.showProgress(done, size + 1);
-                reported = done;
-            }
-        }
-        // A cancel pressed while the last block was cleaned (the only one of a small file).
-        context.raiseIfCancelled();
+            return QByteArrayView(block.constData(), n);
+        });
         file.close();
-        context.showEscHint(false);
-
-        logclean::TextLines text(bytePass.takeText());
-        logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); });
-        cleaned = logclean::finishLines(text, turner);
         vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
         out.writeBytes(cleaned);
         out.close();
+    });
+    return cleaned;
+}
+
+QByteArray CleanLogText(QByteArray raw, [[maybe_unused]] int releaseMajor, LoadContext &context) {
+    QByteArray cleaned;
+    platform::RaisingAs(comperr::kCleanLog, {}, [&] {
+        // The text is ours alone: the memory of the blocks already cleaned goes back to the
+        // system as the pass goes on, so the text and the cleaned text are not held whole at once.
+        // It goes back a few megabytes at a time: each release costs the other threads' processors
+        // a flush of their address tables.
+        constexpr qint64 kReleaseStep = 4 * 1024 * 1024;
+        raw.detach();
+        qint64 at = 0, released = 0;
+        cleaned = Clean(raw.size(), context, [&] {
+            if (at - released >= kReleaseStep) {
+                ReleaseRead(raw, released, at);
+                released = at;
+            }
+            const qint64 n = std::min(kBlock, qint64(raw.size()) - at);
+            const QByteArrayView block(raw.constData() + at, n);
+            at += n;
+            return block;
+        });
+        raw = QByteArray();
     });
     return cleaned;
 }

@@ -51,6 +51,11 @@ namespace modLOGManip {
 // Gives the file's new content, so that the step after it need not read the file again.
 QByteArray CleanLogFile(const QString &path, int releaseMajor, LoadContext &context);
 
+// The same clean of the file's content already in memory (the working copy as the load read it):
+// the same status, progress, cancel points and errors, the same cleaned text given back; the file
+// is neither read nor written (the commenting writes the working copy once, with its markers).
+QByteArray CleanLogText(QByteArray raw, int releaseMajor, LoadContext &context);
+
 // One pass of patch-message removal. Finds the last text of each kind, from "PAT" to the end of
 // "INSERTED" or of "REMOVED", removes every occurrence of it and joins what is left of such a
 // line to the line before (an empty line stands in its place). False when the file holds no

@@ -5,6 +5,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
+#include "platform/vb/CodePage.h"
 #include "platform/vb/LineEnds.h"
 #include "platform/vb/TextFile.h"
 #include "analysis/logfile/LogSections.h"
@@ -374,7 +375,8 @@ qsizetype FindLoneCr(QByteArrayView bytes, qsizetype from) {
 // Copies whole lines unchanged. Every line of the result ends with CR LF: runs of lines that end
 // with CR LF already (all of the cleaned file's) are copied as they are, a line that ends with a
 // lone CR, and a last line without a line end, are written with CR LF after them.
-void CopyLines(vb::TextWriter &out, QByteArrayView lines) {
+template <typename Out>
+void CopyLines(Out &out, QByteArrayView lines) {
     qsizetype run = 0;  // the first byte not written yet: a line start
     for (qsizetype cr; (cr = FindLoneCr(lines, run)) < lines.size(); run = cr + 1)
         out.writeLineBytes(lines.sliced(run, cr - run));
@@ -393,7 +395,8 @@ void CopyLines(vb::TextWriter &out, QByteArrayView lines) {
 // ahead of it when the last line is a single byte, as an insertion at the file's length puts it).
 // The lines up to the last command line are copied in runs; from there on the file is read line
 // by line, so that its last lines can be told apart.
-void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Insertion> insertions, int endOrder) {
+template <typename Out>
+void WriteMarkers(Out &out, const QByteArray &data, std::vector<Insertion> insertions, int endOrder) {
     std::vector<Insertion> anchored, atEnd;
     for (Insertion &m : insertions)
         (m.before.start >= 0 ? anchored : atEnd).push_back(std::move(m));
@@ -401,8 +404,6 @@ void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Inser
                      [](const Insertion &a, const Insertion &b) { return a.before.start < b.before.start; });
     const qint64 tailStart = anchored.empty() ? 0 : anchored.back().before.start;
 
-    // The working copy: replaced whole, but not flushed to the disk (every load makes it again).
-    vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
     qint64 copied = 0;
     auto next = anchored.begin();
     for (; next != anchored.end() && next->before.start < tailStart; ++next) {
@@ -451,8 +452,83 @@ void WriteMarkers(const QString &path, const QByteArray &data, std::vector<Inser
             heldEnd = followingEnd;
         }
     }
-    out.close();
 }
+
+// The commented text as pieces: runs of the cleaned text's own bytes and the bytes written
+// between them (markers, line ends, the tail's lines). Laid out from the back, the pieces turn
+// the cleaned text into the commented one in its own buffer, without a second copy of the file.
+class Pieces {
+public:
+    explicit Pieces(const QByteArray &data) : data_(data) {}
+
+    void writeLine(QStringView line) { writeLineBytes(vb::ToAnsi(line)); }
+    void writeLineBytes(QByteArrayView line) {
+        writeBytes(line);
+        writeBytes("\r\n");
+    }
+    void writeBytes(QByteArrayView bytes) {
+        if (bytes.isEmpty())
+            return;
+        const char *const begin = data_.constData();
+        const bool own = bytes.data() >= begin && bytes.data() + bytes.size() <= begin + data_.size();
+        const qint64 from = own ? bytes.data() - begin : -1;
+        // A run that goes on where the last one ended joins it.
+        if (own && !pieces_.empty() && pieces_.back().from >= 0 && pieces_.back().from + pieces_.back().size == from) {
+            pieces_.back().size += bytes.size();
+        } else if (!own && !pieces_.empty() && pieces_.back().from < 0) {
+            pieces_.back().bytes.append(bytes);
+            pieces_.back().size += bytes.size();
+        } else {
+            pieces_.push_back({from, bytes.size(), own ? QByteArray() : bytes.toByteArray()});
+        }
+        size_ += bytes.size();
+    }
+
+    // Turns `text`, the bytes the pieces were taken from, into their result.
+    void layOut(QByteArray &text) {
+        // Laid out from the back, every run moves to a place at or after its own, so none is
+        // overwritten before it has moved; a run that would move forward (the text shrinks before
+        // it) is laid out in a new buffer instead.
+        bool inPlace = true;
+        qint64 at = 0;
+        for (const Piece &p : pieces_) {
+            if (p.from >= 0 && at < p.from)
+                inPlace = false;
+            at += p.size;
+        }
+        if (!inPlace) {
+            QByteArray out;
+            out.reserve(size_);
+            for (const Piece &p : pieces_)
+                out.append(p.from >= 0 ? QByteArrayView(text).sliced(p.from, p.size) : QByteArrayView(p.bytes));
+            text = std::move(out);
+            return;
+        }
+        if (size_ > text.size())
+            text.resize(size_);
+        else
+            text.truncate(size_);
+        char *const base = text.data();
+        qint64 end = size_;
+        for (auto p = pieces_.rbegin(); p != pieces_.rend(); ++p) {
+            end -= p->size;
+            if (p->from >= 0)
+                std::memmove(base + end, base + p->from, size_t(p->size));
+            else
+                std::memcpy(base + end, p->bytes.constData(), size_t(p->size));
+        }
+    }
+
+private:
+    struct Piece {
+        qint64 from;       // the run's offset in the cleaned text; -1: bytes of its own
+        qint64 size;
+        QByteArray bytes;  // the bytes of a piece that is not a run
+    };
+    const QByteArray &data_;
+    std::vector<Piece> pieces_;
+    qint64 size_ = 0;
+};
 
 // The whole file as bytes, the file opened once. When it cannot be opened, the text reader raises
 // the runtime's error for it (a missing file, a folder, no permission), as the commenting's
@@ -478,16 +554,24 @@ bool IsCommented(const Entry &entry, bool small) {
 
 }  // namespace
 
-CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context,
-                             const QByteArray *content) {
+namespace {
+
+// The commenting of the file's content, which `read` gives (inside the commenting, so that a file
+// that cannot be read is its error): the markers are found, then `write` gets the insertions
+// (after the last cancel point) and puts them in.
+template <typename Read, typename Write>
+CommentResult Comment(Read &&read, const QString &systemType, LoadContext &context, Write &&write) {
     const bool small = systemType.contains(QLatin1String("34"));
     CommentResult result;
     qint64 progress = 0;
     auto advance = [&] { context.showProgress(++progress, kProgressMaximum); };
     context.showProgress(0, kProgressMaximum);
     try {
-        const QByteArray data = content ? *content : ReadAll(path);
-        CommandFinder finder(data);
+        const QByteArray &data = read();
+        // The finder holds the text too: it goes before the text is written, so that the text
+        // laid out in place is not shared (and so copied).
+        std::optional<CommandFinder> held(std::in_place, data);
+        CommandFinder &finder = *held;
         std::vector<Insertion> insertions;
         int order = 0;
         for (const Entry &entry : Entries()) {
@@ -522,13 +606,44 @@ CommentResult CommentLogFile(const QString &path, const QString &systemType, Loa
             advance();
         }
         context.checkCancel();
-        WriteMarkers(path, data, std::move(insertions), order);
+        held.reset();
+        write(std::move(insertions), order);
         advance();
     } catch (...) {
         // A cancel passes unchanged; whatever else reached the commenting leaves as its own error.
         platform::RaiseAs(platform::comperr::kCommentLog);
     }
     return result;
+}
+
+}  // namespace
+
+CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context,
+                             const QByteArray *content) {
+    QByteArray read;
+    const auto data = [&]() -> const QByteArray & {
+        if (!content)
+            read = ReadAll(path);
+        return content ? *content : read;
+    };
+    return Comment(data, systemType, context, [&](std::vector<Insertion> insertions, int endOrder) {
+        // The working copy: replaced whole, but not flushed to the disk (every load makes it again).
+        vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
+        WriteMarkers(out, content ? *content : read, std::move(insertions), endOrder);
+        out.close();
+    });
+}
+
+CommentResult CommentLogText(const QString &path, QByteArray &text, const QString &systemType, LoadContext &context) {
+    const auto data = [&]() -> const QByteArray & { return text; };
+    return Comment(data, systemType, context, [&](std::vector<Insertion> insertions, int endOrder) {
+        Pieces pieces(text);
+        WriteMarkers(pieces, text, std::move(insertions), endOrder);
+        pieces.layOut(text);
+        vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
+        out.writeBytes(text);
+        out.close();
+    });
 }
 
 std::vector<analysis::SectionTag> CommentedTags(bool smallSystem) {

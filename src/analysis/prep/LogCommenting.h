@@ -48,6 +48,12 @@ struct CommentResult {
 CommentResult CommentLogFile(const QString &path, const QString &systemType, LoadContext &context,
                              const QByteArray *content = nullptr);
 
+// The same commenting of the text in memory (the clean's result for the working copy at the path):
+// the text becomes the commented content, laid out in its own buffer, and the file is replaced by
+// it in one write, as above. Same progress, cancel points and errors; after a failure the file is
+// as it was, and so is the text unless the failure was the write itself.
+CommentResult CommentLogText(const QString &path, QByteArray &text, const QString &systemType, LoadContext &context);
+
 // The tags of the markers the commenting writes for a small or another system, in the order it
 // inserts them (the end marker, which has no tag, is not listed).
 std::vector<analysis::SectionTag> CommentedTags(bool smallSystem);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace platform::db {
 
@@ -40,6 +41,37 @@ private:
     std::shared_ptr<Database> slotBefore_;
     bool flagBefore_ = false;
     std::shared_ptr<Database> db_;
+};
+
+// While one lives, the sessions on the thread keep their databases open for its lifetime: a second
+// session on the same file, access and password takes the connection the first one opened instead
+// of opening the file again (a load's readers open the main database some thirty times). The
+// sessions behave as before otherwise: the slot and flag are set and put back by each session, a
+// file that cannot be opened fails every session that tries it (a failed open is not kept), and a
+// file opened with another password or access gets a connection of its own. The connections close
+// when the scope ends. The password is kept only as a hash, to tell the connections apart.
+class KeptConnections {
+public:
+    KeptConnections();
+    ~KeptConnections();
+    KeptConnections(const KeptConnections &) = delete;
+    KeptConnections &operator=(const KeptConnections &) = delete;
+
+    // The file opened for a session: the kept connection when a scope is alive and holds one, else
+    // a new one (kept when a scope is alive). Throws DbError as Database's constructor.
+    static std::shared_ptr<Database> open(const QString &path, Access access, const QString &password);
+    // How many files the innermost scope keeps open (for the tests).
+    static int keptCount();
+
+private:
+    struct Kept {
+        QString path;
+        Access access;
+        QByteArray passwordHash;
+        std::shared_ptr<Database> db;
+    };
+    std::vector<Kept> kept_;
+    KeptConnections *outer_ = nullptr;
 };
 
 }  // namespace platform::db

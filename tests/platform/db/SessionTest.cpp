@@ -91,3 +91,62 @@ TEST_F(SessionTest, explicitCloseAndNestedUseRestoreWhatWasThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Within a kept-connections scope the sessions on the same file, access and password share one
+// connection and set and put back the slot and flag as before; another password or access gets
+// its own; a file that cannot be opened fails every time; the scope's end closes what it kept.
+TEST_F(SessionTest, keptConnectionsAreOpenedOncePerScope) {
+    std::weak_ptr<Database> first;
+    {
+        KeptConnections keep;
+        const Database *seen = nullptr;
+        for (int round = 0; round < 3; ++round) {
+            DatabaseSession s(slot_, open_, main_, Access::ReadOnly, QStringLiteral("pw"));
+            EXPECT_TRUE(open_);
+            EXPECT_EQ(slot_.get(), &s.database());
+            if (seen) {
+                EXPECT_EQ(&s.database(), seen);
+            }
+            seen = &s.database();
+            first = slot_;
+        }
+        EXPECT_FALSE(open_);
+        EXPECT_FALSE(slot_);
+        EXPECT_FALSE(first.expired()) << "kept open between the sessions";
+        EXPECT_EQ(KeptConnections::keptCount(), 1);
+
+        // Another access, another file: their own connections.
+        {
+            DatabaseSession s(slot_, open_, main_, Access::ReadWrite, QStringLiteral("pw"));
+            EXPECT_NE(&s.database(), seen);
+        }
+        { DatabaseSession s(slot_, open_, other_, Access::ReadOnly, QString()); }
+        EXPECT_EQ(KeptConnections::keptCount(), 3);
+
+        // A wrong password and a missing file fail as without the scope, every time, keeping nothing.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_NE(FailureOf([&] { DatabaseSession s(slot_, open_, main_, Access::ReadOnly, QStringLiteral("px")); }), 0);
+            EXPECT_NE(FailureOf([&] {
+                          DatabaseSession s(slot_, open_, dir_.filePath(QStringLiteral("none.mdb")), Access::ReadOnly,
+                                            QStringLiteral("pw"));
+                      }),
+                      0);
+            EXPECT_FALSE(open_);
+            EXPECT_FALSE(slot_);
+        }
+        EXPECT_EQ(KeptConnections::keptCount(), 3);
+    }
+    EXPECT_TRUE(first.expired()) << "closed at the scope's end";
+    EXPECT_EQ(KeptConnections::keptCount(), 0);
+    // Without a scope every session opens its own connection again.
+    std::weak_ptr<Database> unkept;
+    {
+        DatabaseSession s(slot_, open_, main_, Access::ReadOnly, QStringLiteral("pw"));
+        unkept = slot_;
+    }
+    EXPECT_TRUE(unkept.expired());
+}
+
+}  // namespace
