@@ -3,6 +3,7 @@
 #include "ld22/CapacityCheck.h"
 #include "ld22/PackageGrid.h"
 #include "ld22/Printout.h"
+#include "platform/Errors.h"
 #include "platform/print/PagePrinter.h"
 #include "support/PrintTexts.h"
 
@@ -161,6 +162,22 @@ TEST(Ld22Listing, anotherFileIsPrintedLineByLineOnItsOwnPages) {
     for (const RecordedItem &item : r->texts())
         EXPECT_LE(item.y, 15840 - kListingBottom + 300) << item.text.toStdString();
     EXPECT_EQ(PdfPages(print), r->pages);
+}
+
+// A listing whose printer fails on its second page opens no job at all: nothing of it prints.
+TEST(Ld22Listing, aPrinterThatFailsOnPageTwoGetsNoJob) {
+    ListingInput input = Listing({}, 5);
+    input.currentScreen = false;
+    for (int i = 0; i < 120; ++i)
+        input.otherFileLines.append(QStringLiteral("  LINE %1  ").arg(i));
+    auto recording = std::make_shared<PageRecording>();
+    recording->failOnPage = 2;
+    platform::SetPrintTarget(platform::PrintTarget::record(recording));
+    EXPECT_THROW(PrintLD22Listing(*platform::OpenPrinter(QStringLiteral("test")), input), platform::VbError);
+    platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
+    EXPECT_NE(recording->find(QStringLiteral("LINE 0")), nullptr);   // page 1 was drawn
+    EXPECT_FALSE(recording->jobOpened);
+    EXPECT_TRUE(recording->aborted);
 }
 
 TEST(CapacityReport, changesFourToALineAndTheLimitResult) {

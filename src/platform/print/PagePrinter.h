@@ -5,7 +5,9 @@
 // and the job's pages (number, new page, end, abort).
 //
 // The printer draws on a PageDevice: the system printer, a PDF file (replaced only when the job
-// ends complete), or a recording that keeps every text with its font and place for tests.
+// ends complete), or a recording that keeps every text with its font and place for tests. The
+// pages are drawn whole before the printer's job is opened, so a printout that fails part way
+// prints nothing.
 // OpenPrinter() is the one place that picks the device, from the print target (the system's
 // default printer unless a test names a PDF file or a recording).
 #pragma once
@@ -20,8 +22,9 @@ namespace platform {
 
 enum class LineStyle { Solid, Dash, Dot };
 
-// A page surface in twips. A device is opened with its job; end() completes the job, abort()
-// throws it away (nothing of it is printed or written).
+// A page surface in twips. The pages are drawn first; end() opens the printer's job with every
+// page drawn and completes it, abort() throws the pages away (the printer never hears of them, a
+// file is never written).
 class PageDevice {
 public:
     virtual ~PageDevice() = default;
@@ -59,6 +62,10 @@ struct PageRecording {
     int pages = 0;         // pages of the last ended job
     bool ended = false;
     bool aborted = false;
+    bool jobOpened = false;   // the printer's job was opened (only once every page is drawn)
+    int failOnPage = 0;       // above 0: drawing on this page or a later one fails with 482, as a
+                              // printer that fails part way
+
     // The text items, in the order printed.
     QList<RecordedItem> texts() const;
     // The first text item equal to text, or nullptr.
@@ -76,11 +83,12 @@ public:
     void text(double x, double y, const QString &text, const QFont &font) override;
     void line(double x1, double y1, double x2, double y2, int width, LineStyle style) override;
     void rect(double x, double y, double w, double h, int width, LineStyle style) override;
-    void newPage() override { ++page_; }
+    void newPage() override;
     void end() override;
     void abort() override;
 
 private:
+    void drawing() const;
     std::shared_ptr<PageRecording> recording_;
     double width_;
     double height_;
