@@ -57,6 +57,9 @@ public:
     double averageCharWidth(const QFont &font) const override {
         return QFontMetricsF(font, metrics()).averageCharWidth() / scale_;
     }
+    double textWidth(const QString &text, const QFont &font) const override {
+        return QFontMetricsF(font, metrics()).horizontalAdvance(text) / scale_;
+    }
     void text(double x, double y, const QString &text, const QFont &font) override {
         QPainter &p = painter();
         p.setFont(QFont(font, metrics()));
@@ -206,6 +209,10 @@ double RecordingPage::lineHeight(const QFont &font) const { return QFontMetricsF
 
 double RecordingPage::averageCharWidth(const QFont &font) const {
     return QFontMetricsF(font, &twipImage()).averageCharWidth();
+}
+
+double RecordingPage::textWidth(const QString &text, const QFont &font) const {
+    return QFontMetricsF(font, &twipImage()).horizontalAdvance(text);
 }
 
 void RecordingPage::text(double x, double y, const QString &text, const QFont &font) {

@@ -32,6 +32,7 @@ public:
     virtual double pageHeight() const = 0;
     virtual double lineHeight(const QFont &font) const = 0;
     virtual double averageCharWidth(const QFont &font) const = 0;
+    virtual double textWidth(const QString &text, const QFont &font) const = 0;
     virtual void text(double x, double y, const QString &text, const QFont &font) = 0;
     virtual void line(double x1, double y1, double x2, double y2, int width, LineStyle style) = 0;
     virtual void rect(double x, double y, double w, double h, int width, LineStyle style) = 0;
@@ -80,6 +81,7 @@ public:
     double pageHeight() const override { return height_; }
     double lineHeight(const QFont &font) const override;
     double averageCharWidth(const QFont &font) const override;
+    double textWidth(const QString &text, const QFont &font) const override;
     void text(double x, double y, const QString &text, const QFont &font) override;
     void line(double x1, double y1, double x2, double y2, int width, LineStyle style) override;
     void rect(double x, double y, double w, double h, int width, LineStyle style) override;
@@ -124,6 +126,8 @@ public:
     double height() const { return device_->pageHeight(); }
     // The current font's line height, in twips.
     double lineHeight() const { return device_->lineHeight(font_); }
+    // The width of text in the current font, in twips.
+    double textWidth(const QString &text) const { return device_->textWidth(text, font_); }
     // The distance between print zones: 14 average character widths of the current font.
     double zoneWidth() const { return 14 * device_->averageCharWidth(font_); }
     int page() const { return page_; }
