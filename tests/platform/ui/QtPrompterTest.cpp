@@ -377,4 +377,17 @@ TEST(QtPrompter, saveDialogsOpenOutsideTheWorkFolderAndAddTheExtension) {
     EXPECT_EQ(shownFolder, QDir(dir.path()).absolutePath());
     EXPECT_TRUE(refusal.contains(QStringLiteral("working files"))) << refusal.toStdString();
     EXPECT_EQ(reopenedIn, QDir(dir.path()).absolutePath());
+
+    // The user picks the "Text Files" type from the dialog's list: a bare name gets ".txt".
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(2);
+        emit types->activated(2);
+        emit types->textActivated(types->itemText(2));
+        dialog->selectFile(QStringLiteral("plain"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(prompter.saveFile(request), dir.filePath(QStringLiteral("plain.txt")));
 }
