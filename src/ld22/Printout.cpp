@@ -47,9 +47,38 @@ long printRows(platform::PagePrinter &printer, const QStringList &texts, const Q
     return sum;
 }
 
+// A header line "<caption> : <value>" at the left margin. A value too long for the paper (a deep
+// path) goes on over more lines, each under the value's start, broken after a "/" or a blank
+// where one fits, so that nothing runs past the right margin.
 void printHeaderLine(platform::PagePrinter &printer, const QString &text) {
-    printer.setCurrentX(500);
-    printer.print(text);
+    constexpr double kLeft = 500;
+    const double right = printer.width() - kLeft;
+    const qsizetype valueAt = text.indexOf(QStringLiteral(": ")) >= 0 ? text.indexOf(QStringLiteral(": ")) + 2 : 0;
+    const double indent = printer.textWidth(text.left(valueAt));
+    QString rest = text;
+    bool first = true;
+    while (true) {
+        const double x = first ? kLeft : kLeft + indent;
+        qsizetype n = rest.size();
+        while (n > 1 && x + printer.textWidth(rest.left(n)) > right)
+            --n;
+        if (n < rest.size()) {
+            // Break after the last separator that fits, past the caption on the first line.
+            const qsizetype from = first ? valueAt : 0;
+            for (qsizetype i = n - 1; i > from; --i) {
+                if (rest.at(i) == u'/' || rest.at(i) == u' ') {
+                    n = i + 1;
+                    break;
+                }
+            }
+        }
+        printer.setCurrentX(x);
+        printer.print(rest.left(n));
+        rest = rest.mid(n);
+        if (rest.isEmpty())
+            return;
+        first = false;
+    }
 }
 
 void printOtherFile(platform::PagePrinter &printer, const ListingInput &input) {

@@ -128,8 +128,7 @@ bool CheckBookmarkFile(const Files &files, const QString &title) {
                 throw VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + files.bookmark);
             QFile::setPermissions(files.bookmark, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else if (!current.exists()) {
-            p.message(head + QStringLiteral("Trelvane must reset your address book"), platform::Buttons::OK,
-                      platform::Icon::Information, title);
+            // The first opening: the user's address book starts as the delivered one, without a word.
             CopyOver(files.initial, files.bookmark);
         } else {
             p.message(head + QStringLiteral("Trelvane will now save a copy of your corrupted file and \r"

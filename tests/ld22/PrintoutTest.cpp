@@ -3,6 +3,7 @@
 #include "ld22/CapacityCheck.h"
 #include "ld22/PackageGrid.h"
 #include "ld22/Printout.h"
+#include "platform/Errors.h"
 #include "platform/print/PagePrinter.h"
 #include "support/PrintTexts.h"
 
@@ -161,6 +162,52 @@ TEST(Ld22Listing, anotherFileIsPrintedLineByLineOnItsOwnPages) {
     for (const RecordedItem &item : r->texts())
         EXPECT_LE(item.y, 15840 - kListingBottom + 300) << item.text.toStdString();
     EXPECT_EQ(PdfPages(print), r->pages);
+}
+
+// A deep path as the file name goes on over more lines, all inside the margins, and reads whole.
+TEST(Ld22Listing, aLongFileNameStaysOnThePaper) {
+    ListingInput input = Listing({1, 2, 3}, 5);
+    QString path = QStringLiteral("/home/someone/Documents/customers");
+    for (int i = 0; i < 6; ++i)
+        path += QStringLiteral("/a rather long folder name %1").arg(i);
+    path += QStringLiteral("/site-one.LOG");
+    input.ld22FilePath = path;
+    const auto r = Record([&](platform::PagePrinter &p) { PrintLD22Listing(p, input); });
+    auto probe = std::make_shared<PageRecording>();
+    auto measure = platform::OpenPrinter(QStringLiteral("probe"), platform::PrintTarget::record(probe));
+    QString joined;
+    bool inName = false;
+    for (const RecordedItem &item : r->texts()) {
+        if (item.text.startsWith(QStringLiteral("LD22 File Name : ")))
+            inName = true;
+        else if (inName && item.text.contains(QStringLiteral(": ")))
+            break;
+        if (!inName)
+            continue;
+        joined += item.text;
+        measure->setFontName(item.fontName);
+        measure->setFontSize(item.fontSize);
+        measure->setFontBold(item.bold);
+        EXPECT_LE(item.x + measure->textWidth(item.text), 12240 - 500) << item.text.toStdString();
+        EXPECT_GE(item.x, 500);
+    }
+    EXPECT_EQ(joined, QStringLiteral("LD22 File Name : ") + path);
+}
+
+// A listing whose printer fails on its second page opens no job at all: nothing of it prints.
+TEST(Ld22Listing, aPrinterThatFailsOnPageTwoGetsNoJob) {
+    ListingInput input = Listing({}, 5);
+    input.currentScreen = false;
+    for (int i = 0; i < 120; ++i)
+        input.otherFileLines.append(QStringLiteral("  LINE %1  ").arg(i));
+    auto recording = std::make_shared<PageRecording>();
+    recording->failOnPage = 2;
+    platform::SetPrintTarget(platform::PrintTarget::record(recording));
+    EXPECT_THROW(PrintLD22Listing(*platform::OpenPrinter(QStringLiteral("test")), input), platform::VbError);
+    platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
+    EXPECT_NE(recording->find(QStringLiteral("LINE 0")), nullptr);   // page 1 was drawn
+    EXPECT_FALSE(recording->jobOpened);
+    EXPECT_TRUE(recording->aborted);
 }
 
 TEST(CapacityReport, changesFourToALineAndTheLimitResult) {

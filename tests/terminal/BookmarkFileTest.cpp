@@ -166,8 +166,9 @@ TEST_F(Bookmarks, damagedFilesAreBackedUpAndReset) {
 
 TEST_F(Bookmarks, missingFilesAndAMissingInitialCopy) {
     testsupport::WriteBytes(initial, "\"Trelvane Address Book 6.1\"\r\n");
-    prompter.answer(platform::Answer::OK, QStringLiteral("Trelvane must reset your address book"));
+    // The first opening copies the delivered address book without a message.
     EXPECT_TRUE(addressbook::CheckBookmarkFile({file, initial, QString()}, QString()));
+    EXPECT_TRUE(prompter.messages().empty());
     EXPECT_EQ(testsupport::ReadBytes(file), testsupport::ReadBytes(initial));
     EXPECT_EQ(Mode(file), 0600);
 

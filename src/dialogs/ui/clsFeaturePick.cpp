@@ -6,6 +6,7 @@
 #include "dialogs/ui/WindowHandles.h"
 #include "dialogs/ui/frmFeaturePick.h"
 #include "platform/Errors.h"
+#include "platform/ui/WindowCare.h"
 
 clsFeaturePick::clsFeaturePick() : form_(std::make_unique<frmFeaturePick>()) {
     connect(form_.get(), &frmFeaturePick::MyCallBack, this, &clsFeaturePick::form_MyCallBack);
@@ -54,6 +55,9 @@ void clsFeaturePick::show() {
         row->setCheckState(frmFeaturePick::kNumber, feature.Desired ? Qt::Checked : Qt::Unchecked);
     }
     form_->show();
+    // Opened by the user's command (also again, after a box that asks for it): in front, with the
+    // keyboard, whether or not this is the window's first show.
+    platform::ui::TakeFocus(form_.get());
     form_->fitDescriptionColumn();
     UserInterfacehWnd = dialogs::ui::WindowHandleOf(form_.get());
 }

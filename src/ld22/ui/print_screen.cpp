@@ -166,7 +166,12 @@ void print_screen::PrintLD22Listing() {
         input.border = check_border_->isChecked();
         input.fontName = state_.output.gPrintFont.Name;
         input.version = state_.env.gsVersion;
-        input.ld22FilePath = state_.ld22.gsLD22FilePath;
+        // The listing names the user's file, not the program's working copy of it.
+        const tLoadRequest &request = state_.control.gLoadRequest;
+        input.ld22FilePath = !request.WorkFile.isEmpty() && state_.ld22.gsLD22FilePath == request.WorkFile &&
+                                     !request.FileName.isEmpty()
+                                 ? request.FileName
+                                 : state_.ld22.gsLD22FilePath;
         input.releaseIssue = state_.identity.gsReleaseIssue;
         input.generic = state_.identity.gsGeneric;
         input.siteId = state_.identity.gsSiteID;

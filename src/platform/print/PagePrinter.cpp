@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/print/PageSpool.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -52,53 +53,72 @@ class PaintedPage : public PageDevice {
 public:
     double pageWidth() const override { return width_; }
     double pageHeight() const override { return height_; }
-    double lineHeight(const QFont &font) const override { return QFontMetricsF(font, device_).height() / scale_; }
+    double lineHeight(const QFont &font) const override { return QFontMetricsF(font, metrics()).height() / scale_; }
     double averageCharWidth(const QFont &font) const override {
-        return QFontMetricsF(font, device_).averageCharWidth() / scale_;
+        return QFontMetricsF(font, metrics()).averageCharWidth() / scale_;
+    }
+    double textWidth(const QString &text, const QFont &font) const override {
+        return QFontMetricsF(font, metrics()).horizontalAdvance(text) / scale_;
     }
     void text(double x, double y, const QString &text, const QFont &font) override {
-        painter_.setFont(QFont(font, device_));
-        painter_.setPen(Qt::black);
-        const double ascent = QFontMetricsF(font, device_).ascent();
-        painter_.drawText(QPointF(x * scale_, y * scale_ + ascent), text);
+        QPainter &p = painter();
+        p.setFont(QFont(font, metrics()));
+        p.setPen(Qt::black);
+        const double ascent = QFontMetricsF(font, metrics()).ascent();
+        p.drawText(QPointF(x * scale_, y * scale_ + ascent), text);
     }
     void line(double x1, double y1, double x2, double y2, int width, LineStyle style) override {
         setPen(width, style);
-        painter_.drawLine(QPointF(x1 * scale_, y1 * scale_), QPointF(x2 * scale_, y2 * scale_));
+        painter().drawLine(QPointF(x1 * scale_, y1 * scale_), QPointF(x2 * scale_, y2 * scale_));
     }
     void rect(double x, double y, double w, double h, int width, LineStyle style) override {
         setPen(width, style);
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawRect(QRectF(x * scale_, y * scale_, w * scale_, h * scale_));
+        painter().setBrush(Qt::NoBrush);
+        painter().drawRect(QRectF(x * scale_, y * scale_, w * scale_, h * scale_));
     }
 
 protected:
-    // Opens the painter on the device; false when the device cannot be painted on.
-    bool begin(QPagedPaintDevice *device, int dpi) {
-        device_ = device;
+    // The painter of the current page and the device whose metrics the text is measured with.
+    virtual QPainter &painter() = 0;
+    virtual const QPaintDevice *metrics() const = 0;
+    // The paper of device at dpi dots per inch.
+    void measure(const QPagedPaintDevice &device, int dpi) {
         scale_ = dpi / kTwipsPerInch;
-        const QRectF full = device->pageLayout().fullRect(QPageLayout::Point);
+        const QRectF full = device.pageLayout().fullRect(QPageLayout::Point);
         width_ = full.width() * 20;
         height_ = full.height() * 20;
-        return painter_.begin(device);
     }
-    QPainter painter_;
 
 private:
     void setPen(int width, LineStyle style) {
         QPen pen(Qt::black);
         pen.setWidthF(std::max(1.0, width * scale_ * kTwipsPerInch / kDrawWidthDpi));
         pen.setStyle(penStyle(style));
-        painter_.setPen(pen);
+        painter().setPen(pen);
     }
-    QPagedPaintDevice *device_ = nullptr;
     double scale_ = 1;
     double width_ = 0;
     double height_ = 0;
 };
 
-// The system's default printer.
-class SystemPage : public PaintedPage {
+// A device whose pages are drawn ahead, each as a picture measured like the device, and played
+// on it only when the printout ends complete: the device's job is not opened before.
+class SpooledPage : public PaintedPage {
+public:
+    void newPage() override { spool_->newPage(); }
+
+protected:
+    void startSpool(const QPagedPaintDevice &device, int dpi) {
+        measure(device, dpi);
+        spool_ = std::make_unique<PageSpool>(device.pageLayout(), dpi);
+    }
+    QPainter &painter() override { return spool_->painter(); }
+    const QPaintDevice *metrics() const override { return &spool_->device(); }
+    std::unique_ptr<PageSpool> spool_;
+};
+
+// The system's default printer: its job opens when the printout ends, with every page drawn.
+class SystemPage : public SpooledPage {
 public:
     explicit SystemPage(const QString &docName) : printer_(QPrinter::HighResolution) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -107,28 +127,21 @@ public:
         printer_.setPrinterName(info.printerName());
         printer_.setFullPage(true);
         printer_.setDocName(docName);
-        if (!printer_.isValid() || !begin(&printer_, printer_.resolution()))
+        if (!printer_.isValid() || printer_.resolution() <= 0)
             throw VbError(vberr::kPrinterError);
-    }
-    void newPage() override {
-        if (!printer_.newPage())
-            throw VbError(vberr::kPrinterError);
+        startSpool(printer_, printer_.resolution());
     }
     void end() override {
-        if (!painter_.end())
-            throw VbError(vberr::kPrinterError);
+        spool_->playOn(printer_, [this] { printer_.abort(); });
     }
-    void abort() override {
-        printer_.abort();
-        painter_.end();
-    }
+    void abort() override { spool_.reset(); }
 
 private:
     QPrinter printer_;
 };
 
 // A PDF file, written beside its target and put in its place only when the job ends complete.
-class PdfPage : public PaintedPage {
+class PdfPage : public SpooledPage {
 public:
     PdfPage(const QString &path, const QString &docName) : file_(path) {
         if (!QFileInfo(path).absoluteDir().exists())
@@ -139,22 +152,16 @@ public:
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
         writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
         writer_->setTitle(docName);
-        if (!begin(writer_.get(), writer_->resolution()))
-            throw VbError(vberr::kPrinterError);
-    }
-    void newPage() override {
-        if (!writer_->newPage())
-            throw VbError(vberr::kPrinterError);
+        startSpool(*writer_, writer_->resolution());
     }
     void end() override {
-        if (!painter_.end())
-            throw VbError(vberr::kPrinterError);
+        spool_->playOn(*writer_, nullptr);
         writer_.reset();
         if (!modTools::CommitSaveFile(file_))
             throw VbError(vberr::kPathFileAccessError);
     }
     void abort() override {
-        painter_.end();
+        spool_.reset();
         writer_.reset();
         file_.cancelWriting();
     }
@@ -190,6 +197,12 @@ RecordingPage::RecordingPage(std::shared_ptr<PageRecording> recording, double wi
     recording_->pages = 0;
     recording_->ended = false;
     recording_->aborted = false;
+    recording_->jobOpened = false;
+}
+
+void RecordingPage::drawing() const {
+    if (recording_->failOnPage > 0 && page_ >= recording_->failOnPage)
+        throw VbError(vberr::kPrinterError);
 }
 
 double RecordingPage::lineHeight(const QFont &font) const { return QFontMetricsF(font, &twipImage()).height(); }
@@ -198,7 +211,12 @@ double RecordingPage::averageCharWidth(const QFont &font) const {
     return QFontMetricsF(font, &twipImage()).averageCharWidth();
 }
 
+double RecordingPage::textWidth(const QString &text, const QFont &font) const {
+    return QFontMetricsF(font, &twipImage()).horizontalAdvance(text);
+}
+
 void RecordingPage::text(double x, double y, const QString &text, const QFont &font) {
+    drawing();
     RecordedItem item;
     item.kind = RecordedItem::Text;
     item.page = page_;
@@ -212,14 +230,22 @@ void RecordingPage::text(double x, double y, const QString &text, const QFont &f
 }
 
 void RecordingPage::line(double x1, double y1, double x2, double y2, int width, LineStyle style) {
+    drawing();
     recording_->items.append(RecordedItem{RecordedItem::Line, page_, x1, y1, x2, y2, {}, {}, 0, false, width, style});
 }
 
 void RecordingPage::rect(double x, double y, double w, double h, int width, LineStyle style) {
+    drawing();
     recording_->items.append(RecordedItem{RecordedItem::Rect, page_, x, y, w, h, {}, {}, 0, false, width, style});
 }
 
+void RecordingPage::newPage() {
+    ++page_;
+    drawing();
+}
+
 void RecordingPage::end() {
+    recording_->jobOpened = true;
     recording_->pages = page_;
     recording_->ended = true;
 }

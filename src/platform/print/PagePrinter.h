@@ -5,7 +5,9 @@
 // and the job's pages (number, new page, end, abort).
 //
 // The printer draws on a PageDevice: the system printer, a PDF file (replaced only when the job
-// ends complete), or a recording that keeps every text with its font and place for tests.
+// ends complete), or a recording that keeps every text with its font and place for tests. The
+// pages are drawn whole before the printer's job is opened, so a printout that fails part way
+// prints nothing.
 // OpenPrinter() is the one place that picks the device, from the print target (the system's
 // default printer unless a test names a PDF file or a recording).
 #pragma once
@@ -20,8 +22,9 @@ namespace platform {
 
 enum class LineStyle { Solid, Dash, Dot };
 
-// A page surface in twips. A device is opened with its job; end() completes the job, abort()
-// throws it away (nothing of it is printed or written).
+// A page surface in twips. The pages are drawn first; end() opens the printer's job with every
+// page drawn and completes it, abort() throws the pages away (the printer never hears of them, a
+// file is never written).
 class PageDevice {
 public:
     virtual ~PageDevice() = default;
@@ -29,6 +32,7 @@ public:
     virtual double pageHeight() const = 0;
     virtual double lineHeight(const QFont &font) const = 0;
     virtual double averageCharWidth(const QFont &font) const = 0;
+    virtual double textWidth(const QString &text, const QFont &font) const = 0;
     virtual void text(double x, double y, const QString &text, const QFont &font) = 0;
     virtual void line(double x1, double y1, double x2, double y2, int width, LineStyle style) = 0;
     virtual void rect(double x, double y, double w, double h, int width, LineStyle style) = 0;
@@ -59,6 +63,10 @@ struct PageRecording {
     int pages = 0;         // pages of the last ended job
     bool ended = false;
     bool aborted = false;
+    bool jobOpened = false;   // the printer's job was opened (only once every page is drawn)
+    int failOnPage = 0;       // above 0: drawing on this page or a later one fails with 482, as a
+                              // printer that fails part way
+
     // The text items, in the order printed.
     QList<RecordedItem> texts() const;
     // The first text item equal to text, or nullptr.
@@ -73,14 +81,16 @@ public:
     double pageHeight() const override { return height_; }
     double lineHeight(const QFont &font) const override;
     double averageCharWidth(const QFont &font) const override;
+    double textWidth(const QString &text, const QFont &font) const override;
     void text(double x, double y, const QString &text, const QFont &font) override;
     void line(double x1, double y1, double x2, double y2, int width, LineStyle style) override;
     void rect(double x, double y, double w, double h, int width, LineStyle style) override;
-    void newPage() override { ++page_; }
+    void newPage() override;
     void end() override;
     void abort() override;
 
 private:
+    void drawing() const;
     std::shared_ptr<PageRecording> recording_;
     double width_;
     double height_;
@@ -116,6 +126,8 @@ public:
     double height() const { return device_->pageHeight(); }
     // The current font's line height, in twips.
     double lineHeight() const { return device_->lineHeight(font_); }
+    // The width of text in the current font, in twips.
+    double textWidth(const QString &text) const { return device_->textWidth(text, font_); }
     // The distance between print zones: 14 average character widths of the current font.
     double zoneWidth() const { return 14 * device_->averageCharWidth(font_); }
     int page() const { return page_; }

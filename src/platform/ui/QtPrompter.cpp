@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
 #include "platform/ui/WindowCare.h"
@@ -185,12 +190,67 @@ QString QtPrompter::openFile(const FileRequest &request) {
     return QFileDialog::getOpenFileName(owner(), titleOf(request.title), start, request.filter);
 }
 
+namespace {
+
+// The extension a filter like "Rich Text Files (*.rtf)" names, or empty for "All files (*.*)".
+QString FilterSuffix(const QString &filter) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9_]+)\b)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool InFolder(const QString &path, const QString &folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    const QString dir = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return dir == canonical || dir.startsWith(canonical + u'/');
+}
+
+}  // namespace
+
+QString QtPrompter::saveFolder(const QString &asked) const {
+    if (!asked.isEmpty() && QFileInfo(asked).isDir() && !InFolder(asked + QStringLiteral("/x"), Paths::workFolder()))
+        return asked;
+    if (!lastSaveFolder_.isEmpty() && QFileInfo(lastSaveFolder_).isDir())
+        return lastSaveFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// A save dialog as a desktop user knows it: it opens outside the program's work folder (whose
+// temporary reports are no place to save into, and are refused there), and a name typed without
+// an extension gets the one of the chosen file type.
 QString QtPrompter::saveFile(const FileRequest &request) {
-    QString start = request.directory;
+    QFileDialog dialog(owner(), titleOf(request.title), saveFolder(request.directory), request.filter);
+    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    const QString firstSuffix = FilterSuffix(request.filter.section(QStringLiteral(";;"), 0, 0));
+    dialog.setDefaultSuffix(firstSuffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, firstSuffix](const QString &filter) {
+        const QString suffix = FilterSuffix(filter);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? firstSuffix : suffix);
+    });
     if (!request.fileName.isEmpty())
-        start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
-    const QFileDialog::Options options = request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(owner(), titleOf(request.title), start, request.filter, nullptr, options);
+        dialog.selectFile(request.fileName);
+    while (dialog.exec() == QDialog::Accepted) {
+        QString path = dialog.selectedFiles().value(0);
+        if (path.isEmpty())
+            break;
+        if (QFileInfo(path).suffix().isEmpty() && !dialog.defaultSuffix().isEmpty())
+            path += u'.' + dialog.defaultSuffix();   // a native dialog may not have added it
+        if (InFolder(path, Paths::workFolder())) {
+            Prompter::message(QStringLiteral("This folder holds Trelvane's own working files.\rPlease choose another folder."),
+                    Buttons::OK, Icon::Exclamation, titleOf(request.title));
+            dialog.setDirectory(saveFolder(QString()));
+            continue;
+        }
+        lastSaveFolder_ = QFileInfo(path).absolutePath();
+        return path;
+    }
+    return QString();
 }
 
 QString QtPrompter::folder(const FolderRequest &request) {

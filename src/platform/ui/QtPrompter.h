@@ -49,6 +49,10 @@ private:
     Answer showBox(const MessageRequest &request, const HelpTopic *help);
     // The window a question opens centred on.
     QWidget *owner() const;
+    // Where a save dialog opens: the folder asked for unless that is the program's own work folder,
+    // else the folder of the last save, else the user's documents folder (or home).
+    QString saveFolder(const QString &asked) const;
+    QString lastSaveFolder_;
 
     QPointer<QWidget> parent_;
     std::function<bool()> printerConfigured_;

@@ -278,6 +278,9 @@ void GiveOwner(QWidget *w) {
     handle->setTransientParent(front->windowHandle());
 }
 
+// Set on a window once its first show has given it the focus.
+constexpr char kFocusTaken[] = "trelvaneFocusTaken";
+
 class WindowCare : public QObject {
 public:
     using QObject::QObject;
@@ -290,7 +293,14 @@ protected:
                 GiveOwner(w);
                 FitCaptions(w);
                 KeepOnScreen(w);
-                TakeFocus(w);
+                // The focus only on the window's first show, and only while the user works in
+                // this program: a window that opens at the end of a long job leaves the keyboard
+                // with whatever the user now types into elsewhere.
+                if (!w->property(kFocusTaken).toBool()) {
+                    w->setProperty(kFocusTaken, true);
+                    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+                        TakeFocus(w);
+                }
             }
         }
         return QObject::eventFilter(watched, event);

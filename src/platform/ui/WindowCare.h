@@ -29,7 +29,8 @@ void KeepOnScreen(QWidget *window);
 // window already has it (an input box keeps the focus in its text).
 void TakeFocus(QWidget *window);
 
-// From now on every top-level window gets the three above when it is shown.
+// From now on every top-level window gets the first two above whenever it is shown, and the focus
+// on its first show while the program is the active application.
 void InstallWindowCare(QApplication &app);
 
 }  // namespace platform::ui

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Prompter.h"
+#include "platform/print/PageSpool.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
 
@@ -161,28 +162,19 @@ void drawLastPageMark(QPainter &painter, const QPaintDevice &device, const QFont
     painter.drawText(QPointF(x, lineY + metrics.ascent()), mark);
 }
 
-// The pages of the plan, one after the other. A failure once the job has opened aborts it before
-// anything is finished, so that no page of it goes out; only a complete job is ended.
+// The pages of the plan, drawn whole before the job opens, then played on the device. A failure
+// once the job has opened aborts it before anything is finished; only a complete job is ended.
 void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintPlan &plan,
                const std::function<void()> &abortJob) {
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw printerError();
-    try {
-        for (int page = 1; page <= plan.pages; ++page) {
-            if (page > 1 && !device.newPage())
-                throw printerError();
-            drawPage(painter, plan, page);
-            if (page == plan.pages)
-                drawLastPageMark(painter, device, printerFont, plan);
-        }
-    } catch (...) {
-        if (abortJob)
-            abortJob();
-        throw;
+    platform::PageSpool spool(device.pageLayout(), device.logicalDpiX());
+    for (int page = 1; page <= plan.pages; ++page) {
+        if (page > 1)
+            spool.newPage();
+        drawPage(spool.painter(), plan, page);
+        if (page == plan.pages)
+            drawLastPageMark(spool.painter(), spool.device(), printerFont, plan);
     }
-    if (!painter.end())
-        throw printerError();
+    spool.playOn(device, abortJob);
 }
 
 // A PDF job: written through a save file, so the target is replaced only by a complete document.

@@ -35,13 +35,13 @@ constexpr int kReportMarginTwips = 1000;
 // font (at the right margin at the latest, so the mark always stays on the paper).
 // Returns true when the job has gone to the printer. Any failure raises error 2008 with the source
 // "PrintRTF" and the description "<number>: <description>" of the failure, and nothing is printed:
-// the checks run before the job opens, and a PDF file is written beside its target and replaces it
-// only when complete. The mouse pointer is the hourglass meanwhile.
-// A printer job that fails between its pages is aborted (QPrinter::abort), not ended.
+// the checks run and every page is drawn before the job opens, and a PDF file is written beside its
+// target and replaces it only when complete. The mouse pointer is the hourglass meanwhile.
 bool PrintRTF(const QTextEdit &box, QPrinter &printer, const QFont &printerFont, int leftMargin, int topMargin,
               int rightMargin, int bottomMargin, int lineWidth);
-// The same job on another paged device: when it fails once its first page is open, abortJob is
-// called before anything of the job is finished, and the failure is raised as above.
+// The same job on another paged device: the pages are drawn first, then played on the device; when
+// the device fails once its job is open, abortJob is called before anything of the job is
+// finished, and the failure is raised as above.
 bool PrintRTF(const QTextEdit &box, QPagedPaintDevice &device, const std::function<void()> &abortJob,
               const QFont &printerFont, int leftMargin, int topMargin, int rightMargin, int bottomMargin, int lineWidth);
 

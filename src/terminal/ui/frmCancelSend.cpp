@@ -54,11 +54,13 @@ frmCancelSend::frmCancelSend(LoadState &state, TerminalLink &link, QWidget *pare
     auto *grid = new QGridLayout(this);
     grid->addWidget(label1_, 0, 0, 1, 3);
     grid->addWidget(label2_, 1, 0, 1, 3);
-    grid->addWidget(progress_, 2, 0, 1, 2);
-    grid->addWidget(taskNo_, 2, 2);
-    grid->addWidget(cmdSendCR_, 3, 0);
-    grid->addWidget(command1_, 3, 1);
-    grid->addWidget(cmdHelp_, 3, 2);
+    // The task counter ("Command sent #77 / 80") has a row of its own, as wide as the box, so
+    // that the counts are never cut; the box widens with a longer text.
+    grid->addWidget(progress_, 2, 0, 1, 3);
+    grid->addWidget(taskNo_, 3, 0, 1, 3);
+    grid->addWidget(cmdSendCR_, 4, 0);
+    grid->addWidget(command1_, 4, 1);
+    grid->addWidget(cmdHelp_, 4, 2);
     connect(cmdSendCR_, &QPushButton::clicked, this, &frmCancelSend::cmdSendCR_Click);
     connect(command1_, &QPushButton::clicked, this, &frmCancelSend::Command1_Click);
     connect(cmdHelp_, &QPushButton::clicked, this, &frmCancelSend::cmdHelp_Click);

@@ -323,7 +323,11 @@ void frmProperty::Form_Unload() {
         const platform::CaughtError e = platform::Caught();
         prompter().message(e.description, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
     }
+    // The user names and passwords go with the window; the host (or number) stays for its next
+    // opening, as the type and the port do.
+    const QString host = state_.terminal.gConnection.PhoneOrHost;
     modTools::ClearConnectionRecord(state_.terminal.gConnection);
+    state_.terminal.gConnection.PhoneOrHost = host;
     unsetCursor();
     if (mainWindow_)
         mainWindow_->show();

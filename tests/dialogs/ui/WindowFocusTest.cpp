@@ -4,6 +4,7 @@
 // widget holds the focus, as typed keys do. Runs on the offscreen platform, and under Xvfb (no
 // window manager) as a second test of the same program.
 #include "dialogs/ui/FrmUserChoice.h"
+#include "dialogs/ui/clsFeaturePick.h"
 #include "dialogs/ui/clsMsgBoxOK.h"
 #include "platform/Prompter.h"
 #include "platform/ui/QtPrompter.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,76 @@ TEST_F(WindowFocus, aFormsOwnDialogTakesTheFocus) {
     });
     FrmUserChoice::Ask(state);
     EXPECT_EQ(state.control.giUserChoice, 0);
+}
+
+// The optional-features list that the upgrade screen opens after its "select the optional features
+// first" box: the list has the keyboard once the box is gone, and Enter presses its OK, not the
+// screen's button behind it.
+TEST_F(WindowFocus, theFeatureListOpenedAfterABoxHasTheKeys) {
+    clsFeaturePick pick;
+    pick.AddFeat(197, QStringLiteral("OPT197"), true, QStringLiteral("An optional feature"));
+    // Opened once before and closed without a choice: this is not the list's first show.
+    pick.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogtest::OpenWindow(QStringLiteral("frmFeaturePick"))));
+    dialogtest::CloseFromOutside(dialogtest::OpenWindow(QStringLiteral("frmFeaturePick")));
+    screen_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 2000));
+    WhenOpen(QStringLiteral("MessageBox"), [&](QWidget *window) { Type(Qt::Key_Return, window); });
+    platform::Prompter::instance().message(QStringLiteral("You must select the optional s\\w feature first"),
+                                           Buttons::OK, Icon::Exclamation, QStringLiteral("Trelvane"));
+    pick.show();
+    screen_.setEnabled(true);   // the command ends and gives the screen back
+    QWidget *list = nullptr;
+    const bool focused = QTest::qWaitFor(
+        [&] {
+            QWidget *window = dialogtest::OpenWindow(QStringLiteral("frmFeaturePick"));
+            list = window ? window->findChild<QTreeWidget *>(QStringLiteral("lstOptions")) : nullptr;
+            return list && QApplication::activeWindow() == window && QApplication::focusWidget() == list;
+        },
+        2000);
+    ASSERT_TRUE(focused) << "active: "
+                         << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    QTest::qWait(200);   // whatever the closed box left behind has arrived by now
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    Type(Qt::Key_Return, list->window());
+    EXPECT_TRUE(pick.bCompleted);
+    EXPECT_EQ(pressedBehind_, 0);
+}
+
+// A window takes the focus on its first show only, and only while the program is the active
+// application: shown again later, or shown while the user works in another program, it leaves the
+// keyboard where it is.
+TEST_F(WindowFocus, onlyAFirstShowWhileTheProgramIsActiveTakesTheFocus) {
+    // The offscreen platform activates every window it shows and is never left by the user.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a window system (runs under Xvfb)";
+    screen_.setEnabled(true);
+    QDialog box;
+    box.setObjectName(QStringLiteral("box"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+    ok->setDefault(true);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
+    box.hide();
+    screen_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 2000));
+    box.show();
+    QTest::qWait(300);
+    EXPECT_EQ(QApplication::activeWindow(), &screen_);
+    box.hide();
+
+    // No window of the program has the focus: the user works elsewhere.
+    screen_.hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 2000));
+    QDialog late;
+    late.setObjectName(QStringLiteral("late"));
+    auto *lateOk = new QPushButton(QStringLiteral("OK"), &late);
+    lateOk->setDefault(true);
+    late.show();
+    QTest::qWait(300);
+    EXPECT_NE(QApplication::activeWindow(), &late);
+    EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    late.hide();
 }
 
 }  // namespace

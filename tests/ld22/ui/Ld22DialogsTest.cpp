@@ -239,6 +239,19 @@ TEST_F(Ld22DialogsTest, printingTheListingAndItsFailures) {
         click(&window, "cmd_ok");
         EXPECT_FALSE(window.isVisible());
     }
+    // The listing of a loaded file names the user's file, not the working copy read in its place.
+    {
+        auto recording = std::make_shared<platform::PageRecording>();
+        platform::SetPrintTarget(platform::PrintTarget::record(recording));
+        state_.control.gLoadRequest.FileName = QStringLiteral("/home/someone/site-one.LOG");
+        state_.control.gLoadRequest.WorkFile = dir.filePath(QStringLiteral("tlwork.tmp"));
+        state_.ld22.gsLD22FilePath = state_.control.gLoadRequest.WorkFile;
+        print_screen window(state_, &grid_, &changes_, QString());
+        click(&window, "cmd_ok");
+        EXPECT_NE(recording->find(QStringLiteral("LD22 File Name : /home/someone/site-one.LOG")), nullptr);
+        state_.control.gLoadRequest = tLoadRequest();
+        state_.ld22.gsLD22FilePath.clear();
+    }
     // The listing with its changes, to PDF.
     changes_ = {QStringLiteral("+ 180"), QStringLiteral("- 010")};
     const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));

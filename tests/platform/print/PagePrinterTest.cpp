@@ -184,3 +184,35 @@ TEST(PagePrinter, openFailuresNameTheirCause) {
         EXPECT_EQ(e.number(), vberr::kPrinterError);
     }
 }
+
+// The printer's job opens only once every page is drawn: a printout that fails on its second page
+// never reaches the printer; a complete one opens its job at the end.
+TEST(PagePrinter, aJobOpensOnlyWhenEveryPageIsDrawn) {
+    RecordingTarget target;
+    target.recording->failOnPage = 2;
+    {
+        auto printer = OpenPrinter(QStringLiteral("test"));
+        printer->print(QStringLiteral("page one"));
+        EXPECT_FALSE(target.recording->jobOpened);
+        try {
+            printer->newPage();
+            printer->print(QStringLiteral("page two"));
+            ADD_FAILURE() << "no error";
+        } catch (const VbError &e) {
+            EXPECT_EQ(e.number(), vberr::kPrinterError);
+        }
+    }
+    EXPECT_FALSE(target.recording->jobOpened);
+    EXPECT_TRUE(target.recording->aborted);
+    EXPECT_FALSE(target.recording->ended);
+
+    target.recording->failOnPage = 0;
+    auto printer = OpenPrinter(QStringLiteral("test"));
+    printer->print(QStringLiteral("page one"));
+    printer->newPage();
+    printer->print(QStringLiteral("page two"));
+    EXPECT_FALSE(target.recording->jobOpened);
+    printer->endDoc();
+    EXPECT_TRUE(target.recording->jobOpened);
+    EXPECT_EQ(target.recording->pages, 2);
+}

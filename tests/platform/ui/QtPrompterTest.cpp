@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
+#include "platform/Paths.h"
 #include "support/Fixtures.h"
 
 using platform::Answer;
@@ -325,4 +326,68 @@ TEST(QtPrompter, fileDialogsStartInTheFolderAndReturnTheChoice) {
         static_cast<QDialog *>(dialog)->accept();  // the file dialog's own accept
     });
     EXPECT_EQ(prompter.folder({QStringLiteral("Folder for LOG files"), dir.path()}), QDir(dir.path()).absolutePath());
+}
+
+// The save dialog opens outside the program's work folder (in the last folder saved into once
+// there is one), adds the chosen file type's extension to a name typed without one, and refuses
+// the work folder, where the program's own temporary reports are.
+TEST(QtPrompter, saveDialogsOpenOutsideTheWorkFolderAndAddTheExtension) {
+    QTemporaryDir dir;
+    const QString work = platform::Paths::workFolder();
+    ASSERT_TRUE(QDir().mkpath(work));
+    testsupport::WriteBytes(QDir(work).filePath(QStringLiteral("tltmpsummary.rtf")), "{\\rtf1 }");
+    platform::ui::QtPrompter prompter;
+    platform::FileRequest request{QStringLiteral("Save report"),
+                                  QStringLiteral("Rich Text Files (*.rtf);;All files (*.*);;Text Files (*.txt)"), work,
+                                  QStringLiteral("repsum_site")};
+    request.confirmOverwrite = false;
+
+    QString shownFolder;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("mine"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(prompter.saveFile(request), dir.filePath(QStringLiteral("mine.rtf")));
+    EXPECT_NE(shownFolder, QDir(work).absolutePath());
+
+    // The next save opens where the last one went; the work folder's report is refused.
+    QString refusal;
+    QString reopenedIn;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        testsupport::WhenModalOpens([&](QWidget *box) {
+            refusal = qobject_cast<QMessageBox *>(box)->text();
+            testsupport::WhenModalOpens([&](QWidget *again) {
+                reopenedIn = qobject_cast<QFileDialog *>(again)->directory().absolutePath();
+                qobject_cast<QDialog *>(again)->reject();
+            });
+            Press(box, QMessageBox::Ok);
+        });
+        dialog->setDirectory(work);
+        dialog->selectFile(QStringLiteral("tltmpsummary.rtf"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(prompter.saveFile(request), QString());
+    EXPECT_EQ(shownFolder, QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("working files"))) << refusal.toStdString();
+    EXPECT_EQ(reopenedIn, QDir(dir.path()).absolutePath());
+
+    // The user picks the "Text Files" type from the dialog's list: a bare name gets ".txt".
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(2);
+        emit types->activated(2);
+        emit types->textActivated(types->itemText(2));
+        dialog->selectFile(QStringLiteral("plain"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_EQ(prompter.saveFile(request), dir.filePath(QStringLiteral("plain.txt")));
 }

@@ -177,6 +177,7 @@ TEST_F(ConnectionDialog, aBadBaudsWarnsOnceAndClosingWritesAllSevenKeysBack) {
     state.terminal.gConnection.PbxPwd = QStringLiteral("pw");
     state.terminal.gConnection.CustomField2 = QStringLiteral("c2");
     open();
+    child<QLineEdit>("txtHostName")->setText(QStringLiteral("pbx.example"));
     EXPECT_EQ(state.terminal.gPortSettings.Bauds, 9600);
     EXPECT_EQ(state.terminal.gPortSettings.CommPort, 4);
     EXPECT_FALSE(platform::Settings::find(kProperties, QStringLiteral("CommPort")).has_value());
@@ -187,10 +188,17 @@ TEST_F(ConnectionDialog, aBadBaudsWarnsOnceAndClosingWritesAllSevenKeysBack) {
     for (const auto &[key, value] : keys)
         EXPECT_EQ(platform::Settings::get(kProperties, QString::fromLatin1(key)), QLatin1String(value)) << key;
     const tConnection &c = state.terminal.gConnection;
-    EXPECT_TRUE(c.PbxPwd.isEmpty() && c.CustomField2.isEmpty() && c.PhoneOrHost.isEmpty());
+    // The secrets go; the host stays with the type and the port, and the next opening shows it.
+    EXPECT_TRUE(c.PbxPwd.isEmpty() && c.CustomField2.isEmpty());
+    EXPECT_EQ(c.PhoneOrHost, QStringLiteral("pbx.example"));
     EXPECT_EQ(c.ConnType, 2);
     EXPECT_EQ(c.TelnetPort, 2001);
     EXPECT_EQ(c.Emulation, 3);
+    delete dialog.data();
+    open();
+    EXPECT_TRUE(child<QRadioButton>("optCommType(2)")->isChecked());
+    EXPECT_EQ(child<QLineEdit>("txtHostName")->text(), QStringLiteral("pbx.example"));
+    EXPECT_EQ(child<QLineEdit>("txtTelnetPort")->text(), QStringLiteral("2001"));
 }
 
 TEST_F(ConnectionDialog, theNegotiationSwitchFollowsThePort) {

@@ -1,5 +1,6 @@
 // The cancel box: Esc cancels, Enter sends a CR, Send <CR> without a line sends nothing, and
 // the placement is saved only when the terminal window unloads.
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,23 @@ TEST_F(CancelBox, elementsCaptionsAndWindowKind) {
     EXPECT_EQ(box->Label2()->alignment(), Qt::AlignCenter);
     EXPECT_NE(box->Progress(), nullptr);
     EXPECT_NE(box->Label1(), nullptr);
+}
+
+// The task counter shows whole, however long the counts grow while the box is open.
+TEST_F(CancelBox, theTaskCounterIsNeverCut) {
+    frmTerminal *w = open();
+    frmCancelSend *box = w->cancelBox();
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    for (const QString &text : {QStringLiteral("Command sent #0 / 80"), QStringLiteral("Command sent #77 / 80"),
+                                QStringLiteral("Command sent #12345 / 99999")}) {
+        box->lbTaskNo()->setText(text);
+        QApplication::processEvents();
+        QLabel *label = box->lbTaskNo();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        EXPECT_LE(label->geometry().right(), box->width()) << text.toStdString();
+    }
+    box->hide();
 }
 
 TEST_F(CancelBox, escapeCancelsTheRun) {
