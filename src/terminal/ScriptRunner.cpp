@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,10 @@ const QString kCr = QStringLiteral("\r");
 constexpr int kFlowStep = 75;
 // A RING BACK seen in this many passes of a run stops it.
 constexpr int kRingBackLimit = 8;
+// The largest pieces received data is handed on in: to the screen and the LOG file, and to the
+// pre-extraction box.
+constexpr qsizetype kScreenPiece = 64 * 1024;
+constexpr qsizetype kBoxPiece = 4096;
 
 double wholeSeconds(double seconds) { return std::nearbyint(seconds); }
 
@@ -245,19 +250,28 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
     handedOnCr_ = bytes.back() == '\r';
-    if (preExtraction_) {
-        parts_.capture.appendPreExtraction(vb::FromAnsi(bytes));
-    } else {
-        parts_.screen.display(bytes);
-        parts_.capture.writeTelnet(bytes);
+    // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
+    // then takes at once: the screen and the writers get them in pieces. The pre-extraction box
+    // drops 4096 characters when it holds more than 16000, so its pieces are no larger.
+    const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        const QByteArray part = bytes.mid(at, piece);
+        if (preExtraction_) {
+            parts_.capture.appendPreExtraction(vb::FromAnsi(part));
+        } else {
+            parts_.screen.display(part);
+            parts_.capture.writeTelnet(part);
+        }
     }
 }
 
 void ScriptRunner::readWaiting() {
+    // At most kStoreCap bytes a pass: a flood that left megabytes waiting is read, searched and
+    // taken a part at a time, so the search window stays small.
     RunLine &l = parts_.line;
     const int64_t read = scan_.read();
-    if (l.bytesWaiting() > read)
-        scan_.feed(l.look(static_cast<int>(read)));
+    if (l.bytesWaiting() > read && read < kStoreCap)
+        scan_.feed(l.look(static_cast<int>(read), kStoreCap));
 }
 
 int ScriptRunner::search(const QByteArray &pattern, QByteArray &buffer) {
@@ -274,8 +288,9 @@ int ScriptRunner::search(const QByteArray &pattern, QByteArray &buffer) {
 }
 
 void ScriptRunner::takeChunk(int n) {
+    // Only bytes searched for the prompt go: the rest waits for the next pass.
     readWaiting();
-    const QByteArray chunk = parts_.line.take(n);
+    const QByteArray chunk = parts_.line.take(static_cast<int>(std::min<int64_t>(n, scan_.read())));
     scan_.taken(chunk.size());
     taken_ += static_cast<int32_t>(chunk.size()) - 1;
     handOn(chunk);
@@ -553,7 +568,9 @@ void ScriptRunner::endSteps(const QString &name) {
     parts_.screen.enable();
     if (l.telnet()) {
         while (!l.lost() && l.bytesWaiting() > 0) {
-            parts_.screen.display(l.take(l.bytesWaiting()));
+            const QByteArray rest = l.take(l.bytesWaiting());
+            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece)
+                parts_.screen.display(rest.mid(at, kScreenPiece));
             l.pause(1000);
         }
     }

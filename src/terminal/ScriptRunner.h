@@ -61,10 +61,10 @@ public:
     virtual bool connected() const = 0;
     virtual int bytesWaiting() const = 0;
     virtual int bytesToSend() const = 0;
-    // The waiting bytes from position `from` on, left waiting; a pauseTelnet after it waits for
-    // bytes that come later.
-    virtual QByteArray look(int from) = 0;
-    // Takes up to n waiting bytes.
+    // Up to n waiting bytes from position `from` on, left waiting; a pauseTelnet after it waits
+    // only when no byte beyond those looked at is waiting.
+    virtual QByteArray look(int from, int n) = 0;
+    // Takes up to n waiting bytes (the first ones; those looked at stay looked at).
     virtual QByteArray take(int n) = 0;
     // Serial.
     virtual int inCount() const = 0;

@@ -57,9 +57,10 @@ public:
     bool connected() const override { return !dropped; }
     int bytesWaiting() const override { return static_cast<int>(incoming.size()); }
     int bytesToSend() const override { return 0; }
-    QByteArray look(int from) override {
-        looked += incoming.size() - from;
-        return incoming.mid(from);
+    QByteArray look(int from, int n) override {
+        const QByteArray part = incoming.mid(from, n);
+        looked += part.size();
+        return part;
     }
     QByteArray take(int n) override {
         const QByteArray out = incoming.left(n);

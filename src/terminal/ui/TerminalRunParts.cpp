@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/MessageLoop.h"
@@ -114,15 +115,16 @@ void TerminalRunParts::pauseSerial(double x) {
 bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }
 int TerminalRunParts::bytesWaiting() const { return window_.tntTelnet()->bytesWaiting(); }
 int TerminalRunParts::bytesToSend() const { return window_.tntTelnet()->bytesToSend(); }
-QByteArray TerminalRunParts::look(int from) {
+QByteArray TerminalRunParts::look(int from, int n) {
     TelnetLine &line = *window_.tntTelnet();
-    searched_ = line.bytesWaiting();
     // peek of the whole store shares it; only the part asked for is copied.
-    return line.peek(searched_).mid(from);
+    const QByteArray part = line.peek(line.bytesWaiting()).mid(from, n);
+    searched_ = from + static_cast<int>(part.size());
+    return part;
 }
 QByteArray TerminalRunParts::take(int n) {
     QByteArray bytes = window_.tntTelnet()->take(n);
-    searched_ = window_.tntTelnet()->bytesWaiting();
+    searched_ = std::max(0, searched_ - static_cast<int>(bytes.size()));
     return bytes;
 }
 int TerminalRunParts::inCount() const { return window_.MSComm1()->inCount(); }

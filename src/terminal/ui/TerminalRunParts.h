@@ -27,7 +27,7 @@ public:
     bool connected() const override;
     int bytesWaiting() const override;
     int bytesToSend() const override;
-    QByteArray look(int from) override;
+    QByteArray look(int from, int n) override;
     QByteArray take(int n) override;
     int inCount() const override;
     int outCount() const override;
@@ -62,5 +62,5 @@ private:
     frmTerminal &window_;
     QElapsedTimer clock_;
     double speed_ = 1.0;
-    int searched_ = 0;   // telnet bytes waiting after the runner's last look or take
+    int searched_ = 0;   // telnet bytes waiting that the runner has looked at
 };
