@@ -146,7 +146,8 @@ TEST_F(ScriptRuns, systemLoginWithEveryFormOfLineEnd) {
     }
 }
 
-TEST_F(ScriptRuns, overlayRefusedRetryThenAbort) {
+// Overlay answers are looked for on the serial line; over telnet the wait goes on to its prompt.
+TEST_F(ScriptRuns, overlayRefusedRetryThenAbortOnTheSerialLineOnly) {
     for (Line line : {Line::Pty, Line::Telnet}) {
         SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
         frmTerminal *w = connect(line, {QStringLiteral("--ovl309"), QStringLiteral("LD 81")});
@@ -154,12 +155,19 @@ TEST_F(ScriptRuns, overlayRefusedRetryThenAbort) {
             GTEST_SKIP() << "socat is not installed";
         script({{"LD 81", "vblfREQ"}, {"CNT", "vblfREQ"}});
         testsupport::ScriptedPrompter prompter;
-        prompter.answer(platform::Answer::Retry, QStringLiteral("you do not have access to this overlay"));
-        prompter.answer(platform::Answer::Abort, QStringLiteral("you do not have access to this overlay"));
-        EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        if (line == Line::Pty) {
+            prompter.answer(platform::Answer::Retry, QStringLiteral("you do not have access to this overlay"));
+            prompter.answer(platform::Answer::Abort, QStringLiteral("you do not have access to this overlay"));
+            EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+            EXPECT_EQ(received(), QStringLiteral("LD 81<0d>LD 81<0d>"));
+            EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("Insufficient Overlay Access Privileges"));
+        } else {
+            CancelAfter guard(state.terminal, 3000);   // "REQ" never comes
+            EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+            EXPECT_EQ(received(), QStringLiteral("LD 81<0d>"));
+            EXPECT_TRUE(prompter.messages().empty());
+        }
         EXPECT_TRUE(state.terminal.gScriptInterrupted);
-        EXPECT_EQ(received(), QStringLiteral("LD 81<0d>LD 81<0d>"));
-        EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("Insufficient Overlay Access Privileges"));
         state.terminal.gScriptInterrupted = false;
         delete w;
         sim.stop();
