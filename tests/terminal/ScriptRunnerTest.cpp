@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/Settings.h"
@@ -560,6 +561,41 @@ TEST_F(ScriptRunnerTest, aTelnetWaitKeepsTheLineBoundedAndCapturesEverything) {
     EXPECT_EQ(rec.screen, sent);
     // Each byte is read once for the search, not again on every pass.
     EXPECT_LE(line.looked, sent.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The telnet wait's search window: the bytes still waiting and a short tail of those taken,
+// however much goes through it; a prompt is found once, across a cut, and also when its bytes
+// went out with a chunk before they were searched.
+TEST(PromptScan, holdsLittleWhateverGoesThroughAndFindsEachPromptOnce) {
+    promptscan::PromptScan scan;
+    scan.restart(false, false);
+    const QByteArray piece(4096, 'x');
+    qsizetype most = 0;
+    for (int k = 0; k < 4096; ++k) {   // 16 MiB
+        scan.feed(piece);
+        EXPECT_EQ(scan.find("\n>"), -1);
+        scan.searched();
+        scan.taken(piece.size());
+        most = std::max(most, scan.held());
+    }
+    EXPECT_LE(most, promptscan::PromptScan::kKept + 2 * 4096);
+
+    scan.feed("LOGGED IN\r");
+    EXPECT_EQ(scan.find("\n>"), -1);
+    scan.searched();
+    scan.feed(QByteArray("\0>", 2));   // CR NUL cut by a chunk's end
+    EXPECT_EQ(scan.find("\n>"), 12);   // through the ">" of the waiting bytes
+    scan.taken(12);
+    scan.searched();
+    EXPECT_EQ(scan.find("\n>"), -1);   // not found twice
+
+    scan.feed("A\n>");
+    scan.taken(3);                     // handed on before it was searched
+    EXPECT_EQ(scan.find("\n>"), 0);
 }
 
 }  // namespace
