@@ -14,7 +14,4 @@ public:
     virtual void CloseCaptureFile() = 0;
     // A capture file is open.
     virtual bool capturing() const { return false; }
-    // The text as the writers leave it: normalised by the serial rules (every line end CR LF)
-    // while a capture file is open, as it came otherwise.
-    virtual QString asWritten(const QString &text) const { return text; }
 };

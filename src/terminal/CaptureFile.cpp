@@ -86,6 +86,7 @@ void CaptureFile::openPath(const QString &path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw FileError(file_, QStringLiteral("Cannot create ") + path);
     path_ = path;
+    logEnds_.reset();
     state_.terminal.gCaptureFileNo = 1;
     state_.terminal.gsCaptureFileName = path;
     emit opened(path);
@@ -94,11 +95,7 @@ void CaptureFile::openPath(const QString &path) {
 void CaptureFile::WriteSerialDataToLog(const QString &text) {
     if (!file_.isOpen())
         return;
-    writeText(asWritten(text));
-}
-
-QString CaptureFile::asWritten(const QString &text) const {
-    return isOpen() ? capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit) : text;
+    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit, logEnds_));
 }
 
 void CaptureFile::WriteTelnetDataToLog(const QString &text) {
@@ -106,7 +103,7 @@ void CaptureFile::WriteTelnetDataToLog(const QString &text) {
     // nothing to undo, and the serial rules apply.
     if (!file_.isOpen())
         return;
-    writeText(asWritten(text));
+    writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit, logEnds_));
 }
 
 void CaptureFile::print_TelnetExtract(const QByteArray &bytes) {
@@ -224,6 +221,7 @@ void CaptureFile::openTempCapture(const QString &path) {
     temp_.setFileName(path);
     if (!temp_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw FileError(temp_, QStringLiteral("Cannot open ") + path);
+    tempEnds_.reset();
     state_.terminal.gTempFileNo = 2;
 }
 
@@ -231,6 +229,8 @@ void CaptureFile::closeTempCapture() {
     temp_.close();
     state_.terminal.gTempFileNo = 0;
 }
+
+QString CaptureFile::normaliseForTemp(const QString &text) { return capturetext::NormaliseForBox(text, tempEnds_); }
 
 void CaptureFile::writeTempCapture(const QString &text) {
     const QByteArray bytes = vb::ToAnsi(capturetext::RemoveNul(text));

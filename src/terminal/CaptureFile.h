@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "terminal/Capture.h"
+#include "terminal/CaptureText.h"
 
 struct LoadState;
 
@@ -43,12 +44,14 @@ public:
     // modTools.CloseCaptureFile: closes and cleans; always ends with the capture closed.
     void CloseCaptureFile() override;
     bool capturing() const override { return isOpen(); }
-    QString asWritten(const QString &text) const override;
 
     // The pre-extraction temporary file (opened and closed by Data Extraction).
     void openTempCapture(const QString &path);   // throws VbError on failure
     void closeTempCapture();
     bool tempCaptureOpen() const { return temp_.isOpen(); }
+    // Steps 3 to 5 of the writers for the pre-extraction box and file; the line-end state runs on
+    // from one chunk to the next until the file is opened again.
+    QString normaliseForTemp(const QString &text);
     // Appends the text without its NULs; throws VbError when the write fails.
     void writeTempCapture(const QString &text);
 
@@ -69,4 +72,6 @@ private:
     QFile file_;
     QFile temp_;
     QString path_;
+    capturetext::LineEnds logEnds_;    // the capture's line ends, from one chunk to the next
+    capturetext::LineEnds tempEnds_;   // the pre-extraction file's
 };

@@ -15,9 +15,9 @@ constexpr char kCr = 13;
 constexpr char kEsc = 27;
 constexpr char kBel = 7;
 
-// Backspaces, LF removed, LF after CR: steps 3 to 5 in one pass. A BS takes the character kept
-// before it, so "AB" BS BS "C" gives "C"; a BS with nothing before it goes alone.
-QString BoxSteps(const QString &text) {
+// Backspaces, then the line ends: steps 3 to 5. A BS takes the character kept before it, so
+// "AB" BS BS "C" gives "C"; a BS with nothing before it goes alone.
+QString BoxSteps(const QString &text, LineEnds &ends) {
     QString kept;
     kept.reserve(text.size());
     for (QChar c : text) {
@@ -28,16 +28,7 @@ QString BoxSteps(const QString &text) {
             kept.append(c);
         }
     }
-    QString out;
-    out.reserve(kept.size() + kept.size() / 8);
-    for (QChar c : kept) {
-        if (c == char16_t(kLf))
-            continue;
-        out.append(c);
-        if (c == char16_t(kCr))
-            out.append(QChar(char16_t(kLf)));
-    }
-    return out;
+    return ends.apply(kept);
 }
 
 bool Printable(unsigned char b) { return b == 8 || b == 9 || b == 10 || (b >= 32 && b <= 126) || b >= 160; }
@@ -187,7 +178,25 @@ private:
 
 }  // namespace
 
+QString LineEnds::apply(const QString &text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        switch (StepLineEnd(c.unicode(), afterCr_)) {
+        case LineEndStep::Completes: break;
+        case LineEndStep::LineEnd: out.append(QChar(char16_t(kCr))).append(QChar(char16_t(kLf))); break;
+        case LineEndStep::Plain: out.append(c); break;
+        }
+    }
+    return out;
+}
+
 QString NormaliseReceived(const QString &text, bool force7Bit) {
+    LineEnds ends;
+    return NormaliseReceived(text, force7Bit, ends);
+}
+
+QString NormaliseReceived(const QString &text, bool force7Bit, LineEnds &ends) {
     QString t = text;
     if (force7Bit) {
         // Code 128 stays: only 129 to 255 lose their eighth bit.
@@ -197,10 +206,15 @@ QString NormaliseReceived(const QString &text, bool force7Bit) {
                 c = vb::AnsiChar(static_cast<unsigned char>(code - 128));
         }
     }
-    return RemoveNul(BoxSteps(t));
+    return RemoveNul(BoxSteps(t, ends));
 }
 
-QString NormaliseForBox(const QString &text) { return BoxSteps(text); }
+QString NormaliseForBox(const QString &text, LineEnds &ends) { return BoxSteps(text, ends); }
+
+QString NormaliseForBox(const QString &text) {
+    LineEnds ends;
+    return BoxSteps(text, ends);
+}
 
 QString RemoveNul(const QString &text) {
     QString out = text;

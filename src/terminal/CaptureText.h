@@ -4,8 +4,9 @@
 // Normalisation of a received chunk, in this order, each step over the whole text:
 //   2. eighth bit      codes 129..255 lose 128 (only with "Force incoming data to 7-bit ASCII")
 //   3. backspaces      each BS takes the character before it with it; a leading BS goes alone
-//   4. LF removed      every LF
-//   5. LF after CR     every CR is followed by one LF
+//   4-5. line ends     CR, LF, CR LF and CR NUL (telnet's bare CR) each end one line, written
+//                      CR LF; the writer's LineEnds carries a CR at a chunk's end over to the
+//                      next chunk, so a CR LF or CR NUL cut by a chunk's end is still one line end
 //   6. NUL removed     every NUL (the pre-extraction box keeps them; its file does not)
 // Step 1 of the original, undoing text that a telnet component had widened twice, never applies:
 // our telnet line hands over bytes, each widened once to one character.
@@ -33,9 +34,38 @@ class QIODevice;
 
 namespace capturetext {
 
-// Steps 2 to 6 for the serial and the telnet writers.
+// What one received character is by the line-end rule, given whether the character before it
+// was a CR (afterCr, updated): the end of a line (CR, or an LF not after a CR), the second half
+// of a CR LF or CR NUL (nothing more), or a plain character. The capture writers and the script
+// runner's prompt search both read line ends by this one rule.
+enum class LineEndStep { Plain, LineEnd, Completes };
+inline LineEndStep StepLineEnd(char16_t c, bool &afterCr) {
+    const bool after = afterCr;
+    afterCr = c == u'\r';
+    if (after && (c == u'\n' || c == u'\0'))
+        return LineEndStep::Completes;
+    if (c == u'\r' || c == u'\n')
+        return LineEndStep::LineEnd;
+    return LineEndStep::Plain;
+}
+
+// The line-end state of one stream of chunks (a capture file, the pre-extraction file).
+class LineEnds {
+public:
+    // The text with every line end written CR LF.
+    QString apply(const QString &text);
+    void reset() { afterCr_ = false; }
+
+private:
+    bool afterCr_ = false;
+};
+
+// Steps 2 to 6 for the serial and the telnet writers; ends carries the line-end state from one
+// chunk to the next (without it, each chunk stands alone).
+QString NormaliseReceived(const QString &text, bool force7Bit, LineEnds &ends);
 QString NormaliseReceived(const QString &text, bool force7Bit);
 // Steps 3 to 5, for the pre-extraction box.
+QString NormaliseForBox(const QString &text, LineEnds &ends);
 QString NormaliseForBox(const QString &text);
 // Step 6.
 QString RemoveNul(const QString &text);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -32,8 +33,10 @@ const QString kCr = QStringLiteral("\r");
 constexpr int kFlowStep = 75;
 // A RING BACK seen in this many passes of a run stops it.
 constexpr int kRingBackLimit = 8;
-// The end of a chunk taken out of the telnet line that stays in the search window (the longest prompt).
-constexpr int kTailKept = 256;
+// The largest pieces received data is handed on in: to the screen and the LOG file, and to the
+// pre-extraction box.
+constexpr qsizetype kScreenPiece = 64 * 1024;
+constexpr qsizetype kBoxPiece = 4096;
 
 double wholeSeconds(double seconds) { return std::nearbyint(seconds); }
 
@@ -133,6 +136,8 @@ RunResult ScriptRunner::process_Command(const QString &name) {
     counters_ = {};
     ringBack_ = 0;
     shown_ = 0;
+    handedOnCr_ = false;
+    serialCr_ = false;
     try {
         using namespace settingskeys;
         const int16_t period =
@@ -189,8 +194,6 @@ void ScriptRunner::runLine(Line &line) {
     parts_.screen.setStatus(QStringLiteral("Status: Waiting for ") + line.prompt);
     parts_.loop.turn();
     taken_ = 0;
-    tail_.clear();
-    lineText_.clear();
     RunLine &l = parts_.line;
     if (l.telnet()) {
         while (l.bytesToSend() > 0 && !l.lost() && !state_.gbCancelSend)
@@ -246,78 +249,50 @@ void ScriptRunner::create_command(int i) {
 void ScriptRunner::handOn(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
-    lineText_ += vb::FromAnsi(bytes);
-    if (preExtraction_) {
-        QString text = vb::FromAnsi(bytes);
-        parts_.capture.appendPreExtraction(text);
-    } else {
-        parts_.screen.display(bytes);
-        parts_.capture.writeTelnet(bytes);
+    handedOnCr_ = bytes.back() == '\r';
+    // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
+    // then takes at once: the screen and the writers get them in pieces. The pre-extraction box
+    // drops 4096 characters when it holds more than 16000, so its pieces are no larger.
+    const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        const QByteArray part = bytes.mid(at, piece);
+        if (preExtraction_) {
+            parts_.capture.appendPreExtraction(vb::FromAnsi(part));
+        } else {
+            parts_.screen.display(part);
+            parts_.capture.writeTelnet(part);
+        }
     }
 }
 
-int ScriptRunner::searchWithTail(const QByteArray &pattern, QByteArray &buffer) {
+void ScriptRunner::readWaiting() {
+    // At most kStoreCap bytes a pass: a flood that left megabytes waiting is read, searched and
+    // taken a part at a time, so the search window stays small.
     RunLine &l = parts_.line;
-    const QByteArray tail = tail_.right(pattern.size() - 1);
-    if (!tail.isEmpty()) {
-        const QByteArray window = tail + l.peek(static_cast<int>(pattern.size()) - 1);
-        const qsizetype at = window.indexOf(pattern);
-        if (at >= 0 && at + pattern.size() > tail.size()) {
-            buffer = l.take(static_cast<int>(at + pattern.size() - tail.size()));
-            return static_cast<int>(buffer.size());
-        }
-    }
-    return l.search(pattern, buffer);
+    const int64_t read = scan_.read();
+    if (l.bytesWaiting() > read && read < kStoreCap)
+        scan_.feed(l.look(static_cast<int>(read), kStoreCap));
 }
 
 int ScriptRunner::search(const QByteArray &pattern, QByteArray &buffer) {
-    if (preExtraction_ || parts_.capture.logOpen())
-        return searchAsWritten(pattern, buffer);
-    return searchWithTail(pattern, buffer);
-}
-
-int ScriptRunner::searchAsWritten(const QByteArray &pattern, QByteArray &buffer) {
-    // The search window (the kept tail and the waiting bytes) as the writer leaves it: every LF
-    // dropped, an LF after every CR. rawEnd[k] counts the window's bytes behind written byte k.
-    RunLine &l = parts_.line;
-    const QByteArray window = tail_ + l.peek(l.bytesWaiting());
-    QByteArray written;
-    std::vector<qsizetype> rawEnd;
-    written.reserve(window.size() + window.size() / 8);
-    rawEnd.reserve(static_cast<std::size_t>(written.capacity()));
-    for (qsizetype r = 0; r < window.size(); ++r) {
-        const char c = window.at(r);
-        if (c == '\n')
-            continue;
-        written += c;
-        rawEnd.push_back(r + 1);
-        if (c == '\r') {
-            written += '\n';
-            rawEnd.push_back(r + 1);
-        }
-    }
-    // The first occurrence that ends among the waiting bytes (one inside the tail was looked for
-    // before the tail was taken).
-    for (qsizetype at = written.indexOf(pattern); at >= 0; at = written.indexOf(pattern, at + 1)) {
-        const qsizetype end = rawEnd[static_cast<std::size_t>(at + pattern.size() - 1)];
-        if (end > tail_.size()) {
-            buffer = l.take(static_cast<int>(end - tail_.size()));
-            return static_cast<int>(buffer.size());
-        }
-    }
     buffer.clear();
-    return 0;
-}
-
-bool ScriptRunner::overlayWaiting() const {
-    const QString waiting = lineText_ + vb::FromAnsi(parts_.line.peek(parts_.line.bytesWaiting()));
-    return waiting.contains(QStringLiteral("OVL309")) || waiting.contains(QStringLiteral("OVERLAY CONFLICT"));
+    readWaiting();
+    const int64_t through = scan_.find(pattern);
+    if (through < 0)
+        return 0;
+    if (through == 0)
+        return 1;   // the prompt went out with a chunk before it was searched
+    buffer = parts_.line.take(static_cast<int>(through));
+    scan_.taken(buffer.size());
+    return static_cast<int>(buffer.size());
 }
 
 void ScriptRunner::takeChunk(int n) {
-    const QByteArray chunk = parts_.line.take(n);
+    // Only bytes searched for the prompt go: the rest waits for the next pass.
+    readWaiting();
+    const QByteArray chunk = parts_.line.take(static_cast<int>(std::min<int64_t>(n, scan_.read())));
+    scan_.taken(chunk.size());
     taken_ += static_cast<int32_t>(chunk.size()) - 1;
-    tail_ = chunk.right(kTailKept);
     handOn(chunk);
 }
 
@@ -377,10 +352,10 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
     }
     keepAliveBase_ = wholeSeconds(parts_.clock.now());
     watchdog_.restart();
+    scan_.restart(state_.gForce7Bit, handedOnCr_);
     QByteArray buffer;
     int found = 0;
     int seen = 1;
-    bool overlay = false;
     do {
         l.pauseTelnet(5000);
         if (line.prompt.isEmpty()) {
@@ -392,10 +367,7 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
                 found = search(p2, buffer);
                 seen = 2;
             }
-        }
-        if (found == 0 && overlayWaiting()) {
-            overlay = true;
-            found = 1;
+            scan_.searched();
         }
         chunkStep(found > 0);
         parts_.loop.turn();
@@ -411,11 +383,6 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
     finishTelnet(line, alternative, buffer);
     if (lineLost_)
         return;
-    if (overlay || lineText_.contains(QStringLiteral("OVL309")) || lineText_.contains(QStringLiteral("OVERLAY CONFLICT"))) {
-        line.answer = lineText_;
-        if (overlayAnswer(line, alternative))
-            return;
-    }
     if (alternative && !state_.gbCancelSend)
         resolveAlternative(line, seen);
 }
@@ -450,17 +417,17 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
     bool echoCut = false;
     for (;;) {
         parts_.loop.turn();
-        QString chunk;
+        QByteArray chunk;
         if (l.inCount() > 0)
-            chunk = vb::FromAnsi(l.read(l.inCount()));
+            chunk = l.read(l.inCount());
         if (!chunk.isEmpty()) {
             if (preExtraction_) {
-                parts_.capture.appendPreExtraction(chunk);
+                parts_.capture.appendPreExtraction(vb::FromAnsi(chunk));
             } else {
-                parts_.screen.display(vb::ToAnsi(chunk));
-                parts_.capture.writeSerial(chunk);
+                parts_.screen.display(chunk);
+                parts_.capture.writeSerial(vb::FromAnsi(chunk));
             }
-            line.answer += chunk;
+            line.answer += vb::FromAnsi(promptscan::Read(chunk, state_.gForce7Bit, serialCr_));
         }
         if (!preExtraction_ && !alternative && modemAnswer(line.answer, line.command))
             break;
@@ -601,7 +568,9 @@ void ScriptRunner::endSteps(const QString &name) {
     parts_.screen.enable();
     if (l.telnet()) {
         while (!l.lost() && l.bytesWaiting() > 0) {
-            parts_.screen.display(l.take(l.bytesWaiting()));
+            const QByteArray rest = l.take(l.bytesWaiting());
+            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece)
+                parts_.screen.display(rest.mid(at, kScreenPiece));
             l.pause(1000);
         }
     }

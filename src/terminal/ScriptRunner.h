@@ -16,12 +16,15 @@
 //
 // Telnet: the data stays in the line while the runner searches it; it is taken out in chunks
 // when more than the MaxBuffer setting is waiting and the flow has settled, and whenever more
-// than kStoreCap bytes are waiting, so a PBX that never pauses cannot fill the memory. The tail of
-// a taken chunk stays in the search window, so a prompt cut by a chunk's end is still found.
+// than kStoreCap bytes are waiting, so a PBX that never pauses cannot fill the memory. Each byte
+// is read and searched once (PromptScan); the end of a taken chunk stays in the search window, so
+// a prompt cut by a chunk's end is still found. What a wait holds does not grow with the answer.
+// Overlay answers are looked for on the serial line only.
 // Serial: the line's answer is gathered text; the echo of the command is cut once per line.
-// Both lines are searched as the capture writer leaves the data: while a LOG file is open (and
-// always in pre-extraction mode) every line end reads as CR LF, so the prompts of the delivered
-// script ("vblf>") are found also on a PBX that ends its lines with CR alone.
+// Both lines are searched in one form, whatever the mode and whether or not a LOG file is open:
+// CR, LF, CR LF and CR NUL each end one line and read CR LF, NULs are dropped, and the eighth bit
+// when the port settings force 7-bit data. So the prompts of the delivered script ("vblf>") are
+// found whichever way the PBX ends its lines.
 //
 // The idle watchdog samples the amount received every 10 s within each wait; with too little
 // data in the idle period it sends one CR ("Attempt to unlock extraction"), then asks
@@ -35,6 +38,7 @@
 #include <memory>
 
 #include "terminal/CommandKeywords.h"
+#include "terminal/PromptScan.h"
 #include "terminal/clsStackFiFo.h"
 
 struct TerminalState;
@@ -57,13 +61,11 @@ public:
     virtual bool connected() const = 0;
     virtual int bytesWaiting() const = 0;
     virtual int bytesToSend() const = 0;
-    // The first n waiting bytes, left waiting.
-    virtual QByteArray peek(int n) const = 0;
-    // Takes up to n waiting bytes.
+    // Up to n waiting bytes from position `from` on, left waiting; a pauseTelnet after it waits
+    // only when no byte beyond those looked at is waiting.
+    virtual QByteArray look(int from, int n) = 0;
+    // Takes up to n waiting bytes (the first ones; those looked at stay looked at).
     virtual QByteArray take(int n) = 0;
-    // Takes everything through the first occurrence of the pattern and returns its length, or
-    // returns 0 and leaves all waiting.
-    virtual int search(const QByteArray &pattern, QByteArray &buffer) = 0;
     // Serial.
     virtual int inCount() const = 0;
     virtual int outCount() const = 0;
@@ -86,14 +88,11 @@ public:
 class RunCapture {
 public:
     virtual ~RunCapture();
-    // The pre-extraction box and file; may normalise the text in place; raises on a failed write.
-    virtual void appendPreExtraction(QString &text) = 0;
-    // The LOG file; writeSerial leaves the text as the writer left it (normalised while a LOG file
-    // is open).
-    virtual void writeSerial(QString &text) = 0;
+    // The pre-extraction box and file; raises on a failed write.
+    virtual void appendPreExtraction(const QString &text) = 0;
+    // The LOG file (nothing while none is open).
+    virtual void writeSerial(const QString &text) = 0;
     virtual void writeTelnet(const QByteArray &bytes) = 0;
-    // A LOG file is open: the writers turn every line end into CR LF.
-    virtual bool logOpen() const = 0;
 };
 
 class RunCancelBox {
@@ -208,10 +207,8 @@ private:
     void endOfLine(Line &line);
     void endSteps(const QString &name);
     void errorPath();
-    int searchWithTail(const QByteArray &pattern, QByteArray &buffer);
-    int searchAsWritten(const QByteArray &pattern, QByteArray &buffer);
+    void readWaiting();
     int search(const QByteArray &pattern, QByteArray &buffer);
-    bool overlayWaiting() const;
 
     RunParts parts_;
     TerminalState &state_;
@@ -226,8 +223,9 @@ private:
     int ringBack_ = 0;
     int shown_ = 0;              // C: the shown byte count of a telnet wait
     int32_t taken_ = 0;          // bytes taken out of the telnet line during a wait
-    QByteArray tail_;            // end of the last chunk taken, kept in the search window
-    QString lineText_;           // what the line received, for the overlay and modem answers
+    promptscan::PromptScan scan_;   // telnet: the waiting bytes as the prompt search reads them
+    bool handedOnCr_ = false;    // telnet: the last byte handed on was a CR
+    bool serialCr_ = false;      // serial: the last byte received was a CR
     double keepAliveBase_ = 0;
     int maxBuffer_ = 1000;
     bool modemStop_ = false;

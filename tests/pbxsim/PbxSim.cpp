@@ -9,6 +9,7 @@
 #include "loggen/SystemDescription.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -474,6 +475,14 @@ void PbxSim::handleLine(const QByteArray &line) {
         answer(line.mid(4) + "\r\n>");
         return;
     }
+    if (command.startsWith("LONGLINE ")) {
+        const qint64 n = command.mid(9).trimmed().toLongLong();
+        QByteArray text(n, 'x');
+        for (qint64 k = 0; k + 10 <= n; k += 4096)   // numbered, so that a loss shows
+            std::memcpy(text.data() + k, QByteArray::number(k).rightJustified(10, '0').constData(), 10);
+        answer(text + "\r\n>");
+        return;
+    }
     if (command == "LOGI" || command.startsWith("LOGI ")) {
         awaitingPassword_ = true;
         answer("PASS? ");
@@ -588,8 +597,8 @@ void PbxSim::queue(const QByteArray &bytes) {
         delayed_ += bytes;   // nothing overtakes the held-back chunk
         return;
     }
-    if (options_.crOnly)
-        pending_ += QByteArray(bytes).replace("\r\n", "\r");
+    if (options_.lineEnd != "\r\n")
+        pending_ += QByteArray(bytes).replace("\r\n", options_.lineEnd);
     else
         pending_ += bytes;
     if (options_.baud <= 0) {

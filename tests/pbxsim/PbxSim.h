@@ -11,6 +11,7 @@
 //       XOFF          an XOFF character (the terminal's output stops, with XON/XOFF on)
 //       anything else  the prompt only
 //       SAY text      the text as one printout line
+//       LONGLINE n    one line of n bytes (a long run of characters without a line end)
 //   - faults: --ovl309 CMD answers "OVL309" to the command, --conflict CMD "OVERLAY CONFLICT";
 //     --silent-after CMD answers nothing after the command, ever again;
 //   - --modem: a modem front end before the PBX (serial path). It starts in command mode, where
@@ -37,7 +38,8 @@
 //     --pad-bytes N adds sets to its set list, about N bytes (a large system only);
 //   - --server-login (telnet): a terminal server asks "Username:" and "Password:" (not echoed)
 //     before the PBX's prompt;
-//   - --cr-only: every line end of the output is a CR alone;
+//   - --line-ends crlf|cr|lf|crnul: how every line of the output ends (CR LF by default; CR NUL is
+//     telnet's form of a bare CR); --cr-only is --line-ends cr;
 //   - faults inside printouts (--system answers): --garbage-in CMD puts a line of garbage
 //     (without its status query) into the printout of the command, --words-in CMD a
 //     "LBSY 1 BUSY" and an "ERROR 0102" line;
@@ -70,7 +72,7 @@ struct PbxSimOptions {
     int baud = 0;              // 0: not paced
     qint64 dropAfter = -1;     // drop the line after this many bytes sent
     QString transcriptPath;
-    bool crOnly = false;       // line ends of the output: CR alone
+    QByteArray lineEnd = "\r\n"; // how the lines of the output end
     QByteArray ovl309;         // the command answered "OVL309"
     QByteArray conflict;       // the command answered "OVERLAY CONFLICT"
     QByteArray silentAfter;    // after this command nothing is answered

@@ -1,12 +1,13 @@
 // pbxsim: a PBX for the terminal's tests (see PbxSim.h).
 //   pbxsim --tty /dev/pts/N [--baud B] [--drop-after N] [--transcript FILE]
 //   pbxsim --telnet [--negotiate] [--baud B] [--drop-after N] [--transcript FILE]
-//   faults and front ends: [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
+//   faults and front ends: [--line-ends crlf|cr|lf|crnul] [--cr-only] [--ovl309 CMD] [--conflict CMD] [--silent-after CMD]
 //                          [--modem [--dial-answer TEXT] [--ring-backs N] [--guard-ms MS] [--no-carrier-after CMD]]
 //                          [--system small|large|class33 [--pre-extraction|--first-pre-extraction|--data-extraction|--ld22 RELEASE]
 //                           [--release RR.II] [--suffix NN] [--earlier-ld22] [--pad-bytes N]] [--server-login]
 //                          [--garbage-in CMD] [--words-in CMD] [--split-prompts [--split-pause-ms MS]]
 #include <QCoreApplication>
+#include <QHash>
 #include <QStringList>
 
 #include "PbxSim.h"
@@ -29,9 +30,10 @@ const char kUsage[] =
     "  --baud B                pace the output at B bits per second (10 bits a byte)\n"
     "  --drop-after N          drop the line after N bytes sent\n"
     "  --transcript FILE       write everything received to FILE, one timestamped line per chunk\n"
-    "  --cr-only               end every output line with a CR alone\n"
+    "  --line-ends E           end every output line with E: crlf (the default), cr, lf or crnul\n"
+    "  --cr-only               the same as --line-ends cr\n"
     "\n"
-    "Answers from a generated system (without --system only LOGI, LOGO, LOGOUT, SAY, PRINTOUT,\n"
+    "Answers from a generated system (without --system only LOGI, LOGO, LOGOUT, SAY, PRINTOUT, LONGLINE,\n"
     "GARBAGE and XOFF are answered; every other line gets the prompt \">\"):\n"
     "  --system small|large|class33   answer the overlay commands from that system's dialogue\n"
     "  --first-pre-extraction  the first pre-extraction's dialogue\n"
@@ -119,7 +121,18 @@ int main(int argc, char **argv) {
         } else if (arg == QLatin1String("--data-extraction")) {
             options.dataExtraction = true;
         } else if (arg == QLatin1String("--cr-only")) {
-            options.crOnly = true;
+            options.lineEnd = "\r";
+        } else if (arg == QLatin1String("--line-ends")) {
+            const QHash<QString, QByteArray> ends = {{QStringLiteral("crlf"), "\r\n"},
+                                                     {QStringLiteral("cr"), "\r"},
+                                                     {QStringLiteral("lf"), "\n"},
+                                                     {QStringLiteral("crnul"), QByteArray("\r\0", 2)}};
+            if (!ends.contains(next)) {
+                std::fprintf(stderr, "pbxsim: --line-ends must be crlf, cr, lf or crnul\n");
+                return 2;
+            }
+            options.lineEnd = ends.value(next);
+            ++i;
         } else if (arg == QLatin1String("--ovl309")) {
             options.ovl309 = next.toLatin1();
             ++i;

@@ -83,6 +83,21 @@ TEST_F(Capture, replacingEmptiesTheFileAndCancelOpensNothing) {
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
 }
 
+// A CR LF or CR NUL cut by a chunk's end is one line end, whichever writer takes the chunks; a
+// LOG opened afresh does not take the CR of the one before.
+TEST_F(Capture, aLineEndCutByAChunksEndIsOneLineEnd) {
+    capture.openPath(path);
+    capture.WriteSerialDataToLog(QStringLiteral("A\r"));
+    capture.WriteTelnetDataToLog(QStringLiteral("\nB\r"));
+    capture.WriteSerialDataToLog(vb::FromAnsi(QByteArray("\0C\nD\r", 5)));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("A\r\nB\r\nC\r\nD\r\n"));
+    capture.CloseCaptureFile();
+    capture.openPath(path);
+    capture.WriteSerialDataToLog(QStringLiteral("\nE"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\r\nE"));
+    capture.CloseCaptureFile();
+}
+
 TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
     capture.WriteSerialDataToLog(QStringLiteral("lost: nothing is open"));
     capture.openPath(path);
@@ -90,14 +105,14 @@ TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\n"));
     capture.WriteTelnetDataToLog(vb::FromAnsi(QByteArray("TYPE\0 TNB\rDES\b\bES X\n", 21)));
     capture.print_TelnetExtract(QByteArray("\x1b[2;1H\x1b[?25lRAW\x07\r"));
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\nTYPE TNB\r\nDES X\x1b[2;1H\x1b[?25lRAW\x07\r"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\x1b[1;1HREQ: PRT\r\nTYPE TNB\r\nDES X\r\n\x1b[2;1H\x1b[?25lRAW\x07\r"));
 
     QSignalSpy started(&capture, &CaptureFile::cleaningStarted);
     QSignalSpy closed(&capture, &CaptureFile::closed);
     capture.CloseCaptureFile();
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\r\nREQ: PRT\r\nTYPE TNB\r\nDES X\r\nRAW\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\r\nREQ: PRT\r\nTYPE TNB\r\nDES X\r\n\r\nRAW\r\n"));
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started.at(0).at(0).toLongLong(), 49);   // the capture's length + 1
+    EXPECT_EQ(started.at(0).at(0).toLongLong(), 51);   // the capture's length + 1
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
     EXPECT_EQ(state.terminal.gsCaptureFileName, QString());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 QString T(const char *bytes, int n = -1) { return vb::FromAnsi(QByteArray(bytes, n < 0 ? int(strlen(bytes)) : n)); }
@@ -22,9 +24,12 @@ TEST(CaptureText, normalisationOfReceivedChunks) {
         {"a leading backspace goes alone", QByteArray("\bXY"), false, "XY"},
         {"more backspaces than characters", QByteArray("A\b\b\bB"), false, "B"},
         {"CR LF stays CR LF", QByteArray("A\r\nB"), false, "A\r\nB"},
-        {"a lone LF is removed", QByteArray("A\nB"), false, "AB"},
+        {"a lone LF ends a line", QByteArray("A\nB\n"), false, "A\r\nB\r\n"},
         {"a lone CR gets its LF", QByteArray("A\rB\r"), false, "A\r\nB\r\n"},
-        {"LF CR becomes CR LF", QByteArray("A\n\rB"), false, "A\r\nB"},
+        {"CR NUL is one line end", QByteArray("A\r\0B", 4), false, "A\r\nB"},
+        {"LF CR: two line ends", QByteArray("A\n\rB"), false, "A\r\n\r\nB"},
+        {"CR CR LF: two line ends", QByteArray("A\r\r\nB"), false, "A\r\n\r\nB"},
+        {"7-bit: CR and LF with the eighth bit", QByteArray("A\x8d\x8a" "B"), true, "A\r\nB"},
         {"NULs are removed", QByteArray("O\0K\0", 4), false, "OK"},
         {"7-bit: 225 becomes 97, 128 stays", QByteArray("\xe1\x80\xff"), true, QByteArray("a\x80\x7f")},
         {"8-bit kept without the switch", QByteArray("\xe1\x80"), false, QByteArray("\xe1\x80")},
@@ -32,6 +37,41 @@ TEST(CaptureText, normalisationOfReceivedChunks) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(vb::ToAnsi(capturetext::NormaliseReceived(vb::FromAnsi(c.in), c.force7)), c.out) << c.name;
+}
+
+// CR, LF, CR LF and CR NUL each end one line, written CR LF, however the text is cut into chunks:
+// lines of text joined by random line ends, cut at every position (and at random positions into
+// many chunks), give the same as the whole text at once, in the writers and in the box.
+TEST(CaptureText, everyLineEndFormIsOneLineEndWhereverTheChunksAreCut) {
+    const std::vector<QByteArray> forms = {"\r", "\n", "\r\n", QByteArray("\r\0", 2)};
+    std::mt19937 random(59);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray raw;
+        QByteArray expected;
+        const int lines = 1 + int(random() % 6);
+        for (int k = 0; k < lines; ++k) {
+            const QByteArray text = QByteArray("L") + QByteArray::number(k) + QByteArray(int(random() % 3), 'x');
+            const QByteArray &end = forms[random() % forms.size()];
+            raw += text + end;
+            expected += text + "\r\n";
+        }
+        SCOPED_TRACE(raw.toPercentEncoding().toStdString());
+        EXPECT_EQ(vb::ToAnsi(capturetext::NormaliseReceived(vb::FromAnsi(raw), false)), expected);
+        for (qsizetype cut = 0; cut <= raw.size(); ++cut) {
+            capturetext::LineEnds ends;
+            const QString a = capturetext::NormaliseReceived(vb::FromAnsi(raw.left(cut)), false, ends);
+            const QString b = capturetext::NormaliseReceived(vb::FromAnsi(raw.mid(cut)), false, ends);
+            ASSERT_EQ(vb::ToAnsi(a + b), expected) << "cut at " << cut;
+        }
+        capturetext::LineEnds ends;
+        QString box;
+        for (qsizetype at = 0; at < raw.size();) {
+            const qsizetype n = 1 + qsizetype(random() % 4);
+            box += capturetext::NormaliseForBox(vb::FromAnsi(raw.mid(at, n)), ends);
+            at += n;
+        }
+        EXPECT_EQ(vb::ToAnsi(capturetext::RemoveNul(box)), expected);
+    }
 }
 
 TEST(CaptureText, preExtractionBoxKeepsNulsAndDropsItsHead) {

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/Settings.h"
+#include "platform/vb/CodePage.h"
 #include "state/Terminal.h"
 #include "support/ScriptedPrompter.h"
 
@@ -56,20 +58,15 @@ public:
     bool connected() const override { return !dropped; }
     int bytesWaiting() const override { return static_cast<int>(incoming.size()); }
     int bytesToSend() const override { return 0; }
-    QByteArray peek(int n) const override { return incoming.left(n); }
+    QByteArray look(int from, int n) override {
+        const QByteArray part = incoming.mid(from, n);
+        looked += part.size();
+        return part;
+    }
     QByteArray take(int n) override {
         const QByteArray out = incoming.left(n);
         incoming.remove(0, out.size());
         return out;
-    }
-    int search(const QByteArray &pattern, QByteArray &buffer) override {
-        const qsizetype at = incoming.indexOf(pattern);
-        if (at < 0) {
-            buffer.clear();
-            return 0;
-        }
-        buffer = take(static_cast<int>(at + pattern.size()));
-        return static_cast<int>(buffer.size());
     }
     int inCount() const override { return bytesWaiting(); }
     int outCount() const override { return 0; }
@@ -90,6 +87,7 @@ public:
     QHash<QString, QByteArray> answers;
     std::function<void(const QString &)> onSend;
     QByteArray incoming;
+    qint64 looked = 0;   // bytes handed out by look()
 
 private:
     FakeClock &clock_;
@@ -106,10 +104,9 @@ public:
     void refresh() override {}
     void enable() override {}
     void showWindow() override {}
-    void appendPreExtraction(QString &text) override { pre += text; }
-    void writeSerial(QString &text) override { log += text.toLatin1(); }
+    void appendPreExtraction(const QString &text) override { pre += text; }
+    void writeSerial(const QString &text) override { log += vb::ToAnsi(text); }
     void writeTelnet(const QByteArray &bytes) override { log += bytes; }
-    bool logOpen() const override { return capturing; }
     void show() override { shown = true; }
     void hide() override { shown = false; }
     bool visible() const override { return shown; }
@@ -128,7 +125,6 @@ public:
     QByteArray screen, log;
     QString pre, caption;
     bool shown = false;
-    bool capturing = false;
     QList<QPair<int, int>> progress;
     int turns = 0;
     std::function<void()> onTurn;
@@ -286,27 +282,32 @@ TEST_F(ScriptRunnerTest, modemAnswersStopOnlyWhereAModemSpeaks) {
     }
 }
 
-TEST_F(ScriptRunnerTest, overlayAnswersRetryAndAbortOnBothLines) {
-    for (bool telnet : {true, false}) {
-        SCOPED_TRACE(telnet ? "telnet" : "serial");
-        line.isTelnet = telnet;
-        line.sent.clear();
-        state.gScriptInterrupted = false;
-        load({{"LD 81", "REQ"}, {"END", ">"}});
-        int tries = 0;
-        line.onSend = [&](const QString &text) {
-            if (text == u"LD 81\r")
-                line.incoming += ++tries == 1 ? QByteArray("OVL309\r\n>") : QByteArray("OVERLAY CONFLICT\r\n>");
-            else
-                line.incoming += ">";
-        };
-        prompter.answer(platform::Answer::Retry, QStringLiteral("do not have access to this overlay"));
-        prompter.answer(platform::Answer::Abort, QStringLiteral("conflict while accessing this overlay"));
-        EXPECT_EQ(runner.process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
-        EXPECT_EQ(line.sent, list({"LD 81\r", "LD 81\r"}));
-        EXPECT_TRUE(state.gScriptInterrupted);
-        EXPECT_EQ(prompter.messages().back().title, QStringLiteral("Overlay Access Conflict"));
-    }
+TEST_F(ScriptRunnerTest, overlayAnswersRetryAndAbortOnTheSerialLine) {
+    line.isTelnet = false;
+    load({{"LD 81", "REQ"}, {"END", ">"}});
+    int tries = 0;
+    line.onSend = [&](const QString &text) {
+        if (text == u"LD 81\r")
+            line.incoming += ++tries == 1 ? QByteArray("OVL309\r\n>") : QByteArray("OVERLAY CONFLICT\r\n>");
+        else
+            line.incoming += ">";
+    };
+    prompter.answer(platform::Answer::Retry, QStringLiteral("do not have access to this overlay"));
+    prompter.answer(platform::Answer::Abort, QStringLiteral("conflict while accessing this overlay"));
+    EXPECT_EQ(runner.process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(line.sent, list({"LD 81\r", "LD 81\r"}));
+    EXPECT_TRUE(state.gScriptInterrupted);
+    EXPECT_EQ(prompter.messages().back().title, QStringLiteral("Overlay Access Conflict"));
+}
+
+// Over telnet the answers are not looked at for overlay words: the wait goes on to its prompt.
+TEST_F(ScriptRunnerTest, telnetLinesAreNotTestedForOverlayAnswers) {
+    load({{"LD 81", "REQ"}, {"END", ">"}});
+    line.answers = {{QStringLiteral("LD 81\r"), QByteArray("OVL309\r\nOVERLAY CONFLICT\r\nREQ")},
+                    {QStringLiteral("END\r"), QByteArray(">")}};
+    EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+    EXPECT_EQ(line.sent, list({"LD 81\r", "END\r"}));
+    EXPECT_TRUE(prompter.messages().empty());
 }
 
 TEST_F(ScriptRunnerTest, aPromptCutByATakenChunkIsFound) {
@@ -465,41 +466,72 @@ TEST_F(ScriptRunnerTest, theDialStringFollowsATenthOfASecondAfterTheModemsOk) {
     EXPECT_GE(at.at(1) - at.at(0), 0.1);
 }
 
-// While a LOG file is open, and always in pre-extraction mode, the telnet wait reads the waiting
-// bytes as the capture writer leaves them: a PBX that ends its lines with CR alone still meets
-// the script's "vblf" prompts, also when the CR and the rest of the prompt come apart.
-TEST_F(ScriptRunnerTest, telnetPromptsAreFoundInTheTextAsTheLogFileGetsIt) {
+// CR, LF, CR LF and CR NUL each end one line: the delivered script's "vblf" prompts are met after
+// each of them and after a mix, on both lines, in both output modes, wherever the answer is cut
+// into two chunks; what came is handed on as it came, nothing twice. A prompt without its line
+// end is not met.
+TEST_F(ScriptRunnerTest, vblfPromptsAreMetAfterEveryLineEndWhereverTheAnswerIsCut) {
     struct Case {
         const char *what;
-        bool capturing;
-        bool preExtraction;
-        QByteArray answer;
+        QByteArray answer;   // to "LD 22", awaited "\n>"
+        QByteArray second;   // to "PRT", awaited "\nREQ"
+        bool force7 = false;
+        bool met = true;
     };
+    const QByteArray nul("\0", 1);
     const std::vector<Case> cases = {
-        {"LOG file open, CR alone", true, false, "LOGGED IN\r>"},
-        {"LOG file open, CR LF", true, false, "LOGGED IN\r\n>"},
-        {"LOG file open, LF CR", true, false, "LOGGED IN\n\r>"},
-        {"pre-extraction, CR alone", false, true, "LOGGED IN\r>"},
+        {"CR", "LD 22\rLOGGED IN\r>", "PRT\rREQ"},
+        {"LF", "LD 22\nLOGGED IN\n>", "PRT\nREQ"},
+        {"CR LF", "LD 22\r\nLOGGED IN\r\n>", "PRT\r\nREQ"},
+        {"CR NUL", "LD 22\r" + nul + "LOGGED IN\r" + nul + ">", "PRT\r" + nul + "REQ"},
+        {"LF CR", "LD 22\n\rLOGGED IN\n\r>", "PRT\n\rREQ"},
+        {"a mix", "LD 22\r" + nul + "A\nB\rC\r\nD\r" + nul + "\r\n>", "PRT\n\r\r" + nul + "REQ"},
+        {"7-bit forced", "LD 22\x8d\x8aLOGGED IN\x8d\xbe", "PRT\x8dREQ", true},
+        {"no line end before the prompt", "LD 22 LOGGED IN>", "", false, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        rec.capturing = c.capturing;
-        rec.log.clear();
-        rec.pre.clear();
-        runner.setPreExtraction(c.preExtraction);
-        load({{"LD 22", "\n>"}, {"PRT", "\nREQ"}});
-        line.answers = {{QStringLiteral("LD 22\r"), c.answer}, {QStringLiteral("PRT\r"), QByteArray("PRT\r")}};
-        int passes = 0;
-        rec.onTurn = [&] {
-            if (++passes == 40)
-                line.incoming += "REQ";   // the rest of the second prompt, after a pause
-            if (passes == 2000)
-                state.gbCancelSend = true;   // not found: the run would wait for ever
-        };
-        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
-        EXPECT_LT(passes, 2000);
-        const QByteArray got = c.preExtraction ? rec.pre.toLatin1() : rec.log;
-        EXPECT_EQ(got, c.answer + "PRT\rREQ");   // handed on as it came, nothing twice
+    for (bool telnet : {true, false}) {
+        for (bool pre : {false, true}) {
+            for (const Case &c : cases) {
+                for (qsizetype cut = 0; cut <= c.answer.size(); ++cut) {
+                    SCOPED_TRACE(std::string(telnet ? "telnet, " : "serial, ") + (pre ? "pre-extraction, " : "display, ") +
+                                 c.what + ", cut at " + std::to_string(cut));
+                    line.isTelnet = telnet;
+                    line.incoming.clear();
+                    state.gForce7Bit = c.force7;
+                    rec.log.clear();
+                    rec.pre.clear();
+                    rec.screen.clear();
+                    runner.setPreExtraction(pre);
+                    load({{"LD 22", "\n>"}, {"PRT", "\nREQ"}});
+                    int passes = 0;
+                    line.onSend = [&](const QString &text) {
+                        if (text == u"LD 22\r") {
+                            line.incoming += c.answer.left(cut);
+                            passes = 0;
+                        } else {
+                            line.incoming += c.second;
+                        }
+                    };
+                    rec.onTurn = [&] {
+                        if (++passes == 30)
+                            line.incoming += c.answer.mid(cut);   // the rest, after a pause
+                        if (passes == 1500)
+                            state.gbCancelSend = true;   // not met: the run would wait for ever
+                    };
+                    const RunOutcome outcome = runner.process_Command(QStringLiteral("p")).outcome;
+                    const QByteArray got = pre ? vb::ToAnsi(rec.pre) : rec.log;
+                    if (c.met) {
+                        EXPECT_EQ(outcome, RunOutcome::Completed);
+                        EXPECT_EQ(got, c.answer + c.second);
+                    } else {
+                        EXPECT_EQ(outcome, RunOutcome::Cancelled);
+                        EXPECT_EQ(got, c.answer);
+                    }
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
     }
 }
 
@@ -527,6 +559,43 @@ TEST_F(ScriptRunnerTest, aTelnetWaitKeepsTheLineBoundedAndCapturesEverything) {
     EXPECT_LE(most, ScriptRunner::kStoreCap + 8000);
     EXPECT_EQ(rec.log, sent);
     EXPECT_EQ(rec.screen, sent);
+    // Each byte is read once for the search, not again on every pass.
+    EXPECT_LE(line.looked, sent.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The telnet wait's search window: the bytes still waiting and a short tail of those taken,
+// however much goes through it; a prompt is found once, across a cut, and also when its bytes
+// went out with a chunk before they were searched.
+TEST(PromptScan, holdsLittleWhateverGoesThroughAndFindsEachPromptOnce) {
+    promptscan::PromptScan scan;
+    scan.restart(false, false);
+    const QByteArray piece(4096, 'x');
+    qsizetype most = 0;
+    for (int k = 0; k < 4096; ++k) {   // 16 MiB
+        scan.feed(piece);
+        EXPECT_EQ(scan.find("\n>"), -1);
+        scan.searched();
+        scan.taken(piece.size());
+        most = std::max(most, scan.held());
+    }
+    EXPECT_LE(most, promptscan::PromptScan::kKept + 2 * 4096);
+
+    scan.feed("LOGGED IN\r");
+    EXPECT_EQ(scan.find("\n>"), -1);
+    scan.searched();
+    scan.feed(QByteArray("\0>", 2));   // CR NUL cut by a chunk's end
+    EXPECT_EQ(scan.find("\n>"), 12);   // through the ">" of the waiting bytes
+    scan.taken(12);
+    scan.searched();
+    EXPECT_EQ(scan.find("\n>"), -1);   // not found twice
+
+    scan.feed("A\n>");
+    scan.taken(3);                     // handed on before it was searched
+    EXPECT_EQ(scan.find("\n>"), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/MessageLoop.h"
@@ -66,7 +67,7 @@ void WaitFor(TerminalLink &link, qint64 lengthMs, const Sender *sender, Signal s
 }  // namespace
 
 void TerminalRunParts::pauseTelnet(double x) {
-    // Ends early on data that came since the runner's last search (not on data it has searched
+    // Ends early on data that came since the runner's last look (not on data it has searched
     // already), a closed link or the cancel flag.
     TerminalLink &link = window_.link();
     TelnetLine &line = *window_.tntTelnet();
@@ -114,16 +115,17 @@ void TerminalRunParts::pauseSerial(double x) {
 bool TerminalRunParts::connected() const { return window_.tntTelnet()->state() == TelnetLine::kConnected; }
 int TerminalRunParts::bytesWaiting() const { return window_.tntTelnet()->bytesWaiting(); }
 int TerminalRunParts::bytesToSend() const { return window_.tntTelnet()->bytesToSend(); }
-QByteArray TerminalRunParts::peek(int n) const { return window_.tntTelnet()->peek(n); }
+QByteArray TerminalRunParts::look(int from, int n) {
+    TelnetLine &line = *window_.tntTelnet();
+    // peek of the whole store shares it; only the part asked for is copied.
+    const QByteArray part = line.peek(line.bytesWaiting()).mid(from, n);
+    searched_ = from + static_cast<int>(part.size());
+    return part;
+}
 QByteArray TerminalRunParts::take(int n) {
     QByteArray bytes = window_.tntTelnet()->take(n);
-    searched_ = window_.tntTelnet()->bytesWaiting();
+    searched_ = std::max(0, searched_ - static_cast<int>(bytes.size()));
     return bytes;
-}
-int TerminalRunParts::search(const QByteArray &pattern, QByteArray &buffer) {
-    const int found = window_.tntTelnet()->search(pattern, buffer);
-    searched_ = window_.tntTelnet()->bytesWaiting();
-    return found;
 }
 int TerminalRunParts::inCount() const { return window_.MSComm1()->inCount(); }
 int TerminalRunParts::outCount() const { return window_.MSComm1()->outCount(); }
@@ -148,16 +150,12 @@ void TerminalRunParts::refresh() { window_.repaint(); }
 void TerminalRunParts::enable() { window_.vtterm()->setEnabled(true); }
 void TerminalRunParts::showWindow() { window_.show(); }
 
-void TerminalRunParts::appendPreExtraction(QString &text) { window_.AppendToTempCapture(window_.txtSys(), text); }
-void TerminalRunParts::writeSerial(QString &text) {
-    CaptureSink &sink = window_.captureSink();
-    QString written = sink.asWritten(text);
-    sink.WriteSerialDataToLog(text);
-    text = std::move(written);
+void TerminalRunParts::appendPreExtraction(const QString &text) {
+    QString written = text;
+    window_.AppendToTempCapture(window_.txtSys(), written);
 }
-
+void TerminalRunParts::writeSerial(const QString &text) { window_.captureSink().WriteSerialDataToLog(text); }
 void TerminalRunParts::writeTelnet(const QByteArray &bytes) { window_.captureSink().WriteTelnetDataToLog(vb::FromAnsi(bytes)); }
-bool TerminalRunParts::logOpen() const { return window_.captureSink().capturing(); }
 
 void TerminalRunParts::show() { window_.cancelBox()->show(); }
 void TerminalRunParts::hide() { window_.cancelBox()->hide(); }

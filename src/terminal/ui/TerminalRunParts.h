@@ -27,9 +27,8 @@ public:
     bool connected() const override;
     int bytesWaiting() const override;
     int bytesToSend() const override;
-    QByteArray peek(int n) const override;
+    QByteArray look(int from, int n) override;
     QByteArray take(int n) override;
-    int search(const QByteArray &pattern, QByteArray &buffer) override;
     int inCount() const override;
     int outCount() const override;
     QByteArray read(int n) override;
@@ -43,10 +42,9 @@ public:
     void enable() override;
     void showWindow() override;
     // RunCapture
-    void appendPreExtraction(QString &text) override;
-    void writeSerial(QString &text) override;
+    void appendPreExtraction(const QString &text) override;
+    void writeSerial(const QString &text) override;
     void writeTelnet(const QByteArray &bytes) override;
-    bool logOpen() const override;
     // RunCancelBox
     void show() override;
     void hide() override;
@@ -64,5 +62,5 @@ private:
     frmTerminal &window_;
     QElapsedTimer clock_;
     double speed_ = 1.0;
-    int searched_ = 0;   // telnet bytes waiting after the runner's last search or take
+    int searched_ = 0;   // telnet bytes waiting that the runner has looked at
 };

@@ -692,7 +692,7 @@ void frmTerminal::AppendToTempCapture(QPlainTextEdit *box, QString &text) {
         const QString kept = capturetext::TrimPreExtractionBox(box->toPlainText());
         if (kept.size() != box->toPlainText().size())
             box->setPlainText(kept);
-        text = capturetext::NormaliseForBox(text);
+        text = captureFile_->normaliseForTemp(text);
         QTextCursor end = box->textCursor();
         end.movePosition(QTextCursor::End);
         end.insertText(text);

@@ -135,42 +135,47 @@ TEST_F(DataExtraction, aWholeExtractionFramesTheCaptureWithHeaderAndTrailer) {
     }
 }
 
-// A PBX that ends its lines with CR alone, "Ignore Line Feed" not ticked: the delivered script
-// file's "vblf" prompts are met in the text as the pre-extraction file and the LOG file get it.
-TEST_F(DataExtraction, aCrOnlyPbxIsExtractedWithTheDeliveredScriptFile) {
+// A PBX that ends its lines with CR alone, LF alone, CR NUL or CR LF, "Ignore Line Feed" not
+// ticked: the delivered script file's "vblf" prompts are met over both lines, and the LOG file
+// holds every line of the main extraction, each on its own line.
+TEST_F(DataExtraction, everyFormOfLineEndIsExtractedWithTheDeliveredScriptFile) {
     const loggen::SystemDescription system = loggen::SmallSystem();
-    for (Line line : {Line::Telnet, Line::Pty}) {
-        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
-        frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("small"), QStringLiteral("--data-extraction"),
-                                        QStringLiteral("--cr-only")});
-        if (!w)
-            GTEST_SKIP() << "socat is not installed";
-        ASSERT_FALSE(w->menuItem(QStringLiteral("mnuIgnoreLF"))->isChecked());
-        const QString log = dir.filePath(QStringLiteral("cr-only-%1.log").arg(int(line)));
-        w->captureFile().openPath(log);
-        testsupport::ScriptedPrompter prompter;
-        prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
-        CancelAfter guard(state.terminal, 60000);   // a prompt never met would wait for ever
-        w->mnuFBPRlsScript_Click();
-        EXPECT_FALSE(state.terminal.gScriptInterrupted);
-        EXPECT_EQ(w->msMachineType, system.machineType);
-        EXPECT_EQ(w->msPbxRelease, system.release);
-        w->mnuCloseFile_Click();
-        // The LOG holds every line of the main extraction.
-        QSet<QString> logLines;
-        for (const QByteArray &l : ReadAll(log).split('\n'))
-            logLines.insert(QString::fromLatin1(l).trimmed());
-        int lines = 0;
-        for (const loggen::CaptureLine &l : loggen::BuildCapture(system).lines) {
-            if (l.block == u"HEADER" || l.block == u"TRAILER" || l.text.trimmed().isEmpty())
-                continue;
-            ++lines;
-            EXPECT_TRUE(logLines.contains(l.text.trimmed())) << l.text.toStdString();
+    for (const char *ends : {"cr", "lf", "crnul", "crlf"}) {
+        for (Line line : {Line::Telnet, Line::Pty}) {
+            SCOPED_TRACE(std::string(ends) + (line == Line::Pty ? " pty" : " telnet"));
+            frmTerminal *w = connect(line, {QStringLiteral("--system"), QStringLiteral("small"), QStringLiteral("--data-extraction"),
+                                            QStringLiteral("--line-ends"), QLatin1String(ends)});
+            if (!w)
+                GTEST_SKIP() << "socat is not installed";
+            ASSERT_FALSE(w->menuItem(QStringLiteral("mnuIgnoreLF"))->isChecked());
+            const QString log = dir.filePath(QStringLiteral("%1-%2.log").arg(QLatin1String(ends)).arg(int(line)));
+            w->captureFile().openPath(log);
+            testsupport::ScriptedPrompter prompter;
+            prompter.answer(platform::Answer::OK, QStringLiteral("Extraction completed successfully"));
+            CancelAfter guard(state.terminal, 60000);   // a prompt never met would wait for ever
+            w->mnuFBPRlsScript_Click();
+            EXPECT_FALSE(state.terminal.gScriptInterrupted);
+            EXPECT_EQ(w->msMachineType, system.machineType);
+            EXPECT_EQ(w->msPbxRelease, system.release);
+            w->mnuCloseFile_Click();
+            // The LOG holds every line of the main extraction.
+            QSet<QString> logLines;
+            for (const QByteArray &l : ReadAll(log).split('\n'))
+                logLines.insert(QString::fromLatin1(l).trimmed());
+            int lines = 0;
+            for (const loggen::CaptureLine &l : loggen::BuildCapture(system).lines) {
+                if (l.block == u"HEADER" || l.block == u"TRAILER" || l.text.trimmed().isEmpty())
+                    continue;
+                ++lines;
+                EXPECT_TRUE(logLines.contains(l.text.trimmed())) << l.text.toStdString();
+                if (HasFailure())
+                    break;
+            }
+            EXPECT_GT(lines, 100);
+            finish();
             if (HasFailure())
-                break;
+                return;
         }
-        EXPECT_GT(lines, 100);
-        finish();
     }
 }
 

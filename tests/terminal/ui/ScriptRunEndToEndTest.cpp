@@ -102,41 +102,52 @@ TEST_F(ScriptRuns, systemLoginWithBothScriptFiles) {
     }
 }
 
-// A PBX that ends its lines with CR alone, "Ignore Line Feed" not ticked, a LOG file open: the
-// runner reads the answer as the LOG file gets it, CR LF, so the script's "vblf>" prompts are met.
-TEST_F(ScriptRuns, systemLoginOnACrOnlyPbxWithTheLogFileOpen) {
-    for (Line line : {Line::Pty, Line::Telnet}) {
-        SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
-        state.terminal.gConnection.PbxUser = QStringLiteral("ADMIN1");
-        state.terminal.gConnection.PbxPwd = QStringLiteral("secret");
-        frmTerminal *w = line == Line::Pty ? openPty(pty, sim, transcript, {QStringLiteral("--cr-only")})
-                                           : openTelnet(sim, transcript, {QStringLiteral("--cr-only")});
-        if (!w)
-            GTEST_SKIP() << "socat is not installed";
-        if (line == Line::Pty)
-            w->OpenLine();
-        const QString log = dir.filePath(QStringLiteral("login-%1.log").arg(int(line)));
-        w->captureFile().openPath(log);
-        ASSERT_FALSE(w->menuItem(QStringLiteral("mnuIgnoreLF"))->isChecked());
-        ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" LogonPWD")));
-        ASSERT_TRUE(state.terminal.gPrompts.join(QString()).contains(u'\n'));
-        CancelAfter guard(state.terminal, 20000);   // a prompt never met would wait for ever
-        EXPECT_EQ(w->process_Command(QStringLiteral(" LogonPWD")).outcome, RunOutcome::Completed);
-        EXPECT_FALSE(state.terminal.gScriptInterrupted);
-        EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("secret<0d>")));
-        EXPECT_EQ(received(), QStringLiteral("<0d>LOGI ADMIN1<0d>secret<0d>"));
-        w->mnuCloseFile_Click();
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray captured = file.readAll();
-        EXPECT_TRUE(captured.contains("LOGGED IN\r\n")) << captured.toStdString();
-        delete w;
-        sim.stop();
-        pty.stop();
+// A PBX that ends its lines with CR alone, LF alone, CR NUL or CR LF, "Ignore Line Feed" not
+// ticked, with and without a LOG file open: the script's "vblf>" prompts are met, and the LOG
+// file has the answer's lines each on its own line.
+TEST_F(ScriptRuns, systemLoginWithEveryFormOfLineEnd) {
+    for (const char *ends : {"cr", "lf", "crnul", "crlf"}) {
+        for (bool withLog : {true, false}) {
+            for (Line line : {Line::Pty, Line::Telnet}) {
+                SCOPED_TRACE(std::string(ends) + (withLog ? " LOG" : "") + (line == Line::Pty ? " pty" : " telnet"));
+                state.terminal.gConnection.PbxUser = QStringLiteral("ADMIN1");
+                state.terminal.gConnection.PbxPwd = QStringLiteral("secret");
+                const QStringList args{QStringLiteral("--line-ends"), QLatin1String(ends)};
+                frmTerminal *w = line == Line::Pty ? openPty(pty, sim, transcript, args) : openTelnet(sim, transcript, args);
+                if (!w)
+                    GTEST_SKIP() << "socat is not installed";
+                if (line == Line::Pty)
+                    w->OpenLine();
+                const QString log = dir.filePath(QStringLiteral("login-%1-%2.log").arg(QLatin1String(ends)).arg(int(line)));
+                if (withLog)
+                    w->captureFile().openPath(log);
+                ASSERT_FALSE(w->menuItem(QStringLiteral("mnuIgnoreLF"))->isChecked());
+                ASSERT_TRUE(w->read_CommandPrompt(QStringLiteral(" LogonPWD")));
+                ASSERT_TRUE(state.terminal.gPrompts.join(QString()).contains(u'\n'));
+                CancelAfter guard(state.terminal, 20000);   // a prompt never met would wait for ever
+                EXPECT_EQ(w->process_Command(QStringLiteral(" LogonPWD")).outcome, RunOutcome::Completed);
+                EXPECT_FALSE(state.terminal.gScriptInterrupted);
+                EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("secret<0d>")));
+                EXPECT_EQ(received(), QStringLiteral("<0d>LOGI ADMIN1<0d>secret<0d>"));
+                if (withLog) {
+                    w->mnuCloseFile_Click();
+                    QFile file(log);
+                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                    const QByteArray captured = file.readAll();
+                    EXPECT_TRUE(captured.contains("\r\nTTY #01  LOGGED IN\r\n")) << captured.toStdString();
+                }
+                delete w;
+                sim.stop();
+                pty.stop();
+                if (HasFailure())
+                    return;
+            }
+        }
     }
 }
 
-TEST_F(ScriptRuns, overlayRefusedRetryThenAbort) {
+// Overlay answers are looked for on the serial line; over telnet the wait goes on to its prompt.
+TEST_F(ScriptRuns, overlayRefusedRetryThenAbortOnTheSerialLineOnly) {
     for (Line line : {Line::Pty, Line::Telnet}) {
         SCOPED_TRACE(line == Line::Pty ? "pty" : "telnet");
         frmTerminal *w = connect(line, {QStringLiteral("--ovl309"), QStringLiteral("LD 81")});
@@ -144,12 +155,19 @@ TEST_F(ScriptRuns, overlayRefusedRetryThenAbort) {
             GTEST_SKIP() << "socat is not installed";
         script({{"LD 81", "vblfREQ"}, {"CNT", "vblfREQ"}});
         testsupport::ScriptedPrompter prompter;
-        prompter.answer(platform::Answer::Retry, QStringLiteral("you do not have access to this overlay"));
-        prompter.answer(platform::Answer::Abort, QStringLiteral("you do not have access to this overlay"));
-        EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+        if (line == Line::Pty) {
+            prompter.answer(platform::Answer::Retry, QStringLiteral("you do not have access to this overlay"));
+            prompter.answer(platform::Answer::Abort, QStringLiteral("you do not have access to this overlay"));
+            EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+            EXPECT_EQ(received(), QStringLiteral("LD 81<0d>LD 81<0d>"));
+            EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("Insufficient Overlay Access Privileges"));
+        } else {
+            CancelAfter guard(state.terminal, 3000);   // "REQ" never comes
+            EXPECT_EQ(w->process_Command(QStringLiteral(" RunFBPRlsExtraction")).outcome, RunOutcome::Cancelled);
+            EXPECT_EQ(received(), QStringLiteral("LD 81<0d>"));
+            EXPECT_TRUE(prompter.messages().empty());
+        }
         EXPECT_TRUE(state.terminal.gScriptInterrupted);
-        EXPECT_EQ(received(), QStringLiteral("LD 81<0d>LD 81<0d>"));
-        EXPECT_EQ(prompter.messages().at(0).title, QStringLiteral("Insufficient Overlay Access Privileges"));
         state.terminal.gScriptInterrupted = false;
         delete w;
         sim.stop();

@@ -242,7 +242,7 @@ TEST_F(TerminalWindow, preExtractionTextGoesToTheBoxAndWithoutNulsToTheTemporary
         prompter.answer(platform::Answer::OK, QStringLiteral("No information stored as temporary file is not opened"));
         w->AppendToTempCapture(box, text);
     }
-    EXPECT_EQ(text, vb::FromAnsi(QByteArray("A\0CD\r\n", 6)));
+    EXPECT_EQ(text, vb::FromAnsi(QByteArray("A\0C\r\nD\r\n", 8)));   // the lone LF ends a line too
     // The box dropped its first 4096 characters before the append.
     EXPECT_TRUE(box->toPlainText().startsWith(QString(11905, u'x') + u'A'));
     const QString temp = dir.filePath(QStringLiteral("PE1.TMP"));
