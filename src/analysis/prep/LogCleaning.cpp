@@ -222,8 +222,19 @@ std::optional<std::string> reduceBugLine(View line) {
     View s = line;
     if (const size_t blank = s.find(' '); blank != View::npos)
         s = s.substr(blank + 1);
-    while (s.find_first_of("+#:") != View::npos)
-        s = ltrim(ltrim(s).substr(1));
+    // One character at a time while any of them is left: the walk stops once it is past the last
+    // one, so that is found once rather than searched for after every step.
+    if (const size_t last = s.find_last_of("+#:"); last != View::npos) {
+        size_t at = 0;
+        while (at <= last) {
+            while (s[at] == ' ')  // ends at the latest at the character at `last`
+                ++at;
+            ++at;
+            while (at < s.size() && s[at] == ' ')
+                ++at;
+        }
+        s = s.substr(at);
+    }
     s = ltrim(s);
     const size_t blank = s.find(' ');
     if (blank != View::npos) {
@@ -1029,19 +1040,23 @@ public:
     void set(Id j, std::string t) { text_.set(j, std::move(t)); }
     Id before(Id j) const { return text_.before(j); }
 
+    // Calls note(j) once for every line that holds PAT, in line order. The search for the next
+    // PAT goes on after the end of the line of the last one, and the CR that starts a PAT's line is
+    // searched for only back to that end: every byte is looked at a bounded number of times,
+    // however many PATs a line holds.
     template <typename Note>
     void eachHoldingPat(Note note) const {
         const View source = text_.source();
         const char *begin = source.data();
         const char *end = begin + source.size();
-        Id last = kNone;
-        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(p + 1, end, kPat)) {
-            const void *cr = ::memrchr(begin, '\r', size_t(p - begin));
+        Id lineEnd = 0;  // where the line of the last PAT ends (a CR, or the end of the text)
+        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(begin + lineEnd, end, kPat)) {
+            const Id at = Id(p - begin);
+            const void *cr = ::memrchr(begin + lineEnd, '\r', at - lineEnd);
             const Id line = cr ? text_.startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
-            if (line == last || Id(p - begin) + kPat.size() > text_.endOf(line) || text_.isPageHeader(line))
-                continue;
-            note(line);
-            last = line;
+            lineEnd = text_.endOf(line);  // after the PAT: it holds no CR
+            if (!text_.isPageHeader(line))
+                note(line);
         }
     }
 
