@@ -69,19 +69,6 @@ View mid(View s, size_t start1, size_t length) {
 bool isNumeric(View s) { return vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 double val(View s) { return vb::Val(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 
-// Every occurrence of `find` (not empty) removed, left to right without overlap.
-std::string removeAll(View s, View find) {
-    std::string out;
-    out.reserve(s.size());
-    size_t from = 0;
-    for (size_t k = s.find(find); k != View::npos; k = s.find(find, from)) {
-        out.append(s.substr(from, k - from));
-        from = k + find.size();
-    }
-    out.append(s.substr(from));
-    return out;
-}
-
 [[noreturn]] void raisePastEnd() { throw VbError(vberr::kInputPastEndOfFile); }
 
 // The passes that read a line before they test for the end fail on an empty text.
@@ -123,6 +110,29 @@ const char *findNeedle(const char *from, const char *end, View needle) {
         if (p[0] == needle[0] && std::memcmp(p, needle.data(), len) == 0)
             return p;
     return end;
+}
+
+// s.find(needle, from), through findNeedle for a needle of two bytes or more: the patch removal
+// searches whole lines, which can be as long as the text, for needles whose first byte is common.
+size_t findIn(View s, View needle, size_t from = 0) {
+    if (needle.size() < 2 || from >= s.size())
+        return s.find(needle, from);
+    const char *end = s.data() + s.size();
+    const char *p = findNeedle(s.data() + from, end, needle);
+    return p == end ? View::npos : size_t(p - s.data());
+}
+
+// Every occurrence of `find` (not empty) removed, left to right without overlap.
+std::string removeAll(View s, View find) {
+    std::string out;
+    out.reserve(s.size());
+    size_t from = 0;
+    for (size_t k = findIn(s, find); k != View::npos; k = findIn(s, find, from)) {
+        out.append(s.substr(from, k - from));
+        from = k + find.size();
+    }
+    out.append(s.substr(from));
+    return out;
 }
 
 // s begins with the prefix (a literal, so the compare is a few instructions).
@@ -616,12 +626,12 @@ enum class PatchKind { None, Inserted, Removed };
 // word, so the word must come after PAT: "DISK INSERTED IN PATH 12" holds no message, and its
 // "PATH 12" is not cut from the lines that hold it.
 PatchKind patchKind(View line) {
-    const size_t s = line.find(kPat);
+    const size_t s = findIn(line, kPat);
     if (s == View::npos)
         return PatchKind::None;
-    if (line.find(kInserted, s) != View::npos)
+    if (findIn(line, kInserted, s) != View::npos)
         return PatchKind::Inserted;
-    if (line.find(kRemoved, s) != View::npos)
+    if (findIn(line, kRemoved, s) != View::npos)
         return PatchKind::Removed;
     return PatchKind::None;
 }
@@ -630,8 +640,8 @@ PatchKind patchKind(View line) {
 // (REMOVED) after it.
 View patchText(View line, PatchKind kind) {
     const View word = kind == PatchKind::Inserted ? kInserted : kRemoved;
-    const size_t s = line.find(kPat);
-    const size_t w = line.find(word, s);
+    const size_t s = findIn(line, kPat);
+    const size_t w = findIn(line, word, s);
     return line.substr(s, w + word.size() - s);
 }
 
@@ -981,7 +991,7 @@ bool usualForm(View t, View word) {
 // The line's key for the word: from its PAT to the end of the first such word after it; empty
 // when there is none.
 View keyOf(View line, size_t pat, View word) {
-    const size_t w = line.find(word, pat);
+    const size_t w = findIn(line, word, pat);
     return w == View::npos ? View() : line.substr(pat, w + word.size() - pat);
 }
 
@@ -1162,7 +1172,7 @@ private:
     // Notes line j as it is now, when it holds PAT.
     void note(Id j, bool building) {
         const View line = store_.text(j);
-        const size_t pat = line.find(kPat);
+        const size_t pat = findIn(line, kPat);
         if (pat == View::npos)
             return;
         withPat_.push_back(j);
@@ -1171,7 +1181,7 @@ private:
             KindLines &k = kindLines(kind);
             building ? k.first.push_back(j) : (void)k.since.insert(j);
         }
-        if (line.find(kPat, pat + 1) != View::npos) {
+        if (findIn(line, kPat, pat + 1) != View::npos) {
             severalPats_.push_back(j);
             return;
         }
@@ -1185,7 +1195,7 @@ private:
         std::vector<Id> out;
         if (t.empty())
             return out;
-        auto holdsIt = [&](Id j) { return store_.text(j).find(t) != View::npos; };
+        auto holdsIt = [&](Id j) { return findIn(store_.text(j), t) != View::npos; };
         if (!usualForm(t, word)) {
             for (Id j : withPat_)
                 if (holdsIt(j))
@@ -1195,8 +1205,8 @@ private:
             if (const auto bucket = byKey_[w].find(t); bucket != byKey_[w].end()) {
                 for (Id j : bucket->second) {
                     const View line = store_.text(j);
-                    const size_t pat = line.find(kPat);
-                    if (pat != View::npos && line.find(kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
+                    const size_t pat = findIn(line, kPat);
+                    if (pat != View::npos && findIn(line, kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
                         out.push_back(j);
                 }
             }
