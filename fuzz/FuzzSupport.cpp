@@ -34,8 +34,25 @@ public:
         }
         return Answer::OK;
     }
-    std::optional<QString> input(const platform::InputRequest &request) override { return request.defaultText; }
+    // A box that checks what is typed asks again, the same, after an answer it does not take (its
+    // proposed text is often the instruction "Your input must be between 0 and N"): that repeat is
+    // cancelled, as a user who cannot answer would, rather than answered the same way for ever.
+    std::optional<QString> input(const platform::InputRequest &request) override {
+        if (last_ && last_->prompt == request.prompt && last_->title == request.title &&
+            last_->defaultText == request.defaultText) {
+            last_.reset();
+            return std::nullopt;
+        }
+        last_ = request;
+        return request.defaultText;
+    }
     int choose(const platform::ChoiceRequest &request) override { return request.preselected; }
+
+    // Each input starts with no box answered.
+    void forget() { last_.reset(); }
+
+private:
+    std::optional<platform::InputRequest> last_;  // the box answered last, until another comes
 };
 
 struct Session {
@@ -47,9 +64,7 @@ struct Session {
 
 Session *session = nullptr;
 
-}  // namespace
-
-void Init() {
+void Start() {
     if (session)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,8 +78,15 @@ void Init() {
     QDir().mkpath(session->scratch.filePath(QStringLiteral("settings")));
 }
 
+}  // namespace
+
+void Init() {
+    Start();
+    session->prompter.forget();
+}
+
 QString CleanFolder(const QString &name) {
-    Init();
+    Start();
     QDir folder(session->scratch.filePath(name));
     folder.removeRecursively();
     QDir().mkpath(folder.path());
@@ -72,7 +94,7 @@ QString CleanFolder(const QString &name) {
 }
 
 QString WriteFile(const QString &name, const QByteArray &bytes) {
-    Init();
+    Start();
     const QString path = session->scratch.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -12,7 +12,8 @@
 
 namespace fuzzsupport {
 
-// Sets the above up once per process; later calls do nothing.
+// Sets the above up once per process; every target calls it first for each input, which the
+// prompter then starts with no question answered.
 void Init();
 
 // A folder of its own under the scratch folder, emptied first.

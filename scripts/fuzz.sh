@@ -104,8 +104,11 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t" "$dir/crashes/$t"
   echo "== $t: $seconds s"
+  # The capture's clean reads and writes in 64 KB blocks: its inputs may grow well past them.
+  options=()
+  [ "$t" != capture_cleaning ] || options=(-max_len=1048576)
   if ! "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$dir/crashes/$t/" "$dir/corpus/$t" "$root/fuzz/corpus/$t"; then
+      "${options[@]}" -artifact_prefix="$dir/crashes/$t/" "$dir/corpus/$t" "$root/fuzz/corpus/$t"; then
     echo "== $t: FAILED (see $dir/crashes/$t/)"
     status=1
   fi

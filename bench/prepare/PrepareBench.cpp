@@ -6,6 +6,11 @@
 // write with fdatasync, as a rewrite that flushes the file to the disk does (the working copy's
 // rewrites do not: every load makes the copy again).
 //
+// Three files made to be hard for the clean are cleaned on their own, each with its time per MB
+// ("ms/MB") to be set against BM_Clean's: one 4 MB line of "PATH ", the capture as one line full
+// of patch messages (its line ends LF with the parity bit), and a 200 KB BUG line ending in ":"
+// (next to the capture's first 200 KB, which shows what any file of that size costs).
+//
 //   bench_prepare [--size=BYTES] [google benchmark options]
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
@@ -32,12 +37,15 @@ namespace {
 
 qint64 gTargetSize = 10'000'000;
 
-// The capture files, made once: raw, cleaned and prepared.
+// The capture files, made once: raw, cleaned and prepared; and the inputs that once made the
+// clean's time grow with the square of a line's length, each cleaned on its own.
 struct Files {
     QTemporaryDir dir;
     QString raw, cleaned, prepared, work, copy;
+    QString pathLine, parityCapture, bugLine, captureHead;
     QString typeName, suffix;
     qint64 size = 0;
+    int parityMessages = 0;
 
     Files() {
         loggen::SystemDescription system = loggen::LargeSystem();
@@ -53,6 +61,26 @@ struct Files {
         work = dir.filePath(QStringLiteral("work.log"));
         copy = dir.filePath(QStringLiteral("copy.log"));
         size = QFile(raw).size();
+
+        // One 4 MB line of "PATH ": hundreds of thousands of PATs in one line.
+        pathLine = write(QStringLiteral("path.log"), QByteArray("PATH ").repeated(800'000) + "\r\n");
+        // The same capture with a patch message every other line, its line ends arriving as LF
+        // with the parity bit set (138): the byte pass writes them as LF, which ends no line, so
+        // the whole capture is one line full of patch messages.
+        loggen::Noise patches;
+        patches.patchMessages = true;
+        patches.every = 2;
+        QByteArray parity = loggen::RawBytes(capture, patches);
+        parityMessages = int(parity.count("PATCH "));
+        parity.replace("\r\n", "\x8A");
+        parityCapture = write(QStringLiteral("parity.log"), parity);
+        // A 200 KB BUG message line that ends in ":": its reduction drops one character at a time
+        // up to the colon.
+        bugLine = write(QStringLiteral("bug.log"), "BUG1234 " + QByteArray("0000ABCD ").repeated(22'222) + ":\r\nEND\r\n");
+        // The capture's first 200 KB: what a file of that size costs whatever it holds (opening,
+        // the temporary file, the rename), next to the BUG line.
+        const QByteArray head = loggen::RawBytes(capture, noise).left(200'000);
+        captureHead = write(QStringLiteral("head.log"), head.left(head.lastIndexOf('\n') + 1));
     }
 
     QString write(const QString &name, const QByteArray &bytes) {
@@ -82,6 +110,8 @@ void Report(benchmark::State &state, qint64 bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * bytes / 1e6,
                                                 benchmark::Counter::kIsRate);
+    state.counters["ms/MB"] = benchmark::Counter(static_cast<double>(state.iterations()) * bytes / 1e9,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
@@ -116,6 +146,25 @@ void BM_Clean(benchmark::State &state) {
     }
     Report(state, files.size);
 }
+
+// The clean of a file made for it: its time per MB is set against BM_Clean's.
+void CleanOf(benchmark::State &state, const QString &path) {
+    Files &files = TheFiles();
+    LoadContext load;
+    for (auto _ : state) {
+        files.fresh(state, path);
+        modLOGManip::CleanLogFile(files.work, 25, load);
+    }
+    Report(state, QFile(path).size());
+}
+
+void BM_CleanPathLine(benchmark::State &state) { CleanOf(state, TheFiles().pathLine); }
+void BM_CleanParityCapture(benchmark::State &state) {
+    CleanOf(state, TheFiles().parityCapture);
+    state.counters["messages"] = TheFiles().parityMessages;
+}
+void BM_CleanBugLine(benchmark::State &state) { CleanOf(state, TheFiles().bugLine); }
+void BM_CleanCaptureHead(benchmark::State &state) { CleanOf(state, TheFiles().captureHead); }
 
 void BM_Comment(benchmark::State &state) {
     Files &files = TheFiles();
@@ -176,6 +225,10 @@ void BM_Prepare(benchmark::State &state) {
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadWriteSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanPathLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanParityCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanBugLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanCaptureHead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Comment)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ValidateAndChecksums)->Unit(benchmark::kMillisecond)->UseRealTime();

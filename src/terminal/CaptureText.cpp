@@ -34,10 +34,15 @@ QString BoxSteps(const QString &text, LineEnds &ends) {
 bool Printable(unsigned char b) { return b == 8 || b == 9 || b == 10 || (b >= 32 && b <= 126) || b >= 160; }
 
 // Reads the input one byte at a time through a block buffer and collects the output in blocks.
+// Both buffers are made once, the read buffer no larger than the input needs: a fresh block per
+// read would cost more than a short capture's whole clean.
 class Cleaner {
 public:
     Cleaner(QIODevice &in, QIODevice &out, const std::function<void(qint64)> &progress)
-        : in_(in), out_(out), progress_(progress) {}
+        : in_(in), out_(out), progress_(progress) {
+        block_.resize(qBound<qint64>(4096, in.bytesAvailable(), kBlock));
+        pending_.reserve(qMin<qsizetype>(block_.size(), kBlock));
+    }
 
     bool run() {
         int c;
@@ -99,10 +104,10 @@ private:
 
     // ESC [ parameters intermediates final
     void controlSequence() {
-        QByteArray parameters;
+        parameters_.resize(0);
         int c = next();
         while (c >= 0x30 && c <= 0x3F) {
-            parameters.append(static_cast<char>(c));
+            parameters_.append(static_cast<char>(c));
             c = next();
         }
         while (c >= 0x20 && c <= 0x2F)
@@ -111,7 +116,8 @@ private:
             return;   // the end of the input, or a broken sequence: dropped up to here
         if (c != 'H' && c != 'h' && c != 'f')
             return;
-        const QByteArray first = parameters.left(parameters.indexOf(';') < 0 ? parameters.size() : parameters.indexOf(';'));
+        const qsizetype semicolon = parameters_.indexOf(';');
+        const QByteArrayView first = QByteArrayView(parameters_).first(semicolon < 0 ? parameters_.size() : semicolon);
         if (first.isEmpty())
             return;
         long row = 0;
@@ -141,10 +147,10 @@ private:
     }
 
     int next() {
-        if (pos_ >= block_.size()) {
-            block_ = in_.read(kBlock);
+        if (pos_ >= filled_) {
             pos_ = 0;
-            if (block_.isEmpty())
+            filled_ = qMax<qint64>(0, in_.read(block_.data(), block_.size()));
+            if (filled_ == 0)
                 return -1;
         }
         return static_cast<unsigned char>(block_[pos_++]);
@@ -161,7 +167,7 @@ private:
             return;
         if (out_.write(pending_) != pending_.size())
             failed_ = true;
-        pending_.clear();
+        pending_.resize(0);  // keeps its room
     }
 
     static constexpr qint64 kBlock = 65536;
@@ -170,7 +176,9 @@ private:
     const std::function<void(qint64)> &progress_;
     QByteArray block_;
     qsizetype pos_ = 0;
+    qsizetype filled_ = 0;  // bytes of block_ read
     QByteArray pending_;
+    QByteArray parameters_;  // of the control sequence being read
     qint64 taken_ = 0;
     long lastRow_ = 0;
     bool failed_ = false;

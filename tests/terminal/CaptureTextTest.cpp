@@ -4,9 +4,15 @@
 
 #include "platform/vb/CodePage.h"
 
+#include <QBuffer>
+#include <QIODevice>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -130,6 +136,52 @@ TEST(CaptureText, cleaningOfARealScreenfulIsLinear) {
         expected += "\r\nROW " + QByteArray::number(row);
     const QByteArray in = screen.repeated(2000);
     EXPECT_EQ(capturetext::CleanCapture(in), expected.repeated(2000));
+}
+
+// A capture that arrives in reads of any size, as from a pipe: no size known beforehand.
+class Trickle : public QIODevice {
+public:
+    Trickle(QByteArray bytes, uint32_t seed) : bytes_(std::move(bytes)), rng_(seed) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override {
+        const qint64 n = std::min({max, qint64(bytes_.size()) - at_, qint64(1 + rng_() % 9000)});
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+    std::mt19937 rng_;
+};
+
+// The clean reads its input in blocks and writes its output in blocks: a CR, a CR LF, a CR before
+// an ESC or an escape sequence cut by a block's end, at any place, cleans as it does whole.
+TEST(CaptureText, cleaningDoesNotDependOnItsBlocks) {
+    const std::vector<QByteArray> pieces = {"\r", "\n", "\r\n", "\x1b[", "12", ";", "1H", "\x1b[5;1H", "\x1b]0;t\x07", "\x1b",
+                                            "\\", "ROW", " ", "\x08", QByteArray(1, '\0'), "\x9b", "\xe9", "K", "\x07"};
+    std::mt19937 rng(20061210);
+    for (int round = 0; round < 6; ++round) {
+        QByteArray in;
+        while (in.size() < 200'000 + round * 40'000)
+            in += pieces[rng() % pieces.size()];
+        const QByteArray whole = capturetext::CleanCapture(in);
+        Trickle trickle(in, uint32_t(round));
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(capturetext::CleanCapture(trickle, buffer));
+        EXPECT_EQ(out, whole) << "round " << round;
+        // The same input cut into the clean's own blocks, with the pieces above at their ends.
+        for (int cut = 65'530; cut < 65'540; ++cut) {
+            const QByteArray shifted = QByteArray(cut - 65'530, 'A') + in;
+            EXPECT_EQ(capturetext::CleanCapture(shifted), QByteArray(cut - 65'530, 'A') + whole) << "round " << round;
+        }
+    }
 }
 
 }  // namespace

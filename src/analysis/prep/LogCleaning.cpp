@@ -72,19 +72,6 @@ View mid(View s, size_t start1, size_t length) {
 bool isNumeric(View s) { return vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 double val(View s) { return vb::Val(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 
-// Every occurrence of `find` (not empty) removed, left to right without overlap.
-std::string removeAll(View s, View find) {
-    std::string out;
-    out.reserve(s.size());
-    size_t from = 0;
-    for (size_t k = s.find(find); k != View::npos; k = s.find(find, from)) {
-        out.append(s.substr(from, k - from));
-        from = k + find.size();
-    }
-    out.append(s.substr(from));
-    return out;
-}
-
 [[noreturn]] void raisePastEnd() { throw VbError(vberr::kInputPastEndOfFile); }
 
 // The passes that read a line before they test for the end fail on an empty text.
@@ -126,6 +113,29 @@ const char *findNeedle(const char *from, const char *end, View needle) {
         if (p[0] == needle[0] && std::memcmp(p, needle.data(), len) == 0)
             return p;
     return end;
+}
+
+// s.find(needle, from), through findNeedle for a needle of two bytes or more: the patch removal
+// searches whole lines, which can be as long as the text, for needles whose first byte is common.
+size_t findIn(View s, View needle, size_t from = 0) {
+    if (needle.size() < 2 || from >= s.size())
+        return s.find(needle, from);
+    const char *end = s.data() + s.size();
+    const char *p = findNeedle(s.data() + from, end, needle);
+    return p == end ? View::npos : size_t(p - s.data());
+}
+
+// Every occurrence of `find` (not empty) removed, left to right without overlap.
+std::string removeAll(View s, View find) {
+    std::string out;
+    out.reserve(s.size());
+    size_t from = 0;
+    for (size_t k = findIn(s, find); k != View::npos; k = findIn(s, find, from)) {
+        out.append(s.substr(from, k - from));
+        from = k + find.size();
+    }
+    out.append(s.substr(from));
+    return out;
 }
 
 // s begins with the prefix (a literal, so the compare is a few instructions).
@@ -225,8 +235,19 @@ std::optional<std::string> reduceBugLine(View line) {
     View s = line;
     if (const size_t blank = s.find(' '); blank != View::npos)
         s = s.substr(blank + 1);
-    while (s.find_first_of("+#:") != View::npos)
-        s = ltrim(ltrim(s).substr(1));
+    // One character at a time while any of them is left: the walk stops once it is past the last
+    // one, so that is found once rather than searched for after every step.
+    if (const size_t last = s.find_last_of("+#:"); last != View::npos) {
+        size_t at = 0;
+        while (at <= last) {
+            while (s[at] == ' ')  // ends at the latest at the character at `last`
+                ++at;
+            ++at;
+            while (at < s.size() && s[at] == ' ')
+                ++at;
+        }
+        s = s.substr(at);
+    }
     s = ltrim(s);
     const size_t blank = s.find(' ');
     if (blank != View::npos) {
@@ -608,12 +629,12 @@ enum class PatchKind { None, Inserted, Removed };
 // word, so the word must come after PAT: "DISK INSERTED IN PATH 12" holds no message, and its
 // "PATH 12" is not cut from the lines that hold it.
 PatchKind patchKind(View line) {
-    const size_t s = line.find(kPat);
+    const size_t s = findIn(line, kPat);
     if (s == View::npos)
         return PatchKind::None;
-    if (line.find(kInserted, s) != View::npos)
+    if (findIn(line, kInserted, s) != View::npos)
         return PatchKind::Inserted;
-    if (line.find(kRemoved, s) != View::npos)
+    if (findIn(line, kRemoved, s) != View::npos)
         return PatchKind::Removed;
     return PatchKind::None;
 }
@@ -622,8 +643,8 @@ PatchKind patchKind(View line) {
 // (REMOVED) after it.
 View patchText(View line, PatchKind kind) {
     const View word = kind == PatchKind::Inserted ? kInserted : kRemoved;
-    const size_t s = line.find(kPat);
-    const size_t w = line.find(word, s);
+    const size_t s = findIn(line, kPat);
+    const size_t w = findIn(line, word, s);
     return line.substr(s, w + word.size() - s);
 }
 
@@ -973,7 +994,7 @@ bool usualForm(View t, View word) {
 // The line's key for the word: from its PAT to the end of the first such word after it; empty
 // when there is none.
 View keyOf(View line, size_t pat, View word) {
-    const size_t w = line.find(word, pat);
+    const size_t w = findIn(line, word, pat);
     return w == View::npos ? View() : line.substr(pat, w + word.size() - pat);
 }
 
@@ -1032,19 +1053,23 @@ public:
     void set(Id j, std::string t) { text_.set(j, std::move(t)); }
     Id before(Id j) const { return text_.before(j); }
 
+    // Calls note(j) once for every line that holds PAT, in line order. The search for the next
+    // PAT goes on after the end of the line of the last one, and the CR that starts a PAT's line is
+    // searched for only back to that end: every byte is looked at a bounded number of times,
+    // however many PATs a line holds.
     template <typename Note>
     void eachHoldingPat(Note note) const {
         const View source = text_.source();
         const char *begin = source.data();
         const char *end = begin + source.size();
-        Id last = kNone;
-        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(p + 1, end, kPat)) {
-            const void *cr = ::memrchr(begin, '\r', size_t(p - begin));
+        Id lineEnd = 0;  // where the line of the last PAT ends (a CR, or the end of the text)
+        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(begin + lineEnd, end, kPat)) {
+            const Id at = Id(p - begin);
+            const void *cr = ::memrchr(begin + lineEnd, '\r', at - lineEnd);
             const Id line = cr ? text_.startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
-            if (line == last || Id(p - begin) + kPat.size() > text_.endOf(line) || text_.isPageHeader(line))
-                continue;
-            note(line);
-            last = line;
+            lineEnd = text_.endOf(line);  // after the PAT: it holds no CR
+            if (!text_.isPageHeader(line))
+                note(line);
         }
     }
 
@@ -1150,7 +1175,7 @@ private:
     // Notes line j as it is now, when it holds PAT.
     void note(Id j, bool building) {
         const View line = store_.text(j);
-        const size_t pat = line.find(kPat);
+        const size_t pat = findIn(line, kPat);
         if (pat == View::npos)
             return;
         withPat_.push_back(j);
@@ -1159,7 +1184,7 @@ private:
             KindLines &k = kindLines(kind);
             building ? k.first.push_back(j) : (void)k.since.insert(j);
         }
-        if (line.find(kPat, pat + 1) != View::npos) {
+        if (findIn(line, kPat, pat + 1) != View::npos) {
             severalPats_.push_back(j);
             return;
         }
@@ -1173,7 +1198,7 @@ private:
         std::vector<Id> out;
         if (t.empty())
             return out;
-        auto holdsIt = [&](Id j) { return store_.text(j).find(t) != View::npos; };
+        auto holdsIt = [&](Id j) { return findIn(store_.text(j), t) != View::npos; };
         if (!usualForm(t, word)) {
             for (Id j : withPat_)
                 if (holdsIt(j))
@@ -1183,8 +1208,8 @@ private:
             if (const auto bucket = byKey_[w].find(t); bucket != byKey_[w].end()) {
                 for (Id j : bucket->second) {
                     const View line = store_.text(j);
-                    const size_t pat = line.find(kPat);
-                    if (pat != View::npos && line.find(kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
+                    const size_t pat = findIn(line, kPat);
+                    if (pat != View::npos && findIn(line, kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
                         out.push_back(j);
                 }
             }

@@ -4,6 +4,9 @@
 #include "analysis/prep/LogCleaning.h"
 
 #include "platform/Errors.h"
+#include "platform/vb/CodePage.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "state/LoadContext.h"
 #include "support/Fixtures.h"
 
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 using platform::ComponentError;
@@ -429,4 +434,272 @@ TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
     const QString missing = path(QStringLiteral("PE2.log"));
     EXPECT_EQ(errorOf([&] { modLOGManip::CleanPreExtractionFile(missing); }).code(), 200);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+namespace {
+
+// --- The clean done the plain way, as an oracle for the one that writes over its input ---
+//
+// Every pass on a table of lines, one after the other, each as its rule reads: the byte pass one
+// byte at a time, the lines split by the text file's line rule, the patch removal called until it
+// finds nothing, the BUG reduction dropping one character at a time. Slow, but with nothing to go
+// wrong in the order of its reads and writes.
+
+using Table = std::vector<std::string>;
+
+const char kPastEnd[] = "Input past end of file";
+
+bool printable(int b) { return b == 8 || b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 127); }
+
+QByteArray plainBytePass(const QByteArray &in) {
+    QByteArray out;
+    int previous = 0;
+    for (const char c : in) {
+        const int b = static_cast<unsigned char>(c);
+        if (b == 10 && previous != 13)
+            out += '\r';
+        else if (previous == 13 && b != 10)
+            out += '\n';
+        const int v = !printable(b) && b >= 129 ? b - 128 : b;
+        if (printable(v))
+            out += v == 9 ? QByteArray("   ") : QByteArray(1, char(v));
+        previous = v;
+    }
+    return out;
+}
+
+std::string ltrimmed(std::string s) { return s.substr(std::min(s.size(), s.find_first_not_of(' '))); }
+std::string trimmed(std::string s) {
+    s = ltrimmed(std::move(s));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+bool begins(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
+QString qs(const std::string &s) { return vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size()))); }
+// The runtime's Mid with a 1-based start.
+std::string midOf(const std::string &s, size_t start, size_t length) { return start > s.size() ? std::string() : s.substr(start - 1, length); }
+
+// The BUG message rule step by step: one character dropped, then the search again.
+std::string plainBugReduction(const std::string &line) {
+    std::string s = line;
+    if (const size_t blank = s.find(' '); blank != std::string::npos)
+        s = s.substr(blank + 1);
+    while (s.find_first_of("+#:") != std::string::npos)
+        s = ltrimmed(ltrimmed(s).substr(1));
+    s = ltrimmed(s);
+    const size_t p = s.find(' ') + 1;  // 1-based, 0 for none
+    if (p > 0)
+        while (ltrimmed(s).substr(0, p - 1).find(' ') == std::string::npos && ltrimmed(s).size() > p - 1)
+            s = ltrimmed(s).substr(p);
+    return s;
+}
+
+struct Cleaned {
+    QByteArray bytes;
+    QString error;  // "code description", empty when none
+};
+
+Cleaned plainClean(const QByteArray &raw) {
+    // Byte pass, page headers and patch messages on the line table.
+    logclean::Lines text = logclean::Lines::split(plainBytePass(raw));
+    const auto pastEnd = [] { return Cleaned{{}, QStringLiteral("200 ") + QLatin1String(kPastEnd)}; };
+    if (text.lines.empty())
+        return pastEnd();
+    std::erase_if(text.lines, [](std::string_view l) {
+        const std::string t = trimmed(std::string(l));
+        return begins(t, "PAGE") && t.size() <= 8 && vb::IsDecimalNumber(qs(t.substr(t.size() - 3)));
+    });
+    while (logclean::RemovePatchOnce(text)) {
+    }
+    Table lines(text.lines.begin(), text.lines.end());
+
+    // Timer and diagnostic messages. The read position counts from 1, and every line is followed
+    // by CR LF in the file the pass reads.
+    if (lines.empty())
+        return pastEnd();
+    qint64 size = 0;
+    for (const auto &l : lines)
+        size += qint64(l.size()) + 2;
+    Table out;
+    std::optional<std::string> held;
+    qint64 position = 1;
+    for (size_t i = 0; i < lines.size();) {
+        const std::string &line = lines[i++];
+        position += qint64(line.size()) + 2;
+        const std::string t = ltrimmed(line);
+        const bool message = (begins(t, "TIM") || begins(t, "DTC") || begins(t, "IOD") || begins(t, "BSD")) &&
+                             vb::Val(qs(midOf(line, 4, 3))) > 100 && position + qint64(line.size()) < size;
+        if (!message) {
+            if (held)
+                out.push_back(*held);
+            held = line;
+            continue;
+        }
+        if (i == lines.size())
+            return pastEnd();
+        const std::string &next = lines[i++];
+        position += qint64(next.size()) + 2;
+        out.push_back(held ? *held + next : next);
+        held.reset();
+        if (i < lines.size()) {
+            held = lines[i++];
+            position += qint64(held->size()) + 2;
+        }
+    }
+    if (held)
+        out.push_back(*held);
+    lines.swap(out);
+
+    // Every other pass, one after the other.
+    auto pass = [&](auto each) {
+        Table result;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!each(lines, i, result))
+                return false;
+        lines.swap(result);
+        return true;
+    };
+    if (lines.empty())
+        return pastEnd();
+    pass([](const Table &in, size_t &i, Table &result) {
+        const std::string t = trimmed(in[i]);
+        if (begins(t, "BUG") && vb::IsDecimalNumber(qs(midOf(t, 4, 3)))) {
+            if (std::string r = plainBugReduction(in[i]); !r.empty())
+                result.push_back(r);
+        } else {
+            result.push_back(in[i]);
+        }
+        return true;
+    });
+    std::erase_if(lines, [](const std::string &l) { return trimmed(l).empty(); });
+    if (lines.empty())
+        return pastEnd();
+    std::erase_if(lines, [](const std::string &l) { return begins(ltrimmed(l), "IDLE_SET_DISPLAY"); });
+    if (lines.empty())
+        return pastEnd();
+    for (auto &l : lines) {
+        std::string s;
+        for (size_t k = 0; k < l.size();)
+            if (l.compare(k, 3, "***") == 0) {
+                s += "****";
+                k += 3;
+            } else {
+                s += l[k++];
+            }
+        l = s;
+    }
+    bool setTypeLast = false;
+    pass([&](const Table &in, size_t &i, Table &result) {
+        if (in[i].find("TYPE 2000 DES ") == std::string::npos) {
+            result.push_back(in[i]);
+            return true;
+        }
+        if (i + 1 == in.size()) {
+            setTypeLast = true;
+            return false;
+        }
+        result.push_back(in[i].substr(0, in[i].find("DES ")) + in[i + 1]);
+        ++i;
+        return true;
+    });
+    if (setTypeLast)
+        return pastEnd();
+    Cleaned c;
+    for (const auto &l : lines)
+        c.bytes += QByteArray::fromStdString(l) + "\r\n";
+    return c;
+}
+
+// Random captures made of the pieces the passes look for.
+class CaptureMaker {
+public:
+    explicit CaptureMaker(uint32_t seed) : rng_(seed) {}
+
+    QByteArray capture() {
+        static const std::vector<QByteArray> starts = {
+            "PAGE 012", "   PAGE   7   ", "PAGE 0123", "PAGE TWO", "PATCH 1234 INSERTED", "PATCH 0815 REMOVED", "PATCH 9 ",
+            "TIM105 08:15", "TIM050 X", "DTC105", "  IOD200 ", "BSD 999", "BUG1234 ", "BUG5678 ERROR:", "  BUG4001 +#",
+            "BUGS 12 ", "BUG1D2 ", "IDLE_SET_DISPLAY 05", "   ", "", "***", "UNIT TYPE 2000 DES ", "ROW ", "REQ  ", "\t"};
+        static const std::vector<QByteArray> pieces = {
+            "PAT", "PATH ", "INSERTED", "REMOVED", "PATCH 1234 INSERTED", " PATCH 0815 REMOVED ", "0000ABCD ", "EF01 ",
+            "TN 004 0 00 01", "+", "#", ":", " ", "   ", "\t", "*", "***", "****", "TYPE 2000 DES ", "DES ", "X", "12",
+            "\xC1", "\x89", "\x8A", "\x8D", QByteArray(1, '\0'), "\x07", "\x1B", "\x80", "\xFF", "\x08"};
+        // The line ends of one capture: CR LF, CR alone, LF alone, or any of these and more mixed.
+        static const std::vector<QByteArray> ends = {"\r\n", "\r", "\n", "\n\r", "\x8D\x8A", "\r\r\n", "\x8D"};
+        const int style = pick(4);
+        QByteArray out;
+        const int lines = pick(12);
+        for (int l = 0; l < lines; ++l) {
+            QByteArray line = starts[pick(int(starts.size()))];
+            for (int n = pick(6); n > 0; --n)
+                line += pieces[pick(int(pieces.size()))];
+            if (pick(8) == 0)  // a line that grows: stars written wider, many times
+                line += QByteArray("*** ").repeated(1 + pick(40));
+            out += line;
+            if (l + 1 < lines || pick(3) != 0)  // the last line often has no end
+                out += style == 0 ? ends[pick(int(ends.size()))] : ends[style - 1];
+        }
+        return out;
+    }
+
+    // A line longer than a read block of the clean, of pieces that grow, shrink or vanish. (A BUG
+    // line that ends in ":" takes the plain reduction too long at this length.)
+    QByteArray longLine() {
+        static const std::vector<QByteArray> fill = {"PATH ", "***", "PATCH 1234 INSERTED ", "\t", "A", "0000ABCD "};
+        const QByteArray &f = fill[pick(int(fill.size()))];
+        const QByteArray body = f.repeated(70'000 / f.size() + pick(5000));
+        return pick(2) ? "BUG1234 " + body : "ROW " + body + (pick(2) ? ":" : "");
+    }
+
+    int pick(int n) { return int(rng_() % uint32_t(n)); }
+
+private:
+    std::mt19937 rng_;
+};
+
+}  // namespace
+
+// The clean reads and writes the same memory, trusting that what a pass writes stays behind what
+// it has still to read; the plain clean on a table of lines must give the same bytes and the same
+// failure for every capture.
+TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
+    CaptureMaker maker(20061207);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray in = maker.capture();
+        if (round % 250 == 0) {
+            const QByteArray end = round % 500 == 0 ? QByteArray("\r\n") : QByteArray();
+            in = maker.capture() + maker.longLine() + end + maker.capture();
+        }
+        const Cleaned expected = plainClean(in);
+        const QString p = file(in);
+        Cleaned got;
+        try {
+            got.bytes = modLOGManip::CleanLogFile(p, 25, context_);
+            ASSERT_EQ(testsupport::ReadBytes(p), got.bytes) << "round " << round;
+        } catch (const ComponentError &e) {
+            got.error = QStringLiteral("%1 %2").arg(e.code()).arg(e.description());
+            ASSERT_EQ(testsupport::ReadBytes(p), in) << "round " << round << ": a failed clean changed the file";
+        }
+        ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << in.left(300).toHex().toStdString();
+        ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << in.left(300).toStdString();
+    }
+}
+
+// The BUG reduction finds the last "+", "#" or ":" once and walks to it; dropping one character and
+// searching again, as the rule reads, must leave the same text: lines with none of them, with
+// several, with blanks between and after them, with the hexadecimal words before and after, and
+// lines that only look like BUG messages.
+TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
+    static const std::vector<std::string> pieces = {"+", "#", ":", " ", "  ", "A", "0000ABCD", "EF01", "TN", "004", "+#", ": ", "X:Y"};
+    static const std::vector<std::string> words = {"BUG1234", "  BUG9 ", "BUG4001 0000ABCD ", "BUG12:", "BUGX "};
+    std::mt19937 rng(20061208);
+    QByteArray in = "FIRST\r\n";
+    for (int n = 0; n < 4000; ++n) {
+        std::string line = words[rng() % words.size()];
+        for (int k = int(rng() % (n % 10 ? 12 : 60)); k > 0; --k)
+            line += pieces[rng() % pieces.size()];
+        in += QByteArray::fromStdString(line) + "\r\n";
+    }
+    const Cleaned expected = plainClean(in);
+    ASSERT_TRUE(expected.error.isEmpty());
+    EXPECT_EQ(clean(in), expected.bytes);
 }
