@@ -1,6 +1,7 @@
 // The pre-extraction readers: IPE shelves and the CNT matrix.
 #include "ld22/PreExtraction.h"
 
+#include "analysis/XpeListing.h"
 #include "analysis/logfile/LogSections.h"
 #include "ld22/RawReaders.h"
 #include "platform/ComponentErrors.h"
@@ -11,6 +12,8 @@
 #include "platform/vb/TextFile.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace ModNonFBP {
 namespace {
@@ -31,29 +34,39 @@ void ReadNumber(const QString &line, qsizetype &at, int16_t &target) {
         target = vb::CInt(vb::CStr(target) + line[at]);  // a non-digit: type mismatch; above 32767: overflow
 }
 
-// The shelf list; false when the file has no listing (empty, no XPEC line, or XPEC on its last line).
+// The shelf list; false when the file has no listing (empty, no XPEC or heading line, or that line last).
 bool ReadShelfList(const QString &path, QStringList &shelves) {
     vb::TextReader file(path);
     if (file.size() == 0)
         return false;
     bool found = false;
     QString line;
+    // The listing starts at its "XPEC" line or, where a release prints no XPEC word, at its heading
+    // (the line holding the word "DIS").
+    std::optional<std::vector<analysis::ListingWord>> heading;
     while (!found && !file.atEnd()) {
         line = file.readLine();
-        found = line.toUpper().contains(u"XPEC");
+        heading = analysis::XpeHeading(line);
+        found = line.toUpper().contains(u"XPEC") || heading;
     }
     if (!found || file.atEnd())
         return false;
     if (shelves.isEmpty())
         shelves.append(QString());
+    // The enable/disable value is read as the controllers' listing of a load reads it: under the
+    // heading's DIS where there is one, else at p + 27.
     while (!line.contains(u"REQ") && !file.atEnd()) {
         line = file.readLine();
-        if (!vb::IsNumeric(line.trimmed().left(2)))
+        if (!vb::IsNumeric(line.trimmed().left(2))) {
+            if (std::optional<std::vector<analysis::ListingWord>> words = analysis::XpeHeading(line))
+                heading = std::move(words);
             continue;  // headings, prompts
+        }
         qsizetype p = 0;
         while (p < line.size() && line[p] == u' ')
             ++p;
-        if (line.mid(p + 27, 3) == u"YES")
+        const std::optional<analysis::XpeState> state = analysis::ReadXpeState(line, p, heading ? &*heading : nullptr);
+        if (state && state->disabled)
             continue;
         shelves.last() = line.mid(p, 2);
         shelves.append(QString());

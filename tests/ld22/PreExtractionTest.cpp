@@ -61,6 +61,13 @@ TEST_F(PreExtractionTest, ipeShelves) {
          {QStringLiteral("01"), QStringLiteral("02")}, false},
         {"REQ on the XPEC line ends at once", "XPEC REQ\n01 016 016 016 016 STDXPEC NO\nREQ\n", {QString()}, false},
         {"no shelf", "XPEC\nREQ\n", {QString()}, false},
+        {"the value under the heading's DIS, two columns early, with a column after it",
+         ">LD 97\nREQ  PRT\nTYPE XPE\n S0  S1  S2  S3  LOC     DIS RGTP\n\n 01 004 004 004 004       NO  08\n"
+         " 02 004 004 004 004       YES 08\n 03 004 004 004 004       NO  08\nREQ\n",
+         {QStringLiteral("01"), QStringLiteral("03")}, false},
+        {"a heading spaced otherwise than its rows",
+         "TYPE XPE\nXPEC SEG SEG SEG SEG TYPE DIS\n01 016 016 016 016 STDXPEC YES\n02 016 016 016 016 STDXPEC NO\nREQ\n",
+         {QStringLiteral("02")}, false},
         {"an empty file", "", failed, true},
         {"no XPEC line", ">LD 22\nREQ  PRT\n", failed, true},
         {"XPEC on the last line", ">LD 97\nTYPE XPE\nXPEC SEG SEG", failed, true},

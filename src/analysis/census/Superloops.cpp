@@ -2,6 +2,7 @@
 #include "analysis/census/Superloops.h"
 
 #include "analysis/SectionReader.h"
+#include "analysis/XpeListing.h"
 #include "analysis/census/LineFailure.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "analysis/logfile/SectionTags.h"
@@ -139,93 +140,6 @@ tSuperloop ReadSuperloop(const QString &line) {
 // The characters of a line from the 0-based position, as Mid gives them.
 QString Field(const QString &line, qsizetype at, qsizetype length) { return at < line.size() ? line.mid(at, length) : QString(); }
 
-// A word of a line and the columns it covers, [begin, end) by 0-based position.
-struct Word {
-    QString text;
-    qsizetype begin;
-    qsizetype end;
-};
-
-std::vector<Word> WordsOf(const QString &line, qsizetype from = 0) {
-    std::vector<Word> words;
-    Scan scan(line, from);
-    for (scan.skipBlanks(); !scan.atEnd(); scan.skipBlanks()) {
-        const qsizetype begin = scan.position();
-        QString text = scan.word();
-        words.push_back({std::move(text), begin, scan.position()});
-    }
-    return words;
-}
-
-// How far apart two words stand: minus the columns they share, or the blanks between them.
-qsizetype Distance(const Word &a, const Word &b) { return std::max(a.begin, b.begin) - std::min(a.end, b.end); }
-
-// The listing's heading is the line that holds the word "DIS" over the enable/disable values.
-// Releases print it differently: "XPEC SEG SEG SEG SEG TYPE DIS" with one blank or more between
-// the words, or " S0  S1  S2  S3  LOC     DIS RGTP" with no controller heading and a column after
-// DIS; so only where its words stand is taken from it, never their number or their names.
-std::optional<std::vector<Word>> ControllerHeading(const QString &line) {
-    std::vector<Word> words = WordsOf(line);
-    for (const Word &word : words)
-        if (word.text == u"DIS")
-            return words;
-    return std::nullopt;
-}
-
-// The controller type and the enable/disable value of a controller line.
-struct ControllerState {
-    QString type;
-    bool disabled = false;
-};
-
-bool ReadsYesOrNo(const QString &value) { return value.left(2) == u"NO" || value.left(3) == u"YES"; }
-
-// Counted from the line's first non-blank character p: the segments stand at p + 3 to p + 17 and
-// the type after them from p + 19. Under a heading the value is the word that stands under (or
-// nearest to) its DIS, among the words after the segments, and the type is what stands between the
-// segments and that value (the LOC or TYPE column). A line without a heading, or whose word there
-// is neither YES nor NO, is read at the fixed columns: seven characters of type at p + 19 and the
-// value at p + 27.
-std::optional<ControllerState> ReadControllerState(const QString &line, qsizetype p, const std::vector<Word> *heading) {
-    const qsizetype typeAt = p + 19;
-    if (heading) {
-        const Word *value = nullptr;
-        qsizetype valueDistance = 0;
-        const std::vector<Word> words = WordsOf(line, typeAt);
-        for (const Word &word : words) {
-            const Word *nearest = nullptr;
-            qsizetype nearestDistance = 0;
-            qsizetype disDistance = 0;
-            for (const Word &title : *heading) {
-                const qsizetype d = Distance(word, title);
-                if (!nearest || d < nearestDistance) {
-                    nearest = &title;
-                    nearestDistance = d;
-                }
-                if (title.text == u"DIS")
-                    disDistance = d;
-            }
-            if (disDistance == nearestDistance && (!value || disDistance < valueDistance)) {
-                value = &word;
-                valueDistance = disDistance;
-            }
-        }
-        if (value && ReadsYesOrNo(value->text)) {
-            const QString type = line.mid(typeAt, value->begin - typeAt);
-            qsizetype length = type.size();
-            while (length > 0 && type[length - 1] == u' ')
-                --length;
-            return ControllerState{length == 0 ? QStringLiteral("UNKNOWN") : type.left(length).leftJustified(7),
-                                   value->text.left(3) == u"YES"};
-        }
-    }
-    const QString status = Field(line, p + 27, 3);
-    if (!ReadsYesOrNo(status))
-        return std::nullopt;
-    const QString type = Field(line, typeAt, 7);
-    return ControllerState{type == QStringLiteral("       ") ? QStringLiteral("UNKNOWN") : type, status.left(3) == u"YES"};
-}
-
 }  // namespace
 
 void GetSuperloops(const analysis::SectionIndex &index, std::vector<tSuperloop> &superloops, bool skip) {
@@ -256,10 +170,10 @@ void GetControllers(const analysis::SectionIndex &index, std::vector<tIPEModule>
         modules.assign(1, tIPEModule{});
         analysis::SectionReader section(index, analysis::SectionTag::Xpe, kControllers,
                                         QStringLiteral("read Conrollers informations"));
-        std::optional<std::vector<Word>> heading;
+        std::optional<std::vector<analysis::ListingWord>> heading;
         ReadListing(section, [&](const QString &line) {
             if (!vb::IsNumeric(line.trimmed().left(2))) {
-                if (std::optional<std::vector<Word>> words = ControllerHeading(line))
+                if (std::optional<std::vector<analysis::ListingWord>> words = analysis::XpeHeading(line))
                     heading = std::move(words);
                 return;
             }
@@ -288,7 +202,7 @@ void GetControllers(const analysis::SectionIndex &index, std::vector<tIPEModule>
                     throw platform::ComponentError(kControllers, QStringLiteral("Segment does not match Superloop"));
                 matched = true;
             }
-            const std::optional<ControllerState> state = ReadControllerState(line, p, heading ? &*heading : nullptr);
+            const std::optional<analysis::XpeState> state = analysis::ReadXpeState(line, p, heading ? &*heading : nullptr);
             if (!state)
                 throw platform::ComponentError(
                     kControllers, QStringLiteral("Controller (XPEC) should have YES or NO in the column describing its Enable/Disable status"));
