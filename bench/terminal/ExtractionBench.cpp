@@ -6,6 +6,7 @@
 // Limits: the ratio at most 1.02 for the padded run, the CPU time below a tenth of the wall time
 // (the waits sleep in the message loop, they do not spin); the program exits 1 when one is passed.
 //   bench_extraction [padded] [small] [large] [pty] [telnet]   (default: all samples, both lines)
+#include "BenchApplication.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -244,13 +245,9 @@ Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TRELVANE_HOME"))
-        qputenv("TRELVANE_HOME", TRELVANE_DATA_DIR);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Trelvane"));
-    QApplication::setApplicationName(QStringLiteral("Trelvane"));
+    bench::NameApplication();
     if (!testsupport::HaveSocat()) {
         std::printf("socat is not installed: nothing measured\n");
         return 0;

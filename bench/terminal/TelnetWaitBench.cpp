@@ -9,6 +9,7 @@
 // pre-extraction mode (the hidden box and the pre-extraction file). paced: pbxsim sends at
 // 8 MB/s (--baud 80000000), so the runner sees the line grow in small steps; unpaced, the whole
 // line is waiting at once.
+#include "BenchApplication.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,13 +120,9 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TRELVANE_HOME"))
-        qputenv("TRELVANE_HOME", TRELVANE_DATA_DIR);
+    bench::PrepareEnvironment();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Trelvane"));
-    QApplication::setApplicationName(QStringLiteral("Trelvane"));
+    bench::NameApplication();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() == 4 && args.at(0) == QLatin1String("--one"))
         return RunOne(args.at(1).toLongLong(), args.at(2), args.at(3) == QLatin1String("paced"));
