@@ -1,12 +1,13 @@
 // loaddump: runs the real load road on a LOG file without a window and prints what it loaded.
 //
-//   loaddump [--answers FILE] [--site LOCATION] [--trace] [--save-ld22 PATH] LOGFILE
+//   loaddump [--answers FILE] [--site LOCATION] [--trace] [--steps] [--save-ld22 PATH] LOGFILE
 //
 // Standard output is the load state as JSON (testsupport/LoadStateJson.h, the format the
 // load-state fixtures read; after a load on the LD22 route with an "ld22screen" object holding
 // what the LD22 screen shows), or, when the load failed, {"failure": {"number": n, "code": c,
 // "text": "..."}} with the error's number, its number less the base of the program's range and
-// its description. --trace lists every question asked and its answer on standard error.
+// its description. --trace lists every question asked and its answer on standard error; --steps
+// lists every step of the load with its time and the process's resident memory after it.
 //
 // The file is copied into a scratch folder first and loaded from there, so the errors file the
 // load writes beside it stays out of the file's own folder; settings and work folders are scratch
@@ -41,8 +42,19 @@ int Usage(const QString &why) {
     QTextStream err(stderr);
     if (!why.isEmpty())
         err << "loaddump: " << why << "\n";
-    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] [--save-ld22 PATH] LOGFILE\n";
+    err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] [--steps] [--save-ld22 PATH] LOGFILE\n";
     return 2;
+}
+
+// The process's resident memory now, in kilobytes (0 where the system does not say).
+qint64 ResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 }  // namespace
@@ -54,6 +66,7 @@ int main(int argc, char *argv[]) {
     QString logFile;
     QString ld22Path;
     bool trace = false;
+    bool steps = false;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--answers" && i + 1 < args.size())
@@ -64,6 +77,8 @@ int main(int argc, char *argv[]) {
             ld22Path = QFileInfo(args[++i]).absoluteFilePath();
         else if (args[i] == u"--trace")
             trace = true;
+        else if (args[i] == u"--steps")
+            steps = true;
         else if (args[i] == u"--help" || args[i] == u"-h")
             return Usage(QString());
         else if (logFile.isEmpty())
@@ -91,6 +106,11 @@ int main(int argc, char *argv[]) {
         LoadState state;
         loaddump::InitSession(state, site);
         load::LoadRequest request(state);
+        if (steps)
+            request.setStepTimer([](const char *step, qint64 ns) {
+                QTextStream(stderr) << "step " << step << ' ' << QString::number(ns / 1e6, 'f', 2) << " ms, resident "
+                                    << ResidentKb() / 1024 << " MB\n";
+            });
         const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
         const bool ld22 = outcome.result == load::RequestOutcome::Result::Ld22Loaded;
         if (ld22 && !ld22Path.isEmpty()) {

@@ -415,8 +415,15 @@ private:
         if (waitingFrom_ == waiting_.size()) {
             waiting_.clear();
             waitingFrom_ = 0;
+        } else if (waitingFrom_ >= kDrainedKept && waitingFrom_ >= waiting_.size() / 2) {
+            // A lag that never closes (a text that grew once and keeps its length after) would
+            // otherwise keep every byte that passed through here: what was drained goes.
+            waiting_.erase(0, waitingFrom_);
+            waitingFrom_ = 0;
         }
     }
+
+    static constexpr size_t kDrainedKept = 64 * 1024;
 
     TextLines &text_;
     char *base_;
