@@ -14,7 +14,28 @@ function(trelvane_library name)
       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
+  # The headers that declare QObject classes get their moc sources here rather than from AUTOMOC:
+  # AUTOMOC would wait for every library this one links before it starts, which makes the
+  # libraries build one after another.
+  set(mocHeaders)
+  foreach(file IN LISTS sources)
+    if(file MATCHES "\\.h$")
+      # A header that gains a QObject class is seen at the next build.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+      file(STRINGS ${file} declares REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+      if(declares)
+        list(APPEND mocHeaders ${file})
+      endif()
+    endif()
+  endforeach()
   add_library(trelvane_${name} STATIC ${sources})
+  set_target_properties(trelvane_${name} PROPERTIES AUTOMOC OFF)
+  if(mocHeaders)
+    qt_wrap_cpp(mocSources ${mocHeaders} TARGET trelvane_${name})
+    target_sources(trelvane_${name} PRIVATE ${mocSources})
+  endif()
+  # A few sources compiled as one: the Qt headers are read once per batch, not once per file.
+  set_target_properties(trelvane_${name} PROPERTIES UNITY_BUILD ${TRELVANE_UNITY} UNITY_BUILD_BATCH_SIZE ${TRELVANE_UNITY_BATCH})
   target_include_directories(trelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(trelvane_${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY TRELVANE_LIBRARIES trelvane_${name})

@@ -10,6 +10,6 @@ jobs=$(nproc)
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 if [ "${TRELVANE_NO_SANITIZE:-0}" != 1 ]; then
-  "$root/scripts/build.sh" "$root/build-asan" -DTRELVANE_SANITIZE=ON -DTRELVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  "$root/scripts/build.sh" "$root/build-asan" -DTRELVANE_SANITIZE=ON -DTRELVANE_UNITY=OFF -DTRELVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
 fi

@@ -13,6 +13,7 @@
 #include "platform/vb/Strings.h"
 #include "state/Identity.h"
 #include "state/LoadContext.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,7 @@ using analysis::SectionReader;
 using analysis::SectionTag;
 namespace comperr = platform::comperr;
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 bool IsCapital(QChar c) { return c >= u'A' && c <= u'Z'; }
 
 // Whether the word's first occurrence in the line begins in one of the columns 1 to lastColumn.

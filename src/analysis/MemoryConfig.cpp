@@ -12,6 +12,7 @@
 #include "state/Environment.h"
 #include "state/Identity.h"
 #include "state/LoadContext.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <functional>
 #include <optional>
@@ -26,7 +27,7 @@ using platform::ComponentError;
 
 const QString kPurpose = QStringLiteral("read Memory data");
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // A 16-bit result, or the run time's overflow.
 int16_t Checked(int value) {

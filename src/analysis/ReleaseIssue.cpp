@@ -3,11 +3,12 @@
 
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/NumberSyntax.h"
 
 namespace analysis {
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 }  // namespace
 

@@ -27,7 +27,7 @@ namespace {
 namespace comperr = platform::comperr;
 using platform::ComponentError;
 
-const QString kNoVersionRow = QStringLiteral("No information found in the database for VERSION = ");
+const QString kNoVersionText = QStringLiteral("No information found in the database for VERSION = ");
 
 // The TNS limit that tells a Canadian DSN site from a US one.
 constexpr int16_t kCanadianTns = 32676;
@@ -184,7 +184,7 @@ void IdentifySystemType(const QString &generic, SystemTypeFindings found, const 
         const std::optional<std::vector<platform::db::Value>> row = VersionRow(state, generic, u"SYSTEM, CPU");
         if (!row)
             throw ComponentError(comperr::kSystemType,
-                                 kNoVersionRow + generic + QStringLiteral("\rThe current system type may not be supported by Trelvane"));
+                                 kNoVersionText + generic + QStringLiteral("\rThe current system type may not be supported by Trelvane"));
         found.sysType = (*row)[0].toText();
         found.cpu = (*row)[1].toText();
 
@@ -249,7 +249,7 @@ void GetMaxLoops(LoadState &state, int16_t generic, const ShowUserChoice &showCh
         {
             const std::optional<std::vector<platform::db::Value>> row = VersionRow(state, key, u"MAXLOOPS");
             if (!row)
-                throw ComponentError(comperr::kMaxLoops, kNoVersionRow + key);
+                throw ComponentError(comperr::kMaxLoops, kNoVersionText + key);
             const platform::db::Value &maxLoops = (*row)[0];
             if (maxLoops.isNull())
                 throw platform::VbError(platform::vberr::kInvalidUseOfNull);

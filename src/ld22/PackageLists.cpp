@@ -10,13 +10,14 @@
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
+#include "platform/vb/NumberSyntax.h"
 
 namespace {
 
 using platform::ComponentError;
 namespace comperr = platform::comperr;
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // The digits at the end of a trimmed line, read backwards while they are digits and not the
 // line's first character; 0 when there are none. Above 32767, overflow (6).

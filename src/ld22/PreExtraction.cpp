@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +22,7 @@ namespace {
 using platform::ComponentError;
 namespace comperr = platform::comperr;
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // Reads the number that starts after the blanks at the 0-based position into target, digit by
 // digit as a 16-bit value; the position ends just behind it. No digit there: "CNT Matrix Corrupted.".

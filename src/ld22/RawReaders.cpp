@@ -15,6 +15,7 @@
 #include "platform/vb/TextFile.h"
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +38,7 @@ std::optional<QString> ReadUntil(vb::TextReader &file, Test &&test) {
     return std::nullopt;
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // The run of digits that starts at the 0-based position, up to the first other character or the
 // end of the line.

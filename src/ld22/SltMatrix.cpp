@@ -9,6 +9,7 @@
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
 #include "state/Ld22.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <array>
 #include <functional>
@@ -30,7 +31,7 @@ struct Numbers {
     QString third;
 };
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // The text before the first blank, and the text after it trimmed; no blank: nothing, and the text.
 QString TakeWord(QString &rest) {

@@ -22,7 +22,7 @@ namespace modReport {
 
 namespace {
 
-const QString kTab = QStringLiteral("\\tab ");
+const QString kTabWord = QStringLiteral("\\tab ");
 const QString kNA = QStringLiteral("N/A");
 
 QString Num(double n) { return vb::CStr(n); }
@@ -148,7 +148,7 @@ private:
                                    QString::number(mem.MemSize) + QStringLiteral(" Flash:") + QString::number(mem.MemSize2) + u')'
                              : QStringLiteral("indeterminate"));
         CaptionPair(w_, QStringLiteral("CPU Processor"), mem.CpuType);
-        w_.raw(kTab).text(mem.CpuCode).raw(u"\\par").endLine();
+        w_.raw(kTabWord).text(mem.CpuCode).raw(u"\\par").endLine();
         caption(QStringLiteral("Media Type"), mediaType());
         caption(QStringLiteral("Software Type"), softwareType());
         if (calaOrNa())
@@ -254,7 +254,7 @@ private:
         line::BodyPrefix(w_);
         line::TabStops(w_, {1701, 3961});
         for (const tIPEModule *m : remotes)
-            w_.text(m->ControllerType).raw(kTab).raw(QString::number(m->SpareSlots)).raw(kTab).text(m->ModuleType)
+            w_.text(m->ControllerType).raw(kTabWord).raw(QString::number(m->SpareSlots)).raw(kTabWord).text(m->ModuleType)
                 .raw(u"\\par").endLine();
         if (remotes.empty()) {
             if (cs.gbNoXpe)

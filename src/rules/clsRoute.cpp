@@ -46,7 +46,7 @@ const QString kRoutesQuery = QStringLiteral(
     "from UPG_ROUTES order by Priority desc, rowid");
 // The aliases of one column, in the order of the table; the column name is compared without
 // regard to letter case.
-const QString kAliasQuery = QStringLiteral(
+const QString kRouteAliasQuery = QStringLiteral(
     "select \"COLUMN\",OLD_WORD,NEW_WORD from ALIAS_UPGRADE_ROUTES "
     "where \"COLUMN\" = ? collate nocase order by rowid");
 
@@ -221,8 +221,8 @@ bool clsRoute::replaceAlias() {
     return rules::Trapped(
         [this] {
             rules::RulesDatabase db(*sharedData_);
-            const platform::db::Recordset conditionAliases = db.query(kAliasQuery, {QStringLiteral("Condition")});
-            const platform::db::Recordset questionAliases = db.query(kAliasQuery, {QStringLiteral("Question")});
+            const platform::db::Recordset conditionAliases = db.query(kRouteAliasQuery, {QStringLiteral("Condition")});
+            const platform::db::Recordset questionAliases = db.query(kRouteAliasQuery, {QStringLiteral("Question")});
             for (clsRouteDetails &r : colAllRoutes) {
                 r.Condition = applyAliases(conditionAliases, r.Condition);
                 r.Question = applyAliases(questionAliases, r.Question);

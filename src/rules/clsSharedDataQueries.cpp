@@ -184,7 +184,7 @@ const script::Collection &ismsOf(const std::shared_ptr<script::Collection> &isms
 bool smallSystem(const QString &sysType) { return sysType.contains(u"34"); }
 
 // The release compared as the Double its text converts to ("25.40" gives 25.4).
-constexpr double kRelease253 = 25.3;
+constexpr double kRelease25_3 = 25.3;
 constexpr double kRelease254 = 25.4;
 constexpr int16_t kLargeDefault = 32767;
 constexpr int16_t kSmallDefault = 2500;
@@ -249,7 +249,7 @@ bool clsSharedData::ISMsdefaulted() {
 
 bool clsSharedData::ASTDefaulted() {
     const int16_t t = ism_extractSLTEnabledNC(QStringLiteral("AST"), LOGFilename);
-    return Sys_Release == kRelease253 && !smallSystem(Sys_Type) && sSiteLocation == u"Australia/NewZealand" &&
+    return Sys_Release == kRelease25_3 && !smallSystem(Sys_Type) && sSiteLocation == u"Australia/NewZealand" &&
            t == kAstDefault;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/TextFile.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <QStringView>
 
@@ -44,7 +45,7 @@ bool IsOneOf(const QString &text, const QStringView (&words)[N]) {
     return false;
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 bool IsThreeDigits(const QString &text) {
     return text.size() == 3 && IsDigit(text[0]) && IsDigit(text[1]) && IsDigit(text[2]);

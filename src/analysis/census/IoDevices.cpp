@@ -11,6 +11,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
+#include "platform/vb/NumberSyntax.h"
 
 namespace modFBPRls {
 namespace {
@@ -23,7 +24,7 @@ constexpr int16_t kNone = 9999;
 constexpr int32_t kNoBaud = 9999;
 const QString kCorruption = QStringLiteral("Corruption detected in CFN section: ");
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // A line as the reader keeps it: without its trailing blanks and with one blank appended, so that
 // every word ends with a blank. Positions are 0-based; the line's end is the index of that blank.

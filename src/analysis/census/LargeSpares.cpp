@@ -19,7 +19,7 @@ using platform::comperr::kLargeSpares;
 
 namespace {
 
-const QString kCr = QStringLiteral("\r");
+const QString kCarriageReturn = QStringLiteral("\r");
 
 bool Unequipped(const tIPECard &card) { return card.CardCode == u"UNEQUIPPED"; }
 
@@ -48,9 +48,9 @@ void CountXctCards(HardwareCensus &c, LoadContext &context) {
     c.gbXctShortage = true;
     context.addError(QStringLiteral("WARNING: Number of XCT cards does not meet recommended guidelines"));
     platform::MessageRequest box;
-    box.text = QStringLiteral("Please, note that the number of XCT cards in the system does not meet ") + kCr +
-               QStringLiteral("recommended guidelines.") + kCr +
-               QStringLiteral("The number of spare loops specified will decrease by 2 for each additional ") + kCr +
+    box.text = QStringLiteral("Please, note that the number of XCT cards in the system does not meet ") + kCarriageReturn +
+               QStringLiteral("recommended guidelines.") + kCarriageReturn +
+               QStringLiteral("The number of spare loops specified will decrease by 2 for each additional ") + kCarriageReturn +
                QStringLiteral("XCT card fitted");
     box.title = QStringLiteral("XCT Shortage");
     box.icon = platform::Icon::Information;
@@ -62,8 +62,8 @@ bool AskWallMounted(tIPEModule &module, int number, QStringList &answers) {
     platform::MessageRequest box;
     box.text = QStringLiteral("Is remote shelf #%1 on superloop ").arg(number) + module.Segment1 +
                QStringLiteral(", indicated by text '") + module.ControllerType.trimmed() +
-               QStringLiteral("', a single wall mounted cabinet (Vanta 34 type)") + kCr + kCr +
-               QStringLiteral("The answer will impact how the remote site is represented on the detailed report") + kCr +
+               QStringLiteral("', a single wall mounted cabinet (Vanta 34 type)") + kCarriageReturn + kCarriageReturn +
+               QStringLiteral("The answer will impact how the remote site is represented on the detailed report") + kCarriageReturn +
                QStringLiteral("and the number of unequipped slots calculated when upgrading.");
     box.title = QStringLiteral("Wall Mounted Cabinet");
     box.buttons = platform::Buttons::YesNo;

@@ -17,6 +17,7 @@
 #include "refdata/RefDatabases.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <QStringView>
 
@@ -36,7 +37,7 @@ const QStringList kPartCodePrefixes = {QStringLiteral("LC"),   QStringLiteral("X
                                        QStringLiteral("XDTR"), QStringLiteral("MWLC"), QStringLiteral("MVLS"),
                                        QStringLiteral("XUT ")};
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // The first run of digits after the 0-based position `from`, the scan stopping before `end`.
 QString DigitsAfter(const QString &line, qsizetype from, qsizetype end) {

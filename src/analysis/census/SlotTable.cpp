@@ -12,6 +12,7 @@
 #include "platform/vb/TextFile.h"
 #include "rules/clsISM.h"
 #include "state/LoadContext.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +23,7 @@ namespace {
 const QString kIpCabinetsPurpose = QStringLiteral(": Unable to identify IP Cabinets");
 const QString kEmptyCapture = QStringLiteral("Extracted file is empty");
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // The slots of cabinet c (1 to 4) become slots of an existing cabinet.
 void MarkCabinet(std::vector<tSmallSlot> &slotTable, int cabinet, bool present) {

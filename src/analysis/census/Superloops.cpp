@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
 #include "state/LoadContext.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <QStringView>
 
@@ -24,7 +25,7 @@ using platform::comperr::kSuperloops;
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using vb::IsDigit;
 
 // A scan along one line, by 0-based position; past the end every character is none.
 class Scan {

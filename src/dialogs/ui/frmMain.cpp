@@ -15,9 +15,9 @@
 namespace {
 
 // Places and sizes of the window, in pixels (the original twips divided by 15).
-constexpr QSize kClientSize(465, 133);
+constexpr QSize kMainClientSize(465, 133);
 constexpr QRect kTextRect(48, 8, 409, 89);
-constexpr QRect kOkRect(188, 104, 89, 25);
+constexpr QRect kMainOkRect(188, 104, 89, 25);
 constexpr QPoint kIconCorner(10, 10);
 constexpr int kIconSize = 32;
 
@@ -28,7 +28,7 @@ frmMain::frmMain()
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Form1"));
     setModal(false);
-    setFixedSize(kClientSize);
+    setFixedSize(kMainClientSize);
 
     lbText_ = new QLabel(QStringLiteral("Label1"), this);
     lbText_->setObjectName(QStringLiteral("lbText"));
@@ -39,7 +39,7 @@ frmMain::frmMain()
 
     cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(kOkRect);
+    cmdOK_->setGeometry(kMainOkRect);
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, &frmMain::MyCallBack);
 }

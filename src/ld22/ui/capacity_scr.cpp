@@ -24,8 +24,8 @@
 
 namespace {
 
-QFont Courier(double size) {
-    QFont font(QStringLiteral("Courier New"));
+QFont BoldCourier(double size) {
+    QFont font(QStringLiteral("BoldCourier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(size);
     font.setBold(true);
@@ -54,7 +54,7 @@ capacity_scr::capacity_scr(LoadState &state, ld22::PackageGrid &grid, QStringLis
     setWindowTitle(QStringLiteral("Memory Check"));
     package_list_ = new QListWidget(this);
     package_list_->setObjectName(QStringLiteral("package_list"));
-    package_list_->setFont(Courier(8.25));
+    package_list_->setFont(BoldCourier(8.25));
     package_txt_ = new QLineEdit(this);
     package_txt_->setObjectName(QStringLiteral("package_txt"));
     media_type_ = new QComboBox(this);
@@ -70,7 +70,7 @@ capacity_scr::capacity_scr(LoadState &state, ld22::PackageGrid &grid, QStringLis
     datarecs_panel_->setObjectName(QStringLiteral("datarecs_panel"));
     change_List_ = new QListWidget(this);
     change_List_->setObjectName(QStringLiteral("change_List"));
-    change_List_->setFont(Courier(9.75));
+    change_List_->setFont(BoldCourier(9.75));
     change_List_->setStyleSheet(QStringLiteral("color: blue;"));
     error_msg_ = new QLabel(this);
     error_msg_->setObjectName(QStringLiteral("error_msg"));

@@ -32,11 +32,11 @@ using upgscreen::AllocBox;
 
 namespace {
 
-constexpr int kTwips = 15;
-constexpr int px(int twips) { return twips / kTwips; }
-constexpr int kPicTop = 6960;
+constexpr int kTwipsPerPixel = 15;
+constexpr int toPixels(int twips) { return twips / kTwipsPerPixel; }
+constexpr int kPictureTop = 6960;
 
-const QString kViewReport = QStringLiteral("&View Report");
+const QString kViewReportCaption = QStringLiteral("&View Report");
 const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
 
 enum class Command { Generate, Save, Print };
@@ -338,9 +338,9 @@ void frmRlsFBP::failedReport(int index) {
 void frmRlsFBP::cmdPreView_Click() {
     if (isMaximized() || isMinimized())
         return;
-    const bool open = cmdPreView_->text() == kViewReport;
-    cmdPreView_->setText(open ? QStringLiteral("&Hide Report") : kViewReport);
-    resize(width(), open ? PicContainer_->y() + PicContainer_->height() + px(600) : PicContainer_->y() + px(600));
+    const bool open = cmdPreView_->text() == kViewReportCaption;
+    cmdPreView_->setText(open ? QStringLiteral("&Hide Report") : kViewReportCaption);
+    resize(width(), open ? PicContainer_->y() + PicContainer_->height() + toPixels(600) : PicContainer_->y() + toPixels(600));
     PicContainer_->setVisible(open);
     applyLayout();
     repaint();

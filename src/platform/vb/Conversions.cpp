@@ -1,5 +1,6 @@
 // Text to number and number to text, the way the runtime does it, with "." as the decimal point
 // whatever the locale (std::from_chars / std::to_chars never look at the C locale).
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Conversions.h"
 
 #include "platform/Errors.h"
@@ -14,8 +15,6 @@ namespace {
 
 using platform::VbError;
 namespace vberr = platform::vberr;
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 int hexValue(QChar c) {
     const char16_t u = c.unicode();
@@ -115,7 +114,7 @@ double Val(QStringView text) {
         const QChar c = text[i];
         if (valSkips(c))
             continue;
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
             ascii += static_cast<char>(c.unicode());
             digits = true;
         } else if (c == u'.' && !point) {
@@ -144,7 +143,7 @@ double Val(QStringView text) {
         for (; j < n; ++j) {
             if (valSkips(text[j]))
                 continue;
-            if (!isDigit(text[j]))
+            if (!IsDigit(text[j]))
                 break;
             exponent += static_cast<char>(text[j].unicode());
             expDigits = true;
@@ -201,7 +200,7 @@ std::optional<double> ParseNumber(QStringView text) {
     // Integer part, "," digit grouping allowed after the first digit.
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
             ascii += static_cast<char>(c.unicode());
             intDigits = true;
         } else if (c == u',' && intDigits) {
@@ -212,7 +211,7 @@ std::optional<double> ParseNumber(QStringView text) {
     }
     if (i < n && text[i] == u'.') {
         ascii += '.';
-        for (++i; i < n && isDigit(text[i]); ++i) {
+        for (++i; i < n && IsDigit(text[i]); ++i) {
             ascii += static_cast<char>(text[i].unicode());
             fracDigits = true;
         }
@@ -227,7 +226,7 @@ std::optional<double> ParseNumber(QStringView text) {
             ++i;
         }
         bool expDigits = false;
-        for (; i < n && isDigit(text[i]); ++i) {
+        for (; i < n && IsDigit(text[i]); ++i) {
             ascii += static_cast<char>(text[i].unicode());
             expDigits = true;
         }

@@ -4,12 +4,10 @@
 namespace vb {
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
 // Steps over the digits at i; how many there were.
 qsizetype skipDigits(QStringView text, qsizetype &i) {
     const qsizetype start = i;
-    while (i < text.size() && isDigit(text[i]))
+    while (i < text.size() && IsDigit(text[i]))
         ++i;
     return i - start;
 }

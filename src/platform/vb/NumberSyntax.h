@@ -3,9 +3,13 @@
 // around the number, none of which a site id, a page number or the scrambling key may hold.
 #pragma once
 
+#include <QChar>
 #include <QStringView>
 
 namespace vb {
+
+// A decimal digit 0 to 9 (no other script's digits).
+inline bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // The general number syntax: blanks (character 32) around it allowed, then an optional sign,
 // decimal digits with an optional decimal point ("12", "-1.5", ".5", "5."), and an optional

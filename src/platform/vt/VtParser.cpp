@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
-
 // How a control sequence's parameters are written on.
 enum class Use {
     One,        // a count or a position: the first parameter
@@ -320,7 +318,7 @@ void VtParser::parseAnsi(unsigned char b) {
         return;
     }
     if (b >= 0x80 && b < 0xa0) {
-        if (isEightBit(emulation_))
+        if (IsEightBit(emulation_))
             c1(b);
         return;
     }

@@ -49,6 +49,9 @@ enum Emulation : int {
     kVt320Bits8 = 6,
 };
 
+// The emulations whose controls may come as 8-bit C1 bytes.
+inline bool IsEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
+
 class VtParser {
 public:
     // A piece of the parser's output, in the order of the input.

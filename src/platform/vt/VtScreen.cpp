@@ -9,8 +9,6 @@ namespace platform::vt {
 
 namespace {
 
-bool isEightBit(int emulation) { return emulation == kVt220Bits8 || emulation == kVt320Bits8; }
-
 QString cellsText(const VTermScreenCell *cells, int count) {
     QString line;
     for (int i = 0; i < count; ++i) {
@@ -99,7 +97,7 @@ void VtScreen::resetTerminal() {
             setup += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
     setup += "\x1b[H";
     // The 8-bit modes answer with C1 controls (S8C1T).
-    if (isEightBit(emulation_))
+    if (IsEightBit(emulation_))
         setup += "\x1b G";
     feedOwn(setup);
 }
@@ -107,7 +105,7 @@ void VtScreen::resetTerminal() {
 void VtScreen::setEmulation(int emulation) {
     emulation_ = (emulation >= kVtty && emulation <= kVt320Bits8) ? emulation : kVt320Bits7;
     parser_.setEmulation(emulation_);
-    feedOwn(isEightBit(emulation_) ? QByteArray("\x1b G") : QByteArray("\x1b F"));
+    feedOwn(IsEightBit(emulation_) ? QByteArray("\x1b G") : QByteArray("\x1b F"));
 }
 
 // The screen's own sequences (written here, never from the line); they answer nothing.

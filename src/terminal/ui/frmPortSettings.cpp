@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kDirect = QStringLiteral("Direct to Com");
+const QString kDirectToCom = QStringLiteral("Direct to Com");
 
 QComboBox *List(QWidget *parent, const char16_t *name, const QStringList &items) {
     auto *box = new QComboBox(parent);
@@ -36,7 +36,7 @@ QComboBox *List(QWidget *parent, const char16_t *name, const QStringList &items)
 
 // The number after "Direct to Com", or of a plain number entry.
 double NumberOf(const QString &text) {
-    return vb::Val(text.startsWith(kDirect) ? text.mid(kDirect.size()) : text);
+    return vb::Val(text.startsWith(kDirectToCom) ? text.mid(kDirectToCom.size()) : text);
 }
 
 QString ParityLetter(const QString &text) { return vb::LCase(vb::Left(text, 1)); }
@@ -114,7 +114,7 @@ frmPortSettings::frmPortSettings(LoadState &state, QWidget *parent) : QDialog(pa
 
 void frmPortSettings::Form_Load() {
     for (int n = 1; n <= 20; ++n)
-        cboPort_->addItem(kDirect + QString::number(n));
+        cboPort_->addItem(kDirectToCom + QString::number(n));
     cboSpeed_->addItems({QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"), QStringLiteral("2400"),
                          QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200")});
     cboDataBits_->addItems({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
@@ -148,7 +148,7 @@ void frmPortSettings::Form_Activate() {
         warnDefault(setting);
         box->setCurrentIndex(0);
     };
-    select(cboPort_, QStringLiteral("Port Number"), [&](const QString &t) { return t == kDirect + QString::number(r.CommPort); });
+    select(cboPort_, QStringLiteral("Port Number"), [&](const QString &t) { return t == kDirectToCom + QString::number(r.CommPort); });
     select(cboSpeed_, QStringLiteral("Baud Rate"), [&](const QString &t) { return NumberOf(t) == r.Bauds; });
     select(cboDataBits_, QStringLiteral("Data bit"), [&](const QString &t) { return NumberOf(t) == r.DataBits; });
     select(cboParity_, QStringLiteral("Parity"), [&](const QString &t) { return ParityLetter(t) == r.Parity; });
@@ -268,7 +268,7 @@ void frmPortSettings::tellAddressBook() {
                 remove->hide();
         }
         if (auto *label = w->findChild<QLabel *>(QStringLiteral("lbPortModem")))
-            label->setText(kDirect + QString::number(state_.terminal.gPortSettings.CommPort));
+            label->setText(kDirectToCom + QString::number(state_.terminal.gPortSettings.CommPort));
     }
 }
 

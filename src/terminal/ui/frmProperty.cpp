@@ -38,8 +38,6 @@
 
 namespace {
 
-platform::Prompter &prompter() { return platform::Prompter::instance(); }
-
 // ORDER EMULATIONS: the list index is gConnection.Emulation; the VT emulation number is the
 // index - 1 (Auto: 3 on a serial line, unchanged on telnet).
 const char *const kEmulations[] = {"Auto",         "vTty", "vt52", "vt100", "vt220 7 bits only", "vt220 8 bits",
@@ -321,7 +319,7 @@ void frmProperty::Form_Unload() {
         terminalsettings::SavePortSettings(state_.terminal.gPortSettings);
     } catch (...) {
         const platform::CaughtError e = platform::Caught();
-        prompter().message(e.description, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        platform::Prompter::instance().message(e.description, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
     }
     // The user names and passwords go with the window; the host (or number) stays for its next
     // opening, as the type and the port do.
@@ -352,7 +350,7 @@ void frmProperty::optCommType_Click(int index) {
     if (previousType_ && index != *previousType_ && index >= 0 && index <= 2 && terminal_) {
         const bool telnetUp = terminal_->tntTelnet()->state() != platform::line::TelnetLine::kClosed;
         auto ask = [this] {
-            return prompter().message(QStringLiteral("You have already a connection opened\rAre you sure you want to close it for a new one"),
+            return platform::Prompter::instance().message(QStringLiteral("You have already a connection opened\rAre you sure you want to close it for a new one"),
                                       platform::Buttons::OKCancel, platform::Icon::Exclamation, state_.env.gsAppTitle) ==
                    platform::Answer::OK;
         };
@@ -400,7 +398,7 @@ void frmProperty::cmdOK_Click() {
             return;
         }
         if (vb::Trim(t.gConnection.PhoneOrHost).isEmpty()) {
-            prompter().message(QStringLiteral("Please, enter the HostName"), platform::Buttons::OK, platform::Icon::Exclamation,
+            platform::Prompter::instance().message(QStringLiteral("Please, enter the HostName"), platform::Buttons::OK, platform::Icon::Exclamation,
                                state_.env.gsAppTitle);
             txtHostName_->setFocus();
             return;
@@ -408,7 +406,7 @@ void frmProperty::cmdOK_Click() {
         connectTelnet();
         if (t.gTelnetErrorNo > 0 || term->tntTelnet()->state() != platform::line::TelnetLine::kConnected) {
             if (t.gTelnetErrorNo > 0)
-                prompter().message(QStringLiteral("A Fatal error has occured : Error# ") + QString::number(t.gTelnetErrorNo) +
+                platform::Prompter::instance().message(QStringLiteral("A Fatal error has occured : Error# ") + QString::number(t.gTelnetErrorNo) +
                                        u'\r' + t.gTelnetErrorText,
                                    platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
             txtHostName_->setFocus();
@@ -462,7 +460,7 @@ bool frmProperty::connectSerial() {
     term->vtterm()->setEmulation(t.gConnection.Emulation == 0 ? 3 : t.gConnection.Emulation - 1);
 
     auto critical = [this](const QString &text) {
-        prompter().message(text, platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
+        platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
     };
     // Each setting goes on after a refusal; the first refusal is reported once all are made.
     std::optional<platform::CaughtError> pending;
@@ -501,7 +499,7 @@ bool frmProperty::connectSerial() {
     default: critical(QStringLiteral("Flow control unknown. Please, reselect a Flow control")); break;
     }
     if (pending) {
-        prompter().message(pending->description + QStringLiteral("\rPlease, use <Configure...> button\rto review the communication settings"),
+        platform::Prompter::instance().message(pending->description + QStringLiteral("\rPlease, use <Configure...> button\rto review the communication settings"),
                            platform::Buttons::OK, platform::Icon::Exclamation);
         return false;
     }
@@ -579,7 +577,7 @@ void frmProperty::retrieved_file_name_Click() {
     TerminalState &t = state_.terminal;
     CaptureFile &capture = terminal()->captureFile();
     if (t.gCaptureFileNo != 0) {
-        if (!prompter().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
+        if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
                                      QStringLiteral(" first"),
                                  state_.env.gsAppTitle, platform::Icon::Question))
             return;

@@ -53,13 +53,12 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Terminal");
+const QString kTerminalSection = QStringLiteral("Terminal");
 constexpr int kHelpExtract = 504;
 // Twips of the layout, as pixels (15 twips to a pixel).
 constexpr int kScreenLeft = 50 / platform::kTwipsPerPixel;
 constexpr int kScreenGap = 1;
 
-platform::Prompter &prompter() { return platform::Prompter::instance(); }
 
 }  // namespace
 
@@ -312,10 +311,12 @@ QAction *frmTerminal::menuItem(const QString &name) const {
     return actions.isEmpty() ? nullptr : actions.first();
 }
 
+frmCancelSend *frmTerminal::cancelBox() const { return cancelBox_; }
+
 QLabel *frmTerminal::panel(const QString &key) const { return sbrStatus_->findChild<QLabel *>(key); }
 
 void frmTerminal::notAvailable() {
-    prompter().message(QStringLiteral("This command is not available in this build."), platform::Buttons::OK,
+    platform::Prompter::instance().message(QStringLiteral("This command is not available in this build."), platform::Buttons::OK,
                        platform::Icon::Information, state_.env.gsAppTitle);
 }
 
@@ -328,12 +329,12 @@ void frmTerminal::runCommand(void (frmTerminal::*command)()) {
 
 void frmTerminal::Form_Load() {
     auto failed = [] {
-        prompter().message(QStringLiteral("Error while loading Terminal Windows"), platform::Buttons::OK,
+        platform::Prompter::instance().message(QStringLiteral("Error while loading Terminal Windows"), platform::Buttons::OK,
                            platform::Icon::Exclamation);
     };
     try {
         platform::ui::WidgetWindow window(this);
-        modTools::LoadWindowLayout(window, kSection, mDfltTerminalPos);
+        modTools::LoadWindowLayout(window, kTerminalSection, mDfltTerminalPos);
     } catch (const std::exception &) {
         failed();
     }
@@ -392,13 +393,13 @@ bool frmTerminal::Unload(UnloadCause cause) {
         link_->cancel();
         cancelBox_->hide();
         if (cause == UnloadCause::User)
-            prompter().message(QStringLiteral("The running script was stopped. Close the window again to leave the terminal."),
+            platform::Prompter::instance().message(QStringLiteral("The running script was stopped. Close the window again to leave the terminal."),
                                platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
         else if (t.gTelnetErrorNo <= 0)
-            prompter().message(QStringLiteral("Connection Closed due to TimeOut"), platform::Buttons::OK,
+            platform::Prompter::instance().message(QStringLiteral("Connection Closed due to TimeOut"), platform::Buttons::OK,
                                platform::Icon::Information, state_.env.gsAppTitle);
         else
-            prompter().message(QStringLiteral("A Fatal error has occured : Error# ") + QString::number(t.gTelnetErrorNo) +
+            platform::Prompter::instance().message(QStringLiteral("A Fatal error has occured : Error# ") + QString::number(t.gTelnetErrorNo) +
                                    QLatin1Char('\r') + t.gTelnetErrorText,
                                platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
         return false;
@@ -438,7 +439,7 @@ bool frmTerminal::Form_Unload(UnloadCause) {
         // Only a window the user moved, resized, maximised or reset leads to the question.
         platform::ui::WidgetWindow window(this);
         if (openingPlacement_ && modTools::PlacementChanged(*openingPlacement_, window))
-            modTools::SaveWindowLayout(state_, window, kSection, true);
+            modTools::SaveWindowLayout(state_, window, kTerminalSection, true);
     } catch (const std::exception &) {
     }
     mDfltTerminalPos = clsWindowPosition();
@@ -489,7 +490,7 @@ void frmTerminal::OpenLine() {
     if (serial_->portOpen() > 0)
         serial_->close();
     if (serial_->open() == -1) {
-        prompter().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         failed = true;
     }
     const bool open = serial_->portOpen() > 0;
@@ -513,7 +514,7 @@ void frmTerminal::OpenLine() {
 void frmTerminal::CloseLine() {
     if (serial_->portOpen() > 0) {
         if (serial_->close() < 0)
-            prompter().message(QStringLiteral("Trelvane did not close the COM port properly"), platform::Buttons::OK,
+            platform::Prompter::instance().message(QStringLiteral("Trelvane did not close the COM port properly"), platform::Buttons::OK,
                                platform::Icon::Exclamation, state_.env.gsAppTitle);
         setPanelsEnabled(false);
     }
@@ -637,13 +638,13 @@ void frmTerminal::tntTelnet_Error(int code, const QString &description) {
         break;
     case TelnetStore::CodeOnlyBox:
         t.gTelnetErrorNo = static_cast<int16_t>(code);
-        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
+        platform::Prompter::instance().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
         break;
     case TelnetStore::NothingBox:
-        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
+        platform::Prompter::instance().message(entry.text, platform::Buttons::OK, platform::Icon::None, state_.env.gsAppTitle);
         break;
     case TelnetStore::NothingPlainBox:
-        prompter().message(entry.text, platform::Buttons::OK, platform::Icon::None);
+        platform::Prompter::instance().message(entry.text, platform::Buttons::OK, platform::Icon::None);
         break;
     }
     if (t.gTelnetErrorNo > 0) {
@@ -676,7 +677,7 @@ void frmTerminal::vtterm_MouseUp(int, int, int, int) {
 void frmTerminal::mnuOpenFile_Click() {
     TerminalState &t = state_.terminal;
     if (t.gCaptureFileNo != 0) {
-        if (!prompter().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
+        if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
                                      QStringLiteral(" first"),
                                  state_.env.gsAppTitle, platform::Icon::Question))
             return;
@@ -698,13 +699,13 @@ void frmTerminal::AppendToTempCapture(QPlainTextEdit *box, QString &text) {
         end.insertText(text);
         box->setTextCursor(end);
         if (state_.terminal.gTempFileNo == 0 || !captureFile_->tempCaptureOpen()) {
-            prompter().message(QStringLiteral("No information stored as temporary file is not opened"));
+            platform::Prompter::instance().message(QStringLiteral("No information stored as temporary file is not opened"));
             return;
         }
         captureFile_->writeTempCapture(text);
     } catch (...) {
         const platform::CaughtError e = platform::Caught();
-        prompter().message(QStringLiteral("Error Writing data to temporary file\rTrelvane must stop the extraction\r\rERR: ") +
+        platform::Prompter::instance().message(QStringLiteral("Error Writing data to temporary file\rTrelvane must stop the extraction\r\rERR: ") +
                                QString::number(e.number) + u'\r' + e.description,
                            platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
         throw;
@@ -721,7 +722,7 @@ bool frmTerminal::read_CommandPrompt(const QString &name) {
         return true;
     setEnabled(true);
     unsetCursor();
-    prompter().message(message, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+    platform::Prompter::instance().message(message, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
     return false;
 }
 
@@ -808,7 +809,7 @@ struct EndCommand {};
 void frmTerminal::mnuFBPRlsScript_Click() {
     TerminalState &t = state_.terminal;
     if (t.gCaptureFileNo == 0 &&
-        prompter().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
+        platform::Prompter::instance().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
         mnuOpenFile_Click();
     t.gaTermUnconfigUnits.redim(2, 0);
     t.gaTermLoops.assign(1, tLoop{});
@@ -883,7 +884,7 @@ void frmTerminal::offerEditor(const QString &question, const QString &path) {
     const int value = view.trimmed().toInt(&number);
     if (!number)
         throw platform::VbError(platform::vberr::kTypeMismatch);
-    if (value != 1 || !prompter().askYesNo(question, QString(), platform::Icon::None))
+    if (value != 1 || !platform::Prompter::instance().askYesNo(question, QString(), platform::Icon::None))
         return;
     // The user's editor (VISUAL, else EDITOR, else the desktop's opener), the file as its argument.
     QString editor = qEnvironmentVariable("VISUAL");
@@ -926,7 +927,7 @@ void frmTerminal::extractionSteps() {
         if (!t.gScriptInterrupted)
             return false;
         t.gScriptInterrupted = false;
-        prompter().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, title);
+        platform::Prompter::instance().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, title);
         return true;
     };
     auto runSection = [&](const QString &section, const QString &name) {
@@ -984,11 +985,11 @@ void frmTerminal::extractionSteps() {
 
     const extraction::Verdict verdict = extraction::CheckSystem(msPbxRelease, msGenericSuffix, state_.env.gsVersion);
     if (verdict.kind == extraction::Verdict::Refused) {
-        prompter().message(verdict.text, platform::Buttons::OK, platform::Icon::Exclamation, title);
+        platform::Prompter::instance().message(verdict.text, platform::Buttons::OK, platform::Icon::Exclamation, title);
         throw EndCommand{};
     }
     if (verdict.kind == extraction::Verdict::Ask &&
-        !prompter().askYesNo(verdict.text, title, platform::Icon::Exclamation, 2))
+        !platform::Prompter::instance().askYesNo(verdict.text, title, platform::Icon::Exclamation, 2))
         throw EndCommand{};
 
     // Pre-extraction 2 and the header.
@@ -1010,7 +1011,7 @@ void frmTerminal::extractionSteps() {
     else if (t.gsSystemClass == u"34")
         section = QStringLiteral(" RunSysExtractVNT34");
     if (section.isEmpty()) {
-        prompter().message(extraction::NoScriptForClassText(t.gsSystemClass), platform::Buttons::OK,
+        platform::Prompter::instance().message(extraction::NoScriptForClassText(t.gsSystemClass), platform::Buttons::OK,
                            platform::Icon::Exclamation, title);
         throw EndCommand{};
     }
@@ -1067,7 +1068,7 @@ void frmTerminal::extractionSteps() {
         break;
     }
     if (!reason.isEmpty())
-        prompter().message(extraction::StoppedText(reason), platform::Buttons::OK, platform::Icon::Exclamation, title);
+        platform::Prompter::instance().message(extraction::StoppedText(reason), platform::Buttons::OK, platform::Icon::Exclamation, title);
 }
 
 void frmTerminal::extractionEndSteps() {
@@ -1135,13 +1136,13 @@ void frmTerminal::mnuDial_Click() {
         request.prompt = QStringLiteral("Enter Username:");
         request.title = QStringLiteral("Username");
         request.defaultText = defaultUser;
-        user = prompter().input(request).value_or(QString());
+        user = platform::Prompter::instance().input(request).value_or(QString());
     }
     if (user.trimmed() != defaultUser)
         SetConnectionBox(connectionDialog_, "txtUserID", user, t.gConnection.PbxUser);
     QString password = t.gConnection.PbxPwd.trimmed();
     if (password.isEmpty()) {
-        password = prompter().inputPassword(QStringLiteral("Enter Password:"), QStringLiteral("Password")).value_or(QString());
+        password = platform::Prompter::instance().inputPassword(QStringLiteral("Enter Password:"), QStringLiteral("Password")).value_or(QString());
         if (password.isEmpty()) {
             finish();
             return;
@@ -1152,7 +1153,7 @@ void frmTerminal::mnuDial_Click() {
         process_Command(QStringLiteral(" LogonPWD"));
         if (t.gScriptInterrupted) {
             t.gScriptInterrupted = false;
-            prompter().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
+            platform::Prompter::instance().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
                                platform::Icon::Information, state_.env.gsAppTitle);
         } else {
             StartTiming();
@@ -1226,7 +1227,7 @@ void frmTerminal::mnuDyna_Click(int index) {
             return;
         const QString caption = item->text();
         if (scripts->getMenuItem(static_cast<int16_t>(index - 1), 1).size() <= scripts->Separator.size()) {
-            prompter().message(QStringLiteral("Script '") + caption + QStringLiteral("' doesn't have any valid command line"),
+            platform::Prompter::instance().message(QStringLiteral("Script '") + caption + QStringLiteral("' doesn't have any valid command line"),
                                platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
             return;
         }
@@ -1240,7 +1241,7 @@ void frmTerminal::mnuDyna_Click(int index) {
         process_Command(caption);
         if (t.gScriptInterrupted) {
             t.gScriptInterrupted = false;
-            prompter().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
+            platform::Prompter::instance().message(QStringLiteral("Extraction interrupted. Please try again"), platform::Buttons::OK,
                                platform::Icon::Information, state_.env.gsAppTitle);
         }
         setEnabled(true);
@@ -1283,7 +1284,7 @@ void frmTerminal::mnuDialtomodem_Click() {
             request.prompt = QStringLiteral("Enter the Quorvel1 System Phone Number:");
             request.title = QStringLiteral("Dial Number");
             request.defaultText = QStringLiteral("Please, Enter the Switch No here");
-            number = prompter().input(request).value_or(QString());
+            number = platform::Prompter::instance().input(request).value_or(QString());
             // The box's own hint left as it was is no number: nothing is dialled or stored.
             if (number.trimmed() == request.defaultText)
                 number.clear();
@@ -1295,13 +1296,13 @@ void frmTerminal::mnuDialtomodem_Click() {
             const RunResult result = process_Command(QStringLiteral(" Dial"));
             if (t.gScriptInterrupted) {
                 t.gScriptInterrupted = false;
-                prompter().message(QStringLiteral("Extraction interrupted. Please, try again"), platform::Buttons::OK,
+                platform::Prompter::instance().message(QStringLiteral("Extraction interrupted. Please, try again"), platform::Buttons::OK,
                                    platform::Icon::Information, state_.env.gsAppTitle);
             } else {
                 t.gConnection.PhoneOrHost = number;
                 // The modem refused the call: say what it answered.
                 if (result.outcome == RunOutcome::ModemStop)
-                    prompter().message(QStringLiteral("The call was not made: the modem answered ") + result.modemAnswer +
+                    platform::Prompter::instance().message(QStringLiteral("The call was not made: the modem answered ") + result.modemAnswer +
                                            u'.',
                                        platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
             }
@@ -1321,7 +1322,7 @@ void frmTerminal::mnuserverlogon_Click() {
 void frmTerminal::mnuLD22Extract_Click() {
     TerminalState &t = state_.terminal;
     if (t.gCaptureFileNo == 0 &&
-        prompter().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
+        platform::Prompter::instance().askYesNo(QStringLiteral("Do you want to save data in a file"), state_.env.gsAppTitle, platform::Icon::Question))
         mnuOpenFile_Click();
     setEnabled(false);
     if (read_CommandPrompt(QStringLiteral(" LD22Extraction"))) {
@@ -1338,7 +1339,7 @@ void frmTerminal::mnuLD22Extract_Click() {
         while (telnet_->state() != 0 && telnet_->bytesWaiting() > 0)
             vtterm_->display(vb::FromAnsi(telnet_->take(telnet_->bytesWaiting())));
     }
-    prompter().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+    platform::Prompter::instance().message(extraction::InterruptedText(), platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
     setEnabled(true);
     vtterm_->setEnabled(true);
 }
@@ -1355,13 +1356,13 @@ void frmTerminal::mnuLogoff_Click() {
     if (t.gScriptInterrupted) {
         t.gScriptInterrupted = false;
         if (t.gConnection.ConnType == 0) {
-            prompter().message(QStringLiteral("Please, close the Modem connection manually\rby typing '+++' - the following "
+            platform::Prompter::instance().message(QStringLiteral("Please, close the Modem connection manually\rby typing '+++' - the following "
                                               "prompt must be 'OK\rThen, Type 'ATH' followed by <enter>"),
                                platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
             panel(QStringLiteral("Status"))->setText(QStringLiteral("To exit, press '+++' then ATH"));
         } else {
             // No modem to hang up: the session stays open at the PBX.
-            prompter().message(QStringLiteral("The logout was interrupted.\rPlease log out at the PBX yourself (type LOGO at the '>' prompt)."),
+            platform::Prompter::instance().message(QStringLiteral("The logout was interrupted.\rPlease log out at the PBX yourself (type LOGO at the '>' prompt)."),
                                platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         }
     }

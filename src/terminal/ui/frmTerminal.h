@@ -84,7 +84,7 @@ public:
     QLabel *panel(const QString &key) const;
     QTimer *Timer1() const { return timer1_; }
     QPlainTextEdit *txtSys() const { return txtSys_; }
-    frmCancelSend *cancelBox() const { return cancelBox_; }
+    frmCancelSend *cancelBox() const;
     TerminalLink &link() { return *link_; }
     QAction *menuItem(const QString &name) const;
 
