@@ -104,9 +104,23 @@ bool IsAscii(QStringView text) {
     return true;
 }
 
-// The upper case of an ASCII text holds the (upper-case ASCII) word.
+// The upper case of an ASCII text holds the (upper-case ASCII) word. Compared letter by letter:
+// the library's case-insensitive search folds every character through the Unicode tables.
 bool AsciiUpperContains(QStringView text, QLatin1StringView word) {
-    return text.contains(word, Qt::CaseInsensitive);
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype k = 0;
+        for (; k < n; ++k) {
+            char16_t c = text[i + k].unicode();
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(static_cast<unsigned char>(word[k].toLatin1())))
+                break;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 // Whether the upper case of the text holds the upper-case ASCII word. An ASCII text is compared

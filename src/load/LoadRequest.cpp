@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsBatch.h"
 #include "platform/SettingsKeys.h"
 #include "platform/Version.h"
 #include "platform/db/DatabaseSession.h"
@@ -64,9 +65,12 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
             control.gLoadRequest.FileName = control.gCmdLineFile;
             control.gLoadRequest.Release.clear();
             using namespace settingskeys;
-            platform::Settings::save(kLogFile, logfile::kLastFileName, control.gCmdLineFile);
-            platform::Settings::save(kLogFile, logfile::kLastFileType, QStringLiteral("3"));
-            platform::Settings::save(kLogFile, logfile::kLastFileNewRelease, QString());
+            // One write of the settings file for the three keys.
+            platform::SettingsBatch last;
+            last.save(kLogFile, logfile::kLastFileName, control.gCmdLineFile);
+            last.save(kLogFile, logfile::kLastFileType, QStringLiteral("3"));
+            last.save(kLogFile, logfile::kLastFileNewRelease, QString());
+            last.commit();
         } else {
             view.setLoadButtonDefault(false);
             view.showLoadDialog(state_);

@@ -9,8 +9,8 @@
 // its description. --trace lists every question asked and its answer on standard error; --steps
 // lists every step of the load with its time and the process's resident memory after it.
 //
-// The file is copied into a scratch folder first and loaded from there, so the errors file the
-// load writes beside it stays out of the file's own folder; settings and work folders are scratch
+// The file is linked (or copied) into a scratch folder first and loaded from there, so the errors
+// file the load writes beside it stays out of the file's own folder; settings and work folders are scratch
 // folders too. The questions of the load are answered from the answers file (see AnswerFile.h);
 // a question without an answer gets a cancelling one and is listed. --save-ld22 runs the LD22
 // screen's Save after an LD22 load, its save dialog answered with PATH (its other questions come
@@ -35,6 +35,8 @@
 
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +99,10 @@ int main(int argc, char *argv[]) {
     const QFileInfo info(logFile);
     if (info.isFile()) {
         loaded = scratch.filePath(info.fileName());
-        QFile::copy(logFile, loaded);
+        // A second name for the same file where the system allows it (the load only reads the
+        // file), so that a large file is not copied before the load is measured.
+        if (::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(loaded).constData()) != 0)
+            QFile::copy(logFile, loaded);
     }
 
     try {

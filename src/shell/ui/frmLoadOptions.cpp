@@ -31,6 +31,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
+#include "platform/SettingsBatch.h"
 #include "platform/SettingsKeys.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -555,9 +556,11 @@ void frmLoadOptions::cmdOK_Click() {
         request.FileName = chosenFile;
         request.Release.clear();
         try {
-            platform::Settings::save(kSection, kLastFileName, request.FileName);
-            platform::Settings::save(kSection, kLastFileType, QStringLiteral("3"));
-            platform::Settings::save(kSection, kLastFileNewRelease, QString());
+            platform::SettingsBatch last;
+            last.save(kSection, kLastFileName, request.FileName);
+            last.save(kSection, kLastFileType, QStringLiteral("3"));
+            last.save(kSection, kLastFileNewRelease, QString());
+            last.commit();
         } catch (const platform::Error &e) {
             // The load goes on; only the "Previous" entry could not be remembered.
             warn(e.description());
