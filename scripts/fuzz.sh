@@ -85,7 +85,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   # -O1 with line tables only: quicker to build, and the stacks of a report still name the lines.
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DTRELVANE_FUZZ=ON -DTRELVANE_BENCH=OFF >/dev/null
+    -DTRELVANE_FUZZ=ON -DTRELVANE_BENCH=OFF -DTRELVANE_UNITY=OFF >/dev/null
   echo "$vterm_used" >"$dir/vterm.used"
 fi
 for t in "${targets[@]}"; do

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ ! -x "$root/build/bin/trelvane" ]; then
   echo "run.sh: building the program in build/ before its first start: only what it needs (scripts/test.sh builds" \
-       "the tests), about 9 minutes on two cores, less on more; later starts come at once." >&2
+       "the tests), about 3.5 minutes on two cores, under 2 minutes on eight; later starts come at once." >&2
 fi
 TRELVANE_BUILD_TARGET=trelvane "$root/scripts/build.sh" "$root/build"
 exec "$root/build/bin/trelvane" "$@"
