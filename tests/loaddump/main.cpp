@@ -10,8 +10,8 @@
 // lists every step of the load with its time and the process's resident memory after it.
 //
 // The file is linked (or copied) into a scratch folder first and loaded from there, so the errors
-// file the load writes beside it stays out of the file's own folder; settings and work folders are scratch
-// folders too. The questions of the load are answered from the answers file (see AnswerFile.h);
+// file the load writes beside it stays out of the file's own folder; settings and work folders are
+// scratch folders too. The questions of the load are answered from the answers file (see AnswerFile.h);
 // a question without an answer gets a cancelling one and is listed. --save-ld22 runs the LD22
 // screen's Save after an LD22 load, its save dialog answered with PATH (its other questions come
 // from the answers file). Exit status: 0 when the load
