@@ -10,10 +10,10 @@
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Strings.h"
 #include "state/Identity.h"
 #include "state/LoadContext.h"
-#include "platform/vb/NumberSyntax.h"
 
 #include <algorithm>
 #include <array>

@@ -7,12 +7,12 @@
 #include "platform/db/Statement.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Strings.h"
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
 #include "state/Identity.h"
 #include "state/LoadContext.h"
-#include "platform/vb/NumberSyntax.h"
 
 #include <functional>
 #include <optional>

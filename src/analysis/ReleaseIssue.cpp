@@ -2,8 +2,8 @@
 #include "analysis/ReleaseIssue.h"
 
 #include "platform/vb/Conversions.h"
-#include "platform/vb/Strings.h"
 #include "platform/vb/NumberSyntax.h"
+#include "platform/vb/Strings.h"
 
 namespace analysis {
 namespace {

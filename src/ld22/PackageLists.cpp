@@ -7,10 +7,10 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-#include "platform/vb/NumberSyntax.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/vb/Conversions.h"
-#include "platform/vb/TextFile.h"
 #include "platform/vb/NumberSyntax.h"
+#include "platform/vb/TextFile.h"
 
 #include <algorithm>
 #include <optional>

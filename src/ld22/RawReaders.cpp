@@ -11,11 +11,11 @@
 #include "platform/db/Statement.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
-#include "platform/vb/NumberSyntax.h"
 
 #include <QRegularExpression>
 

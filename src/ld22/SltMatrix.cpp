@@ -6,10 +6,10 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
-#include "platform/vb/TextFile.h"
-#include "state/LoadContext.h"
-#include "state/Ld22.h"
 #include "platform/vb/NumberSyntax.h"
+#include "platform/vb/TextFile.h"
+#include "state/Ld22.h"
+#include "state/LoadContext.h"
 
 #include <array>
 #include <functional>

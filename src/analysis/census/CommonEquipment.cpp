@@ -8,8 +8,8 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
-#include "platform/vb/TextFile.h"
 #include "platform/vb/NumberSyntax.h"
+#include "platform/vb/TextFile.h"
 
 #include <QStringView>
 

@@ -5,13 +5,13 @@
 #include "analysis/census/LineFailure.h"
 #include "analysis/logfile/SectionIndex.h"
 #include "platform/ComponentErrors.h"
-#include "platform/Errors.h"
 #include "platform/ErrorText.h"
+#include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/TextFile.h"
 #include "state/LoadContext.h"
-#include "platform/vb/NumberSyntax.h"
 
 namespace modFBPRls {
 namespace {

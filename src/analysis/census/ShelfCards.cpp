@@ -12,12 +12,12 @@
 #include "platform/Prompter.h"
 #include "platform/db/Statement.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "refdata/LinkHelpers.h"
 #include "refdata/RefDatabases.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-#include "platform/vb/NumberSyntax.h"
 
 #include <QStringView>
 

@@ -9,10 +9,10 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/TextFile.h"
 #include "rules/clsISM.h"
 #include "state/LoadContext.h"
-#include "platform/vb/NumberSyntax.h"
 
 #include <algorithm>
 #include <optional>

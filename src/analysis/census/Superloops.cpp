@@ -9,8 +9,8 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/vb/Conversions.h"
-#include "state/LoadContext.h"
 #include "platform/vb/NumberSyntax.h"
+#include "state/LoadContext.h"
 
 #include <QStringView>
 

@@ -1,9 +1,9 @@
 // Text to number and number to text, the way the runtime does it, with "." as the decimal point
 // whatever the locale (std::from_chars / std::to_chars never look at the C locale).
-#include "platform/vb/NumberSyntax.h"
 #include "platform/vb/Conversions.h"
 
 #include "platform/Errors.h"
+#include "platform/vb/NumberSyntax.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,9 +62,26 @@ double decimalValue(const std::string &ascii) {
 // Val skips these wherever they stand.
 bool valSkips(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
+// The value of a text of one to nine decimal digits and nothing else, the commonest number of the
+// printouts; nothing for any other text, which the full syntax reads.
+std::optional<double> plainDigits(QStringView text) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return double(value);
+}
+
 }  // namespace
 
 double Val(QStringView text) {
+    if (const std::optional<double> plain = plainDigits(text))
+        return *plain;
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto skip = [&] {
@@ -159,6 +176,8 @@ double Val(QStringView text) {
 }
 
 std::optional<double> ParseNumber(QStringView text) {
+    if (const std::optional<double> plain = plainDigits(text))
+        return plain;
     qsizetype i = 0;
     qsizetype n = text.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };

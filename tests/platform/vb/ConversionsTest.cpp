@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <clocale>
@@ -62,6 +64,29 @@ TEST(Val, readsTheLeadingNumber) {
     };
     for (const ValCase &c : cases)
         EXPECT_DOUBLE_EQ(Val(QStringView(c.text)), c.expected) << QString::fromUtf16(c.text).toStdString();
+}
+
+// Texts of digits alone, the commonest numbers of the printouts, read as the same digits with a
+// blank before them (which takes the full syntax) and as an independent reading of them: every
+// length around the nine digits read directly, leading zeros, and digits followed by one other
+// character.
+TEST(Val, digitTextsReadAsTheFullSyntaxDoes) {
+    std::mt19937 random(20261215);
+    for (int length = 1; length <= 12; ++length) {
+        for (int n = 0; n < 200; ++n) {
+            QString digits;
+            for (int i = 0; i < length; ++i)
+                digits += QChar(u'0' + int(random() % 10));
+            const double expected = std::stod(digits.toStdString());
+            SCOPED_TRACE(digits.toStdString());
+            EXPECT_EQ(Val(digits), expected);
+            EXPECT_EQ(Val(u' ' + digits), expected);
+            EXPECT_EQ(CDbl(digits), expected);
+            EXPECT_TRUE(IsNumeric(digits));
+            EXPECT_EQ(Val(digits + u'x'), expected);
+            EXPECT_FALSE(IsNumeric(digits + u'x'));
+        }
+    }
 }
 
 TEST(Val, tooLargeIsOverflow) {
