@@ -14,7 +14,10 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,44 @@ TEST(PreparationInMemory, randomTextsGiveTheFilesBytesAndErrors) {
             break;
     }
 }
+
+// The process's memory in kilobytes, as the system counts it: now ("VmRSS") or at its highest so
+// far ("VmHWM").
+qint64 MemoryKb(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The clean in memory holds the text about once. Where the cleaned text runs ahead of the text
+// still to be read (the lines it lengthens), the rewrite holds bytes back until there is room;
+// what it held back must go as it is written, not stay to the end. This generated capture with a
+// 20 MB set list has that shape (it kept 17 MB back). (The sanitizers' memory would hide it.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PreparationInMemory, theCleanHoldsTheTextOnce) {
+    loggen::SystemDescription system = loggen::LargeSystem();
+    constexpr qint64 kSize = 20'000'000;
+    loggen::GrowSetListOnCards(system, kSize);
+    QByteArray raw = loggen::RawBytes(loggen::BuildCapture(system));
+    ASSERT_GT(raw.size(), kSize);
+    // The highest mark starts again from here (the capture's making went higher).
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "the mark cannot be reset";
+    clearRefs.close();
+    const qint64 before = MemoryKb("VmRSS:");
+    ASSERT_GT(before, 0) << "the system does not say the process's memory";
+    LoadContext context;
+    const QByteArray cleaned = modLOGManip::CleanLogText(std::move(raw), 25, context);
+    const qint64 grown = MemoryKb("VmHWM:") - before;
+    EXPECT_GT(cleaned.size(), kSize);
+    EXPECT_LT(grown, kSize / 1024 / 2) << "the clean grew the process by " << grown / 1024 << " MB for a text of "
+                                       << kSize / 1000 / 1000 << " MB";
+}
+#endif
 
 }  // namespace
 }  // namespace logprep2
