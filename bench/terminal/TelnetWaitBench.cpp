@@ -27,6 +27,7 @@
 #include "terminal/ScriptRunner.h"
 #include "terminal/ui/frmCancelSend.h"
 #include "terminal/ui/frmTerminal.h"
+#include "support/ProcessMemory.h"
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -49,16 +50,7 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 StatusKib(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
+using testsupport::StatusKib;
 
 // One measure; prints "bytes wall cpu rssBefore peak" in KiB, or "failed why".
 int RunOne(qint64 mib, const QString &mode, bool paced) {

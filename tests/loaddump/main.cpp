@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "state/LoadState.h"
 #include "support/LoadStateJson.h"
+#include "support/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,17 +47,6 @@ int Usage(const QString &why) {
         err << "loaddump: " << why << "\n";
     err << "usage: loaddump [--answers FILE] [--site LOCATION] [--trace] [--steps] [--save-ld22 PATH] LOGFILE\n";
     return 2;
-}
-
-// The process's resident memory now, in kilobytes (0 where the system does not say).
-qint64 ResidentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ int main(int argc, char *argv[]) {
         if (steps)
             request.setStepTimer([](const char *step, qint64 ns) {
                 QTextStream(stderr) << "step " << step << ' ' << QString::number(ns / 1e6, 'f', 2) << " ms, resident "
-                                    << ResidentKb() / 1024 << " MB\n";
+                                    << testsupport::StatusKib("VmRSS") / 1024 << " MB\n";
             });
         const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
         const bool ld22 = outcome.result == load::RequestOutcome::Result::Ld22Loaded;

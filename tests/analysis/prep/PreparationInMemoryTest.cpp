@@ -12,12 +12,11 @@
 #include "platform/Errors.h"
 #include "state/LoadContext.h"
 #include "support/Fixtures.h"
+#include "support/ProcessMemory.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -136,18 +135,6 @@ TEST(PreparationInMemory, randomTextsGiveTheFilesBytesAndErrors) {
     }
 }
 
-// The process's memory in kilobytes, as the system counts it: now ("VmRSS") or at its highest so
-// far ("VmHWM").
-qint64 MemoryKb(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The clean in memory holds the text about once. Where the cleaned text runs ahead of the text
 // still to be read (the lines it lengthens), the rewrite holds bytes back until there is room;
 // what it held back must go as it is written, not stay to the end. This generated capture with a
@@ -163,11 +150,11 @@ TEST(PreparationInMemory, theCleanHoldsTheTextOnce) {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "the mark cannot be reset";
     clearRefs.close();
-    const qint64 before = MemoryKb("VmRSS:");
+    const qint64 before = testsupport::StatusKib("VmRSS");
     ASSERT_GT(before, 0) << "the system does not say the process's memory";
     LoadContext context;
     const QByteArray cleaned = modLOGManip::CleanLogText(std::move(raw), 25, context);
-    const qint64 grown = MemoryKb("VmHWM:") - before;
+    const qint64 grown = testsupport::StatusKib("VmHWM") - before;
     EXPECT_GT(cleaned.size(), kSize);
     EXPECT_LT(grown, kSize / 1024 / 2) << "the clean grew the process by " << grown / 1024 << " MB for a text of "
                                        << kSize / 1000 / 1000 << " MB";

@@ -1,0 +1,22 @@
+// The process's memory as the system counts it (Linux's /proc/self/status).
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace testsupport {
+
+// A field of /proc/self/status in KiB: "VmRSS" (resident now) or "VmHWM" (the highest so far);
+// -1 where the system does not say.
+inline qint64 StatusKib(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+}  // namespace testsupport
