@@ -25,7 +25,7 @@
 namespace {
 
 QFont BoldCourier(double size) {
-    QFont font(QStringLiteral("BoldCourier New"));
+    QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(size);
     font.setBold(true);
