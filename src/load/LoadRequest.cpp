@@ -64,13 +64,7 @@ void LoadRequest::cmd_loadLOG_Click(LoadView &view) {
             control.gLoadRequest.Kind = loadkind::kLogFile;
             control.gLoadRequest.FileName = control.gCmdLineFile;
             control.gLoadRequest.Release.clear();
-            using namespace settingskeys;
-            // One write of the settings file for the three keys.
-            platform::SettingsBatch last;
-            last.save(kLogFile, logfile::kLastFileName, control.gCmdLineFile);
-            last.save(kLogFile, logfile::kLastFileType, QStringLiteral("3"));
-            last.save(kLogFile, logfile::kLastFileNewRelease, QString());
-            last.commit();
+            platform::SaveLastLogFile(control.gCmdLineFile);
         } else {
             view.setLoadButtonDefault(false);
             view.showLoadDialog(state_);

@@ -1,6 +1,7 @@
 // The settings store on a QSettings INI file, with the runtime's case-blind section and key names.
 #include "platform/Settings.h"
 #include "platform/SettingsBatch.h"
+#include "platform/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,15 @@ void SettingsBatch::commit() {
     });
     removals_.clear();
     saves_.clear();
+}
+
+void SaveLastLogFile(const QString &fileName) {
+    using namespace settingskeys;
+    SettingsBatch last;
+    last.save(kLogFile, logfile::kLastFileName, fileName);
+    last.save(kLogFile, logfile::kLastFileType, QStringLiteral("3"));
+    last.save(kLogFile, logfile::kLastFileNewRelease, QString());
+    last.commit();
 }
 
 ScopedSettingsFolder::ScopedSettingsFolder(const QString &folder) : previous_(Settings::folder()) {

@@ -33,4 +33,8 @@ private:
     QList<Entry> saves_;
 };
 
+// Remembers the LOG file last chosen for a load (the load dialog's "Previous" entry): its name, type
+// 3 and no new release, in one write. Throws as commit() does.
+void SaveLastLogFile(const QString &fileName);
+
 }  // namespace platform

@@ -556,11 +556,7 @@ void frmLoadOptions::cmdOK_Click() {
         request.FileName = chosenFile;
         request.Release.clear();
         try {
-            platform::SettingsBatch last;
-            last.save(kSection, kLastFileName, request.FileName);
-            last.save(kSection, kLastFileType, QStringLiteral("3"));
-            last.save(kSection, kLastFileNewRelease, QString());
-            last.commit();
+            platform::SaveLastLogFile(request.FileName);
         } catch (const platform::Error &e) {
             // The load goes on; only the "Previous" entry could not be remembered.
             warn(e.description());
