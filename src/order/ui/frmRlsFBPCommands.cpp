@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int toPixels(int twips) { return twips / kTwipsPerPixel; }
-constexpr int kPictureTop = 6960;
 
 const QString kViewReportCaption = QStringLiteral("&View Report");
 const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
