@@ -579,6 +579,9 @@ TEST_F(OutputChecks, saveCarriesTheIsmReductionAndPrintAsksNone) {
     prompter_.answer(platform::Answer::OK).answerSaveFile(target);
     EXPECT_EQ(run(Op::SaveSummary), 0);
     EXPECT_TRUE(testsupport::ReadBytes(target).contains("is reduced to ISM limit = 1000"));
+    // The summary shown carries the reduction too.
+    EXPECT_EQ(screen_.report.reloads, QStringList{modReport::SummaryTempFile()});
+    EXPECT_TRUE(testsupport::ReadBytes(modReport::SummaryTempFile()).contains("is reduced to ISM limit = 1000"));
 
     prompter_.answerPrinter(platform::PrinterSetup{}).answerPrinter(std::nullopt);
     EXPECT_EQ(run(Op::PrintDetailed), 0);

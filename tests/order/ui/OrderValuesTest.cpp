@@ -8,6 +8,7 @@
 // above its maximum.
 #include "order/ui/ScreenOutputOperations.h"
 
+#include "OpenScreen.h"
 #include "load/LoadRequest.h"
 #include "loaddump/LoadDump.h"
 #include "order/Scrambler.h"
@@ -220,30 +221,24 @@ protected:
     // Opens the screen, types the allocations (each box left as the user leaves it) and confirms
     // the optional features with OK.
     void open(const Allocations &a) {
-        frmRlsFBP::Hooks hooks;
-        hooks.hideMainWindow = [] {};
-        hooks.showMainWindow = [] {};
-        hooks.memory = std::make_shared<frmRlsFBP::Memory>();
-        hooks.emailAddress = QStringLiteral("eng@example.com");
-        screen_ = std::make_unique<frmRlsFBP>(state_, host_, hooks);
-        screen_->Form_Load();
-        screen_->showScreen();
-        QApplication::processEvents();
+        screen_ = ordertest::OpenUpgradeScreen(state_, host_);
         testsupport::ScriptedOkBox boxes;
         if (vb::Val(QString::fromLatin1(a.acdAgents)) > 0)
             boxes.expect(QStringLiteral("ACD Agents"));
-        const std::pair<AllocBox, const char *> typed[] = {{AllocBox::Digital, a.digital},
-                                                            {AllocBox::Analogue, a.analogue},
-                                                            {AllocBox::CLASS, "0"},
-                                                            {AllocBox::AcdAgent, a.acdAgents},
-                                                            {AllocBox::AST, a.ast}};
-        const char *names[] = {"txtDigitalAllocated", "txtAnalogueAllocated", "txtCLASSAllocated",
-                               "txtAcdAgentAllocated", "txtASTAllocated"};
-        for (size_t i = 0; i < std::size(typed); ++i) {
-            auto *box = screen_->findChild<QLineEdit *>(QString::fromLatin1(names[i]));
-            ASSERT_NE(box, nullptr) << names[i];
-            box->setText(QString::fromLatin1(typed[i].second));
-            screen_->commitBox(typed[i].first);
+        const struct {
+            const char *name;
+            AllocBox box;
+            const char *text;
+        } typed[] = {{"txtDigitalAllocated", AllocBox::Digital, a.digital},
+                     {"txtAnalogueAllocated", AllocBox::Analogue, a.analogue},
+                     {"txtCLASSAllocated", AllocBox::CLASS, "0"},
+                     {"txtAcdAgentAllocated", AllocBox::AcdAgent, a.acdAgents},
+                     {"txtASTAllocated", AllocBox::AST, a.ast}};
+        for (const auto &t : typed) {
+            auto *box = screen_->findChild<QLineEdit *>(QString::fromLatin1(t.name));
+            ASSERT_NE(box, nullptr) << t.name;
+            box->setText(QString::fromLatin1(t.text));
+            screen_->commitBox(t.box);
         }
         auto *select = screen_->findChild<QPushButton *>(QStringLiteral("cmdOptionalSelect"));
         if (select->isVisible() && select->isEnabled()) {
