@@ -1,5 +1,6 @@
 #include "order/OutputChecks.h"
 
+#include "analysis/IsmOutputCalculation.h"
 #include "analysis/RegionRules.h"
 #include "order/OrderFile.h"
 #include "order/OrderFileWriter.h"
@@ -170,10 +171,14 @@ QStringList ReducedAnswers(const QStringList &answers, const std::vector<QString
     return out;
 }
 
-void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool rewriteSummary) {
+void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter) {
     if (!state.control.gsOperationDescription.contains(QStringLiteral("Upgrade to")) ||
         !OrderServerRegion(state.region.gsRegion))
         return;
+    // Compared are the values the order file is about to carry with the allocations as they stand
+    // now, not those an earlier report or order file left in the ISMs.
+    modTools::CalculateOrderFileValues(state.sets.gaISMs, state, ScreenAllocations(screen.reportScreen().screenValues()),
+                                       screen.scriptHost());
     state::Array2D<QString> list;
     if (TLMAIN::GetExceededIsmLimits(state.env, list, state.identity.gsSysType, state.control.gsTargetRelease,
                                      state.sets.gaISMs, state.identity.gbMiniSystem))
@@ -198,21 +203,20 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
         for (const QStringList &row : rows)
             if (row[0] == ism->sName) {
                 ism->sOverWrite = row[1];
+                // Its Summary lines are worked out afresh, with the limit accepted.
+                ism->bAlwaysCalculate = true;
                 break;
             }
     }
     state.control.gaAnswers = ReducedAnswers(state.control.gaAnswers, rows);
 
-    if (rewriteSummary) {
-        // The summary of the work folder, the one the view shows and the patches rewrite.
-        ReportContext context{state, prompter, screen.reportScreen(), [] { return QDate::currentDate(); },
-                              &screen.scriptHost(),
-                              state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
-        if (!WriteSummaryReport(SummaryTempFile(), context))
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
-                                 QStringLiteral("WriteSummaryReport"));
-        screen.reportScreen().reloadSummaryView(SummaryTempFile());
-    }
+    // The summary of the work folder, the one the view shows and the patches rewrite.
+    ReportContext context{state, prompter, screen.reportScreen(), [] { return QDate::currentDate(); },
+                          &screen.scriptHost(), state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
+    if (!WriteSummaryReport(SummaryTempFile(), context))
+        throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
+                             QStringLiteral("WriteSummaryReport"));
+    screen.reportScreen().reloadSummaryView(SummaryTempFile());
 }
 
 void CheckLostFeatures(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool &lostFeaturesAccepted) {
@@ -327,7 +331,7 @@ void OrderOutputs::print_report(int index, bool &siteIdConfirmed, bool &lostFeat
 void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
-    CheckIsmLimits(state_, screen_, prompter_, true);
+    CheckIsmLimits(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
     CheckContactDetails(state_, screen_, prompter_);
     CheckOptionalFeatures(state_, screen_, prompter_);
@@ -376,7 +380,7 @@ void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
 void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
-    CheckIsmLimits(state_, screen_, prompter_, false);
+    CheckIsmLimits(state_, screen_, prompter_);
     CheckOptionalFeatures(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
 

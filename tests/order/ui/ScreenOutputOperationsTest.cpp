@@ -3,6 +3,7 @@
 // reports printed to PDF through the report printing path.
 #include "order/ui/ScreenOutputOperations.h"
 
+#include "OpenScreen.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -38,15 +39,7 @@ protected:
                                                                                      refdata::MainDbFile()))
                                                   .absolutePath());
         state_.output.gPrintFont = {QStringLiteral("Courier"), false, false, 8};
-        frmRlsFBP::Hooks hooks;
-        hooks.hideMainWindow = [] {};
-        hooks.showMainWindow = [] {};
-        hooks.memory = std::make_shared<frmRlsFBP::Memory>();
-        hooks.emailAddress = QStringLiteral("eng@example.com");
-        screen_ = std::make_unique<frmRlsFBP>(state_, host_, hooks);
-        screen_->Form_Load();
-        screen_->showScreen();
-        QApplication::processEvents();
+        screen_ = ordertest::OpenUpgradeScreen(state_, host_);
         screen_->mb_IsLostFeaturesAccepted = true;
         // The boxes the opening leaves empty for the user to fill.
         for (QLineEdit *box : screen_->findChildren<QLineEdit *>())
