@@ -18,11 +18,13 @@
 -- one value. Rows of higher priority come first:
 --   - the newer ISM names are hidden in the Summary report on releases before 25, where the PBX
 --     does not know them, and carry the not-available value on the order file;
---   - the TOTAL ISMs report the telephones in use plus those allocated on the upgrade screen, and
---     ACD AGENTS and AST, once agents or AST are allocated, those in use plus those allocated
---     (the screen offers at most the figure left, so they stay within the limit read); such a
---     value is no higher than the limit the user accepted in its place, and a reference to an
---     allocation in the first Summary value makes it recalculated on every output run;
+--   - the TOTAL ISMs report the telephones in use (the figure the ISM calculation works out from
+--     the set counts, lgCalculated: the LOG file holds no figures of their own) plus those
+--     allocated on the upgrade screen, and ACD AGENTS and AST, once agents or AST are
+--     allocated, those in use plus those allocated (the screen offers at most the figure left,
+--     so they stay within the limit read); such a value is no higher than the limit the user
+--     accepted in its place, and a reference to an allocation in the first Summary value makes
+--     it recalculated on every output run;
 --   - the older and newer names of the visitor pair take each other's limit when theirs is missing.
 
 -- The rows of every ISM without a rule of its own.
@@ -77,21 +79,22 @@ INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_r
 
 -- ACD AGENTS, AST and the TOTAL ISMs report a quantity that follows the allocations of the upgrade
 -- screen, no higher than the limit the user accepted in its place (2147483647 stands for no such
--- limit): the TOTAL ISMs those in use plus those allocated; ACD AGENTS and AST their limit, or once
--- agents or AST are allocated those in use plus those allocated, in one row each, so that the
--- allocation is named in the first Summary value whichever applies.
+-- limit): the TOTAL ISMs the telephones calculated from the set counts plus those allocated; ACD
+-- AGENTS and AST their limit, or once agents or AST are allocated those in use plus those
+-- allocated, in one row each, so that the allocation is named in the first Summary value
+-- whichever applies.
 CREATE TEMP TABLE allocated (ism TEXT, allocation TEXT, label TEXT, quantity TEXT);
 INSERT INTO temp.allocated (ism, allocation, label, quantity) VALUES
     ('ACD AGENTS', 'Alloc_ACDAGENT', 'ACD AGENTS limit', 'fromPrjData.IIFzero(Alloc_ACDAGENT, ' ||
      'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_ACDAGENT))'),
     ('AST', 'Alloc_AST', 'AST limit', 'fromPrjData.IIFzero(Alloc_AST, ' ||
      'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_AST))'),
-    ('ANALOGUE TELEPHONES TOTAL', 'Alloc_Analog', 'Analogue telephones, in use and allocated',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Analog)'),
-    ('DIGITAL TELEPHONES TOTAL', 'Alloc_Digital', 'Digital telephones, in use and allocated',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Digital)'),
-    ('CLASS TELEPHONES TOTAL', 'Alloc_CLASS', 'CLASS telephones, in use and allocated',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_CLASS)');
+    ('ANALOGUE TELEPHONES TOTAL', 'Alloc_Analog', 'Analogue telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_Analog)'),
+    ('DIGITAL TELEPHONES TOTAL', 'Alloc_Digital', 'Digital telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_Digital)'),
+    ('CLASS TELEPHONES TOTAL', 'Alloc_CLASS', 'CLASS telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_CLASS)');
 UPDATE temp.allocated
 SET quantity = 'fromPrjData.getMinOf(' || quantity || ', fromPrjData.overwrite(2147483647, THIS_ISM.sOverWrite))';
 
@@ -104,12 +107,13 @@ FROM temp.allocated
 WHERE ism IN ('ACD AGENTS', 'AST')
 ORDER BY rowid;
 
--- The TOTAL ISMs: the telephones in use plus those allocated on the upgrade screen.
+-- The TOTAL ISMs: the telephones calculated from the set counts plus those allocated on the
+-- upgrade screen.
 INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_ref1, SummaryOutput_ref2,
                         TLIOutput_text, SummaryOutput_text1, SummaryOutput_text2, VisibleInSummary,
                         Comment, PlainCalculation)
 SELECT ism, 10, 'True', quantity, quantity, NULL, ism, label, NULL, 1, 'upgrade quantity',
-       'fromPrjData.getSum(THIS_ISM.sUsed, ' || allocation || ')'
+       'fromPrjData.getSum(THIS_ISM.lgCalculated, ' || allocation || ')'
 FROM temp.allocated
 WHERE ism NOT IN ('ACD AGENTS', 'AST')
 ORDER BY rowid;

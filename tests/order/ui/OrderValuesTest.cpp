@@ -9,6 +9,7 @@
 #include "order/ui/ScreenOutputOperations.h"
 
 #include "OpenScreen.h"
+#include "analysis/IsmCalculation.h"
 #include "load/LoadRequest.h"
 #include "loaddump/LoadDump.h"
 #include "order/Scrambler.h"
@@ -133,9 +134,9 @@ std::map<QString, QString> SummaryValues(const QByteArray &rtf) {
 // The caption of an ISM's value in the Summary report.
 QString SummaryCaption(const QString &name) {
     static const std::map<QString, QString> totals = {
-        {QStringLiteral("ANALOGUE TELEPHONES TOTAL"), QStringLiteral("Analogue telephones, in use and allocated")},
-        {QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("Digital telephones, in use and allocated")},
-        {QStringLiteral("CLASS TELEPHONES TOTAL"), QStringLiteral("CLASS telephones, in use and allocated")}};
+        {QStringLiteral("ANALOGUE TELEPHONES TOTAL"), QStringLiteral("Analogue telephones, calculated and allocated")},
+        {QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("Digital telephones, calculated and allocated")},
+        {QStringLiteral("CLASS TELEPHONES TOTAL"), QStringLiteral("CLASS telephones, calculated and allocated")}};
     const auto total = totals.find(name);
     return total != totals.end() ? total->second : vb::Trim(name) + QStringLiteral(" limit");
 }
@@ -313,6 +314,14 @@ protected:
                 << maxima_[static_cast<size_t>(i)].toStdString() << "; the warning before it: "
                 << (out.warned.empty() ? std::string("none") : out.warned);
         }
+        // The upgrade quantity is the sum of the three TOTAL lines, INTERNET and WIRELESS
+        // TELEPHONES, in the order file and in the Summary report alike.
+        double sum = 0;
+        for (const char *key : {"ANALOGUE TELEPHONES TOTAL", "DIGITAL TELEPHONES TOTAL", "CLASS TELEPHONES TOTAL",
+                                "INTERNET TELEPHONES", "WIRELESS TELEPHONES"})
+            sum += vb::Val(out.lines.at(QString::fromLatin1(key)));
+        EXPECT_EQ(out.lines.at(QStringLiteral("Upgrade Quantity")), vb::CStr(sum));
+        EXPECT_EQ(out.summary.at(QStringLiteral("Total Upgrade Quantity")), vb::CStr(sum));
     }
 
     inline static QTemporaryDir *loadDir_ = nullptr;
@@ -328,8 +337,9 @@ protected:
 };
 
 // The allocations of the sample as a user typed them: the order file carries the ACD agents and
-// AST in use plus those allocated, within the limit, from the first output on, as the Summary
-// report says; a later output writes the same file.
+// AST in use plus those allocated, within the limit, and the TOTAL ISMs the telephones of the
+// system (calculated from its sets) plus those wired for, from the first output on, as the
+// Summary report says; a later output writes the same file.
 TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
     restore();
     open({"100", "200", "10", "5"});
@@ -340,15 +350,18 @@ TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
     EXPECT_EQ(first.lines.at(QStringLiteral("ACD AGENTS")), QStringLiteral("14"));  // 4 in use, 10 allocated
     EXPECT_EQ(first.lines.at(QStringLiteral("AST")), QStringLiteral("5"));
     EXPECT_EQ(first.lines.at(QStringLiteral("Wired for ACD Agent")), QStringLiteral("10"));
-    EXPECT_EQ(first.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), QStringLiteral("100"));
+    EXPECT_EQ(first.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), QStringLiteral("123"));  // 23 + 100
+    EXPECT_EQ(first.lines.at(QStringLiteral("ANALOGUE TELEPHONES TOTAL")), QStringLiteral("225"));  // 25 + 200
+    EXPECT_EQ(first.summary.at(QStringLiteral("Digital telephones, calculated and allocated")), QStringLiteral("123"));
     EXPECT_EQ(first.summary.at(QStringLiteral("ACD AGENTS limit")), QStringLiteral("14"));
     const Output later = generate(platform::Answer::OK);
     EXPECT_EQ(later.warned, "");
     EXPECT_EQ(later.file, first.file);
 }
 
-// ISMs above their maximum: a limit read from the LOG file above it, the in-use figure of a TOTAL
-// ISM above it, or (with allocations) ACD agents and AST allocated beyond it. The warning names
+// ISMs above their maximum: a limit read from the LOG file above it, the telephones of a TOTAL ISM
+// (raised through the set counts) above it, or (with allocations) ACD agents and AST allocated
+// beyond it. The warning names
 // each of them with the value the Summary report showed, and no other; accepted, the order file
 // carries their maxima and the Summary report says so; declined, nothing is written and the next
 // output (a saved Summary report) warns again; after an accepted reduction no output warns again
@@ -373,15 +386,26 @@ TEST_F(OrderValues, ismsAboveTheirMaximum) {
         if (c.allocated)
             a = {"100", "200", "10", "5"};
         std::vector<QStringList> raisedIsms;  // name, maximum, value shown
+        std::vector<std::pair<size_t, int>> totals;  // the TOTAL ISMs' rows and ISM indexes
         for (int index = 0; index < 27; index += c.step) {
             clsISM &raised = ism(index);
             const QString &name = raised.sName;
             const double max = vb::Val(maxima_.at(static_cast<size_t>(index)));
             double value = max + 100;
             if (name.endsWith(u" TOTAL")) {
-                raised.sUsed = vb::CStr(max + 100);
-                value += name.startsWith(u"DIGITAL") ? vb::Val(QString::fromLatin1(a.digital))
-                       : name.startsWith(u"ANALOGUE") ? vb::Val(QString::fromLatin1(a.analogue)) : 0;
+                // The sets the calculation counts; CLASS sets count against the analogue
+                // telephones, so those are raised alike. The value is known once all are raised.
+                const int32_t more = static_cast<int32_t>(max) + 100;
+                SetsIsm &sets = state_.sets;
+                if (name.startsWith(u"DIGITAL")) {
+                    sets.giDigitalVoiceSets += more;
+                } else if (name.startsWith(u"ANALOGUE")) {
+                    sets.giAnalogueSets += more;
+                } else {
+                    sets.giClassSets += more;
+                    sets.giAnalogueSets += more;
+                }
+                totals.emplace_back(raisedIsms.size(), index);
             } else {
                 // ACD agents and AST allocated beyond the maximum, out of a limit above it.
                 const bool beyond = c.allocated && (index == kAcdAgents || index == kAst);
@@ -396,6 +420,16 @@ TEST_F(OrderValues, ismsAboveTheirMaximum) {
             }
             if (index != kTns)
                 raisedIsms.push_back({name, maxima_[static_cast<size_t>(index)], vb::CStr(value)});
+        }
+        // A TOTAL ISM's value: the telephones calculated from the raised sets plus those allocated.
+        modRePackaging::CalculateIsms(state_, host_);
+        for (const auto &[at, index] : totals) {
+            QStringList &row = raisedIsms[at];
+            const double calculated = ism(index).lgCalculated;
+            ASSERT_GT(calculated, vb::Val(row[1])) << row[0].toStdString();
+            row[2] = vb::CStr(calculated + (row[0].startsWith(u"DIGITAL")    ? vb::Val(QString::fromLatin1(a.digital))
+                                            : row[0].startsWith(u"ANALOGUE") ? vb::Val(QString::fromLatin1(a.analogue))
+                                                                             : 0));
         }
         QStringList rows;
         for (const QStringList &r : raisedIsms)

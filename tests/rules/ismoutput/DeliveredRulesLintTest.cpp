@@ -2,8 +2,9 @@
 // the 27 ISMs, compiles in the script host and runs against the ISM objects read from each shipped
 // sample LOG file, leaves no token or alias word and no hyphen literal in a label, gives every ISM
 // its Summary report line, and writes one order-file line per run; the Summary report reports the
-// value the order file carries, and a limit the user accepted in place of an ISM's value is never
-// passed on the order file.
+// value the order file carries, a TOTAL ISM carries the telephones calculated from the sets plus
+// those allocated, and a limit the user accepted in place of an ISM's value is never passed on the
+// order file.
 #include "IsmOutputTestSupport.h"
 #include "analysis/IsmLimits.h"
 #include "analysis/logfile/SectionIndex.h"
@@ -111,6 +112,10 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
     for (const auto &sample : samples) {
         const auto isms = SampleIsms(dir, sample.file, sample.system.typeName);
         ASSERT_EQ(isms.size(), 27u);
+        // The telephones the ISM calculation gives the TOTAL ISMs (the LOG file has no figures for them).
+        constexpr int32_t kCalculated = 40;
+        for (int i : {24, 25, 26})
+            isms[static_cast<std::size_t>(i)]->lgCalculated = kCalculated;
         const double ownRelease = vb::Val(sample.system.release + u'.' + sample.system.issue);
         for (const auto &pass : passes) {
             const double release = pass.ownRelease ? ownRelease : 24.0;
@@ -164,6 +169,8 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
                 }
                 if (*pass.accepted) {
                     EXPECT_LE(vb::Val(fileValue), vb::Val(QString::fromLatin1(pass.accepted))) << fileValue.toStdString();
+                } else if (ism.sName.endsWith(u" TOTAL")) {
+                    EXPECT_EQ(fileValue, vb::CStr(kCalculated + vb::Val(allocation)));
                 }
 
                 // The reduced procedure reports the same value.
