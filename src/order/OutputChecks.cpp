@@ -9,6 +9,7 @@
 #include "platform/FileBaseName.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
 #include "reports/SummaryReport.h"
@@ -82,11 +83,13 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
         }
         if (passes)
             throw;
+        // A file that could not be written keeps its folder and cause under the operation's number.
+        const platform::RaiseRules rules{false, false, QString(), true, source};
         if (operation == Operation::Generate)
-            throw ComponentError(comperr::kOutputGenerate, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputGenerate, rules);
         if (operation == Operation::Save)
-            throw ComponentError(comperr::kOutputSaveReport, caught.numberedText(), source);
-        throw ComponentError(comperr::kOutputPrintReport, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputSaveReport, rules);
+        platform::RaiseAs(comperr::kOutputPrintReport, rules);
     }
 }
 
@@ -103,8 +106,10 @@ void WriteOrderFile(const QString &target, OrderContext &context) {
         std::error_code error;
         std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
         if (error)
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
-                                 QStringLiteral("save_QuandelReport"));
+            throw platform::ComponentStorageError(
+                comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
+                QStringLiteral("save_QuandelReport"),
+                platform::StorageFault(info.absolutePath(), platform::WriteCause(error.value(), info.absolutePath())));
     } catch (...) {
         QFile::remove(partial);
         throw;
@@ -404,17 +409,38 @@ void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAcce
         throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + path);
 }
 
+void OrderOutputs::rewriteShownReportIfMissing(int index) {
+    const QString shown = index == 0 ? SummaryTempFile() : DetailedTempFile();
+    if (QFileInfo(shown).isFile())
+        return;
+    Hourglass hourglass(screen_.reportScreen());
+    ReportContext context = reportContext();
+    const bool written = index == 0 ? WriteSummaryReport(shown, context) : WriteDetailedReport(shown, context);
+    // The writer has told why; the print command shows nothing more for its number.
+    if (!written)
+        throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + shown,
+                             index == 0 ? QStringLiteral("WriteSummaryReport") : QStringLiteral("WriteDetailedReport"));
+    if (index == 0)
+        screen_.reportScreen().reloadSummaryView(shown);
+    else
+        screen_.reportScreen().reloadDetailedView(shown);
+}
+
 void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
     CheckOptionalFeatures(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
 
+    state_.output.gsReportSavedPath.clear();
+    rewriteShownReportIfMissing(index == 0 ? 0 : 1);
     platform::PrinterSetup setup;
     if (!prompter_.printer(setup))
         throw ComponentError(comperr::kOutputPrinterCancelled, QStringLiteral("Printing was cancelled"));
     if (!screen_.printView(index == 0 ? 0 : 1, setup))
         throw ComponentError(comperr::kOutputPrintReport, QStringLiteral("The report was not printed"));
+    // Printed to a file: the command names it.
+    state_.output.gsReportSavedPath = setup.outputFile;
     screen_.reportScreen().setHourglass(false);
     screen_.setScreenEnabled(true);
 }

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace modTools {
 
 QString GetTempFile(const QString &folder, QString &prefix) {
@@ -60,15 +62,25 @@ bool IsLocalAbsolutePath(const QString &path) {
     return QDir::isAbsolutePath(path);
 }
 
-bool CommitSaveFile(QSaveFile &file) {
+bool CommitSaveFile(QSaveFile &file, int *osError) {
+    if (osError)
+        *osError = 0;
     if (!file.isOpen())
         return false;
+    errno = 0;
     if (!file.flush()) {
+        if (osError)
+            *osError = errno;
         file.cancelWriting();
         file.commit();  // removes the save file
         return false;
     }
-    return file.commit();
+    errno = 0;
+    if (file.commit())
+        return true;
+    if (osError)
+        *osError = errno;
+    return false;
 }
 
 }  // namespace modTools

@@ -30,7 +30,8 @@ bool IsLocalAbsolutePath(const QString &path);
 // Puts a save file's content in its target's place only when every byte written reached the
 // disk, and answers whether it did. QSaveFile::commit alone misses a failure of the last
 // buffered block (written out while it closes), so a full disk would leave a cut-short file in
-// the target's place reported as complete. On failure the target stays as it was.
-bool CommitSaveFile(QSaveFile &file);
+// the target's place reported as complete. On failure the target stays as it was, and *osError
+// (when given) holds the system's error number of the failing step, 0 when none was seen.
+bool CommitSaveFile(QSaveFile &file, int *osError = nullptr);
 
 }  // namespace modTools

@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Conversions.h"
 #include "rules/UpgradeRoute.h"
 #include "rules/clsISM.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <functional>
@@ -739,13 +741,12 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         const char *name;
         Fault fault;
         QString folder;
-        const char *reason;
+        int cause;
     } cases[] = {
-        {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, "the folder cannot be made: a file stands in its path"},
-        {"file size limit at the copy", Fault::FullAtTheCopy, copies, "the file is too large for the file system"},
-        {"file size limit in the preparation", Fault::FullInThePreparation, copies, "the file is too large for the file system"},
-        {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"),
-         "the folder cannot be made: a file stands in its path"},
+        {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, ENOTDIR},
+        {"file size limit at the copy", Fault::FullAtTheCopy, copies, EFBIG},
+        {"file size limit in the preparation", Fault::FullInThePreparation, copies, EFBIG},
+        {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"), ENOTDIR},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -776,7 +777,8 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         EXPECT_EQ(result, Result::Failed);
         ASSERT_EQ(prompter.messages().size(), 1u);
         const platform::MessageRequest box = prompter.messages().front();
-        EXPECT_EQ(box.text, rules::StorageFailureText(c.folder, QString::fromLatin1(c.reason)));
+        EXPECT_EQ(box.text, rules::StorageFailureText(platform::StorageFault(c.folder, c.cause)));
+        EXPECT_TRUE(box.text.contains(platform::StorageReason(c.cause))) << box.text.toStdString();
         EXPECT_FALSE(box.text.contains(u"non standard format"));
         EXPECT_FALSE(box.text.contains(u"Error #"));
         EXPECT_EQ(box.icon, platform::Icon::Critical);

@@ -65,8 +65,14 @@ TextReader::TextReader() = default;
 TextReader::TextReader(const QString &path) : path_(path) {
     auto file = std::make_unique<QFile>(path);
     // A folder opens as a file on some systems; it is never a text file.
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly))
+    errno = 0;
+    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly)) {
+        const int osError = errno;
+        // A file there that this user may not read is no fault of its content: told with its cause.
+        if (osError == EACCES || osError == EPERM)
+            platform::RaiseReadFault(vberr::kPermissionDenied, path, osError);
         raiseFor(openFailureNumber(path, false), path);
+    }
     device_ = file.get();
     owned_ = std::move(file);
 }
@@ -100,9 +106,13 @@ bool TextReader::refill() {
         return false;
     if (buffer_.size() < kBufferSize)
         buffer_.resize(kBufferSize);
+    errno = 0;
     const qint64 n = device_->read(buffer_.data(), kBufferSize);
-    if (n < 0)
+    if (n < 0) {
+        if (!path_.isEmpty())
+            platform::RaiseReadFault(vberr::kDeviceIoError, path_, errno);
         raiseFor(vberr::kDeviceIoError, path_);
+    }
     bufferLen_ = n;
     return n > 0;
 }
