@@ -320,11 +320,12 @@ bool QtPrompter::printer(PrinterSetup &setup) {
     if (!setup.outputFile.isEmpty())
         printer.setOutputFileName(outside(setup.outputFile));
     printer.setCopyCount(setup.copies);
-    QPrintDialog dialog(&printer, owner());
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     for (;;) {
+        // A dialog of its own each time: it shows the printer's file as it stands now.
+        QPrintDialog dialog(&printer, owner());
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         const QString file = printer.outputFileName();
