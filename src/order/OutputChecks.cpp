@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 
 namespace modReport {
 
@@ -91,6 +92,13 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
             platform::RaiseAs(comperr::kOutputSaveReport, rules);
         platform::RaiseAs(comperr::kOutputPrintReport, rules);
     }
+}
+
+// A report writer returned False: 2007, with the folder and the cause of a file it could not write.
+[[noreturn]] void ReportNotWritten(const ReportContext &context, const QString &description, const QString &source) {
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(context.failure))
+        throw platform::ComponentStorageError(comperr::kOrderFile, description, source, *fault);
+    throw ComponentError(comperr::kOrderFile, description, source);
 }
 
 // The order file is written, summed and scrambled beside the target and takes its place only
@@ -214,8 +222,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
                               &screen.scriptHost(),
                               state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
         if (!WriteSummaryReport(SummaryTempFile(), context))
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
-                                 QStringLiteral("WriteSummaryReport"));
+            ReportNotWritten(context, QStringLiteral("The Summary Report could not be written"), QStringLiteral("WriteSummaryReport"));
         screen.reportScreen().reloadSummaryView(SummaryTempFile());
     }
 }
@@ -418,8 +425,8 @@ void OrderOutputs::rewriteShownReportIfMissing(int index) {
     const bool written = index == 0 ? WriteSummaryReport(shown, context) : WriteDetailedReport(shown, context);
     // The writer has told why; the print command shows nothing more for its number.
     if (!written)
-        throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + shown,
-                             index == 0 ? QStringLiteral("WriteSummaryReport") : QStringLiteral("WriteDetailedReport"));
+        ReportNotWritten(context, QStringLiteral("The report could not be written: ") + shown,
+                         index == 0 ? QStringLiteral("WriteSummaryReport") : QStringLiteral("WriteDetailedReport"));
     if (index == 0)
         screen_.reportScreen().reloadSummaryView(shown);
     else
