@@ -198,11 +198,14 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         file_ = std::make_unique<QSaveFile>(path);
     } else if (mode == Mode::ReplaceCopy) {
         // The same through a temporary file of our own, renamed without a flush to the disk.
-        if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
-            raiseFor(openFailureNumber(path, true), path);
+        if (QFileInfo(path).isDir())
+            raiseWriteFor(openFailureNumber(path, true), path, EISDIR);
+        if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
+            raiseWriteFor(openFailureNumber(path, true), path, EACCES);
         auto temp = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        errno = 0;
         if (!temp->open())
-            raiseFor(openFailureNumber(path, true), path);
+            raiseWriteFor(openFailureNumber(path, true), path, errno);
         file_ = std::move(temp);
         buffer_.reserve(kBufferSize);
         return;
@@ -211,7 +214,7 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
     }
     if (QFileInfo(path).isDir())
-        raiseFor(openFailureNumber(path, true), path);
+        raiseWriteFor(openFailureNumber(path, true), path, EISDIR);
     errno = 0;
     if (!file_->open(flags))
         raiseWriteFor(openFailureNumber(path, true), path, errno);
