@@ -83,15 +83,8 @@ void TextStream::emptyHardwareSections() {
 }
 
 void TextStream::save(const QString &path) const {
-    const QFileInfo info(path);
     QSaveFile file(path);
-    if (info.isDir())
-        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
-    if (!info.absoluteDir().exists())
-        platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, errno);
+    modTools::OpenSaveFile(file);
     errno = 0;
     int osError = 0;
     if (file.write(bytes_) != bytes_.size()) {

@@ -1,7 +1,11 @@
 // Temporary files and starting a program.
 #include "platform/FileTools.h"
 
+#include "platform/Errors.h"
+#include "platform/StorageError.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -60,6 +64,18 @@ bool IsLocalAbsolutePath(const QString &path) {
     if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
         return false;
     return QDir::isAbsolutePath(path);
+}
+
+void OpenSaveFile(QSaveFile &file, int openFailure) {
+    const QString path = file.fileName();
+    const QFileInfo info(path);
+    if (info.isDir())
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
+    if (!info.absoluteDir().exists())
+        platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        platform::RaiseWriteFault(openFailure, path, errno);
 }
 
 bool CommitSaveFile(QSaveFile &file, int *osError) {

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
 namespace modReport {
 
 ReportScreen::~ReportScreen() = default;
@@ -45,14 +43,7 @@ QString SummaryTempFile() { return QDir(platform::Paths::workFolder()).filePath(
 QString DetailedTempFile() { return QDir(platform::Paths::workFolder()).filePath(QStringLiteral("tltmpdetailed.rtf")); }
 
 ReportFile::ReportFile(const QString &path) : path_(path), file_(path) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
-    if (!info.absoluteDir().exists())
-        platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
-    errno = 0;
-    if (!file_.open(QIODevice::WriteOnly))
-        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, errno);
+    modTools::OpenSaveFile(file_);
     writer_ = std::make_unique<rtf::Writer>(file_);
 }
 

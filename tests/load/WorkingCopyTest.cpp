@@ -3,6 +3,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "support/Failures.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -90,20 +88,7 @@ TEST_F(WorkingCopyTest, theFreshCopyOfAKilledLoadGoesAtTheNextLoad) {
     const QString folder = dir_.filePath(QStringLiteral("copies"));
     QDir().mkpath(folder);
     const QString source = write(QStringLiteral("mine/site.log"), QByteArray(64 * 1024, 'L'));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-        rlimit fsize{};
-        ::getrlimit(RLIMIT_FSIZE, &fsize);
-        fsize.rlim_cur = 1000;
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        std::signal(SIGXFSZ, SIG_DFL);
-        load::MakeWorkingCopy(source, folder);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int status = testsupport::InChildThatDiesOnWrite(1000, [&] { load::MakeWorkingCopy(source, folder); });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     const QStringList left = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();

@@ -18,7 +18,6 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cmath>
 
 namespace platform {
@@ -146,11 +145,7 @@ private:
 class PdfPage : public SpooledPage {
 public:
     PdfPage(const QString &path, const QString &docName) : path_(path), file_(path) {
-        if (!QFileInfo(path).absoluteDir().exists())
-            RaiseWriteFault(vberr::kPathNotFound, path, 0);
-        errno = 0;
-        if (!file_.open(QIODevice::WriteOnly))
-            RaiseWriteFault(vberr::kPathFileAccessError, path, errno);
+        modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
         writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));

@@ -245,6 +245,14 @@ void QtPrompter::refuseWorkFolder(const QString &title) {
                       Buttons::OK, Icon::Exclamation, titleOf(title));
 }
 
+bool QtPrompter::refusedInWorkFolder(QFileDialog &dialog, const QString &path, const QString &title) {
+    if (!InWorkFolder(path))
+        return false;
+    refuseWorkFolder(title);
+    dialog.setDirectory(saveFolder(QString()));
+    return true;
+}
+
 // A save dialog as a desktop user knows it: it opens outside the program's work folder (whose
 // temporary reports are no place to save into, and are refused there), and a name that does not
 // end with an extension of the chosen file type gets that type's ("Paris 22.46" becomes
@@ -274,11 +282,8 @@ QString QtPrompter::saveFile(const FileRequest &request) {
             path += u'.' + dialog.defaultSuffix();   // a native dialog may not have added it
         else if (!suffix.isEmpty() && !FilterShows(filter, QFileInfo(path).fileName()))
             path += u'.' + suffix;                    // a dot in the name is no extension of the type
-        if (InWorkFolder(path)) {
-            refuseWorkFolder(request.title);
-            dialog.setDirectory(saveFolder(QString()));
+        if (refusedInWorkFolder(dialog, path, request.title))
             continue;
-        }
         lastSaveFolder_ = QFileInfo(path).absolutePath();
         return path;
     }
@@ -296,11 +301,8 @@ QString QtPrompter::folder(const FolderRequest &request) {
         const QString chosen = dialog.selectedFiles().value(0);
         if (chosen.isEmpty())
             break;
-        if (InWorkFolder(chosen + QStringLiteral("/x"))) {
-            refuseWorkFolder(request.title);
-            dialog.setDirectory(saveFolder(QString()));
+        if (refusedInWorkFolder(dialog, chosen + QStringLiteral("/x"), request.title))
             continue;
-        }
         lastSaveFolder_ = QFileInfo(chosen).absoluteFilePath();
         return chosen;
     }

@@ -15,6 +15,7 @@
 
 #include "platform/Prompter.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace platform::ui {
@@ -55,6 +56,8 @@ private:
     QString saveFolder(const QString &asked) const;
     // The box that refuses a place in the work folder.
     void refuseWorkFolder(const QString &title);
+    // When path lies in the work folder: refuses it and turns the dialog to saveFolder, true.
+    bool refusedInWorkFolder(QFileDialog &dialog, const QString &path, const QString &title);
     QString lastSaveFolder_;
 
     QPointer<QWidget> parent_;

@@ -29,7 +29,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -182,12 +181,8 @@ void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintP
 // A PDF job: written through a save file, so the target is replaced only by a complete document.
 void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &plan) {
     const QString target = printer.outputFileName();
-    if (!QFileInfo(target).absoluteDir().exists())
-        platform::RaiseWriteFault(platform::vberr::kPathNotFound, target, 0);
     QSaveFile file(target);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, target, errno);
+    modTools::OpenSaveFile(file, platform::vberr::kPathFileAccessError);
     {
         QPdfWriter writer(&file);
         writer.setResolution(printer.resolution());

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ModalDriver.h"
 #include "platform/Paths.h"
 #include "support/Fixtures.h"
@@ -34,6 +36,16 @@ void Press(QWidget *modal, QMessageBox::StandardButton which) {
     auto *box = qobject_cast<QMessageBox *>(modal);
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->button(which), Qt::LeftButton);
+}
+
+// The box that refuses a place in the work folder: notes its text, presses OK, and lets `again`
+// drive the dialog that comes back.
+std::function<void(QWidget *)> Refusal(QString &text, std::function<void(QWidget *)> again) {
+    return [&text, again](QWidget *box) {
+        text = qobject_cast<QMessageBox *>(box)->text();
+        testsupport::WhenModalOpens(again);
+        Press(box, QMessageBox::Ok);
+    };
 }
 
 }  // namespace
@@ -361,14 +373,10 @@ TEST(QtPrompter, saveDialogsOpenOutsideTheWorkFolderAndAddTheExtension) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         shownFolder = dialog->directory().absolutePath();
-        testsupport::WhenModalOpens([&](QWidget *box) {
-            refusal = qobject_cast<QMessageBox *>(box)->text();
-            testsupport::WhenModalOpens([&](QWidget *again) {
-                reopenedIn = qobject_cast<QFileDialog *>(again)->directory().absolutePath();
-                qobject_cast<QDialog *>(again)->reject();
-            });
-            Press(box, QMessageBox::Ok);
-        });
+        testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+            reopenedIn = qobject_cast<QFileDialog *>(again)->directory().absolutePath();
+            qobject_cast<QDialog *>(again)->reject();
+        }));
         dialog->setDirectory(work);
         dialog->selectFile(QStringLiteral("tltmpsummary.rtf"));
         static_cast<QDialog *>(dialog)->accept();
@@ -447,16 +455,12 @@ TEST(QtPrompter, folderChooserOpensOutsideTheWorkFolderAndRefusesIt) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             ASSERT_NE(dialog, nullptr);
             shownFolder = dialog->directory().absolutePath();
-            testsupport::WhenModalOpens([&](QWidget *box) {
-                refusal = qobject_cast<QMessageBox *>(box)->text();
-                testsupport::WhenModalOpens([&](QWidget *again) {
-                    auto *second = qobject_cast<QFileDialog *>(again);
-                    reopenedIn = second->directory().absolutePath();
-                    second->setDirectory(dir.path());
-                    static_cast<QDialog *>(second)->accept();
-                });
-                Press(box, QMessageBox::Ok);
-            });
+            testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+                auto *second = qobject_cast<QFileDialog *>(again);
+                reopenedIn = second->directory().absolutePath();
+                second->setDirectory(dir.path());
+                static_cast<QDialog *>(second)->accept();
+            }));
             dialog->setDirectory(refused);
             static_cast<QDialog *>(dialog)->accept();
         });
@@ -493,14 +497,10 @@ TEST(QtPrompter, printToFileProposesAndTakesAFileOutsideTheWorkFolder) {
         QLineEdit *file = fileBox(modal);
         ASSERT_NE(file, nullptr);
         proposed = file->text();
-        testsupport::WhenModalOpens([&](QWidget *box) {
-            refusal = qobject_cast<QMessageBox *>(box)->text();
-            testsupport::WhenModalOpens([&](QWidget *again) {
-                fileBox(again)->setText(dir.filePath(QStringLiteral("listing.pdf")));
-                qobject_cast<QDialog *>(again)->accept();
-            });
-            Press(box, QMessageBox::Ok);
-        });
+        testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+            fileBox(again)->setText(dir.filePath(QStringLiteral("listing.pdf")));
+            qobject_cast<QDialog *>(again)->accept();
+        }));
         file->setText(QDir(work).filePath(QStringLiteral("mine.pdf")));
         qobject_cast<QDialog *>(modal)->accept();
     });
