@@ -29,14 +29,15 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 [[noreturn]] void finishFailed(const QString &path, const QString &workFolder, int osError = 0) {
     const QString description = QString(platform::comperr::kOrderFileFailedText);
     const QString source = QStringLiteral("FinishOrderFile");
-    for (const QString &folder : {platform::FolderOf(path), workFolder}) {
-        const int cause = platform::WriteCause(osError, folder);
-        if (cause != 0)
-            throw platform::ComponentStorageError(platform::comperr::kOrderFile, description, source,
-                                                  platform::StorageFault(folder, cause));
-        if (workFolder.isEmpty())
-            break;
+    QString folder = platform::FolderOf(path);
+    int cause = platform::WriteCause(osError, folder);
+    if (cause == 0 && !workFolder.isEmpty()) {
+        folder = workFolder;
+        cause = platform::FolderWriteError(folder);
     }
+    if (cause != 0)
+        throw platform::ComponentStorageError(platform::comperr::kOrderFile, description, source,
+                                              platform::StorageFault(folder, cause));
     throw platform::ComponentError(platform::comperr::kOrderFile, description, source);
 }
 

@@ -122,12 +122,19 @@ int FolderWriteError(const QString &folder) {
         // A file system without such files: the cause stays unknown rather than leave a name.
         return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? 0 : error;
     }
-    // One block, so that a full disk shows.
+    // One block, so that a full disk shows. A short write is followed by one for the rest, whose
+    // failure tells why (a disk just full, or a file size limit, that let part of it through).
     const QByteArray block(4096, '\0');
-    errno = 0;
     int error = 0;
-    if (::write(fd, block.constData(), static_cast<size_t>(block.size())) != block.size())
-        error = errno != 0 ? errno : ENOSPC;
+    for (qsizetype done = 0; done < block.size();) {
+        errno = 0;
+        const ssize_t n = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
+        if (n <= 0) {
+            error = n < 0 && errno != 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
     ::close(fd);
     return error;
 }

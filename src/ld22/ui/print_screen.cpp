@@ -209,7 +209,7 @@ void print_screen::PrintLD22Listing() {
         const platform::CaughtError caught = platform::Caught(e);
         panel3d1_->hide();
         if (const auto *fault = dynamic_cast<const platform::StorageFault *>(&e))
-            platform::Prompter::instance().message(QStringLiteral("The LD 22 listing was not saved: ") + fault->text(),
+            platform::Prompter::instance().message(QStringLiteral("The LD 22 listing was not printed: ") + fault->text(),
                                                    platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         else if (caught.number == platform::vberr::kPrinterError)
             platform::Prompter::instance().message(

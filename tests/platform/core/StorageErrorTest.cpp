@@ -135,6 +135,11 @@ TEST(StorageFault, findingTheCauseLeavesNothingInTheFolder) {
     // Asked in a writable folder it finds nothing and leaves nothing; a missing folder and a
     // path under a file are told without making anything.
     EXPECT_EQ(platform::FolderWriteError(dir.path()), 0);
+    {
+        // A limit that lets part of the test write through is a file too large, not a full disk.
+        testsupport::FileSizeLimit limit(1000);
+        EXPECT_EQ(platform::FolderWriteError(dir.path()), EFBIG);
+    }
     EXPECT_EQ(platform::WriteCause(EFBIG, dir.path()), EFBIG);
     EXPECT_EQ(platform::WriteCause(0, dir.path()), 0);
     EXPECT_EQ(platform::FolderWriteError(dir.filePath(QStringLiteral("missing/deeper"))), ENOENT);
