@@ -10,6 +10,7 @@
 #include "platform/FileBaseName.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
 #include "reports/SummaryReport.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 
 namespace modReport {
 
@@ -83,12 +85,21 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
         }
         if (passes)
             throw;
+        // A file that could not be written keeps its folder and cause under the operation's number.
+        const platform::RaiseRules rules{false, false, QString(), true, source};
         if (operation == Operation::Generate)
-            throw ComponentError(comperr::kOutputGenerate, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputGenerate, rules);
         if (operation == Operation::Save)
-            throw ComponentError(comperr::kOutputSaveReport, caught.numberedText(), source);
-        throw ComponentError(comperr::kOutputPrintReport, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputSaveReport, rules);
+        platform::RaiseAs(comperr::kOutputPrintReport, rules);
     }
+}
+
+// A report writer returned False: 2007, with the folder and the cause of a file it could not write.
+[[noreturn]] void ReportNotWritten(const ReportContext &context, const QString &description, const QString &source) {
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(context.failure))
+        throw platform::ComponentStorageError(comperr::kOrderFile, description, source, *fault);
+    throw ComponentError(comperr::kOrderFile, description, source);
 }
 
 // The order file is written, summed and scrambled beside the target and takes its place only
@@ -104,8 +115,10 @@ void WriteOrderFile(const QString &target, OrderContext &context) {
         std::error_code error;
         std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
         if (error)
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
-                                 QStringLiteral("save_QuandelReport"));
+            throw platform::ComponentStorageError(
+                comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
+                QStringLiteral("save_QuandelReport"),
+                platform::StorageFault(info.absolutePath(), platform::WriteCause(error.value(), info.absolutePath())));
     } catch (...) {
         QFile::remove(partial);
         throw;
@@ -214,8 +227,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
     ReportContext context{state, prompter, screen.reportScreen(), [] { return QDate::currentDate(); },
                           &screen.scriptHost(), state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
     if (!WriteSummaryReport(SummaryTempFile(), context))
-        throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
-                             QStringLiteral("WriteSummaryReport"));
+        ReportNotWritten(context, QStringLiteral("The Summary Report could not be written"), QStringLiteral("WriteSummaryReport"));
     screen.reportScreen().reloadSummaryView(SummaryTempFile());
 }
 
@@ -408,17 +420,38 @@ void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAcce
         throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + path);
 }
 
+void OrderOutputs::rewriteShownReportIfMissing(int index) {
+    const QString shown = index == 0 ? SummaryTempFile() : DetailedTempFile();
+    if (QFileInfo(shown).isFile())
+        return;
+    Hourglass hourglass(screen_.reportScreen());
+    ReportContext context = reportContext();
+    const bool written = index == 0 ? WriteSummaryReport(shown, context) : WriteDetailedReport(shown, context);
+    // The writer has told why; the print command shows nothing more for its number.
+    if (!written)
+        ReportNotWritten(context, QStringLiteral("The report could not be written: ") + shown,
+                         index == 0 ? QStringLiteral("WriteSummaryReport") : QStringLiteral("WriteDetailedReport"));
+    if (index == 0)
+        screen_.reportScreen().reloadSummaryView(shown);
+    else
+        screen_.reportScreen().reloadDetailedView(shown);
+}
+
 void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
     CheckOptionalFeatures(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
 
+    state_.output.gsReportSavedPath.clear();
+    rewriteShownReportIfMissing(index == 0 ? 0 : 1);
     platform::PrinterSetup setup;
     if (!prompter_.printer(setup))
         throw ComponentError(comperr::kOutputPrinterCancelled, QStringLiteral("Printing was cancelled"));
     if (!screen_.printView(index == 0 ? 0 : 1, setup))
         throw ComponentError(comperr::kOutputPrintReport, QStringLiteral("The report was not printed"));
+    // Printed to a file: the command names it.
+    state_.output.gsReportSavedPath = setup.outputFile;
     screen_.reportScreen().setHourglass(false);
     screen_.setScreenEnabled(true);
 }

@@ -112,6 +112,10 @@ private:
     void generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted);
     void save(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted);
     void print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted);
+    // The report a print prints is the view's, from its temporary file: after a writing of that
+    // file failed (and removed it), it is written again and shown first. A failure raises 2007,
+    // the writer having told why.
+    void rewriteShownReportIfMissing(int index);
     ReportContext reportContext();
 
     LoadState &state_;

@@ -339,7 +339,7 @@ bool WriteSummaryReport(const QString &path, ReportContext &context) {
         SummaryWriter(context, file.writer(), *host).write();
         file.commit();
     } catch (...) {
-        ReportFailure(context, ReportKind::Summary);
+        ReportFailure(context, ReportKind::Summary, path, std::current_exception());
         return false;
     }
     SetOutputsEnabled(context.screen, kSummaryControls, true);

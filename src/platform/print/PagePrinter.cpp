@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
 
 #include <QFileInfo>
@@ -143,11 +144,8 @@ private:
 // A PDF file, written beside its target and put in its place only when the job ends complete.
 class PdfPage : public SpooledPage {
 public:
-    PdfPage(const QString &path, const QString &docName) : file_(path) {
-        if (!QFileInfo(path).absoluteDir().exists())
-            throw VbError(vberr::kPathNotFound);
-        if (!file_.open(QIODevice::WriteOnly))
-            throw VbError(vberr::kPathFileAccessError);
+    PdfPage(const QString &path, const QString &docName) : path_(path), file_(path) {
+        modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
         writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
@@ -157,8 +155,9 @@ public:
     void end() override {
         spool_->playOn(*writer_, nullptr);
         writer_.reset();
-        if (!modTools::CommitSaveFile(file_))
-            throw VbError(vberr::kPathFileAccessError);
+        int osError = 0;
+        if (!modTools::CommitSaveFile(file_, &osError))
+            RaiseWriteFault(vberr::kPathFileAccessError, path_, osError);
     }
     void abort() override {
         spool_.reset();
@@ -167,6 +166,7 @@ public:
     }
 
 private:
+    QString path_;
     QSaveFile file_;
     std::unique_ptr<QPdfWriter> writer_;
 };
