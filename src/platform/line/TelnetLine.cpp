@@ -329,9 +329,9 @@ void TelnetLine::readTelnet(const QByteArray &bytes) {
     if (!toProtocol_.isEmpty()) {
         QByteArray commands;
         commands.swap(toProtocol_);
-        readingPiece_ = true;
+        collectingAnswers_ = true;
         telnet_recv(telnet_, commands.constData(), static_cast<size_t>(commands.size()));
-        readingPiece_ = false;
+        collectingAnswers_ = false;
     }
     if (!answers_.isEmpty()) {
         socket_.write(answers_);
@@ -376,7 +376,7 @@ void TelnetLine::handleEvent(telnet_event_t *event) {
         store_.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
         break;
     case TELNET_EV_SEND:
-        if (readingPiece_)
+        if (collectingAnswers_)
             answers_.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
         else
             socket_.write(event->data.buffer, static_cast<qint64>(event->data.size));

@@ -125,7 +125,7 @@ private:
     bool subKept_ = false;               // it goes to libtelnet (TTYPE, and not too long)
     QByteArray toProtocol_;              // whole commands for libtelnet, from one piece
     QByteArray answers_;                 // libtelnet's answers while a piece is read
-    bool readingPiece_ = false;
+    bool collectingAnswers_ = false;     // libtelnet's answers go to answers_
     bool pieceQueued_ = false;
     bool ttypeAgreed_ = false;
     bool closedHere_ = false;            // close() or abort(): what was not read yet is dropped

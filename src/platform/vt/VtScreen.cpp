@@ -311,16 +311,20 @@ void VtScreen::scrollAtOnce(qint64 count, char final) {
     const int height = scrollHeight_;
     if (count <= 0 || height < 2)
         return;
+    // The screen's own sequences (in vTty too, whose input from the line holds no escape).
+    auto scroll = [this, final](qint64 rows) {
+        const QByteArray sequence = "\x1b[" + QByteArray::number(rows) + final;
+        vterm_input_write(vt_, sequence.constData(), static_cast<size_t>(sequence.size()));
+        vterm_screen_flush_damage(screen_);
+    };
     if (final == 'T' || final == 'L') {
-        const QByteArray down = "\x1b[" + QByteArray::number(std::min<qint64>(count, height)) + final;
-        feedLine(down.constData(), down.size());
+        scroll(std::min<qint64>(count, height));
         return;
     }
     qint64 done = 0;
     while (count > 0 && done < height) {
         const qint64 step = std::min<qint64>(count, height - 1);
-        const QByteArray up = "\x1b[" + QByteArray::number(step) + final;
-        feedLine(up.constData(), up.size());
+        scroll(step);
         done += step;
         count -= step;
     }

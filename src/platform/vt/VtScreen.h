@@ -4,7 +4,8 @@
 // Incoming bytes (write): VtParser -> libvterm (UTF-8 mode) -> cells, cursor, scroll-back.
 // The parser reads every byte from the line for the emulation (see VtParser.h) and hands libvterm
 // only checked text, controls and sequences in one canonical form; the screen's own set-up (tab
-// stops, 7- or 8-bit answers) is the only other input libvterm gets.
+// stops, 7- or 8-bit answers) and the scrolls it makes for a run of line feeds (below) are the
+// only other input libvterm gets.
 //
 // Controls whose cost in libvterm is far above a character's are carried out at once where that
 // shows the same: a run of line feeds at the bottom of the scrolling region (each one a scroll of

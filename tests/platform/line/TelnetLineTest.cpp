@@ -377,8 +377,8 @@ TEST(TelnetLine, aLongSendArrivesInPiecesAndWholeBeforeTheClose) {
     }
 }
 
-// A peer that turns an option on and off for ever: the line answers each turn, and its memory
-// stays where it was (the negotiation log keeps only its last entries).
+// A peer that turns an option on and off for ever, 16 MB of it: the line answers each turn, and
+// its memory stays where it was (the negotiation log keeps only its last entries).
 TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
     Peer peer;
     TelnetLine line;
@@ -402,10 +402,14 @@ TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
         answers += peer.socket->readAll().size();
         return line.bytesWaiting() == 3;
     }, 30000));
+#if !defined(__SANITIZE_ADDRESS__)   // the sanitizer keeps freed memory for a while
     const qint64 grown = testsupport::StatusKib("VmRSS") - before;
     EXPECT_LT(grown, 8 * 1024) << grown << " KiB more";
+#else
+    (void)before;
+#endif
     EXPECT_GT(answers, 0);
-    EXPECT_LE(line.negotiationLog().size(), 1000);
+    EXPECT_EQ(line.negotiationLog().size(), TelnetLine::kLogLimit);
     EXPECT_EQ(line.negotiationLog().last(), QStringLiteral("WILL SGA"));
 }
 
