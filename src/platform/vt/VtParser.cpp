@@ -165,7 +165,7 @@ void VtParser::clearSequence() {
     parameters_.clear();
 }
 
-QList<VtParser::Piece> VtParser::parse(const QByteArray &bytes) {
+const QList<VtParser::Piece> &VtParser::parse(const QByteArray &bytes) {
     out_.clear();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
@@ -175,9 +175,7 @@ QList<VtParser::Piece> VtParser::parse(const QByteArray &bytes) {
         default: parseAnsi(b); break;
         }
     }
-    QList<Piece> pieces;
-    pieces.swap(out_);
-    return pieces;
+    return out_;
 }
 
 // Consecutive output goes on as one piece of at most kMaxBlock bytes, cut between whole forms

@@ -360,7 +360,7 @@ bool VtScreen::resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype 
 void VtScreen::write(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
-    const QList<VtParser::Piece> pieces = parser_.parse(bytes);
+    const QList<VtParser::Piece> &pieces = parser_.parse(bytes);
     for (qsizetype at = 0; at < pieces.size(); ++at) {
         const VtParser::Piece &piece = pieces[at];
         switch (piece.kind) {

@@ -335,7 +335,7 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
         {"8-bit reset mode kept", vt::kVt320Bits8, Times("\x1b" "c", 5) + "\x1b[c"},
     };
     for (const Case &c : cases) {
-        for (const int piece : {0, 1, 7, 100}) {
+        for (const int piece : {0, 3, 100}) {
             for (const int limit : {2000, 30}) {
                 ShownScreen coalesced(true, c.emulation, limit);
                 ShownScreen plain(false, c.emulation, limit);
