@@ -31,6 +31,7 @@
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
 #include "platform/vb/CodePage.h"
+#include "platform/vt/VtScreen.h"
 #include "support/NoFileOverride.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/CaptureFile.h"
@@ -455,6 +456,57 @@ TEST_F(TerminalWindow, harmfulSequencesFromATelnetPeerAreReadWhole) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().endsWith(QStringLiteral("FLOOD")); }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(peer->bytesAvailable(), 0) << peer->peek(64).toHex(' ').constData();
+}
+
+// A host that echoes what it receives asks each question the screen answers, in each emulation
+// that answers it: the answer goes out once, and its echo is not read as the question again.
+TEST_F(TerminalWindow, anEchoedAnswerIsNotAnsweredAgain) {
+    frmTerminal *w = open();
+    struct Case {
+        const char *name;
+        int emulation;
+        QByteArray question;
+    };
+    const std::vector<Case> cases = {
+        {"DA", 2, "\x1b[c"},
+        {"DA with 0", 5, "\x1b[0c"},
+        {"DA, 8 bits", 6, "\x9b" "c"},
+        {"DA2", 5, "\x1b[>c"},
+        {"DA2 with 0", 3, "\x1b[>0c"},
+        {"DA2, 8 bits", 6, "\x9b>c"},
+        {"DA2, 8 bits as ESC [", 4, "\x1b[>c"},
+        {"DSR", 2, "\x1b[5n"},
+        {"DSR, 8 bits", 4, "\x9b" "5n"},
+        {"CPR", 5, "\x1b[6n"},
+        {"CPR, 8 bits", 6, "\x9b" "6n"},
+        {"DECDSR", 5, "\x1b[?6n"},
+        {"vt52 identify", 1, "\x1bZ"},
+    };
+    for (const Case &c : cases) {
+        // The answer of a screen of its own, on the same question.
+        platform::vt::VtScreen alone;
+        alone.setEmulation(c.emulation);
+        QByteArray answer;
+        QObject::connect(&alone, &platform::vt::VtScreen::typed, [&](const QByteArray &bytes) { answer += bytes; });
+        alone.write(c.question);
+        ASSERT_FALSE(answer.isEmpty()) << c.name;
+
+        w->vtterm()->setEmulation(c.emulation);
+        w->vtterm()->clearScreen();
+        QTcpServer server;
+        QTcpSocket *peer = ConnectPeer(w, server);
+        ASSERT_NE(peer, nullptr) << c.name;
+        QByteArray echoed;
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            const QByteArray bytes = peer->readAll();
+            echoed += bytes;
+            peer->write(bytes);
+        });
+        peer->write(c.question);
+        testsupport::WaitUntil([&] { return echoed.size() > answer.size(); }, 100);
+        EXPECT_EQ(echoed.toHex(' '), answer.toHex(' ')) << c.name;
+        w->tntTelnet()->abort();
+    }
 }
 
 TEST_F(TerminalWindow, mouseUpPutsTheCaretAtTheEndAndTakesTheFocus) {
