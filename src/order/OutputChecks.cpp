@@ -254,8 +254,8 @@ void CheckContactDetails(LoadState &state, OutputScreen &screen, platform::Promp
         return;
     order::UserDetails details{user.sName, user.sCompanyName, user.sEmailAddress};
     if (!screen.updateUserDetails(details)) {
-        prompter.message(QStringLiteral("Trelvane requires you enter a valid email address\r") + clsUser::EmailRule() +
-                             QStringLiteral("\rTrelvane will now abord FTP operation"),
+        prompter.message(QStringLiteral("Trelvane requires you enter a valid email address\r"
+                                        "Trelvane will now abord FTP operation"),
                          platform::Buttons::OK, platform::Icon::Critical, QString());
         throw ComponentError(comperr::kOutputContactDetails, QStringLiteral("The e-mail address is not valid"));
     }
