@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolBar>
 #include <QWindow>
@@ -46,14 +48,50 @@ bool LooksInside(const QWidget *w) {
            !qobject_cast<const QSplitter *>(w) && !qobject_cast<const QProgressBar *>(w);
 }
 
+// The property that holds a box's reserved text.
+constexpr char kReserved[] = "trelvaneReservedRoom";
+
+// The size a line edit needs to show text whole: the text, the two pixels the box keeps on each
+// side, its text margins, and what its style draws around its contents.
+QSize LineEditSize(const QLineEdit *edit, const QString &text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QSize around = edit->size() - contents.size();
+    const QMargins margins = edit->textMargins();
+    const QFontMetrics fm = edit->fontMetrics();
+    return QSize(fm.horizontalAdvance(text) + 4 + 1 + margins.left() + margins.right(),
+                 fm.height() + margins.top() + margins.bottom()) +
+           around;
+}
+
+// The size a label needs to show text on one line.
+QSize LabelSize(const QLabel *label, const QString &text) {
+    const QFontMetrics fm = label->fontMetrics();
+    const int around = 2 * (label->frameWidth() + label->margin());
+    return QSize(fm.horizontalAdvance(text) + around + (label->indent() > 0 ? label->indent() : 0), fm.height() + around);
+}
+
 // The size a control needs for its caption, or an invalid size when it has none to show.
 QSize CaptionSize(const QWidget *w) {
+    const QString reserved = ReservedRoom(w);
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
+        // A text box as high as its font; as wide as its reserved text, when it has one.
+        const QSize need = LineEditSize(edit, reserved);
+        return {reserved.isEmpty() ? 0 : need.width(), need.height()};
+    }
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
-        if (label->text().isEmpty() || !label->pixmap().isNull())
+        if (!label->pixmap().isNull())
             return {};
+        const QSize room = reserved.isEmpty() ? QSize() : LabelSize(label, reserved);
+        if (label->text().isEmpty())
+            return room;
         if (label->wordWrap())
-            return {label->width(), label->heightForWidth(label->width())};
-        return label->sizeHint();
+            return QSize(label->width(), label->heightForWidth(label->width())).expandedTo(room);
+        return label->sizeHint().expandedTo(room);
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
         if (button->text().isEmpty())
@@ -141,9 +179,11 @@ void MakeRoomAlong(const Axis &axis, const std::vector<QWidget *> &kids, const Q
             for (QWidget *b : ordered) {
                 // Rows and columns are those of the design: a control that grew into another's
                 // column does not push it down.
+                // What follows is what stood after it in the design, even where a control that grew
+                // has since carried it past one that only moved.
                 const QRect bNow = b->geometry();
                 const QRect bWas = before.value(b);
-                if (b == a || axis.start(bNow) <= axis.start(now) + kGap ||
+                if (b == a || axis.start(bWas) <= axis.start(was) + kGap ||
                     !Overlap(axis.sideStart(was), axis.sideEnd(was), axis.sideStart(bWas), axis.sideEnd(bWas), 2))
                     continue;
                 following.push_back(b);
@@ -308,6 +348,13 @@ protected:
 };
 
 }  // namespace
+
+void ReserveRoom(QWidget *box, const QString &widest) {
+    if (box)
+        box->setProperty(kReserved, widest);
+}
+
+QString ReservedRoom(const QWidget *box) { return box ? box->property(kReserved).toString() : QString(); }
 
 int TitleRoom(const QString &title) {
     QFont font = QApplication::font();

@@ -35,6 +35,7 @@
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "platform/Version.h"
+#include "platform/ui/WindowCare.h"
 #include "shell/CommandLine.h"
 #include "shell/WaitCursor.h"
 #include "shell/ui/HelpWindow.h"
@@ -277,9 +278,9 @@ void Order_scr::buildWaitPanel() {
     auto *SSPanel1 = new QFrame(panelWaitBack_);
     SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
     SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    cmdESC_ = new QPushButton(QStringLiteral("Esc"), panelWaitBack_);
+    cmdESC_ = new QPushButton(QStringLiteral("Cancel"), SSPanel1);
     cmdESC_->setObjectName(QStringLiteral("cmdESC"));
-    cmdESC_->setToolTip(QStringLiteral("Cancel the load"));
+    cmdESC_->setToolTip(QStringLiteral("Cancel the load (Esc)"));
     cmdESC_->setAutoDefault(false);
     cmdESC_->setFocusPolicy(Qt::NoFocus);
 
@@ -312,6 +313,12 @@ void Order_scr::buildWaitPanel() {
     grey.setColor(QPalette::WindowText, Qt::gray);
     lbESC_->setPalette(grey);
 
+    // Each line has the room of the longest text it shows: the longest operation of the route
+    // rules, a file name as the load shortens it (39 characters), the longest step.
+    platform::ui::ReserveRoom(lbuserInfo1_, platform::AppName() + QStringLiteral(" 6.1 is loading an QX 8500 Rls 4 Site Survey on Release 25.40"));
+    platform::ui::ReserveRoom(lbuserInfo2_, QStringLiteral("...ARSEILLE-NORD/SITE-2026-03-WWWW.LOG"));
+    platform::ui::ReserveRoom(lbuserInfoStatusLoading_, QStringLiteral("Commenting LOG file"));
+
     auto *inner = new QVBoxLayout(SSPanel1);
     inner->addWidget(lbuserInfo1_);
     inner->addWidget(lbuserInfo2_);
@@ -319,10 +326,15 @@ void Order_scr::buildWaitPanel() {
     inner->addStretch();
     inner->addWidget(lbuserInfoStatusLoading_);
     inner->addWidget(ggLoad_);
-    inner->addWidget(lbESC_);
+    // The cancel button beside the hint that names its key.
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch();
+    cancelRow->addWidget(lbESC_);
+    cancelRow->addWidget(cmdESC_);
+    cancelRow->addStretch();
+    inner->addLayout(cancelRow);
     auto *outer = new QVBoxLayout(panelWaitBack_);
     outer->setContentsMargins(6, 6, 6, 6);
-    outer->addWidget(cmdESC_, 0, Qt::AlignLeft);
     outer->addWidget(SSPanel1);
     panelWaitBack_->hide();
 
@@ -335,9 +347,28 @@ void Order_scr::buildWaitPanel() {
     });
 }
 
+QSize Order_scr::waitPanelSize() {
+    // Fitted like a window's controls: every line as high as its font and as wide as its longest text.
+    platform::ui::FitCaptions(panelWaitBack_);
+    return panelWaitBack_->minimumSizeHint().expandedTo(panelWaitBack_->minimumSize());
+}
+
+void Order_scr::makeRoomForWaitPanel() {
+    // The window is at least as large as the wait panel with a margin around it, so that no line of
+    // the panel is squeezed during a load.
+    constexpr int kMargin = 8;
+    const QSize around = size() - centralWidget()->size();
+    const QSize need = waitPanelSize() + QSize(2 * kMargin, 2 * kMargin) + around;
+    if (need.width() > width() || need.height() > height()) {
+        setFixedSize(size().expandedTo(need));
+        layout()->activate();
+    }
+}
+
 void Order_scr::placeWaitPanel() {
+    makeRoomForWaitPanel();
     const QRect area = centralWidget()->rect();
-    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+    const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(waitPanelSize()).boundedTo(area.size());
     panelWaitBack_->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     panelWaitBack_->raise();
 }
@@ -423,6 +454,9 @@ void Order_scr::showCentred() {
         // manager keeps it on the screen).
         ensurePolished();
         setFixedSize(sizeHint());
+        // Laid out at that size, then as large as the wait panel of a load needs.
+        layout()->activate();
+        makeRoomForWaitPanel();
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     show();

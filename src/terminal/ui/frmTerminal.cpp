@@ -27,6 +27,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
@@ -178,17 +179,19 @@ void frmTerminal::buildControls() {
         const char *key;
         const char *text;
         const char *tip;
+        const char *widest;   // the longest text the panel shows
     };
     static const Panel kPanels[] = {
-        {"Status", "Status:", "Communications Port Status"},
-        {"Settings", "Settings:", "Communications Port Settings"},
-        {"Port", "", "Selected Port"},
-        {"ConnectTime", "", "Connect Time"},
+        {"Status", "Status:", "Communications Port Status", "To exit, press '+++' then ATH"},
+        {"Settings", "Settings:", "Communications Port Settings", "Settings: 115200,8,N,2"},
+        {"Port", "", "Selected Port", "COM99"},
+        {"ConnectTime", "", "Connect Time", "99:59:59 "},
     };
     for (const Panel &p : kPanels) {
         auto *label = new QLabel(QString::fromLatin1(p.text), sbrStatus_);
         label->setObjectName(QString::fromLatin1(p.key));
         label->setToolTip(QString::fromLatin1(p.tip));
+        platform::ui::ReserveRoom(label, QString::fromLatin1(p.widest));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         sbrStatus_->addWidget(label, 1);
