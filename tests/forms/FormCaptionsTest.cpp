@@ -63,7 +63,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,18 +114,6 @@ int WidestLine(const QFontMetrics &fm, const QString &text) {
     return widest;
 }
 
-// The room a line edit draws its text in: its contents less its text margins and the two pixels
-// it keeps on each side.
-QRect TextRoom(const QLineEdit *edit) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.state |= QStyle::State_Sunken;
-    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    return contents.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
-}
-
 // What is wrong with how window shows its captions: one line for each control that is cut.
 QStringList CutCaptions(QWidget *window) {
     QStringList cut;
@@ -174,7 +161,7 @@ QStringList CutCaptions(QWidget *window) {
             text = edit->text();
             if (text.isEmpty() || edit->echoMode() != QLineEdit::Normal)
                 continue;
-            const QRect room = TextRoom(edit);
+            const QRect room = platform::ui::LineEditTextRoom(edit);
             width = room.width();
             height = room.height();
             needWidth = edit->property(kScrollsProperty).toBool() ? 0 : fm.horizontalAdvance(text);
@@ -307,6 +294,16 @@ struct UpgradeScreen {
     script::Host host;
     std::unique_ptr<frmRlsFBP> window;
 };
+
+// A site of the NA region, on a system with CLASS sets.
+std::function<void(LoadState &)> ClassSetsIn(const QString &site) {
+    return [site](LoadState &s) {
+        s.region.gsRegion = QStringLiteral("NA");
+        s.region.gsSiteLocation = site;
+        s.identity.gbCallerName = true;
+        s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
+    };
+}
 
 // The details of the upgrade screen with their largest values, and the values of its boxes.
 std::vector<Largest> UpgradeValues(std::vector<Largest> boxes) {
@@ -567,12 +564,7 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
         {"upgrade-screen-tns",
          [](LoadState &state) {
              // The US: spare TNs, one each, and the CLASS row for a system with CLASS sets.
-             return OpenUpgradeScreen(state, [](LoadState &s) {
-                 s.region.gsRegion = QStringLiteral("NA");
-                 s.region.gsSiteLocation = QStringLiteral("US");
-                 s.identity.gbCallerName = true;
-                 s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
-             });
+             return OpenUpgradeScreen(state, ClassSetsIn(QStringLiteral("US")));
          },
          UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
                         {"txtDigitalAllocated", kIsm},
@@ -583,12 +575,7 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
          [](LoadState &state) {
              // Canada: slots, CLASS sets (the analogue product in its own panel) and wired-for ACD
              // agents.
-             return OpenUpgradeScreen(state, [](LoadState &s) {
-                 s.region.gsRegion = QStringLiteral("NA");
-                 s.region.gsSiteLocation = QStringLiteral("Canada");
-                 s.identity.gbCallerName = true;
-                 s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
-             });
+             return OpenUpgradeScreen(state, ClassSetsIn(QStringLiteral("Canada")));
          },
          UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
                         {"txtDigitalAllocated", kIsm},

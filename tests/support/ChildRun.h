@@ -23,4 +23,19 @@ inline QString RunTestInChild(const QString &test, const QMap<QString, QString> 
     return QString::fromUtf8(child.readAllStandardOutput());
 }
 
+// The same with the child's locale (LC_ALL) and the marker TRELVANE_CHILD, which tells the test
+// that it runs as the child.
+inline QString RunTestInLocale(const QString &test, const QString &locale) {
+    return RunTestInChild(test, {{QStringLiteral("TRELVANE_CHILD"), QStringLiteral("1")}, {QStringLiteral("LC_ALL"), locale}});
+}
+inline bool RunAsChild() { return qEnvironmentVariableIsSet("TRELVANE_CHILD"); }
+
+// Two locales and the size of their paper in whole points: a US one prints on Letter, a German
+// one on A4 (the C library's locale data or, where the locale is not installed, its country).
+struct LocalePaperCase {
+    const char *locale;
+    const char *points;
+};
+inline constexpr LocalePaperCase kLocalePapers[] = {{"en_US.UTF-8", "612 x 792"}, {"de_DE.UTF-8", "595 x 842"}};
+
 }  // namespace testsupport

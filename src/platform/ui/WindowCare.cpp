@@ -51,21 +51,12 @@ bool LooksInside(const QWidget *w) {
 // The property that holds a box's reserved text.
 constexpr char kReserved[] = "trelvaneReservedRoom";
 
-// The size a line edit needs to show text whole: the text, the two pixels the box keeps on each
-// side, its text margins, and what its style draws around its contents.
+// The size a line edit needs to show text whole: the text, a pixel for the cursor, and what the
+// box keeps around its text room.
 QSize LineEditSize(const QLineEdit *edit, const QString &text) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.state |= QStyle::State_Sunken;
-    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    const QSize around = edit->size() - contents.size();
-    const QMargins margins = edit->textMargins();
+    const QSize around = edit->size() - LineEditTextRoom(edit).size();
     const QFontMetrics fm = edit->fontMetrics();
-    return QSize(fm.horizontalAdvance(text) + 4 + 1 + margins.left() + margins.right(),
-                 fm.height() + margins.top() + margins.bottom()) +
-           around;
+    return QSize(fm.horizontalAdvance(text) + 1, fm.height()) + around;
 }
 
 // The size a label needs to show text on one line.
@@ -355,6 +346,16 @@ void ReserveRoom(QWidget *box, const QString &widest) {
 }
 
 QString ReservedRoom(const QWidget *box) { return box ? box->property(kReserved).toString() : QString(); }
+
+QRect LineEditTextRoom(const QLineEdit *edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+}
 
 int TitleRoom(const QString &title) {
     QFont font = QApplication::font();

@@ -11,6 +11,8 @@
 #pragma once
 
 class QApplication;
+class QLineEdit;
+class QRect;
 class QString;
 class QWidget;
 
@@ -27,6 +29,10 @@ void FitCaptions(QWidget *window);
 void ReserveRoom(QWidget *box, const QString &widest);
 // The text reserved in box (empty when none).
 QString ReservedRoom(const QWidget *box);
+
+// The room a line edit draws its text in, as it paints: its contents less its text margins and
+// the two pixels it keeps on each side.
+QRect LineEditTextRoom(const QLineEdit *edit);
 
 // The width a window needs for its whole title in the window manager's title bar: the text in a
 // bold face and room for the icon and the title bar's buttons.

@@ -272,7 +272,7 @@ TEST(Paper, followsTheLocale) {
 // that PDF would be; a US locale prints on Letter, a German one on A4 (each in a child process of
 // this test, with the locale in its environment).
 TEST(Paper, aPdfJobTakesTheLocalesPaper) {
-    if (qEnvironmentVariableIsSet("TRELVANE_PAPER_CHILD")) {
+    if (testsupport::RunAsChild()) {
         printf("paper=%s pdf=%s\n", qPrintable(paperText(LocalePaper())), qPrintable(paperOfAPdfJob()));
         return;
     }
@@ -284,15 +284,9 @@ TEST(Paper, aPdfJobTakesTheLocalesPaper) {
         EXPECT_DOUBLE_EQ(target.recording->paperWidth, twips.width());
         EXPECT_DOUBLE_EQ(target.recording->paperHeight, twips.height());
     }
-    const struct {
-        const char *locale;
-        const char *paper;
-    } cases[] = {{"en_US.UTF-8", "612 x 792"}, {"de_DE.UTF-8", "595 x 842"}};
-    for (const auto &c : cases) {
-        const QString out = testsupport::RunTestInChild(
-            QStringLiteral("Paper.aPdfJobTakesTheLocalesPaper"),
-            {{QStringLiteral("TRELVANE_PAPER_CHILD"), QStringLiteral("1")}, {QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale)}});
-        const QString expected = QString::fromLatin1(c.paper);
+    for (const auto &c : testsupport::kLocalePapers) {
+        const QString out = testsupport::RunTestInLocale(QStringLiteral("Paper.aPdfJobTakesTheLocalesPaper"), QString::fromLatin1(c.locale));
+        const QString expected = QString::fromLatin1(c.points);
         EXPECT_TRUE(out.contains(QStringLiteral("paper=") + expected + QStringLiteral(" pdf=") + expected))
             << c.locale << ": " << out.toStdString();
     }

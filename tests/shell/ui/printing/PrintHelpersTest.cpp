@@ -504,20 +504,15 @@ TEST(PrintHelpers, aReportPrintedToAFileTakesTheLocalesPaper) {
         const QSizeF points = printer.pageLayout().pageSize().size(QPageSize::Point);
         return QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height()));
     };
-    if (qEnvironmentVariableIsSet("TRELVANE_PAPER_CHILD")) {
+    if (testsupport::RunAsChild()) {
         printf("report=%s\n", qPrintable(paper()));
         return;
     }
     const QSizeF locale = platform::LocalePaper().size(QPageSize::Point);
     EXPECT_EQ(paper(), QStringLiteral("%1 x %2").arg(qRound(locale.width())).arg(qRound(locale.height())));
-    const struct {
-        const char *locale;
-        const char *paper;
-    } cases[] = {{"en_US.UTF-8", "612 x 792"}, {"de_DE.UTF-8", "595 x 842"}};
-    for (const auto &c : cases) {
-        const QString out = testsupport::RunTestInChild(
-            QStringLiteral("PrintHelpers.aReportPrintedToAFileTakesTheLocalesPaper"),
-            {{QStringLiteral("TRELVANE_PAPER_CHILD"), QStringLiteral("1")}, {QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale)}});
-        EXPECT_TRUE(out.contains(QStringLiteral("report=") + QString::fromLatin1(c.paper))) << c.locale << ": " << out.toStdString();
+    for (const auto &c : testsupport::kLocalePapers) {
+        const QString out = testsupport::RunTestInLocale(QStringLiteral("PrintHelpers.aReportPrintedToAFileTakesTheLocalesPaper"),
+                                                         QString::fromLatin1(c.locale));
+        EXPECT_TRUE(out.contains(QStringLiteral("report=") + QString::fromLatin1(c.points))) << c.locale << ": " << out.toStdString();
     }
 }
