@@ -435,7 +435,7 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
          [](LoadState &state) {
              auto w = std::make_shared<Order_scr>(state);
              w->Form_Load({});
-             w->show();
+             w->showCentred();
              w->Form_Activate();
              return Opened{w, w.get()};
          },

@@ -33,9 +33,19 @@ namespace {
 // The most room kept between a control that grew and the one it pushes along.
 constexpr int kGap = 4;
 
+// Whether layout, or a layout nested in it, holds w.
+bool Holds(const QLayout *layout, const QWidget *w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || (item->layout() && Holds(item->layout(), w)))
+            return true;
+    }
+    return false;
+}
+
 bool ManagedByLayout(const QWidget *w) {
     const QWidget *parent = w->parentWidget();
-    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget *>(w)) >= 0;
+    return parent && parent->layout() && Holds(parent->layout(), w);
 }
 
 // Widgets whose children are their own business (scrolled contents, the parts of a combo box or a
@@ -53,8 +63,12 @@ constexpr char kReserved[] = "trelvaneReservedRoom";
 
 // The size a line edit needs to show text whole: the text, a pixel for the cursor, and what the
 // box keeps around its text room.
+QRect TextRoomIn(const QLineEdit *edit, const QRect &rect);
+
 QSize LineEditSize(const QLineEdit *edit, const QString &text) {
-    const QSize around = edit->size() - LineEditTextRoom(edit).size();
+    // Measured on a box of ample size: a box not yet laid out may have none.
+    const QRect ample(0, 0, 1000, 200);
+    const QSize around = ample.size() - TextRoomIn(edit, ample).size();
     const QFontMetrics fm = edit->fontMetrics();
     return QSize(fm.horizontalAdvance(text) + 1, fm.height()) + around;
 }
@@ -347,15 +361,21 @@ void ReserveRoom(QWidget *box, const QString &widest) {
 
 QString ReservedRoom(const QWidget *box) { return box ? box->property(kReserved).toString() : QString(); }
 
-QRect LineEditTextRoom(const QLineEdit *edit) {
+QRect LineEditTextRoom(const QLineEdit *edit) { return TextRoomIn(edit, edit->rect()); }
+
+namespace {
+
+QRect TextRoomIn(const QLineEdit *edit, const QRect &rect) {
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.rect = edit->rect();
+    option.rect = rect;
     option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     option.state |= QStyle::State_Sunken;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     return contents.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
 }
+
+}  // namespace
 
 int TitleRoom(const QString &title) {
     QFont font = QApplication::font();

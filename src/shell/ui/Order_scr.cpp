@@ -44,6 +44,9 @@
 
 namespace {
 
+// The margin kept around the wait panel.
+constexpr int kWaitPanelMargin = 4;
+
 using platform::Buttons;
 using platform::Icon;
 
@@ -269,7 +272,8 @@ void Order_scr::buildMenus() {
 }
 
 void Order_scr::buildWaitPanel() {
-    panelWaitBack_ = new QFrame(centralWidget());
+    // Over the whole window, menus included (they are disabled while a load runs).
+    panelWaitBack_ = new QFrame(this);
     panelWaitBack_->setObjectName(QStringLiteral("panelWaitBack"));
     panelWaitBack_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panelWaitBack_->setLineWidth(2);
@@ -320,6 +324,8 @@ void Order_scr::buildWaitPanel() {
     platform::ui::ReserveRoom(lbuserInfoStatusLoading_, QStringLiteral("Commenting LOG file"));
 
     auto *inner = new QVBoxLayout(SSPanel1);
+    inner->setContentsMargins(6, 4, 6, 4);
+    inner->setSpacing(2);
     inner->addWidget(lbuserInfo1_);
     inner->addWidget(lbuserInfo2_);
     inner->addWidget(lbuserInfo3_);
@@ -334,7 +340,7 @@ void Order_scr::buildWaitPanel() {
     cancelRow->addStretch();
     inner->addLayout(cancelRow);
     auto *outer = new QVBoxLayout(panelWaitBack_);
-    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setContentsMargins(3, 3, 3, 3);
     outer->addWidget(SSPanel1);
     panelWaitBack_->hide();
 
@@ -354,20 +360,16 @@ QSize Order_scr::waitPanelSize() {
 }
 
 void Order_scr::makeRoomForWaitPanel() {
-    // The window is at least as large as the wait panel with a margin around it, so that no line of
-    // the panel is squeezed during a load.
-    constexpr int kMargin = 8;
-    const QSize around = size() - centralWidget()->size();
-    const QSize need = waitPanelSize() + QSize(2 * kMargin, 2 * kMargin) + around;
-    if (need.width() > width() || need.height() > height()) {
+    // The window is at least as large as the wait panel with its margin, so that no line of the
+    // panel is squeezed during a load (at the usual font sizes the window holds it as it is).
+    const QSize need = waitPanelSize() + QSize(2 * kWaitPanelMargin, 2 * kWaitPanelMargin);
+    if (need.width() > width() || need.height() > height())
         setFixedSize(size().expandedTo(need));
-        layout()->activate();
-    }
 }
 
 void Order_scr::placeWaitPanel() {
     makeRoomForWaitPanel();
-    const QRect area = centralWidget()->rect();
+    const QRect area = rect().marginsRemoved(QMargins(kWaitPanelMargin, kWaitPanelMargin, kWaitPanelMargin, kWaitPanelMargin));
     const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(waitPanelSize()).boundedTo(area.size());
     panelWaitBack_->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     panelWaitBack_->raise();
@@ -454,8 +456,7 @@ void Order_scr::showCentred() {
         // manager keeps it on the screen).
         ensurePolished();
         setFixedSize(sizeHint());
-        // Laid out at that size, then as large as the wait panel of a load needs.
-        layout()->activate();
+        // Then as large as the wait panel of a load needs.
         makeRoomForWaitPanel();
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
@@ -728,6 +729,7 @@ bool Order_scr::eventFilter(QObject *watched, QEvent *event) {
                 if (w->layout())
                     w->layout()->activate();
             setFixedSize(sizeHint());
+            makeRoomForWaitPanel();
         });
         return QMainWindow::eventFilter(watched, event);
     }

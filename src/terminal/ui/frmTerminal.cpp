@@ -27,7 +27,6 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
-#include "platform/ui/WindowCare.h"
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
@@ -191,9 +190,10 @@ void frmTerminal::buildControls() {
         auto *label = new QLabel(QString::fromLatin1(p.text), sbrStatus_);
         label->setObjectName(QString::fromLatin1(p.key));
         label->setToolTip(QString::fromLatin1(p.tip));
-        platform::ui::ReserveRoom(label, QString::fromLatin1(p.widest));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        // The room of its longest text, in the window's font.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.widest)) + 2 * label->frameWidth());
         sbrStatus_->addWidget(label, 1);
     }
 
