@@ -21,6 +21,7 @@
 #include "platform/db/Statement.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/ui/ReportView.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "refdata/FeatureSets.h"
@@ -241,6 +242,24 @@ void frmRlsFBP::buildLayout() {
     box(fraWiredAlloc2_, "txtASTAllocated", 180, 42, 60);
     panel(fraWiredAlloc2_, "lbASTtoAlloc", QStringLiteral("/"), 244, 44, 100);
 
+    // Each value gets the room of its largest figure (a quantity of six digits, a count as large as
+    // a box takes, a count's ports), so that none is cut or drawn over the "x16 =" beside it.
+    const QString most = QStringLiteral("999999");
+    const QString count = QStringLiteral("32767");
+    const QString ports = QStringLiteral("524272");
+    const std::pair<const char *, QString> largest[] = {
+        {"txtWiredForToAllocate", most},         {"txtNotAllocated", most},
+        {"txtDigitalAllocated", count},          {"txtAnalogueAllocated", count},
+        {"txtCLASSAllocated", count},            {"txtAcdAgentAllocated", count},
+        {"txtASTAllocated", count},              {"plDigitalAllocatedTotal", ports},
+        {"plAnalogueAllocatedTotal", ports},     {"plAnalogueAllocatedTotalTemp", ports},
+        {"plCLASSAllocatedTotal", ports},        {"txtSplitForAnalog", ports},
+        {"txtSplitForCLASS", ports},             {"plSplitAnal1", upgscreen::SplitCaption(count)},
+        {"lbAcdAgenttoAlloc", QStringLiteral("Max. ") + most},   {"lbASTtoAlloc", QStringLiteral("Max. ") + most},
+    };
+    for (const auto &[name, text] : largest)
+        platform::ui::ReserveRoom(Child<QWidget>(this, QString::fromLatin1(name)), text);
+
     for (int b = 0; b < 7; ++b) {
         QLineEdit *e = boxWidget(static_cast<AllocBox>(b));
         e->installEventFilter(this);
@@ -263,9 +282,12 @@ void frmRlsFBP::buildLayout() {
         cmdPrint_[i]->setGeometry(386, 318, 187, 26);
     }
     cmdSave_[0]->setDefault(true);
-    // The Summary pair is in front until the first tab change.
+    // The Summary pair shows until the first tab change; the Detailed pair under it stays hidden, so
+    // that neither its edges nor the keyboard reach it.
     cmdSave_[0]->raise();
     cmdPrint_[0]->raise();
+    cmdSave_[1]->hide();
+    cmdPrint_[1]->hide();
     auto *exit = new QPushButton(QStringLiteral("&Exit"), this);
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setGeometry(386, 348, 187, 26);

@@ -5,6 +5,7 @@
 #include "platform/FileTools.h"
 #include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
+#include "platform/print/Paper.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -126,6 +127,7 @@ public:
         if (info.isNull())
             throw VbError(vberr::kPrinterError);
         printer_.setPrinterName(info.printerName());
+        printer_.setPageSize(PrinterPaper(info.printerName()));
         printer_.setFullPage(true);
         printer_.setDocName(docName);
         if (!printer_.isValid() || printer_.resolution() <= 0)
@@ -148,7 +150,7 @@ public:
         modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
-        writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        writer_->setPageLayout(QPageLayout(LocalePaper(), QPageLayout::Portrait, QMarginsF()));
         writer_->setTitle(docName);
         startSpool(*writer_, writer_->resolution());
     }
@@ -194,6 +196,8 @@ const RecordedItem *PageRecording::find(const QString &text) const {
 RecordingPage::RecordingPage(std::shared_ptr<PageRecording> recording, double width, double height)
     : recording_(std::move(recording)), width_(width), height_(height) {
     recording_->items.clear();
+    recording_->paperWidth = width_;
+    recording_->paperHeight = height_;
     recording_->pages = 0;
     recording_->ended = false;
     recording_->aborted = false;
@@ -326,12 +330,15 @@ bool NoSystemPrinter(const PrintTarget &target) {
 
 std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarget &target) {
     std::unique_ptr<PageDevice> device;
-    if (target.recording)
-        device = std::make_unique<RecordingPage>(target.recording);
-    else if (!target.pdfFile.isEmpty())
+    if (target.recording) {
+        // The paper a PDF file of the same printout would have, in twips.
+        const QSizeF paper = LocalePaper().size(QPageSize::Point) * 20;
+        device = std::make_unique<RecordingPage>(target.recording, paper.width(), paper.height());
+    } else if (!target.pdfFile.isEmpty()) {
         device = std::make_unique<PdfPage>(target.pdfFile, docName);
-    else
+    } else {
         device = std::make_unique<SystemPage>(docName);
+    }
     return std::make_unique<PagePrinter>(std::move(device));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/StorageError.h"
 #include "platform/Version.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -106,6 +107,7 @@ frmCreateRls::frmCreateRls(LoadState &state, std::function<void()> refillMainRel
     status_line_->setFixedWidth(3840 / kTwipsPerPixel);
     status_line_->setFrameShape(QFrame::Panel);
     status_line_->setFrameShadow(QFrame::Sunken);
+    platform::ui::ReserveRoom(status_line_, QStringLiteral("Back-up completed successfully"));   // its longest fixed text
     status_line_->installEventFilter(this);
 
     connect(cboFromRelease_, &QComboBox::activated, this, [this] { cboFromRelease_Click(); });

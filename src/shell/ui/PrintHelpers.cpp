@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
+#include "platform/print/Paper.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
 
@@ -334,14 +335,17 @@ QFont PrinterFont(const tPrintFont &font) {
 }
 
 void ApplyPrinterSetup(QPrinter &printer, const platform::PrinterSetup &setup) {
+    // The paper of every printout of the program: the printer's default, or the locale's for a file.
     if (!setup.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(setup.outputFile);
+        printer.setPageSize(platform::LocalePaper());
     } else {
         printer.setOutputFileName(QString());
         printer.setOutputFormat(QPrinter::NativeFormat);
         if (!setup.printerName.isEmpty())
             printer.setPrinterName(setup.printerName);
+        printer.setPageSize(platform::PrinterPaper(setup.printerName));
     }
     printer.setCopyCount(std::max(1, setup.copies));
 }

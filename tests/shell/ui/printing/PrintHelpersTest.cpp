@@ -7,6 +7,8 @@
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfWriter.h"
 #include "platform/ui/ReportView.h"
+#include "platform/print/Paper.h"
+#include "support/ChildRun.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -494,4 +496,28 @@ TEST(PrintHelpers, printerSetupAndFont) {
     EXPECT_EQ(font.pointSize(), 9);
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.italic());
+}
+
+// The reports print on the paper of every other printout: the locale's for a PDF file (Letter in
+// a US locale, A4 in a German one, each in a child process with the locale in its environment).
+TEST(PrintHelpers, aReportPrintedToAFileTakesTheLocalesPaper) {
+    const auto paper = [] {
+        QPrinter printer(QPrinter::HighResolution);
+        platform::PrinterSetup setup;
+        setup.outputFile = QStringLiteral("/tmp/report.pdf");
+        modTools::ApplyPrinterSetup(printer, setup);
+        const QSizeF points = printer.pageLayout().pageSize().size(QPageSize::Point);
+        return QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height()));
+    };
+    if (testsupport::RunAsChild()) {
+        printf("report=%s\n", qPrintable(paper()));
+        return;
+    }
+    const QSizeF locale = platform::LocalePaper().size(QPageSize::Point);
+    EXPECT_EQ(paper(), QStringLiteral("%1 x %2").arg(qRound(locale.width())).arg(qRound(locale.height())));
+    for (const auto &c : testsupport::kLocalePapers) {
+        const QString out = testsupport::RunTestInLocale(QStringLiteral("PrintHelpers.aReportPrintedToAFileTakesTheLocalesPaper"),
+                                                         QString::fromLatin1(c.locale));
+        EXPECT_TRUE(out.contains(QStringLiteral("report=") + QString::fromLatin1(c.points))) << c.locale << ": " << out.toStdString();
+    }
 }
