@@ -34,7 +34,6 @@
 #include "support/ProcessMemory.h"
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -46,13 +45,6 @@ public:
         return platform::Answer::OK;
     }
 };
-
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 using testsupport::StatusKib;
 
@@ -126,12 +118,12 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
     state.terminal.gCommandEnds = QStringList{QString(), QStringLiteral("vbcr")};
     state.terminal.gCommandColumn4 = QStringList{QString(), QString()};
     const qint64 rssBefore = StatusKib("VmRSS");
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const RunResult result = w->process_Command(QStringLiteral(" p"));
     const double wall = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = bench::CpuSeconds() - cpuBefore;
     const qint64 peak = StatusKib("VmHWM");
     if (result.outcome != RunOutcome::Completed) {
         std::printf("failed the run did not complete (%d) %s\n", int(result.outcome), qPrintable(prompter.texts.join(u'|')));
