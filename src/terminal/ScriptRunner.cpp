@@ -255,8 +255,9 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
         return;
     handedOnCr_ = bytes.back() == '\r';
     // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
-    // then takes at once: the screen and the writers get them in pieces. The pre-extraction box
-    // drops 4096 characters when it holds more than 16000, so its pieces are no larger.
+    // then takes at once (or a serial read brings many kilobytes): the screen and the writers get
+    // them in pieces. The pre-extraction box drops 4096 characters when it holds more than 16000,
+    // so its pieces are no larger.
     const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
         const QByteArray part = bytes.mid(at, piece);
@@ -264,7 +265,10 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
             parts_.capture.appendPreExtraction(vb::FromAnsi(part));
         } else {
             parts_.screen.display(part);
-            parts_.capture.writeTelnet(part);
+            if (parts_.line.telnet())
+                parts_.capture.writeTelnet(part);
+            else
+                parts_.capture.writeSerial(vb::FromAnsi(part));
         }
     }
 }
@@ -429,12 +433,7 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
         if (l.inCount() > 0)
             chunk = l.read(l.inCount());
         if (!chunk.isEmpty()) {
-            if (preExtraction_) {
-                parts_.capture.appendPreExtraction(vb::FromAnsi(chunk));
-            } else {
-                parts_.screen.display(chunk);
-                parts_.capture.writeSerial(vb::FromAnsi(chunk));
-            }
+            handOn(chunk);
             answer_.feed(chunk);
             serialCr_ = answer_.afterCr();
         }

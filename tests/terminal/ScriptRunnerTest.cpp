@@ -107,7 +107,10 @@ public:
     void refresh() override {}
     void enable() override {}
     void showWindow() override {}
-    void appendPreExtraction(const QString &text) override { pre += text; }
+    void appendPreExtraction(const QString &text) override {
+        pre += text;
+        largestPre = std::max(largestPre, text.size());
+    }
     void writeSerial(const QString &text) override { log += vb::ToAnsi(text); }
     void writeTelnet(const QByteArray &bytes) override { log += bytes; }
     void show() override { shown = true; }
@@ -127,6 +130,7 @@ public:
     QStringList statuses, settings, taskNo;
     QByteArray screen, log;
     QString pre, caption;
+    qsizetype largestPre = 0;
     bool shown = false;
     QList<QPair<int, int>> progress;
     int turns = 0;
@@ -587,6 +591,27 @@ TEST_F(ScriptRunnerTest, serialAnswersAreMetWhereverTheOutputIsCutAndOnlyAfterTh
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// The pre-extraction box drops 4096 characters when it holds more than 16000: an answer that
+// comes in one large read reaches it in pieces no larger, on both lines, whole and in order.
+TEST_F(ScriptRunnerTest, aLargeReadReachesThePreExtractionBoxInPieces) {
+    QByteArray answer;
+    for (int k = 0; answer.size() < 50'000; ++k)
+        answer += QByteArray::number(k).rightJustified(8, '.');
+    answer += "\r\n>";
+    for (bool telnet : {true, false}) {
+        SCOPED_TRACE(telnet ? "telnet" : "serial");
+        line.isTelnet = telnet;
+        rec.pre.clear();
+        rec.largestPre = 0;
+        runner.setPreExtraction(true);
+        load({{"PRT", "\n>"}});
+        line.answers = {{QStringLiteral("PRT\r"), answer}};
+        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+        EXPECT_EQ(vb::ToAnsi(rec.pre), answer);
+        EXPECT_LE(rec.largestPre, 4096);
     }
 }
 
