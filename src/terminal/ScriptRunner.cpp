@@ -429,9 +429,11 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
     bool echoCut = false;
     for (;;) {
         parts_.loop.turn();
+        // At most kStoreCap bytes a pass, as over telnet: what a slow pass left waiting in the
+        // port is read a part at a time, so the search window stays small.
         QByteArray chunk;
         if (l.inCount() > 0)
-            chunk = l.read(l.inCount());
+            chunk = l.read(std::min(l.inCount(), kStoreCap));
         if (!chunk.isEmpty()) {
             handOn(chunk);
             answer_.feed(chunk);

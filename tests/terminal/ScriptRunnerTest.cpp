@@ -73,7 +73,10 @@ public:
     }
     int inCount() const override { return bytesWaiting(); }
     int outCount() const override { return 0; }
-    QByteArray read(int n) override { return take(n); }
+    QByteArray read(int n) override {
+        largestRead = std::max(largestRead, n);
+        return take(n);
+    }
     void setReceiveNotification(bool on) override { notification = on; }
 
     void advance(double x) {
@@ -91,6 +94,7 @@ public:
     std::function<void(const QString &)> onSend;
     QByteArray incoming;
     qint64 looked = 0;   // bytes handed out by look()
+    int largestRead = 0;   // the most serial bytes asked for at once
 
 private:
     FakeClock &clock_;
@@ -594,11 +598,12 @@ TEST_F(ScriptRunnerTest, serialAnswersAreMetWhereverTheOutputIsCutAndOnlyAfterTh
     }
 }
 
-// The pre-extraction box drops 4096 characters when it holds more than 16000: an answer that
-// comes in one large read reaches it in pieces no larger, on both lines, whole and in order.
-TEST_F(ScriptRunnerTest, aLargeReadReachesThePreExtractionBoxInPieces) {
+// An answer that came in one large read is handed on in pieces: the pre-extraction box drops 4096
+// characters when it holds more than 16000, so it gets pieces no larger, on both lines, whole and
+// in order; and the serial wait reads at most kStoreCap bytes a pass, as the telnet wait does.
+TEST_F(ScriptRunnerTest, aLargeReadIsHandedOnAndSearchedInPieces) {
     QByteArray answer;
-    for (int k = 0; answer.size() < 50'000; ++k)
+    for (int k = 0; answer.size() < 200'000; ++k)
         answer += QByteArray::number(k).rightJustified(8, '.');
     answer += "\r\n>";
     for (bool telnet : {true, false}) {
@@ -613,6 +618,7 @@ TEST_F(ScriptRunnerTest, aLargeReadReachesThePreExtractionBoxInPieces) {
         EXPECT_EQ(vb::ToAnsi(rec.pre), answer);
         EXPECT_LE(rec.largestPre, 4096);
     }
+    EXPECT_LE(line.largestRead, ScriptRunner::kStoreCap);
 }
 
 // A PBX that never pauses during a telnet wait: the line holds at most about kStoreCap bytes, and
