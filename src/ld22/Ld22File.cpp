@@ -2,6 +2,7 @@
 #include "ld22/Ld22File.h"
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
@@ -9,7 +10,6 @@
 #include "state/LoadState.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace ld22 {
 
@@ -93,8 +93,8 @@ QByteArray Ld22FileBytes(const PackageGrid &grid, const LoadState &state, const 
 
 void WriteFileWhole(const QString &path, const QByteArray &bytes) {
     // Unbuffered, so that a short write (a full disk) shows in write()'s result rather than
-    // passing unnoticed at the commit.
-    QSaveFile file(path);
+    // passing unnoticed at the commit. The file replaces the name, never a link's target.
+    platform::ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString cause = file.errorString();
         file.cancelWriting();

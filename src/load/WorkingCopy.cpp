@@ -32,7 +32,7 @@ const QString kCopySuffix = QStringLiteral(".tmp");
 
 QString WorkingCopyFolder() {
     const QString folder = platform::Paths::workFolder() + QStringLiteral("/logcopies");
-    QDir().mkpath(folder);
+    modTools::MakePrivateFolder(folder);
     return folder;
 }
 

@@ -4,14 +4,12 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/vb/Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace frmBuildTLI {
 
@@ -124,14 +122,9 @@ void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvi
     part.close();
     createManualQuandelReport(part.fileName(), order);
     order::FinishOrderFile(part.fileName(), env.workFolder);
-    // The file takes the permissions of the one it replaces, or the usual ones of a new file.
-    QFile::setPermissions(part.fileName(), target.exists() ? target.permissions()
-                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                                 QFile::ReadOther);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(part.fileName().toStdString()),
-                            std::filesystem::path(path.toStdString()), ec);
-    if (ec)
+    // The file takes the permissions of the regular file it replaces (never those of a link's
+    // target), or the usual ones of a new file.
+    if (!platform::PutInPlace(part.fileName(), path))
         throw platform::VbError(platform::vberr::kPermissionDenied);
 }
 

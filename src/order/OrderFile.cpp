@@ -4,14 +4,13 @@
 #include "order/Scrambler.h"
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
-#include "platform/FileTools.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Version.h"
 #include "platform/vb/CodePage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace order {
 
@@ -68,7 +67,7 @@ void TextStream::emptyHardwareSections() {
 
 void TextStream::save(const QString &path) const {
     const QFileInfo info(path);
-    QSaveFile file(path);
+    platform::ReplacingFile file(path);
     int number = 0;
     if (info.isDir())
         number = platform::vberr::kPathFileAccessError;
@@ -76,7 +75,7 @@ void TextStream::save(const QString &path) const {
         number = platform::vberr::kPathNotFound;
     else if (!file.open(QIODevice::WriteOnly))
         number = platform::vberr::kPermissionDenied;
-    else if (file.write(bytes_) != bytes_.size() || !modTools::CommitSaveFile(file))
+    else if (file.write(bytes_) != bytes_.size() || !file.commit())
         number = platform::vberr::kDeviceIoError;
     if (number != 0)
         throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);

@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace modTools {
 
@@ -35,12 +38,23 @@ QString GetTempFile(const QString &folder, QStringView prefix) {
         const QString candidate =
             dir + u'/' + stem.toString() + QString::number(unique, 16).toUpper() + QStringLiteral(".TMP");
         QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return candidate;
-        if (!QFile::exists(candidate))
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
             return QString();  // the folder is missing or cannot be written
     }
     return QString();
+}
+
+bool MakePrivateFolder(const QString &path) {
+    if (!QDir().mkpath(path))
+        return false;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0777) != 0700)
+        ::chmod(native.constData(), 0700);
+    return true;
 }
 
 bool RunAndWait(const QString &program, const QStringList &arguments) {
@@ -58,17 +72,6 @@ bool IsLocalAbsolutePath(const QString &path) {
     if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
         return false;
     return QDir::isAbsolutePath(path);
-}
-
-bool CommitSaveFile(QSaveFile &file) {
-    if (!file.isOpen())
-        return false;
-    if (!file.flush()) {
-        file.cancelWriting();
-        file.commit();  // removes the save file
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace modTools

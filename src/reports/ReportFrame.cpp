@@ -3,7 +3,6 @@
 #include "reports/ReportLogo.h"
 
 #include "platform/Errors.h"
-#include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Version.h"
@@ -55,7 +54,7 @@ ReportFile::ReportFile(const QString &path) : path_(path), file_(path) {
 }
 
 void ReportFile::commit() {
-    if (!modTools::CommitSaveFile(file_))
+    if (!file_.commit())
         throw platform::VbError(platform::vberr::kDeviceIoError,
                                 platform::VbError::standardText(platform::vberr::kDeviceIoError) + QStringLiteral(": ") + path_);
 }

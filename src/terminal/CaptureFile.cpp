@@ -2,7 +2,6 @@
 #include "terminal/CaptureFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
@@ -10,6 +9,7 @@
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 #include "terminal/CaptureText.h"
@@ -79,11 +79,17 @@ bool CaptureFile::OpenCaptureFile() {
 void CaptureFile::openPath(const QString &path) {
     if (file_.isOpen())
         throw platform::VbError(platform::vberr::kFileAlreadyOpen, QStringLiteral("A LOG file is open already: ") + path_);
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile() && !existing.isSymLink())
         throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
+    // The existing file is deleted and the capture made anew, exclusively: a symbolic link at the
+    // name goes with the name (the file it points to is never written), and a name that cannot be
+    // deleted (another user's, in a folder with the sticky bit) fails the creation.
+    if (existing.exists() || existing.isSymLink())
+        QFile::remove(path);
     file_.setFileName(path);
     // Unbuffered: each chunk reaches the system as it is written.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw FileError(file_, QStringLiteral("Cannot create ") + path);
     path_ = path;
     logEnds_.reset();
@@ -202,7 +208,7 @@ void CaptureFile::clean(const QString &path) {
                            state_.env.gsAppTitle);
         return;
     }
-    QSaveFile cleaned(path);
+    platform::ReplacingFile cleaned(path);
     if (!cleaned.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(cleaned, notCleaned);
     const bool written = capturetext::CleanCapture(copy, cleaned, [this](qint64 value) { emit cleaningProgress(value); });

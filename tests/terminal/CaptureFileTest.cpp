@@ -14,6 +14,7 @@
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,21 @@ TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
     EXPECT_EQ(state.terminal.gsCaptureFileName, QString());
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
     EXPECT_TRUE(prompter.messages().empty());
+}
+
+// A capture named in a folder other users may write (/tmp), where the name was planted as a link
+// to a file of the user's elsewhere: the capture and its cleaning at the close replace the name,
+// the linked file keeps its content.
+TEST_F(Capture, aPlantedLinkIsReplacedNeverWrittenThrough) {
+    const testsupport::PlantedLinks links(dir.path());
+    const QString planted = links.plant(QStringLiteral("site.LOG"));
+    prompter.answerSaveFile(planted).answer(platform::Answer::Yes, QStringLiteral("already exists"));
+    ASSERT_TRUE(capture.OpenCaptureFile());
+    capture.WriteSerialDataToLog(vb::FromAnsi(QByteArray("\x1b[1;1HREQ: PRT\r\n")));
+    EXPECT_TRUE(links.replaced(planted));
+    capture.CloseCaptureFile();
+    EXPECT_TRUE(links.replaced(planted));
+    EXPECT_EQ(testsupport::ReadBytes(planted), QByteArray("\r\nREQ: PRT\r\n"));
 }
 
 TEST_F(Capture, closingWithNothingOpenShowsTheSignedNumber) {

@@ -2,7 +2,7 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/Errors.h"
-#include "platform/FileTools.h"
+#include "platform/ReplacingFile.h"
 #include "platform/print/PageSpool.h"
 
 #include <QFileInfo>
@@ -15,7 +15,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -157,7 +156,7 @@ public:
     void end() override {
         spool_->playOn(*writer_, nullptr);
         writer_.reset();
-        if (!modTools::CommitSaveFile(file_))
+        if (!file_.commit())
             throw VbError(vberr::kPathFileAccessError);
     }
     void abort() override {
@@ -167,7 +166,7 @@ public:
     }
 
 private:
-    QSaveFile file_;
+    ReplacingFile file_;
     std::unique_ptr<QPdfWriter> writer_;
 };
 

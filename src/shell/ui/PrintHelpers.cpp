@@ -4,8 +4,8 @@
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
-#include "platform/FileTools.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/print/PageSpool.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -177,12 +176,13 @@ void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintP
     spool.playOn(device, abortJob);
 }
 
-// A PDF job: written through a save file, so the target is replaced only by a complete document.
+// A PDF job: written to a new file beside the target, so the target is replaced only by a
+// complete document, and a symbolic link at its name is replaced, never written through.
 void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &plan) {
     const QString target = printer.outputFileName();
     if (!QFileInfo(target).absoluteDir().exists())
         throw platform::VbError(platform::vberr::kPathNotFound);
-    QSaveFile file(target);
+    platform::ReplacingFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw platform::VbError(platform::vberr::kPathFileAccessError);
     {
@@ -193,7 +193,7 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
         printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
-    if (!modTools::CommitSaveFile(file))
+    if (!file.commit())
         throw platform::VbError(platform::vberr::kPathFileAccessError,
                                 platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
                                     QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
