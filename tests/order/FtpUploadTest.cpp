@@ -86,6 +86,15 @@ protected:
     bool startPeer(testsupport::FtpPeer &peer, const QStringList &extra = {}) {
         return peer.start(dir_.filePath(QStringLiteral("server")), extra);
     }
+    // Certificates of a test authority that the upload trusts (FtpCaFile), in passive mode (a TLS
+    // transfer needs it with the system's libcurl). False when they cannot be made.
+    bool trustTestAuthority(testsupport::TestCertificates &certificates) {
+        platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+        if (!testsupport::MakeTestCertificates(dir_.path(), certificates))
+            return false;
+        platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, certificates.authority);
+        return true;
+    }
     // The last lines of every failed upload's box: where the order file stays.
     QString saved() const { return QStringLiteral("\r\rThe TLI file has been saved all the same as ") + orderFile_; }
     // Runs one upload and returns its one box.
@@ -364,11 +373,9 @@ TEST_F(FtpUploadTest, theControlRequiresTlsOfEveryConnectionAfterASecuredOne) {
 // over the connection its connect secured, so a server that allows one session per address takes
 // it; the second, to the server now remembered (TLS required from the start), the same.
 TEST_F(FtpUploadTest, anUploadToATlsServerLogsInOnce) {
-    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
     testsupport::TestCertificates certificates;
-    if (!testsupport::MakeTestCertificates(dir_.path(), certificates))
+    if (!trustTestAuthority(certificates))
         GTEST_SKIP() << "openssl cannot make the certificates";
-    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, certificates.authority);
     testsupport::FtpPeer peer;
     REQUIRE_PEER(peer, {u"--cert"_qs, certificates.valid, u"--key"_qs, certificates.key, u"--sessions-per-address"_qs, u"1"_qs});
     account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
@@ -396,11 +403,9 @@ TEST_F(FtpUploadTest, anUploadToATlsServerLogsInOnce) {
 // Each certificate fault gets its own text, which names the server, and none the advice to select
 // Passive FTP: out of date, made out for another name, signed by an authority not trusted here.
 TEST_F(FtpUploadTest, certificateFaultsAreToldEachByItsCause) {
-    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
     testsupport::TestCertificates certificates;
-    if (!testsupport::MakeTestCertificates(dir_.path(), certificates))
+    if (!trustTestAuthority(certificates))
         GTEST_SKIP() << "openssl cannot make the certificates";
-    platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, certificates.authority);
     const struct {
         const char *name;
         QString certificate;

@@ -243,7 +243,6 @@ TEST_F(Bookmarks, aLinkAtTheNameIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(bookmarks::Read(planted).bookmarks.size(), 1u);
     EXPECT_EQ(testsupport::PermissionBits(planted), 0600u);
     EXPECT_EQ(testsupport::PermissionBits(links.target()), targetMode);
-
 }
 
 TEST_F(Bookmarks, aWriteThatFailsLeavesThePreviousFileAndNoTemporaryFile) {
