@@ -3,13 +3,13 @@
 
 #include "platform/Errors.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
 
-#include <QDir>
 
 namespace ld22 {
 
@@ -96,12 +96,9 @@ void WriteFileWhole(const QString &path, const QByteArray &bytes) {
     // passing unnoticed at the commit. The file replaces the name, never a link's target.
     platform::ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString cause = file.errorString();
+        const int osError = file.osError();
         file.cancelWriting();
-        throw platform::VbError(platform::vberr::kPathFileAccessError,
-                                platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
-                                    QStringLiteral(": ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") + cause +
-                                    u')');
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, osError);
     }
 }
 

@@ -1,11 +1,17 @@
 // Temporary files and starting a program.
 #include "platform/FileTools.h"
 
+#include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +78,18 @@ bool IsLocalAbsolutePath(const QString &path) {
     if (path.isEmpty() || !path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
         return false;
     return QDir::isAbsolutePath(path);
+}
+
+void OpenSaveFile(platform::ReplacingFile &file, int openFailure) {
+    const QString &path = file.target();
+    // A symbolic link at the name is replaced like a file, whatever it points to.
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
+    if (!info.absoluteDir().exists())
+        platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
+    if (!file.open(QIODevice::WriteOnly))
+        platform::RaiseWriteFault(openFailure, path, file.osError());
 }
 
 }  // namespace modTools

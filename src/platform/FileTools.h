@@ -5,13 +5,17 @@
 #include <QStringList>
 #include <QStringView>
 
+namespace platform {
+class ReplacingFile;
+}
+
 namespace modTools {
 
 // Creates a new empty file named folder + "/" + the first three characters of prefix + one to
 // four upper-case hexadecimal digits + ".TMP" and returns its full path. The file is created
 // exclusively, so two callers never get the same one and a name planted in the folder (a symbolic
-// link) is never taken, and readable by its owner only: it holds the customer's data. An empty prefix becomes "vbn" (written back
-// into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
+// link) is never taken, and readable by its owner only: it holds the customer's data. An empty
+// prefix becomes "vbn" (written back into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
 // folder, a prefix holding a path separator, or every name of the prefix taken.
 QString GetTempFile(const QString &folder, QString &prefix);
 QString GetTempFile(const QString &folder, QStringView prefix);
@@ -30,5 +34,12 @@ bool RunAndWait(const QString &program, const QStringList &arguments = {});
 // path that starts with "//" or "\\" (a network share) or is a URL is refused, as is an empty or
 // relative one.
 bool IsLocalAbsolutePath(const QString &path);
+
+// Opens a replacing writer of its target (the file's name), or raises the write fault that says
+// why not (platform::StorageError, with the folder and the cause): 75 for a folder in the target's
+// place (a symbolic link there is replaced, whatever it points to), 76 for a missing folder,
+// openFailure for any other refusal. A failed write or commit of
+// the file is told the same way: platform::RaiseWriteFault with the file's osError().
+void OpenSaveFile(platform::ReplacingFile &file, int openFailure = 70);
 
 }  // namespace modTools

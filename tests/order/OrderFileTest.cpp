@@ -8,6 +8,10 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
+#include "platform/vb/TextFile.h"
+#include "reports/ReportFrame.h"
+#include "support/FileSizeLimit.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
 
@@ -16,6 +20,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -35,6 +43,17 @@ protected:
     std::optional<platform::ScopedSettingsFolder> settings_;
     QString path_;
 };
+
+// The folder and cause a failed step raised, or nothing.
+std::optional<platform::StorageFault> FaultOf(const std::function<void()> &step) {
+    try {
+        step();
+    } catch (const platform::StorageFault &fault) {
+        return fault;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -108,6 +127,74 @@ TEST_F(OrderFileFinish, failuresAreReportedNeverSilent) {
               platform::ComponentError::numberOf(platform::comperr::kOrderFile));
     EXPECT_EQ(text, failed);
     EXPECT_EQ(ReadBytes(path_), QByteArray("A\r\n98\r\n"));
+}
+
+// A finishing that fails for want of room or of a folder tells which folder and why.
+TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
+    WriteBytes(path_, "A\r\n");
+    const QString missing = dir_.filePath(QStringLiteral("no/such/folder"));
+    std::optional<platform::StorageFault> fault = FaultOf([&] { order::FinishOrderFile(path_, missing); });
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(missing, ENOENT).text()) << fault->text().toStdString();
+
+    // The plain file and its sum line fit; its scrambled form, twice as large, does not.
+    const QByteArray plain = QByteArray("1234567\r\n").repeated(150);
+    WriteBytes(path_, plain);
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(plain.size() + 100));
+        fault = FaultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
+    }
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+    EXPECT_TRUE(ReadBytes(path_).startsWith(plain)) << "the file is not scrambled in part";
+}
+
+// A replacing writer whose content is cut short (a disk that fills) tells the cause its own write
+// met, with the target's folder: the limit lets the folder's own test write (4 KiB) through, so
+// only the writer's error number can tell it. The target keeps its earlier content and nothing is
+// left beside it.
+TEST_F(OrderFileFinish, aReplacingWriteCutShortTellsTheCauseItMet) {
+    const QString line = QString(100, u'x');
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } writers[] = {
+        {"order file lines",
+         [&] {
+             order::TextStream ts;
+             for (int i = 0; i < 200; ++i)
+                 ts.WriteLine(line);
+             ts.save(path_);
+         }},
+        {"report",
+         [&] {
+             modReport::ReportFile report(path_);
+             for (int i = 0; i < 200; ++i)
+                 report.writer().raw(line).endLine();
+             report.commit();
+         }},
+        {"text file",
+         [&] {
+             vb::TextWriter out(path_, vb::TextWriter::Mode::Replace);
+             for (int i = 0; i < 200; ++i)
+                 out.writeLine(line);
+             out.close();
+         }},
+    };
+    const QByteArray earlier("earlier\r\n");
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        WriteBytes(path_, earlier);
+        std::optional<platform::StorageFault> fault;
+        {
+            testsupport::FileSizeLimit full(8000);
+            fault = FaultOf(w.write);
+        }
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+        EXPECT_EQ(ReadBytes(path_), earlier);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"order.tli"_qs});
+    }
 }
 
 TEST(OrderFilePaths, onlyAbsoluteLocalPaths) {

@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
@@ -18,6 +19,8 @@
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -161,6 +164,9 @@ TEST_F(Capture, aCleaningThatFailsKeepsTheRawCaptureAndLeavesNoTemporaryFile) {
     EXPECT_EQ(testsupport::ReadBytes(path), raw);
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+    // The cause the cleaning's own write met, which a test write in the folder would not meet now.
+    const QString box = prompter.messages().at(0).text;
+    EXPECT_TRUE(box.contains(platform::StorageFault(dir.path(), EFBIG).text())) << box.toStdString();
 }
 
 TEST_F(Capture, aFailedWriteAsksAbortRetryIgnore) {

@@ -59,9 +59,8 @@ namespace {
 // user is told which folder could not be written and why.
 void TellReportNotUpdated(const platform::StorageFault &error, const QString &title) {
     platform::Prompter::instance().message(
-        QStringLiteral("The report shown could not be updated: %1 cannot write to the folder\r%2\r(%3).\r\r")
-                .arg(platform::AppName(), error.folder(), error.reason()) +
-            QStringLiteral("It keeps its earlier content. Make room on that disk or make the folder writable, then make "
+        QStringLiteral("The report shown could not be updated: ") + error.text() +
+            QStringLiteral("\r\rIt keeps its earlier content. Make room on that disk or make the folder writable, then make "
                            "the change again."),
         platform::Buttons::OK, platform::Icon::Exclamation, title);
 }
@@ -751,6 +750,8 @@ void frmRlsFBP::setHourglass(bool on) {
 }
 
 void frmRlsFBP::reloadSummaryView(const QString &path) { rchReport_[0]->loadFile(path); }
+
+void frmRlsFBP::reloadDetailedView(const QString &path) { rchReport_[1]->loadFile(path); }
 
 // --- Desired service level ----------------------------------------------------------------------
 

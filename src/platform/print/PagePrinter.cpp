@@ -2,11 +2,11 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/Errors.h"
+#include "platform/FileTools.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
 
-#include <QFileInfo>
-#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMutex>
@@ -143,10 +143,7 @@ private:
 class PdfPage : public SpooledPage {
 public:
     PdfPage(const QString &path, const QString &docName) : file_(path) {
-        if (!QFileInfo(path).absoluteDir().exists())
-            throw VbError(vberr::kPathNotFound);
-        if (!file_.open(QIODevice::WriteOnly))
-            throw VbError(vberr::kPathFileAccessError);
+        modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
         writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
@@ -157,7 +154,7 @@ public:
         spool_->playOn(*writer_, nullptr);
         writer_.reset();
         if (!file_.commit())
-            throw VbError(vberr::kPathFileAccessError);
+            RaiseWriteFault(vberr::kPathFileAccessError, file_.target(), file_.osError());
     }
     void abort() override {
         spool_.reset();

@@ -4,6 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
@@ -161,8 +162,11 @@ void frmCreateRls::info(const QString &text) {
 
 void frmCreateRls::showFailure() {
     const platform::CaughtError caught = platform::Caught(std::current_exception());
+    // A release file that could not be written or read names its folder or file and the cause.
+    const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(std::current_exception());
     platform::Prompter::instance().message(
-        QStringLiteral("ERROR ") + QString::number(caught.number) + u'\r' + caught.description,
+        QStringLiteral("ERROR ") + QString::number(caught.number) + u'\r' + caught.description +
+            (fault ? QStringLiteral("\r\r") + fault->text() : QString()),
         platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
 }
 

@@ -4,8 +4,10 @@
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileTools.h"
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
@@ -180,11 +182,8 @@ void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintP
 // complete document, and a symbolic link at its name is replaced, never written through.
 void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &plan) {
     const QString target = printer.outputFileName();
-    if (!QFileInfo(target).absoluteDir().exists())
-        throw platform::VbError(platform::vberr::kPathNotFound);
     platform::ReplacingFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::VbError(platform::vberr::kPathFileAccessError);
+    modTools::OpenSaveFile(file, platform::vberr::kPathFileAccessError);
     {
         QPdfWriter writer(&file);
         writer.setResolution(printer.resolution());
@@ -194,9 +193,7 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
     if (!file.commit())
-        throw platform::VbError(platform::vberr::kPathFileAccessError,
-                                platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
-                                    QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, target, file.osError());
 }
 
 // Round to whole points, halves to the even neighbour; outside the 16-bit range is an overflow.

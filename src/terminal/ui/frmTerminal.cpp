@@ -486,10 +486,12 @@ void frmTerminal::setPanelsEnabled(bool on) {
 
 void frmTerminal::OpenLine() {
     bool failed = false;
-    const QString text = QStringLiteral("Port ") + QString::number(state_.terminal.gPortSettings.CommPort) + QStringLiteral(" can not be opened");
+    QString text = QStringLiteral("Port ") + QString::number(state_.terminal.gPortSettings.CommPort) + QStringLiteral(" can not be opened");
     if (serial_->portOpen() > 0)
         serial_->close();
     if (serial_->open() == -1) {
+        // Which device, and why: missing, in use, not permitted, or a setting it refuses.
+        text += QStringLiteral(": ") + serial_->deviceName() + u'\r' + u'(' + serial_->openFailure() + QStringLiteral(").");
         platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         failed = true;
     }

@@ -295,7 +295,7 @@ TEST(PrintRTF, failuresRaise2008AndPrintNothing) {
         {"margins leave no room", nullptr, 80, 6500, 6500, "5: Invalid procedure call or argument", true},
         {"PDF into a missing folder",
          [](QPrinter &p, const QString &dir) { p.setOutputFileName(dir + QStringLiteral("/no/such/folder/r.pdf")); }, 80,
-         kMargin, kMargin, "76: Path not found", false},
+         kMargin, kMargin, "76: Path not found: ", false},
         {"PDF without a file", [](QPrinter &p, const QString &) { p.setOutputFileName(QString()); }, 80, kMargin, kMargin,
          "482: Printer error", false},
     };
@@ -317,7 +317,12 @@ TEST(PrintRTF, failuresRaise2008AndPrintNothing) {
         } catch (const platform::ComponentError &e) {
             EXPECT_EQ(e.code(), 2008) << c.name;
             EXPECT_EQ(e.source(), QStringLiteral("PrintRTF")) << c.name;
-            EXPECT_EQ(e.description(), QString::fromLatin1(c.description)) << c.name;
+            // A file that cannot be written is named after the runtime's text.
+            const QString expected = QString::fromLatin1(c.description);
+            if (expected.endsWith(u' '))
+                EXPECT_EQ(e.description(), expected + printer.outputFileName()) << c.name;
+            else
+                EXPECT_EQ(e.description(), expected) << c.name;
         }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
         if (c.targetExists)
