@@ -8,10 +8,14 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
@@ -95,14 +99,28 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
         block += line + QStringLiteral("\r\n");
     const QByteArray bytes = vb::ToAnsi(block);
 
-    QFile file(errPath);
+    // Appended at the name, never through a symbolic link there: the file lies beside the LOG file,
+    // in a folder other users may write. A link at the name is replaced by a new file with the block.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const int osError = errno;
+    const int fd = ::open(QFile::encodeName(errPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int openError = errno;
+    // ELOOP, or EACCES where the link is another user's in a folder with the sticky bit.
+    if (fd < 0 && QFileInfo(errPath).isSymLink()) {
+        int osError = 0;
+        if (platform::ReplaceFileContent(errPath, bytes, &osError))
+            return;
+        throw platform::StorageError(platform::vberr::kDeviceIoError,
+                                     QStringLiteral("Can not write the errors file %1: %2").arg(errPath, qt_error_string(osError)),
+                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
+    }
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
         throw platform::StorageError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
-                                     QStringLiteral("Can not open the errors file %1: %2").arg(errPath, file.errorString()),
-                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
+                                     QStringLiteral("Can not open the errors file %1: %2").arg(errPath, qt_error_string(openError)),
+                                     platform::FolderOf(errPath), platform::WriteCause(openError, platform::FolderOf(errPath)));
     }
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {

@@ -2,6 +2,7 @@
 #include "ld22/Ld22File.h"
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
@@ -9,10 +10,6 @@
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
 
-#include <QDir>
-#include <QSaveFile>
-
-#include <cerrno>
 
 namespace ld22 {
 
@@ -96,11 +93,10 @@ QByteArray Ld22FileBytes(const PackageGrid &grid, const LoadState &state, const 
 
 void WriteFileWhole(const QString &path, const QByteArray &bytes) {
     // Unbuffered, so that a short write (a full disk) shows in write()'s result rather than
-    // passing unnoticed at the commit.
-    QSaveFile file(path);
-    errno = 0;
+    // passing unnoticed at the commit. The file replaces the name, never a link's target.
+    platform::ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const int osError = errno;
+        const int osError = file.osError();
         file.cancelWriting();
         platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, osError);
     }

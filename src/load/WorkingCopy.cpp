@@ -40,7 +40,7 @@ bool IsOwnCopyName(const QString &name) {
 
 QString WorkingCopyFolder() {
     const QString folder = platform::Paths::workFolder() + QStringLiteral("/logcopies");
-    QDir().mkpath(folder);
+    modTools::MakePrivateFolder(folder);
     return folder;
 }
 

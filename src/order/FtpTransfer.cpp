@@ -1,6 +1,7 @@
 // The transfer control on libcurl: one easy handle in one multi handle per session, so the
 // logged-in connection stays in the multi handle's cache between the steps and is reused by the
-// send; the disconnect cleans the multi handle up, which sends QUIT.
+// send (under the connect's own TLS setting: libcurl reuses no connection whose setting differs);
+// the disconnect cleans the multi handle up, which sends QUIT.
 #include "order/FtpTransfer.h"
 
 #include "platform/MessageLoop.h"
@@ -12,7 +13,10 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -59,38 +63,145 @@ size_t ReadFromFile(char *buffer, size_t size, size_t count, void *file) {
     return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
 }
 
+// The results of the certificate check that libcurl reports (OpenSSL's X509_V_ERR_* numbers).
+namespace verify {
+// A failed check with one of these two: the chain was trusted (or not yet looked at, libcurl's
+// starting value) and libcurl's own check of the host name failed.
+constexpr long kOk = 0;
+constexpr long kNotChecked = 1;
+constexpr long kUnableToGetIssuer = 2;
+constexpr long kNotYetValid = 9;
+constexpr long kExpired = 10;
+constexpr long kSelfSigned = 18;
+constexpr long kSelfSignedInChain = 19;
+constexpr long kUnableToGetIssuerLocally = 20;
+constexpr long kUnableToVerifyLeaf = 21;
+constexpr long kInvalidCa = 24;
+constexpr long kUntrusted = 27;
+constexpr long kHostMismatch = 62;
+constexpr long kIpMismatch = 64;
+}  // namespace verify
+
+// "the order server host:port", or "the order server" when the address is not known.
+QString NamedServer(const QString &server) {
+    return server.isEmpty() ? QStringLiteral("the order server") : QStringLiteral("the order server ") + server;
+}
+
+QString Capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// The server's reply as it can be shown: its lines joined by blanks, control characters dropped,
+// at most 300 characters. The server's own words tell the user why it refused.
+QString ShownReply(const QString &reply) {
+    QString shown;
+    for (const QChar c : reply) {
+        if (c == u'\n')
+            shown += u' ';
+        else if (c.isPrint())
+            shown += c;
+    }
+    shown = shown.simplified();
+    if (shown.size() > 300)
+        shown = shown.left(300) + QStringLiteral("...");
+    return shown;
+}
+
+QString WithReply(const QString &text, const QString &reply) {
+    const QString shown = ShownReply(reply);
+    return shown.isEmpty() ? text : text + QStringLiteral(": \"") + shown + u'"';
+}
+
+// A reply that ends a transfer without the file: the connection closing, not the file refused.
+bool ClosingReply(long code) { return code == 421 || code == 425 || code == 426; }
+
+FtpErrorInfo CertificateFailure(const FtpFailure &f) {
+    using namespace ftperr;
+    switch (f.verifyResult) {
+    case verify::kExpired:
+    case verify::kNotYetValid:
+        return {kCertificateExpired,
+                QStringLiteral("The certificate of %1 is out of date (expired, or not valid yet), so the connection "
+                               "cannot be trusted: the server's administrator must renew it")
+                    .arg(NamedServer(f.server))};
+    case verify::kOk:
+    case verify::kNotChecked:
+    case verify::kHostMismatch:
+    case verify::kIpMismatch:
+        return {kCertificateName,
+                QStringLiteral("The certificate of %1 is made out for another name, so the connection cannot be "
+                               "trusted: check the server's address (HOST_IP of FTP_DETAILS) with its administrator")
+                    .arg(NamedServer(f.server))};
+    case verify::kUnableToGetIssuer:
+    case verify::kSelfSigned:
+    case verify::kSelfSignedInChain:
+    case verify::kUnableToGetIssuerLocally:
+    case verify::kUnableToVerifyLeaf:
+    case verify::kInvalidCa:
+    case verify::kUntrusted:
+        return {kCertificateIssuer,
+                QStringLiteral("The certificate of %1 is signed by an authority this computer does not trust: when the "
+                               "order server has an authority of its own, name its certificate file in the setting "
+                               "Environment/FtpCaFile")
+                    .arg(NamedServer(f.server))};
+    default:
+        return {kTlsFailed, Described("The secure connection to the server failed: ") +
+                                Described(curl_easy_strerror(static_cast<CURLcode>(f.curlCode)))};
+    }
+}
+
 }  // namespace
+
+QString ServerAddress(const QString &host) {
+    const QString address = host.trimmed();
+    // "name", "name:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port.
+    const qsizetype close = address.lastIndexOf(u']');
+    const qsizetype colon = address.lastIndexOf(u':');
+    const bool hasPort = colon > close && (close >= 0 || address.count(u':') == 1);
+    return hasPort ? address : address + QStringLiteral(":21");
+}
 
 FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
     using namespace ftperr;
+    const QString server = NamedServer(f.server);
     switch (f.curlCode) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return {kNoNetwork, Described("No network: the server's address cannot be resolved")};
+        return {kNoNetwork, QStringLiteral("No network: the address of %1 cannot be resolved").arg(server)};
     case CURLE_COULDNT_CONNECT:
         if (f.osErrno == ENETUNREACH || f.osErrno == ENETDOWN)
-            return {kNoNetwork, Described("No network connection")};
-        return {kUnreachable, Described("The server cannot be reached (connection refused or host unreachable)")};
+            return {kNoNetwork, QStringLiteral("No network connection to reach %1").arg(server)};
+        return {kUnreachable,
+                Capitalised(QStringLiteral("%1 cannot be reached (connection refused or host unreachable)").arg(server))};
     case CURLE_OPERATION_TIMEDOUT:
         if (!f.connected)
-            return {kUnreachable, Described("No connection to the server within the time-out")};
+            return {kUnreachable, QStringLiteral("No connection to %1 within the time-out").arg(server)};
         return {kNoAnswer, Described("The server did not answer in time")};
     case CURLE_LOGIN_DENIED:
         return {kLoginRefused, Described("The server refused the login (user name or password)")};
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
-        if (f.replyCode == 421 || f.replyCode == 425 || f.replyCode == 426)
+        if (ClosingReply(f.replyCode))
             return {kConnectionLost, Described("The connection to the server was lost while sending")};
-        return {kFolderNotWritable, Described("The server refused to store the file in its folder")};
+        return {kFolderNotWritable, WithReply(Described("The server refused to store the file in its folder"), f.reply)};
+    case CURLE_PARTIAL_FILE:
+        // The file's data went out and the server's last word was a refusal (552 storage full, 550
+        // not stored, ...): it did not take the file.
+        if (f.replyCode >= 400 && !ClosingReply(f.replyCode))
+            return {kRefusedAfterData,
+                    WithReply(Described("The server refused the file after receiving its data"), f.reply)};
+        return {kConnectionLost, Described("The connection to the server was lost while sending")};
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
         return {kConnectionLost, Described("The connection to the server was lost while sending")};
     case CURLE_USE_SSL_FAILED:
         return {kTlsNotOffered, Described("The server does not offer TLS, which the settings require")};
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+        return CertificateFailure(f);
+    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
         return {kTlsFailed, Described("The secure connection to the server failed: ") +
@@ -103,7 +214,7 @@ FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
     case CURLE_FTP_PORT_FAILED:
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_CANT_GET_HOST:
-        return {kTransferFailed, Described("The data connection to the server could not be made")};
+        return {kDataConnection, Described("The data connection to the server could not be made")};
     default:
         return {kTransferFailed, Described("The transfer failed: ") +
                                      Described(curl_easy_strerror(static_cast<CURLcode>(f.curlCode)))};
@@ -121,17 +232,23 @@ TlsMode TlsModeOf(const QString &text) {
 // Follows the dialogue with the server for the one answer that says TLS is in use: the
 // acceptance of AUTH (234, or 334, on which libcurl secures the connection too). A reply ends on
 // its first line of three digits and a blank, where libcurl ends it too; lines inside a reply,
-// and replies to other commands, say nothing about TLS.
-struct AuthWatch {
+// and replies to other commands, say nothing about TLS. It also keeps the server's last whole
+// reply, whose words a failure can show.
+struct DialogueWatch {
     bool awaitingAuthReply = false;
     bool accepted = false;
+    QByteArray reply;      // the lines of the reply being received
+    QByteArray lastReply;  // the last whole reply
 };
 
 struct FtpTransfer::Session {
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     QByteArray host;  // the host the session is logged in to
-    AuthWatch auth;
+    DialogueWatch dialogue;
+    long useSsl = CURLUSESSL_NONE;  // the TLS setting the session logged in under
+    QByteArray controlIp;           // where its control connection goes
+    long controlPort = 0;
     ~Session() {
         if (easy)
             curl_easy_cleanup(easy);
@@ -147,11 +264,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Every command sent and every reply line received comes here. Of a command only its verb is
 // looked at: it may carry the password, which is neither kept nor shown.
 int WatchDialogue(CURL *, curl_infotype type, char *data, size_t size, void *watchData) {
-    auto *watch = static_cast<AuthWatch *>(watchData);
+    auto *watch = static_cast<DialogueWatch *>(watchData);
     if (type == CURLINFO_HEADER_OUT) {
         watch->awaitingAuthReply = size >= 5 && strncasecmp(data, "AUTH ", 5) == 0;
-    } else if (type == CURLINFO_HEADER_IN && watch->awaitingAuthReply && size > 3 && IsDigit(data[0]) &&
-               IsDigit(data[1]) && IsDigit(data[2]) && data[3] == ' ') {
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    const bool last = size > 3 && IsDigit(data[0]) && IsDigit(data[1]) && IsDigit(data[2]) && data[3] == ' ';
+    if (watch->reply.size() < 4096)
+        watch->reply += QByteArray(data, static_cast<qsizetype>(size)).trimmed() + '\n';
+    if (!last)
+        return 0;
+    watch->lastReply = watch->reply.trimmed();
+    watch->reply.clear();
+    if (watch->awaitingAuthReply) {
         watch->awaitingAuthReply = false;
         if (std::memcmp(data, "234", 3) == 0 || std::memcmp(data, "334", 3) == 0)
             watch->accepted = true;
@@ -159,7 +286,46 @@ int WatchDialogue(CURL *, curl_infotype type, char *data, size_t size, void *wat
     return 0;
 }
 
+long CurlUseSsl(TlsMode mode) {
+    switch (mode) {
+    case TlsMode::Require: return CURLUSESSL_ALL;
+    case TlsMode::Off: return CURLUSESSL_NONE;
+    case TlsMode::Auto: break;
+    }
+    return CURLUSESSL_TRY;
+}
+
 }  // namespace
+
+// Keeps a send on the connection the connect logged in on: a new connection to the address and
+// port of that control connection is refused, so that a connection made anew under the connect's
+// setting (TLS when offered) never takes the user name and password in plain after TLS was in
+// use. Data connections go to other ports, or are listened for here, and pass.
+struct FtpTransfer::SendGuard {
+    QByteArray ip;
+    long port = 0;
+    bool refused = false;
+
+    static curl_socket_t open(void *guardData, curlsocktype purpose, curl_sockaddr *address) {
+        auto *guard = static_cast<SendGuard *>(guardData);
+        char text[INET6_ADDRSTRLEN] = {};
+        long port = 0;
+        if (address->family == AF_INET) {
+            const auto *in = reinterpret_cast<const sockaddr_in *>(&address->addr);
+            ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+            port = ntohs(in->sin_port);
+        } else if (address->family == AF_INET6) {
+            const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&address->addr);
+            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+            port = ntohs(in6->sin6_port);
+        }
+        if (purpose == CURLSOCKTYPE_IPCXN && port == guard->port && guard->ip == text) {
+            guard->refused = true;
+            return CURL_SOCKET_BAD;
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
+};
 
 FtpTransfer::FtpTransfer() { GlobalInit(); }
 FtpTransfer::~FtpTransfer() = default;
@@ -205,7 +371,14 @@ void FtpTransfer::Execute(int32_t operation, const QString &statusText) {
     }
 }
 
-void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
+// The TLS setting of a new connection to the session's server: once a connection of this control
+// to that server was secured, every later one must be, so that a reset connection answered anew
+// without TLS never receives the user name and password.
+long FtpTransfer::useSslFor(const Session &s) const {
+    return CurlUseSsl(!tlsHeldHost_.isEmpty() && tlsHeldHost_ == s.host ? TlsMode::Require : tls_);
+}
+
+void FtpTransfer::applyOptions(Session &s, const QByteArray &url, long useSsl) {
     CURL *e = s.easy;
     curl_easy_reset(e);
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
@@ -213,7 +386,7 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // The dialogue goes to WatchDialogue only; nothing of it is printed.
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &WatchDialogue);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s.auth);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &s.dialogue);
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     const QByteArray user = userId_.toUtf8(), password = password_.toUtf8(), account = account_.toUtf8();
     curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());  // libcurl copies option strings
@@ -232,14 +405,7 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
     }
-    // Once a connection of this transfer was secured, every later one to that server must be:
-    // a reset connection answered anew without TLS must not receive the user name and password.
-    const TlsMode mode = !tlsHeldHost_.isEmpty() && tlsHeldHost_ == s.host ? TlsMode::Require : tls_;
-    switch (mode) {
-    case TlsMode::Auto: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY)); break;
-    case TlsMode::Require: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)); break;
-    case TlsMode::Off: curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE)); break;
-    }
+    curl_easy_setopt(e, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = caFile_.toLocal8Bit();
@@ -269,14 +435,18 @@ void FtpTransfer::perform(Session &s) {
         return;
     FtpFailure failure;
     failure.curlCode = result;
-    long osErrno = 0, reply = 0;
+    long osErrno = 0, reply = 0, verifyResult = 0;
     curl_off_t connectTime = 0;
     curl_easy_getinfo(s.easy, CURLINFO_OS_ERRNO, &osErrno);
     curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &reply);
     curl_easy_getinfo(s.easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl_easy_getinfo(s.easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
     failure.osErrno = static_cast<int>(osErrno);
     failure.replyCode = reply;
     failure.connected = connectTime > 0 || reply > 0;
+    failure.verifyResult = verifyResult;
+    failure.server = ServerAddress(host_);
+    failure.reply = QString::fromLatin1(s.dialogue.lastReply);
     const FtpErrorInfo info = FtpErrorOf(failure);
     throw FtpError(info.number, info.description);
 }
@@ -293,29 +463,61 @@ void FtpTransfer::connectStep() {
     if (!s->multi || !s->easy)
         throw FtpError(ftperr::kTransferFailed, QStringLiteral("The transfer could not be set up"));
     s->host = host_.toUtf8();
-    applyOptions(*s, UrlOf(host_, QString()));
+    s->useSsl = useSslFor(*s);
+    applyOptions(*s, UrlOf(host_, QString()), s->useSsl);
     curl_easy_setopt(s->easy, CURLOPT_NOBODY, 1L);  // log in, transfer nothing
     perform(*s);
-    tlsInUse_ = s->auth.accepted;
+    tlsInUse_ = s->dialogue.accepted;
     if (tlsInUse_)
         tlsHeldHost_ = s->host;
+    char *ip = nullptr;
+    curl_easy_getinfo(s->easy, CURLINFO_PRIMARY_IP, &ip);
+    curl_easy_getinfo(s->easy, CURLINFO_PRIMARY_PORT, &s->controlPort);
+    s->controlIp = ip ? QByteArray(ip) : QByteArray();
     session_ = std::move(s);
 }
 
+// The send goes under the connect's TLS setting, so that libcurl reuses the logged-in connection
+// and the upload logs in once. Where that setting (TLS when offered) would let a connection made
+// anew go without TLS although TLS is in use, the guard refuses a new control connection; only
+// then, the first connection being gone, the send is made again over a new one that requires TLS.
 void FtpTransfer::sendStep() {
     if (!session_ || session_->host != host_.toUtf8())
         throw FtpError(ftperr::kNotConnected, QStringLiteral("Not connected to the server"));
-    QFile file(localFile_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        session_.reset();
-        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read"));
-    }
     Session &s = *session_;
-    applyOptions(s, UrlOf(host_, remoteFile_));
+    try {
+        if (s.useSsl == CURLUSESSL_TRY && tlsInUse_) {
+            SendGuard guard{s.controlIp, s.controlPort};
+            try {
+                sendOnce(s, s.useSsl, &guard);
+                return;
+            } catch (const FtpError &) {
+                if (!guard.refused)
+                    throw;
+            }
+            sendOnce(s, CURLUSESSL_ALL, nullptr);
+            return;
+        }
+        sendOnce(s, s.useSsl, nullptr);
+    } catch (const FtpError &) {
+        session_.reset();
+        throw;
+    }
+}
+
+void FtpTransfer::sendOnce(Session &s, long useSsl, SendGuard *guard) {
+    QFile file(localFile_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read"));
+    applyOptions(s, UrlOf(host_, remoteFile_), useSsl);
     curl_easy_setopt(s.easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(s.easy, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(s.easy, CURLOPT_READDATA, &file);
     curl_easy_setopt(s.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
+    if (guard) {
+        curl_easy_setopt(s.easy, CURLOPT_OPENSOCKETFUNCTION, &SendGuard::open);
+        curl_easy_setopt(s.easy, CURLOPT_OPENSOCKETDATA, guard);
+    }
     StallWatch watch;
     watch.fileSize = file.size();
     watch.timeOutMs = static_cast<int64_t>(timeOut_) * 1000;
@@ -327,9 +529,12 @@ void FtpTransfer::sendStep() {
     try {
         perform(s);
     } catch (const FtpError &) {
-        session_.reset();
-        if (watch.stalled)
-            throw FtpError(ftperr::kNoAnswer, FtpErrorOf({CURLE_OPERATION_TIMEDOUT, 0, 0, true}).description);
+        if (watch.stalled) {
+            FtpFailure timedOut;
+            timedOut.curlCode = CURLE_OPERATION_TIMEDOUT;
+            timedOut.connected = true;
+            throw FtpError(ftperr::kNoAnswer, FtpErrorOf(timedOut).description);
+        }
         throw;
     }
 }

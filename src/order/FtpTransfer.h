@@ -8,8 +8,9 @@
 // so TransferType is kept but does not change the mode. Explicit TLS is used when the server
 // accepts it (TlsMode), with the certificate and host name checked against the system's trust
 // store and an optional CA file; once it is in use, the control requires it of every later
-// connection to that server. While a step runs the message loop gets a turn every 50 ms, so
-// the window repaints.
+// connection to that server. The send goes over the connect's logged-in connection, so that an
+// upload logs in once (a server may allow one session per address). While a step runs the
+// message loop gets a turn every 50 ms, so the window repaints.
 #pragma once
 
 #include "platform/Errors.h"
@@ -35,6 +36,11 @@ inline constexpr int kTlsFailed = 7006;
 inline constexpr int kLocalFile = 7007;
 inline constexpr int kNotConnected = 7008;
 inline constexpr int kTransferFailed = 7009;
+inline constexpr int kRefusedAfterData = 7010;   // the server refused the file once it had its data
+inline constexpr int kCertificateExpired = 7011; // the server's certificate is out of date
+inline constexpr int kCertificateName = 7012;    // the certificate is made out for another name
+inline constexpr int kCertificateIssuer = 7013;  // the certificate's issuer is not trusted here
+inline constexpr int kDataConnection = 7014;     // the data connection could not be made
 }  // namespace ftperr
 
 class FtpError : public platform::Error {
@@ -48,6 +54,9 @@ struct FtpFailure {
     int osErrno = 0;         // CURLINFO_OS_ERRNO: the socket error behind a failed connect
     long replyCode = 0;      // the server's last reply code (0: none)
     bool connected = false;  // a connection to the server had been made
+    long verifyResult = 0;   // CURLINFO_SSL_VERIFYRESULT: the certificate check's result (X509_V_*)
+    QString server;          // the server as "host:port", for the texts that name it
+    QString reply;           // the server's last reply, as it sent it (one line per line)
 };
 
 struct FtpErrorInfo {
@@ -57,6 +66,10 @@ struct FtpErrorInfo {
 
 // Maps a failed step to the control's number and its description.
 FtpErrorInfo FtpErrorOf(const FtpFailure &failure);
+
+// The server of an address as "host:port" (port 21 when the address has none): "name",
+// "name:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port.
+QString ServerAddress(const QString &host);
 
 // TLS: Auto uses it when the server offers it, Require fails on a server without it, Off never
 // asks for it.
@@ -105,10 +118,13 @@ public:
 
 private:
     struct Session;
+    struct SendGuard;
     void connectStep();
     void sendStep();
+    void sendOnce(Session &s, long useSsl, SendGuard *guard);
     void disconnectStep();
-    void applyOptions(Session &s, const QByteArray &url);
+    long useSslFor(const Session &s) const;
+    void applyOptions(Session &s, const QByteArray &url, long useSsl);
     void perform(Session &s);
 
     int16_t transferType_ = 0;

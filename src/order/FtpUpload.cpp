@@ -11,6 +11,7 @@
 #include "state/Environment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <utility>
@@ -20,6 +21,12 @@ namespace modReport {
 namespace {
 
 const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
+
+// The last lines of every failed upload's box: the order file stays where it was saved.
+QString SavedAllTheSame(const QString &orderFile) {
+    return QStringLiteral("\r\rThe TLI file has been saved all the same as ") +
+           QDir::toNativeSeparators(QFileInfo(orderFile).absoluteFilePath());
+}
 
 // A numeric column: Null gives the default; a number or a numeric text is converted with the
 // runtime's rounding and overflow rules.
@@ -63,16 +70,9 @@ void RememberTlsServer(const QString &key) {
 
 }  // namespace
 
-QString TlsServerKey(const QString &host) {
-    const QString address = host.trimmed().toLower();
-    // "name", "name:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port.
-    const qsizetype close = address.lastIndexOf(u']');
-    const qsizetype colon = address.lastIndexOf(u':');
-    const bool hasPort = colon > close && (close >= 0 || address.count(u':') == 1);
-    return hasPort ? address : address + QStringLiteral(":21");
-}
+QString TlsServerKey(const QString &host) { return order::ServerAddress(host.toLower()); }
 
-QString TlsWithdrawnText(const QString &serverKey) {
+QString TlsWithdrawnText(const QString &serverKey, const QString &orderFile) {
     return kNotSent + u'\r' +
            QStringLiteral("The order server %1 has offered a secure connection (TLS) before and did not offer it this "
                           "time, so the user name and password were not sent.")
@@ -80,7 +80,8 @@ QString TlsWithdrawnText(const QString &serverKey) {
            QStringLiteral("\r\r") +
            QStringLiteral("Something between this computer and the server may be removing the offer. Try again from "
                           "another network, or ask your administrator; if the server was changed on purpose, the "
-                          "administrator removes it from the setting Environment/FtpTlsServers.");
+                          "administrator removes it from the setting Environment/FtpTlsServers.") +
+           SavedAllTheSame(orderFile);
 }
 
 void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp) {
@@ -108,16 +109,25 @@ void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp) {
                                        QStringLiteral("Server details missing from database\rCan not send TLI file to Server"));
 }
 
-QString UploadFailureText(int32_t number, const QString &description) {
-    if (number == order::ftperr::kNoNetwork)
-        return kNotSent + u'\r' + QStringLiteral("You must re-load the LOG file once connected to the internet");
-    if (number == order::ftperr::kUnreachable)
-        return kNotSent + u'\r' + QStringLiteral("Remote Server may be down or can not be reached from your location");
-    return kNotSent + u'\r' + QStringLiteral("Error# %1 : ").arg(number) + description + u'\r' +
-           QStringLiteral("Unable to connect to remote server. ") + QStringLiteral("\r\r") +
-           QStringLiteral("Selecting Passive FTP Transfer on the System Defaults screen may resolve this error.") +
-           QStringLiteral("\r\r") +
-           QStringLiteral("If the problem persists, please refer to the Trelvane user guide for alternate options.");
+QString UploadFailureText(const UploadFailure &f) {
+    const QString saved = SavedAllTheSame(f.orderFile);
+    // No network and an unreachable server: their own line, then what the transfer found (which
+    // names the server).
+    const auto own = [&](const QString &line) {
+        return kNotSent + u'\r' + line + (f.description.isEmpty() ? QString() : u'\r' + f.description) + saved;
+    };
+    if (f.number == order::ftperr::kNoNetwork)
+        return own(QStringLiteral("You must re-load the LOG file once connected to the internet"));
+    if (f.number == order::ftperr::kUnreachable)
+        return own(QStringLiteral("Remote Server may be down or can not be reached from your location"));
+    QString text = kNotSent + u'\r' + QStringLiteral("Error# %1 : ").arg(f.number) + f.description;
+    if (f.connecting)
+        text += QStringLiteral("\rUnable to connect to remote server. ");
+    // Passive mode can help only where active mode's data connection could not be made.
+    if (f.number == order::ftperr::kDataConnection && !f.passive)
+        text += QStringLiteral("\r\rSelecting Passive FTP Transfer on the System Defaults screen may resolve this error.");
+    return text + QStringLiteral("\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.") +
+           saved;
 }
 
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
@@ -140,9 +150,12 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
     } closing{screen};
     QString server;
     bool held = false;
+    bool connecting = true;
+    bool passive = false;
     try {
         order::clsFTP ftp;
         InitialiseFTPConnection(env, ftp);
+        passive = ftp.bPassiveFTP;
 
         screen.showFtpFrame(true);
         screen.setScreenEnabled(false);
@@ -180,6 +193,7 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         ftp.sDirectoryLocal = slash < 0 ? QString() : tliFilePath.left(slash + 1);
         control.setRemoteFile(ftp.sDirectoryHost + ftp.sFilename);
         control.setLocalFile(ftp.sDirectoryLocal + ftp.sFilename);
+        connecting = false;
         control.Execute(order::FtpTransfer::kSend, QStringLiteral("Sending TLI file to Server..."));
         control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));
 
@@ -193,8 +207,9 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         const int32_t number = error.numberOr(0);
         const bool own = number == order::ftperr::kNoNetwork || number == order::ftperr::kUnreachable;
         closing.hideFrame();
-        const QString text = held && number == order::ftperr::kTlsNotOffered ? TlsWithdrawnText(server)
-                                                                              : UploadFailureText(number, error.description);
+        const QString text = held && number == order::ftperr::kTlsNotOffered
+                                 ? TlsWithdrawnText(server, tliFilePath)
+                                 : UploadFailureText({number, error.description, connecting, passive, tliFilePath});
         platform::Prompter::instance().message(text, platform::Buttons::OK,
                                                own ? platform::Icon::Exclamation : platform::Icon::Critical,
                                                env.gsAppTitle);

@@ -66,10 +66,22 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
 // How a server is remembered: "host:port" in lower case, port 21 when the address has none.
 QString TlsServerKey(const QString &host);
 
-// The box of a remembered TLS server that did not offer TLS.
-QString TlsWithdrawnText(const QString &serverKey);
+// The box of a remembered TLS server that did not offer TLS; orderFile: the order file, saved all
+// the same.
+QString TlsWithdrawnText(const QString &serverKey, const QString &orderFile);
 
-// The text of the box after a failed upload, by the error's number and description.
-QString UploadFailureText(int32_t number, const QString &description);
+// What the box after a failed upload tells.
+struct UploadFailure {
+    int32_t number = 0;
+    QString description;
+    bool connecting = false;  // the failure came before the send began (reading the account, connecting)
+    bool passive = false;     // Passive FTP was selected
+    QString orderFile;        // the order file, saved all the same
+};
+
+// The text of the box after a failed upload: the error by its number and description, the advice
+// that fits its cause (Passive FTP only for a data connection that active mode could not make),
+// and where the order file was saved all the same.
+QString UploadFailureText(const UploadFailure &failure);
 
 }  // namespace modReport

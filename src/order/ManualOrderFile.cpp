@@ -5,6 +5,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/Strings.h"
 
@@ -13,9 +14,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace frmBuildTLI {
 
@@ -129,15 +128,11 @@ void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvi
     part.close();
     createManualQuandelReport(part.fileName(), order);
     order::FinishOrderFile(part.fileName(), env.workFolder);
-    // The file takes the permissions of the one it replaces, or the usual ones of a new file.
-    QFile::setPermissions(part.fileName(), target.exists() ? target.permissions()
-                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                                 QFile::ReadOther);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(part.fileName().toStdString()),
-                            std::filesystem::path(path.toStdString()), ec);
-    if (ec)
-        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, ec.value());
+    // The file takes the permissions of the regular file it replaces (never those of a link's
+    // target), or the usual ones of a new file.
+    int osError = 0;
+    if (!platform::PutInPlace(part.fileName(), path, std::nullopt, &osError))
+        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, osError);
 }
 
 }  // namespace

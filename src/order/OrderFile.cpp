@@ -6,14 +6,12 @@
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/CodePage.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -84,17 +82,10 @@ void TextStream::emptyHardwareSections() {
 }
 
 void TextStream::save(const QString &path) const {
-    QSaveFile file(path);
+    platform::ReplacingFile file(path);
     modTools::OpenSaveFile(file);
-    errno = 0;
-    int osError = 0;
-    if (file.write(bytes_) != bytes_.size()) {
-        osError = errno;
-        file.cancelWriting();
-        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path, osError);
-    }
-    if (!modTools::CommitSaveFile(file, &osError))
-        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path, osError);
+    if (file.write(bytes_) != bytes_.size() || !file.commit())
+        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path, file.osError());
 }
 
 const script::MemberTable *TextStream::memberTable() const {

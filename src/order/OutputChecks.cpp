@@ -10,6 +10,7 @@
 #include "platform/FileBaseName.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <optional>
 
 namespace modReport {
@@ -102,23 +102,30 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
     throw ComponentError(comperr::kOrderFile, description, source);
 }
 
-// The order file is written, summed and scrambled beside the target and takes its place only
-// when finished, so a failure leaves an earlier file as it was and no partial file behind.
+// The order file is written, summed and scrambled in a new file of its own beside the target (made
+// exclusively, so never a name planted there) and takes the target's place only when finished: a
+// failure leaves an earlier file as it was and no partial file behind, and a symbolic link at the
+// target is replaced, never written through.
 void WriteOrderFile(const QString &target, OrderContext &context) {
-    const QFileInfo info(target);
-    const QString partial = info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".partial"));
+    // The target's folder could not take the file: the order file's number, with the folder and why.
+    const auto cannotWrite = [&target](int osError) {
+        const QString folder = platform::FolderOf(target);
+        return platform::ComponentStorageError(comperr::kOrderFile,
+                                               QStringLiteral("The order file could not be written: ") + target,
+                                               QStringLiteral("save_QuandelReport"),
+                                               platform::StorageFault(folder, platform::WriteCause(osError, folder)));
+    };
+    int osError = 0;
+    const QString partial = platform::NewFileBeside(target, &osError);
+    if (partial.isEmpty())
+        throw cannotWrite(osError);
     try {
         if (!createQuandelReport(partial, context))
             throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written"),
                                  QStringLiteral("createQuandelReport"));
         order::FinishOrderFile(partial, platform::Paths::workFolder());
-        std::error_code error;
-        std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
-        if (error)
-            throw platform::ComponentStorageError(
-                comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
-                QStringLiteral("save_QuandelReport"),
-                platform::StorageFault(info.absolutePath(), platform::WriteCause(error.value(), info.absolutePath())));
+        if (!platform::PutInPlace(partial, target, std::nullopt, &osError))
+            throw cannotWrite(osError);
     } catch (...) {
         QFile::remove(partial);
         throw;

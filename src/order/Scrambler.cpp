@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "platform/vb/CodePage.h"
@@ -17,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -187,10 +187,7 @@ bool XorFile(const QString &path, const QString &key, bool wholeFile, const QStr
         finished.close();
         if (bytes != scrambled)
             return false;
-        QSaveFile target(path);
-        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size())
-            return false;
-        return modTools::CommitSaveFile(target);
+        return platform::ReplaceFileContent(path, bytes);
     } catch (const platform::Error &) {
         return false;  // a bad key or an unreadable line: the file stays as it was
     }

@@ -2,16 +2,19 @@
 #include "platform/FileTools.h"
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace modTools {
 
@@ -41,12 +44,23 @@ QString GetTempFile(const QString &folder, QStringView prefix) {
         const QString candidate =
             dir + u'/' + stem.toString() + QString::number(unique, 16).toUpper() + QStringLiteral(".TMP");
         QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return candidate;
-        if (!QFile::exists(candidate))
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
             return QString();  // the folder is missing or cannot be written
     }
     return QString();
+}
+
+bool MakePrivateFolder(const QString &path) {
+    if (!QDir().mkpath(path))
+        return false;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0777) != 0700)
+        ::chmod(native.constData(), 0700);
+    return true;
 }
 
 bool RunAndWait(const QString &program, const QStringList &arguments) {
@@ -66,37 +80,16 @@ bool IsLocalAbsolutePath(const QString &path) {
     return QDir::isAbsolutePath(path);
 }
 
-void OpenSaveFile(QSaveFile &file, int openFailure) {
-    const QString path = file.fileName();
+void OpenSaveFile(platform::ReplacingFile &file, int openFailure) {
+    const QString &path = file.target();
+    // A symbolic link at the name is replaced like a file, whatever it points to.
     const QFileInfo info(path);
-    if (info.isDir())
+    if (info.isDir() && !info.isSymLink())
         platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
     if (!info.absoluteDir().exists())
         platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
-    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        platform::RaiseWriteFault(openFailure, path, errno);
-}
-
-bool CommitSaveFile(QSaveFile &file, int *osError) {
-    if (osError)
-        *osError = 0;
-    if (!file.isOpen())
-        return false;
-    errno = 0;
-    if (!file.flush()) {
-        if (osError)
-            *osError = errno;
-        file.cancelWriting();
-        file.commit();  // removes the save file
-        return false;
-    }
-    errno = 0;
-    if (file.commit())
-        return true;
-    if (osError)
-        *osError = errno;
-    return false;
+        platform::RaiseWriteFault(openFailure, path, file.osError());
 }
 
 }  // namespace modTools

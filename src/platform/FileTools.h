@@ -5,17 +5,25 @@
 #include <QStringList>
 #include <QStringView>
 
-class QSaveFile;
+namespace platform {
+class ReplacingFile;
+}
 
 namespace modTools {
 
 // Creates a new empty file named folder + "/" + the first three characters of prefix + one to
 // four upper-case hexadecimal digits + ".TMP" and returns its full path. The file is created
-// exclusively, so two callers never get the same one. An empty prefix becomes "vbn" (written back
-// into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
+// exclusively, so two callers never get the same one and a name planted in the folder (a symbolic
+// link) is never taken, and readable by its owner only: it holds the customer's data. An empty
+// prefix becomes "vbn" (written back into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
 // folder, a prefix holding a path separator, or every name of the prefix taken.
 QString GetTempFile(const QString &folder, QString &prefix);
 QString GetTempFile(const QString &folder, QStringView prefix);
+
+// Makes the folder (with its parents) when it is missing and leaves it open to its owner only
+// (0700), also when it was made earlier with a wider mode: the work folder and its subfolders hold
+// a customer's PBX data. A folder of another user is left as it is. False when it cannot be made.
+bool MakePrivateFolder(const QString &path);
 
 // Starts the program with its arguments (no shell ever sees them) and waits until it has ended;
 // the program inherits this process's environment, current folder and output. Returns false at
@@ -27,16 +35,11 @@ bool RunAndWait(const QString &program, const QStringList &arguments = {});
 // relative one.
 bool IsLocalAbsolutePath(const QString &path);
 
-// Opens a save file for its target (the file's name), or raises the write fault that says why not
-// (platform::StorageError, with the folder and the cause): 75 for a folder in the target's place,
-// 76 for a missing folder, openFailure for any other refusal.
-void OpenSaveFile(QSaveFile &file, int openFailure = 70);
-
-// Puts a save file's content in its target's place only when every byte written reached the
-// disk, and answers whether it did. QSaveFile::commit alone misses a failure of the last
-// buffered block (written out while it closes), so a full disk would leave a cut-short file in
-// the target's place reported as complete. On failure the target stays as it was, and *osError
-// (when given) holds the system's error number of the failing step, 0 when none was seen.
-bool CommitSaveFile(QSaveFile &file, int *osError = nullptr);
+// Opens a replacing writer of its target (the file's name), or raises the write fault that says
+// why not (platform::StorageError, with the folder and the cause): 75 for a folder in the target's
+// place (a symbolic link there is replaced, whatever it points to), 76 for a missing folder,
+// openFailure for any other refusal. A failed write or commit of
+// the file is told the same way: platform::RaiseWriteFault with the file's osError().
+void OpenSaveFile(platform::ReplacingFile &file, int openFailure = 70);
 
 }  // namespace modTools

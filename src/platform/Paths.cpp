@@ -1,6 +1,8 @@
 // Where the install data and the per-user folders are.
 #include "platform/Paths.h"
 
+#include "platform/FileTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,12 @@ QString Paths::userFolder() {
     return MadeFolder(Clean(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
 }
 
-QString Paths::workFolder() { return MadeFolder(userFolder() + QStringLiteral("/work")); }
+// Owner-only: working copies of LOG files and temporary reports hold a customer's PBX data.
+QString Paths::workFolder() {
+    const QString path = userFolder() + QStringLiteral("/work");
+    modTools::MakePrivateFolder(path);
+    return path;
+}
 
 QString Paths::dataFolder() { return MadeFolder(userFolder() + QStringLiteral("/data")); }
 

@@ -48,9 +48,8 @@ ReportFile::ReportFile(const QString &path) : path_(path), file_(path) {
 }
 
 void ReportFile::commit() {
-    int osError = 0;
-    if (!modTools::CommitSaveFile(file_, &osError))
-        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path_, osError);
+    if (!file_.commit())
+        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path_, file_.osError());
 }
 
 namespace line {

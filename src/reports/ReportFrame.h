@@ -6,10 +6,10 @@
 
 #include "reports/ReportScreen.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/rtf/RtfWriter.h"
 
 #include <QDate>
-#include <QSaveFile>
 #include <QString>
 
 #include <exception>
@@ -50,19 +50,21 @@ enum class ReportKind { Summary, Detailed };
 QString SummaryTempFile();   // tltmpsummary.rtf
 QString DetailedTempFile();  // tltmpdetailed.rtf
 
-// A report being written. The lines go to a save file beside the target, which takes the target's
-// place only at commit(): a writing that fails part way leaves the earlier report as it was.
+// A report being written. The lines go to a new file beside the target, which takes the target's
+// place only at commit(): a writing that fails part way leaves the earlier report as it was, and a
+// symbolic link at the target's name is replaced, never written through.
 // Opening raises VbError 75 (a folder in the target's place), 76 (no such folder) or 70.
 class ReportFile {
 public:
     explicit ReportFile(const QString &path);
     rtf::Writer &writer() { return *writer_; }
-    // Puts the complete report in the target's place; raises VbError 57 when that fails.
+    // Puts the complete report in the target's place; raises VbError 57, with the folder and the
+    // cause (platform::StorageError), when that fails.
     void commit();
 
 private:
     QString path_;
-    QSaveFile file_;
+    platform::ReplacingFile file_;
     std::unique_ptr<rtf::Writer> writer_;
 };
 

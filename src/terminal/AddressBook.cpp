@@ -4,12 +4,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "order/Scrambler.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/vb/Conversions.h"
 
 namespace addressbook {
@@ -23,16 +23,15 @@ void CopyOver(const QString &src, const QString &dst) {
     if (!in.open(QIODevice::ReadOnly))
         throw VbError(platform::vberr::kFileNotFound, QStringLiteral("Cannot read ") + src + QStringLiteral(": ") + in.errorString());
     const QByteArray bytes = in.readAll();
-    QSaveFile out(dst);
+    platform::ReplacingFile out(dst);
+    out.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + dst + QStringLiteral(": ") + out.errorString());
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (out.write(bytes) != bytes.size() || !out.commit()) {
         const QString reason = out.errorString();
         out.cancelWriting();
         throw VbError(platform::vberr::kDeviceIoError, QStringLiteral("Cannot write ") + dst + QStringLiteral(": ") + reason);
     }
-    QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString Mask(const QString &clear, const QString &key, const char *field) {
@@ -123,10 +122,9 @@ bool CheckBookmarkFile(const Files &files, const QString &title) {
             // What the user had is kept before the file is emptied.
             if (current.exists() && current.size() > 0)
                 CopyOver(files.bookmark, BackupPath(files.bookmark, QDateTime::currentDateTime()));
-            QSaveFile empty(files.bookmark);
-            if (!empty.open(QIODevice::WriteOnly) || !empty.commit())
+            if (!platform::ReplaceFileContent(files.bookmark, QByteArray(), nullptr,
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + files.bookmark);
-            QFile::setPermissions(files.bookmark, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else if (!current.exists()) {
             // The first opening: the user's address book starts as the delivered one, without a word.
             CopyOver(files.initial, files.bookmark);

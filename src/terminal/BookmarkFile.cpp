@@ -3,9 +3,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -196,16 +196,16 @@ void Write(const QString &path, const Contents &contents) {
         bytes += EncodeLine(b) + "\r\n";
     // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s result
     // rather than passing unnoticed at the commit.
-    QSaveFile file(path);
+    // Owner-only: the file holds the masked passwords. It replaces the name, never a link's target.
+    platform::ReplacingFile file(path);
+    file.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw VbError(vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw VbError(vberr::kDeviceIoError, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason);
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool Matches(const Bookmark &bookmark, int32_t type, const QString &name) {

@@ -2,7 +2,6 @@
 #include "terminal/CaptureFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
@@ -24,23 +24,35 @@ platform::Prompter &prompter() { return platform::Prompter::instance(); }
 
 enum class Access { Write, Read };
 
+// The run-time error number a failed file operation stands for.
+int ErrorNumber(const QFileDevice &file) {
+    switch (file.error()) {
+    case QFileDevice::ResourceError: return platform::vberr::kDiskFull;
+    case QFileDevice::PermissionsError: return platform::vberr::kPermissionDenied;
+    case QFileDevice::OpenError: return platform::vberr::kPathFileAccessError;
+    default: return platform::vberr::kDeviceIoError;
+    }
+}
+
 // The run-time error a failed file operation stands for, with the folder and the cause of a
 // failed write, or the file and the cause of a failed read; osError: errno right after the call
 // that failed (0 when none is known: the folder, or the file, is asked).
 platform::StorageError FileError(const QFileDevice &file, const QString &what, int osError, Access access = Access::Write) {
-    int number = platform::vberr::kDeviceIoError;
-    switch (file.error()) {
-    case QFileDevice::ResourceError: number = platform::vberr::kDiskFull; break;
-    case QFileDevice::PermissionsError: number = platform::vberr::kPermissionDenied; break;
-    case QFileDevice::OpenError: number = platform::vberr::kPathFileAccessError; break;
-    default: break;
-    }
+    const int number = ErrorNumber(file);
     const QString description = what + QStringLiteral(": ") + file.errorString();
     if (access == Access::Read)
         return platform::StorageError(number, description,
                                       platform::StorageFault::reading(file.fileName(), platform::ReadCause(osError, file.fileName())));
     const QString folder = platform::FolderOf(file.fileName());
     return platform::StorageError(number, description, folder, platform::WriteCause(osError, folder));
+}
+
+// The same for a replacing writer, which forgets its new file on failure: the target's folder, and
+// the cause the writer noted (the folder is asked where it noted none).
+platform::StorageError FileError(const platform::ReplacingFile &file, const QString &what) {
+    const QString folder = platform::FolderOf(file.target());
+    return platform::StorageError(ErrorNumber(file), what + QStringLiteral(": ") + file.errorString(), folder,
+                                  platform::WriteCause(file.osError(), folder));
 }
 
 // A failure's text for the user: "<number>\r<description>", and the folder or file and the cause
@@ -100,12 +112,18 @@ bool CaptureFile::OpenCaptureFile() {
 void CaptureFile::openPath(const QString &path) {
     if (file_.isOpen())
         throw platform::VbError(platform::vberr::kFileAlreadyOpen, QStringLiteral("A LOG file is open already: ") + path_);
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile() && !existing.isSymLink())
         throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
+    // The existing file is deleted and the capture made anew, exclusively: a symbolic link at the
+    // name goes with the name (the file it points to is never written), and a name that cannot be
+    // deleted (another user's, in a folder with the sticky bit) fails the creation.
+    if (existing.exists() || existing.isSymLink())
+        QFile::remove(path);
     file_.setFileName(path);
     // Unbuffered: each chunk reaches the system as it is written.
     errno = 0;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw FileError(file_, QStringLiteral("Cannot create ") + path, errno);
     path_ = path;
     logEnds_.reset();
@@ -231,22 +249,18 @@ void CaptureFile::clean(const QString &path) {
                            state_.env.gsAppTitle);
         return;
     }
-    QSaveFile cleaned(path);
-    errno = 0;
+    platform::ReplacingFile cleaned(path);
     if (!cleaned.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileError(cleaned, notCleaned, errno);
+        throw FileError(cleaned, notCleaned);
     const bool written = capturetext::CleanCapture(copy, cleaned, [this](qint64 value) { emit cleaningProgress(value); });
     if (!written) {
-        // The failing write lies inside the cleaning, whose progress runs the window: the folder
-        // is asked for the cause.
-        const platform::StorageError error = FileError(cleaned, notCleaned, 0);
+        const platform::StorageError error = FileError(cleaned, notCleaned);
         cleaned.cancelWriting();
         throw error;
     }
     // A write the system refused late shows here; the capture then stays as it was.
-    errno = 0;
     if (!cleaned.commit())
-        throw FileError(cleaned, notCleaned, errno);
+        throw FileError(cleaned, notCleaned);
 }
 
 void CaptureFile::openTempCapture(const QString &path) {

@@ -24,6 +24,7 @@
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
+#include "support/PlantedLink.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -569,6 +570,33 @@ TEST_F(Ld22LoadTest, aSaveThatCannotWriteLeavesNoFileAndKeepsAnExistingOne) {
     request_.ld22Fields().saveEnabled = false;
     EXPECT_EQ(save(QString()), ld22::SaveResult::Nothing);
     EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+}
+
+// A capture in a folder other users may write (/tmp), with names planted there as links to a file
+// of the user's elsewhere: the errors file written beside the capture and the LD22 file saved
+// there replace their names, never the linked file.
+TEST_F(Ld22LoadTest, plantedLinksBesideTheCaptureAreReplacedNeverWrittenThrough) {
+    session(kFrance);
+    const testsupport::PlantedLinks links(dir_.path());
+    const QString errors = links.plant(QStringLiteral("site.err"));
+    const QString target = links.plant(QStringLiteral("ld22_site"));
+    // Without its site id the load records a failure in the errors file.
+    QByteArray bytes = loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32")));
+    const qsizetype at = bytes.indexOf("SITE ");
+    ASSERT_GE(at, 0);
+    bytes.remove(at, bytes.indexOf("\r\n", at) + 2 - at);
+    const QString capture = links.folder() + QStringLiteral("/site.log");
+    testsupport::WriteBytes(capture, bytes);
+    prompter_.answer(Answer::OK, QStringLiteral("Error #261"));
+    ASSERT_EQ(load(capture), Result::Ld22Loaded);
+    EXPECT_TRUE(links.replaced(errors));
+    EXPECT_TRUE(testsupport::ReadBytes(errors).contains("ERROR: "));
+    state_.identity.gsSiteID = QStringLiteral("1234567");
+    prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(target);
+    EXPECT_EQ(save(target), ld22::SaveResult::Saved);
+    EXPECT_TRUE(links.replaced(target));
+    EXPECT_TRUE(testsupport::ReadBytes(target).startsWith("BASIC"));
+    prompter_.verifyAllUsed();
 }
 
 TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveFails) {

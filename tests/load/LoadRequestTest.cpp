@@ -26,6 +26,7 @@
 #include "support/CensusDump.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 #include "support/LoadStateJson.h"
 #include "support/NoFileOverride.h"
 #include "support/ScriptedPrompter.h"
@@ -637,6 +638,23 @@ TEST_F(LoadRequestTest, aSetListGrownOverTheCardsLoadsToTheEnd) {
     prompter_.answer(Answer::OK, kFailureBox);
     EXPECT_EQ(load(paddedPath), Result::Failed);
     expectWindowRestored();
+}
+
+// The working copy is a customer's PBX data: after a load, rewritten by every step of the
+// preparation, it and its folders are open to their owner only, also where an earlier build made
+// the work folder open to all.
+TEST_F(LoadRequestTest, theWorkingCopyAndItsFoldersAreTheOwnersOnly) {
+    const QString work = dir_.filePath(QStringLiteral("user/work"));
+    QDir().mkpath(work);
+    ::chmod(QFile::encodeName(work).constData(), 0755);
+    const QString path = write(QStringLiteral("large.log"), loggen::RawBytes(loggen::BuildCapture(loggen::LargeSystem())));
+    prompter_.answer(Answer::OK, kLoadedBox);
+    ASSERT_EQ(load(path), Result::Loaded) << boxTexts().join(u'|').toStdString();
+    const QString copy = state_.control.gLoadRequest.WorkFile;
+    EXPECT_TRUE(copy.startsWith(work + u'/')) << copy.toStdString();
+    EXPECT_EQ(testsupport::PermissionBits(copy), 0600u);
+    for (QString folder = QFileInfo(copy).absolutePath(); folder.startsWith(work); folder = QFileInfo(folder).absolutePath())
+        EXPECT_EQ(testsupport::PermissionBits(folder), 0700u) << folder.toStdString();
 }
 
 TEST_F(LoadRequestTest, escEndsTheLoadAtTheNextStepWithNothingLeftBehind) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,11 @@ using platform::Icon;
 namespace keys = settingskeys::environment;
 
 const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
-const QString kCriticalTail = QStringLiteral(
-    "\rUnable to connect to remote server. \r\rSelecting Passive FTP Transfer on the System Defaults screen may "
-    "resolve this error.\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.");
+const QString kNotConnected = QStringLiteral("\rUnable to connect to remote server. ");
+const QString kTryPassive =
+    QStringLiteral("\r\rSelecting Passive FTP Transfer on the System Defaults screen may resolve this error.");
+const QString kPersists =
+    QStringLiteral("\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.");
 
 // What the upload did to the screen, in order, and how it left it.
 struct RecordingScreen : order::FtpUploadScreen {
@@ -83,6 +86,17 @@ protected:
     bool startPeer(testsupport::FtpPeer &peer, const QStringList &extra = {}) {
         return peer.start(dir_.filePath(QStringLiteral("server")), extra);
     }
+    // Certificates of a test authority that the upload trusts (FtpCaFile), in passive mode (a TLS
+    // transfer needs it with the system's libcurl). False when they cannot be made.
+    bool trustTestAuthority(testsupport::TestCertificates &certificates) {
+        platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+        if (!testsupport::MakeTestCertificates(dir_.path(), certificates))
+            return false;
+        platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, certificates.authority);
+        return true;
+    }
+    // The last lines of every failed upload's box: where the order file stays.
+    QString saved() const { return QStringLiteral("\r\rThe TLI file has been saved all the same as ") + orderFile_; }
     // The box of an upload that went through: it names the file sent and where it was saved.
     QString sentText() const {
         return QStringLiteral("A1.TLI file has been sent successfully to remote server.\rIt is saved as ") + orderFile_;
@@ -140,28 +154,39 @@ TEST_F(FtpUploadTest, uploadsByteIdenticalInBothModes) {
 }
 
 // Each failure gives one box with its icon and a description that says what went wrong, leaves
-// the order file as it was and the screen usable, and comes within the time-out.
+// the order file as it was and the screen usable, comes within the time-out and says where the
+// order file was saved all the same. "Unable to connect" only where the connection failed, the
+// advice to select Passive FTP only where active mode's data connection could not be made.
 TEST_F(FtpUploadTest, failuresGiveTheirBoxAndLeaveTheScreenUsable) {
     struct Case {
         const char *name;
-        QStringList peerArguments;  // empty list with noServer: nothing listens
-        bool noServer;
+        QStringList peerArguments;
+        bool noServer;              // nothing listens
         const char *password;
         const char *tls;            // the FtpTls setting
         Icon icon;
-        QString text;               // the whole text, or the part after "Error# "
+        QString text;               // after "Error# " (critical) or after kNotSent (exclamation); %1: the server
     };
     const std::vector<Case> cases = {
         {"wrong password", {}, false, "wrong", "Auto", Icon::Critical,
-         QStringLiteral("7001 : The server refused the login (user name or password)")},
+         QStringLiteral("7001 : The server refused the login (user name or password)") + kNotConnected + kPersists},
         {"nothing listening", {}, true, "sample-upload-key", "Auto", Icon::Exclamation,
-         kNotSent + QStringLiteral("\rRemote Server may be down or can not be reached from your location")},
+         QStringLiteral("\rRemote Server may be down or can not be reached from your location\rThe order server %1 "
+                        "cannot be reached (connection refused or host unreachable)")},
         {"dropped mid-transfer", {u"--mode"_qs, u"drop"_qs}, false, "sample-upload-key", "Auto", Icon::Critical,
-         QStringLiteral("7003 : The connection to the server was lost while sending")},
+         QStringLiteral("7003 : The connection to the server was lost while sending") + kPersists},
         {"stops answering", {u"--mode"_qs, u"stall"_qs}, false, "sample-upload-key", "Auto", Icon::Critical,
-         QStringLiteral("7004 : The server did not answer in time")},
+         QStringLiteral("7004 : The server did not answer in time") + kPersists},
         {"TLS required, none offered", {}, false, "sample-upload-key", "Require", Icon::Critical,
-         QStringLiteral("7005 : The server does not offer TLS, which the settings require")},
+         QStringLiteral("7005 : The server does not offer TLS, which the settings require") + kNotConnected + kPersists},
+        {"refused after the file's data", {u"--reply"_qs, u"226=550 Order refused: serial number already sent"_qs}, false,
+         "sample-upload-key", "Auto", Icon::Critical,
+         QStringLiteral("7010 : The server refused the file after receiving its data: \"550 Order refused: serial number "
+                        "already sent\"") +
+             kPersists},
+        {"active data connection refused", {u"--reply"_qs, u"200=500 Active mode is not offered"_qs}, false,
+         "sample-upload-key", "Auto", Icon::Critical,
+         QStringLiteral("7014 : The data connection to the server could not be made") + kTryPassive + kPersists},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,10 +204,9 @@ TEST_F(FtpUploadTest, failuresGiveTheirBoxAndLeaveTheScreenUsable) {
         const platform::MessageRequest box = upload(screen);
         EXPECT_LT(timer.elapsed(), 6000);  // the time-out is 2 s
         EXPECT_EQ(box.icon, c.icon);
-        if (c.icon == Icon::Critical)
-            EXPECT_EQ(box.text, kNotSent + QStringLiteral("\rError# ") + c.text + kCriticalTail) << box.text.toStdString();
-        else
-            EXPECT_EQ(box.text, c.text) << box.text.toStdString();
+        const QString text = c.text.contains(u"%1") ? c.text.arg(host) : c.text;
+        EXPECT_EQ(box.text, kNotSent + (c.icon == Icon::Critical ? QStringLiteral("\rError# ") : QString()) + text + saved())
+            << box.text.toStdString();
     }
 }
 
@@ -201,7 +225,7 @@ TEST_F(FtpUploadTest, tlsServerReceivesTheFileOnlyWithATrustedCertificate) {
     RecordingScreen untrusted;
     const platform::MessageRequest refused = upload(untrusted);
     EXPECT_EQ(refused.icon, Icon::Critical);
-    EXPECT_TRUE(refused.text.contains(QStringLiteral("Error# 7006 : The secure connection to the server failed")))
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("Error# 7013 : The certificate of the order server")))
         << refused.text.toStdString();
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
 
@@ -253,7 +277,8 @@ TEST_F(FtpUploadTest, aServerThatOfferedTlsIsHeldToItFromThenOn) {
     ASSERT_EQ(impostor.port(), port);
     RecordingScreen second;
     const platform::MessageRequest refused = upload(second);
-    EXPECT_EQ(refused.text, modReport::TlsWithdrawnText(QStringLiteral("127.0.0.1:%1").arg(port))) << refused.text.toStdString();
+    EXPECT_EQ(refused.text, modReport::TlsWithdrawnText(QStringLiteral("127.0.0.1:%1").arg(port), orderFile_))
+        << refused.text.toStdString();
     EXPECT_EQ(refused.icon, Icon::Critical);
     EXPECT_FALSE(QFile::exists(received));
     EXPECT_EQ(remembered(), QStringLiteral("127.0.0.1:%1").arg(port));
@@ -299,7 +324,7 @@ TEST_F(FtpUploadTest, tlsInUseHoldsForEveryConnectionOfTheUpload) {
             EXPECT_FALSE(line.endsWith(QString::fromUtf16(verb))) << line.toStdString();
     ASSERT_EQ(prompter.messages().size(), 1u);
     const QString server = QStringLiteral("127.0.0.1:%1").arg(peer.port());
-    EXPECT_EQ(prompter.messages().front().text, modReport::TlsWithdrawnText(server))
+    EXPECT_EQ(prompter.messages().front().text, modReport::TlsWithdrawnText(server, orderFile_))
         << prompter.messages().front().text.toStdString();
     EXPECT_EQ(prompter.messages().front().icon, Icon::Critical);
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
@@ -346,6 +371,76 @@ TEST_F(FtpUploadTest, theControlRequiresTlsOfEveryConnectionAfterASecuredOne) {
     for (const QString &line : dialogue)
         EXPECT_FALSE(line.endsWith(u" plain USER"_qs) || line.endsWith(u" plain PASS"_qs)) << line.toStdString();
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
+}
+
+// An upload logs in once: the first upload to a TLS server (mode Auto, not yet remembered) sends
+// over the connection its connect secured, so a server that allows one session per address takes
+// it; the second, to the server now remembered (TLS required from the start), the same.
+TEST_F(FtpUploadTest, anUploadToATlsServerLogsInOnce) {
+    testsupport::TestCertificates certificates;
+    if (!trustTestAuthority(certificates))
+        GTEST_SKIP() << "openssl cannot make the certificates";
+    testsupport::FtpPeer peer;
+    REQUIRE_PEER(peer, {u"--cert"_qs, certificates.valid, u"--key"_qs, certificates.key, u"--sessions-per-address"_qs, u"1"_qs});
+    account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+    const QString received = dir_.filePath(QStringLiteral("server/in/A1.TLI"));
+    for (const char *upload : {"first", "second"}) {
+        SCOPED_TRACE(upload);
+        RecordingScreen screen;
+        EXPECT_EQ(this->upload(screen).text, sentText());
+        EXPECT_EQ(testsupport::ReadBytes(received), original_);
+        QFile::remove(received);
+        // The server sees the session's end before the next upload starts.
+        const QString session = QString::number(upload[0] == 'f' ? 1 : 2);
+        EXPECT_TRUE(peer.waitForLine(u"CMD "_qs + session + u" tls QUIT"_qs));
+    }
+    peer.stop();
+    const QStringList dialogue = peer.lines();
+    EXPECT_EQ(dialogue.filter(QRegularExpression(QStringLiteral(" PASS$"))),
+              (QStringList{u"CMD 1 tls PASS"_qs, u"CMD 2 tls PASS"_qs}))
+        << dialogue.join(u'\n').toStdString();
+    EXPECT_FALSE(dialogue.contains(u"REFUSED"_qs)) << dialogue.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogue.contains(u"CMD 1 tls STOR"_qs) && dialogue.contains(u"CMD 2 tls STOR"_qs))
+        << dialogue.join(u'\n').toStdString();
+}
+
+// Each certificate fault gets its own text, which names the server, and none the advice to select
+// Passive FTP: out of date, made out for another name, signed by an authority not trusted here.
+TEST_F(FtpUploadTest, certificateFaultsAreToldEachByItsCause) {
+    testsupport::TestCertificates certificates;
+    if (!trustTestAuthority(certificates))
+        GTEST_SKIP() << "openssl cannot make the certificates";
+    const struct {
+        const char *name;
+        QString certificate;
+        int number;
+        const char *says;
+    } cases[] = {
+        {"expired", certificates.expired, order::ftperr::kCertificateExpired, "is out of date"},
+        {"another name", certificates.otherName, order::ftperr::kCertificateName, "is made out for another name"},
+        {"unknown issuer", certificates.unknownIssuer, order::ftperr::kCertificateIssuer,
+         "is signed by an authority this computer does not trust"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FtpPeer peer;
+        REQUIRE_PEER(peer, {u"--cert"_qs, c.certificate, u"--key"_qs, certificates.key});
+        account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+        RecordingScreen screen;
+        const platform::MessageRequest box = upload(screen);
+        EXPECT_EQ(box.icon, Icon::Critical);
+        EXPECT_TRUE(box.text.startsWith(kNotSent + QStringLiteral("\rError# %1 : The certificate of the order server %2 ")
+                                                       .arg(c.number)
+                                                       .arg(peer.host()) +
+                                        QString::fromLatin1(c.says)))
+            << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(kTryPassive));
+        EXPECT_TRUE(box.text.endsWith(kPersists + saved())) << box.text.toStdString();
+        EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("server/in/A1.TLI"))));
+        peer.stop();
+        for (const QString &line : peer.lines())
+            EXPECT_FALSE(line.endsWith(u" USER"_qs) || line.endsWith(u" PASS"_qs)) << line.toStdString();
+    }
 }
 
 // Only the server's acceptance of AUTH tells that TLS is in use. A plain server whose replies carry
@@ -440,7 +535,7 @@ TEST_F(FtpUploadTest, missingServerRowGivesTheCriticalBox) {
     EXPECT_EQ(box.text, kNotSent +
                             QStringLiteral("\rError# -2147221504 : Server details missing from database\rCan not send "
                                            "TLI file to Server") +
-                            kCriticalTail);
+                            kNotConnected + kPersists + saved());
 }
 
 // Null columns take their defaults; the passive setting is read at every call.
@@ -475,28 +570,59 @@ TEST_F(FtpUploadTest, initialiseReadsTheRowAndThePassiveSetting) {
     EXPECT_FALSE(env_.gbDatabaseOpen);
 }
 
-// The failure mapping: no network (5) and an unreachable server (6) apart from the rest.
+// The failure mapping: no network (5) and an unreachable server (6) apart from the rest, a refusal
+// after the file's data apart from a lost connection, and each certificate fault by the check's
+// result (OpenSSL's numbers: 10 expired, 9 not yet valid, 0 or 1 (not yet looked at) a name that
+// did not match, 18 and 20 an authority not trusted here, 7 a bad signature).
+// A failed step as perform() describes it.
+order::FtpFailure Failure(int curlCode, int osErrno, long replyCode, bool connected, long verifyResult = 0,
+                          const QString &server = {}, const QString &reply = {}) {
+    order::FtpFailure f;
+    f.curlCode = curlCode;
+    f.osErrno = osErrno;
+    f.replyCode = replyCode;
+    f.connected = connected;
+    f.verifyResult = verifyResult;
+    f.server = server;
+    f.reply = reply;
+    return f;
+}
+
 TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
     struct Case {
         const char *name;
         order::FtpFailure failure;
         int number;
     };
+    using namespace order::ftperr;
     const std::vector<Case> cases = {
-        {"host not resolved", {6, 0, 0, false}, order::ftperr::kNoNetwork},
-        {"network unreachable", {7, ENETUNREACH, 0, false}, order::ftperr::kNoNetwork},
-        {"network down", {7, ENETDOWN, 0, false}, order::ftperr::kNoNetwork},
-        {"connection refused", {7, ECONNREFUSED, 0, false}, order::ftperr::kUnreachable},
-        {"host unreachable", {7, EHOSTUNREACH, 0, false}, order::ftperr::kUnreachable},
-        {"connect time-out", {28, 0, 0, false}, order::ftperr::kUnreachable},
-        {"answer time-out", {28, 0, 150, true}, order::ftperr::kNoAnswer},
-        {"login denied", {67, 0, 530, true}, order::ftperr::kLoginRefused},
-        {"folder refused", {9, 0, 550, true}, order::ftperr::kFolderNotWritable},
-        {"store refused", {25, 0, 553, true}, order::ftperr::kFolderNotWritable},
-        {"transfer aborted", {25, 0, 426, true}, order::ftperr::kConnectionLost},
-        {"send error", {55, 0, 150, true}, order::ftperr::kConnectionLost},
-        {"TLS not offered", {64, 0, 500, true}, order::ftperr::kTlsNotOffered},
-        {"certificate", {60, 0, 0, true}, order::ftperr::kTlsFailed},
+        {"host not resolved", Failure(6, 0, 0, false), kNoNetwork},
+        {"network unreachable", Failure(7, ENETUNREACH, 0, false), kNoNetwork},
+        {"network down", Failure(7, ENETDOWN, 0, false), kNoNetwork},
+        {"connection refused", Failure(7, ECONNREFUSED, 0, false), kUnreachable},
+        {"host unreachable", Failure(7, EHOSTUNREACH, 0, false), kUnreachable},
+        {"connect time-out", Failure(28, 0, 0, false), kUnreachable},
+        {"answer time-out", Failure(28, 0, 150, true), kNoAnswer},
+        {"login denied", Failure(67, 0, 530, true), kLoginRefused},
+        {"folder refused", Failure(9, 0, 550, true), kFolderNotWritable},
+        {"store refused", Failure(25, 0, 553, true), kFolderNotWritable},
+        {"transfer aborted", Failure(25, 0, 426, true), kConnectionLost},
+        {"send error", Failure(55, 0, 150, true), kConnectionLost},
+        {"refused after the data", Failure(18, 0, 550, true), kRefusedAfterData},
+        {"storage full after the data", Failure(18, 0, 552, true), kRefusedAfterData},
+        {"aborted after the data", Failure(18, 0, 426, true), kConnectionLost},
+        {"cut before the final reply", Failure(18, 0, 150, true), kConnectionLost},
+        {"TLS not offered", Failure(64, 0, 500, true), kTlsNotOffered},
+        {"certificate expired", Failure(60, 0, 0, true, 10), kCertificateExpired},
+        {"certificate not valid yet", Failure(60, 0, 0, true, 9), kCertificateExpired},
+        {"certificate for another name", Failure(60, 0, 0, true, 0), kCertificateName},
+        {"host name checked first", Failure(60, 0, 0, true, 1), kCertificateName},
+        {"self-signed certificate", Failure(60, 0, 0, true, 18), kCertificateIssuer},
+        {"authority not trusted", Failure(60, 0, 0, true, 20), kCertificateIssuer},
+        {"bad certificate signature", Failure(60, 0, 0, true, 7), kTlsFailed},
+        {"handshake failed", Failure(35, 0, 0, true), kTlsFailed},
+        {"PORT refused", Failure(30, 0, 500, true), kDataConnection},
+        {"no data connection came", Failure(12, 0, 150, true), kDataConnection},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,8 +630,28 @@ TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
         EXPECT_EQ(info.number, c.number);
         EXPECT_FALSE(info.description.isEmpty());
     }
-    EXPECT_EQ(modReport::UploadFailureText(5, QString()),
-              kNotSent + QStringLiteral("\rYou must re-load the LOG file once connected to the internet"));
+    // The server is named, and the server's own words are shown without their control characters.
+    EXPECT_EQ(order::FtpErrorOf(Failure(7, ECONNREFUSED, 0, false, 0, u"orders.example:21"_qs)).description,
+              QStringLiteral("The order server orders.example:21 cannot be reached (connection refused or host unreachable)"));
+    EXPECT_EQ(order::FtpErrorOf(Failure(18, 0, 552, true, 0, {}, u"552-Quota\n552 exceeded\x07"_qs)).description,
+              QStringLiteral("The server refused the file after receiving its data: \"552-Quota 552 exceeded\""));
+}
+
+// The box's lines by the failure: no network keeps its own line; the advice to select Passive FTP
+// only for a data connection that active mode could not make; the saved file in every box.
+TEST(FtpUploadBox, linesFollowTheCause) {
+    const QString saved = QStringLiteral("\r\rThe TLI file has been saved all the same as /orders/A1.TLI");
+    EXPECT_EQ(modReport::UploadFailureText({5, u"No network connection"_qs, true, false, u"/orders/A1.TLI"_qs}),
+              kNotSent + QStringLiteral("\rYou must re-load the LOG file once connected to the internet\rNo network connection") +
+                  saved);
+    for (const int number : {order::ftperr::kDataConnection, order::ftperr::kNoAnswer})
+        for (const bool passive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << number << (passive ? " passive" : " active"));
+            const QString text = modReport::UploadFailureText({number, u"x"_qs, false, passive, u"/orders/A1.TLI"_qs});
+            EXPECT_EQ(text.contains(kTryPassive), number == order::ftperr::kDataConnection && !passive);
+            EXPECT_FALSE(text.contains(kNotConnected));
+            EXPECT_TRUE(text.endsWith(kPersists + saved)) << text.toStdString();
+        }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/StorageError.h"
+#include "platform/vb/TextFile.h"
+#include "reports/ReportFrame.h"
 #include "support/FileSizeLimit.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
@@ -41,6 +43,17 @@ protected:
     std::optional<platform::ScopedSettingsFolder> settings_;
     QString path_;
 };
+
+// The folder and cause a failed step raised, or nothing.
+std::optional<platform::StorageFault> FaultOf(const std::function<void()> &step) {
+    try {
+        step();
+    } catch (const platform::StorageFault &fault) {
+        return fault;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -118,18 +131,9 @@ TEST_F(OrderFileFinish, failuresAreReportedNeverSilent) {
 
 // A finishing that fails for want of room or of a folder tells which folder and why.
 TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
-    const auto faultOf = [&](const std::function<void()> &finish) -> std::optional<platform::StorageFault> {
-        try {
-            finish();
-        } catch (const platform::StorageFault &fault) {
-            return fault;
-        } catch (...) {
-        }
-        return std::nullopt;
-    };
     WriteBytes(path_, "A\r\n");
     const QString missing = dir_.filePath(QStringLiteral("no/such/folder"));
-    std::optional<platform::StorageFault> fault = faultOf([&] { order::FinishOrderFile(path_, missing); });
+    std::optional<platform::StorageFault> fault = FaultOf([&] { order::FinishOrderFile(path_, missing); });
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text(), platform::StorageFault(missing, ENOENT).text()) << fault->text().toStdString();
 
@@ -138,11 +142,59 @@ TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
     WriteBytes(path_, plain);
     {
         testsupport::FileSizeLimit full(static_cast<rlim_t>(plain.size() + 100));
-        fault = faultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
+        fault = FaultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
     }
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
     EXPECT_TRUE(ReadBytes(path_).startsWith(plain)) << "the file is not scrambled in part";
+}
+
+// A replacing writer whose content is cut short (a disk that fills) tells the cause its own write
+// met, with the target's folder: the limit lets the folder's own test write (4 KiB) through, so
+// only the writer's error number can tell it. The target keeps its earlier content and nothing is
+// left beside it.
+TEST_F(OrderFileFinish, aReplacingWriteCutShortTellsTheCauseItMet) {
+    const QString line = QString(100, u'x');
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } writers[] = {
+        {"order file lines",
+         [&] {
+             order::TextStream ts;
+             for (int i = 0; i < 200; ++i)
+                 ts.WriteLine(line);
+             ts.save(path_);
+         }},
+        {"report",
+         [&] {
+             modReport::ReportFile report(path_);
+             for (int i = 0; i < 200; ++i)
+                 report.writer().raw(line).endLine();
+             report.commit();
+         }},
+        {"text file",
+         [&] {
+             vb::TextWriter out(path_, vb::TextWriter::Mode::Replace);
+             for (int i = 0; i < 200; ++i)
+                 out.writeLine(line);
+             out.close();
+         }},
+    };
+    const QByteArray earlier("earlier\r\n");
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        WriteBytes(path_, earlier);
+        std::optional<platform::StorageFault> fault;
+        {
+            testsupport::FileSizeLimit full(8000);
+            fault = FaultOf(w.write);
+        }
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+        EXPECT_EQ(ReadBytes(path_), earlier);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"order.tli"_qs});
+    }
 }
 
 TEST(OrderFilePaths, onlyAbsoluteLocalPaths) {

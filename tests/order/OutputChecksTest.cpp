@@ -18,6 +18,7 @@
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
 #include "support/LoadStateJson.h"
+#include "support/PlantedLink.h"
 #include "support/RecordingReportScreen.h"
 #include "support/ScriptedPrompter.h"
 
@@ -516,6 +517,32 @@ TEST_F(OutputChecks, failedGenerationLeavesTheEarlierFileAndNoPartialOne) {
     EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("tli"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("order.tli")});
     EXPECT_EQ(screen_.enabling, std::vector<bool>{true});
+}
+
+// Saving into a folder other users may write (/tmp): names planted there as links to a file of
+// the user's elsewhere (at the order file's and the reports' names, and at the names a writer
+// could use for its unfinished file) are replaced, never written through.
+TEST_F(OutputChecks, plantedLinksAreReplacedNeverWrittenThrough) {
+    siteConfirmed_ = true;
+    noIsmOverLimits();
+    state_.control.gLoadRequest.FileName = QStringLiteral("/logs/site1.log");
+    const testsupport::PlantedLinks links(dir_.path());
+    for (const char *beside : {".site1.partial", "site1.partial", ".site1.tmp", "site1~"})
+        links.plant(QString::fromLatin1(beside));
+    const QString order = links.plant(QStringLiteral("site1"));
+    prompter_.answerSaveFile(order).answer(platform::Answer::Yes, QStringLiteral(" already exists.\rDo you want to replace it?"));
+    EXPECT_EQ(run(Op::Generate), 0);
+    EXPECT_TRUE(links.replaced(order));
+    EXPECT_EQ(testsupport::ReadBytes(order),
+              testsupport::ReadBytes(testsupport::FixturePath(QStringLiteral("order/log-small-fbp.finished.tli"))));
+    for (const auto &[op, name] : {std::pair{Op::SaveSummary, "repsum_site1.rtf"}, std::pair{Op::SaveDetailed, "repdet_site1.rtf"}}) {
+        SCOPED_TRACE(name);
+        const QString report = links.plant(QString::fromLatin1(name));
+        prompter_.answerSaveFile(report).answer(platform::Answer::Yes);
+        EXPECT_EQ(run(op), 0);
+        EXPECT_TRUE(links.replaced(report));
+        EXPECT_TRUE(testsupport::ReadBytes(report).startsWith("{\\rtf"));
+    }
 }
 
 TEST_F(OutputChecks, generateInNaNamesTheFileAfterSerialAndPbxDate) {

@@ -1,6 +1,6 @@
 // The order server of the upload tests: tests/order/peer/ftp_peer.py (pyftpdlib) on a free port
 // of 127.0.0.1 with a home folder of its own, stopped by its process id when the guard goes out
-// of scope. Also a certificate for its TLS mode and a port with nothing listening.
+// of scope. Also certificates for its TLS mode and a port with nothing listening.
 #pragma once
 
 #include "support/Peers.h"
@@ -135,6 +135,63 @@ inline bool MakeLoopbackCertificate(const QString &folder, QString &certFile, QS
                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
                    QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && QFile::exists(certFile);
+}
+
+// Certificates of a test authority, made at test time with openssl (EC keys, so it is quick): the
+// authority's certificate, which the client is told to trust, and certificates for the server
+// 127.0.0.1, all with one key: one that is valid, one that has expired, one made out for another
+// name, and one signed by an authority the client does not know.
+struct TestCertificates {
+    QString authority;  // the file the client trusts (the setting FtpCaFile)
+    QString key;        // the key of every server certificate
+    QString valid, expired, otherName, unknownIssuer;
+};
+
+inline bool MakeTestCertificates(const QString &folder, TestCertificates &out) {
+    const QDir dir(folder);
+    const auto run = [](const QStringList &arguments) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    };
+    const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const auto authority = [&](const QString &name) {
+        return run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
+                   QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                               QStringLiteral("/CN=Test authority ") + name, QStringLiteral("-keyout"),
+                               dir.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
+                               dir.filePath(name + QStringLiteral(".crt"))});
+    };
+    const auto extensions = [&](const QString &name, const QByteArray &altName) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("subjectAltName=" + altName + "\n") > 0;
+    };
+    // days -1: valid from now until yesterday, so out of date at once.
+    const auto sign = [&](const QString &name, const QString &by, const QString &extensionFile, const QString &days) {
+        return run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), dir.filePath(QStringLiteral("server.csr")),
+                    QStringLiteral("-CA"), dir.filePath(by + QStringLiteral(".crt")), QStringLiteral("-CAkey"),
+                    dir.filePath(by + QStringLiteral(".key")), QStringLiteral("-set_serial"), QStringLiteral("2"),
+                    QStringLiteral("-days"), days, QStringLiteral("-extfile"), dir.filePath(extensionFile),
+                    QStringLiteral("-out"), dir.filePath(name)});
+    };
+    out.authority = dir.filePath(QStringLiteral("trusted.crt"));
+    out.key = dir.filePath(QStringLiteral("server.key"));
+    out.valid = dir.filePath(QStringLiteral("valid.crt"));
+    out.expired = dir.filePath(QStringLiteral("expired.crt"));
+    out.otherName = dir.filePath(QStringLiteral("other-name.crt"));
+    out.unknownIssuer = dir.filePath(QStringLiteral("unknown-issuer.crt"));
+    return authority(QStringLiteral("trusted")) && authority(QStringLiteral("unknown")) &&
+           run(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + ecKey +
+               QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), out.key,
+                           QStringLiteral("-out"), dir.filePath(QStringLiteral("server.csr"))}) &&
+           extensions(QStringLiteral("loopback.ext"), "IP:127.0.0.1") &&
+           extensions(QStringLiteral("other.ext"), "DNS:orders.example") &&
+           sign(QStringLiteral("valid.crt"), QStringLiteral("trusted"), QStringLiteral("loopback.ext"), QStringLiteral("2")) &&
+           sign(QStringLiteral("expired.crt"), QStringLiteral("trusted"), QStringLiteral("loopback.ext"), QStringLiteral("-1")) &&
+           sign(QStringLiteral("other-name.crt"), QStringLiteral("trusted"), QStringLiteral("other.ext"), QStringLiteral("2")) &&
+           sign(QStringLiteral("unknown-issuer.crt"), QStringLiteral("unknown"), QStringLiteral("loopback.ext"),
+                QStringLiteral("2"));
 }
 
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 #include "support/ScriptedPrompter.h"
 
 #include <sys/stat.h>
@@ -224,6 +225,24 @@ TEST_F(Bookmarks, aSecretWhoseMaskedFormCannotBeStoredIsRefusedNamingItsField) {
     tConnection plain;
     plain.CustomField1 = QStringLiteral("say \"hi\"");
     EXPECT_THROW(addressbook::FromRecord(plain, tPortSettings(), 0, QStringLiteral("n"), 23, kKey), platform::VbError);
+}
+
+// The address book replaces its name, owner-only, never a link's target (its content nor its
+// permissions): a link at the name is replaced by the file.
+TEST_F(Bookmarks, aLinkAtTheNameIsReplacedNeverWrittenThrough) {
+    const testsupport::PlantedLinks links(dir.path());
+    const QString planted = links.plant(QStringLiteral("TLBookmark61.CFG"));
+    const mode_t targetMode = testsupport::PermissionBits(links.target());
+    bookmarks::Contents contents{QStringLiteral("v"), {}};
+    bookmarks::Bookmark b;
+    b.type = 2;
+    b.name = QStringLiteral("site");
+    contents.bookmarks.push_back(b);
+    bookmarks::Write(planted, contents);
+    EXPECT_TRUE(links.replaced(planted));
+    EXPECT_EQ(bookmarks::Read(planted).bookmarks.size(), 1u);
+    EXPECT_EQ(testsupport::PermissionBits(planted), 0600u);
+    EXPECT_EQ(testsupport::PermissionBits(links.target()), targetMode);
 }
 
 TEST_F(Bookmarks, aWriteThatFailsLeavesThePreviousFileAndNoTemporaryFile) {

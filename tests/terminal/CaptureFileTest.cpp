@@ -10,13 +10,17 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -120,6 +124,21 @@ TEST_F(Capture, everyChunkIsOnDiskAsItArrivesAndCloseCleansIt) {
     EXPECT_TRUE(prompter.messages().empty());
 }
 
+// A capture named in a folder other users may write (/tmp), where the name was planted as a link
+// to a file of the user's elsewhere: the capture and its cleaning at the close replace the name,
+// the linked file keeps its content.
+TEST_F(Capture, aPlantedLinkIsReplacedNeverWrittenThrough) {
+    const testsupport::PlantedLinks links(dir.path());
+    const QString planted = links.plant(QStringLiteral("site.LOG"));
+    prompter.answerSaveFile(planted).answer(platform::Answer::Yes, QStringLiteral("already exists"));
+    ASSERT_TRUE(capture.OpenCaptureFile());
+    capture.WriteSerialDataToLog(vb::FromAnsi(QByteArray("\x1b[1;1HREQ: PRT\r\n")));
+    EXPECT_TRUE(links.replaced(planted));
+    capture.CloseCaptureFile();
+    EXPECT_TRUE(links.replaced(planted));
+    EXPECT_EQ(testsupport::ReadBytes(planted), QByteArray("\r\nREQ: PRT\r\n"));
+}
+
 TEST_F(Capture, closingWithNothingOpenShowsTheSignedNumber) {
     QSignalSpy closed(&capture, &CaptureFile::closed);
     prompter.answer(platform::Answer::OK);
@@ -145,6 +164,9 @@ TEST_F(Capture, aCleaningThatFailsKeepsTheRawCaptureAndLeavesNoTemporaryFile) {
     EXPECT_EQ(testsupport::ReadBytes(path), raw);
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+    // The cause the cleaning's own write met, which a test write in the folder would not meet now.
+    const QString box = prompter.messages().at(0).text;
+    EXPECT_TRUE(box.contains(platform::StorageFault(dir.path(), EFBIG).text())) << box.toStdString();
 }
 
 TEST_F(Capture, aFailedWriteAsksAbortRetryIgnore) {

@@ -3,12 +3,11 @@
 
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
 #include "platform/print/Paper.h"
 
-#include <QFileInfo>
-#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMutex>
@@ -17,7 +16,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -146,7 +144,7 @@ private:
 // A PDF file, written beside its target and put in its place only when the job ends complete.
 class PdfPage : public SpooledPage {
 public:
-    PdfPage(const QString &path, const QString &docName) : path_(path), file_(path) {
+    PdfPage(const QString &path, const QString &docName) : file_(path) {
         modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
@@ -157,9 +155,8 @@ public:
     void end() override {
         spool_->playOn(*writer_, nullptr);
         writer_.reset();
-        int osError = 0;
-        if (!modTools::CommitSaveFile(file_, &osError))
-            RaiseWriteFault(vberr::kPathFileAccessError, path_, osError);
+        if (!file_.commit())
+            RaiseWriteFault(vberr::kPathFileAccessError, file_.target(), file_.osError());
     }
     void abort() override {
         spool_.reset();
@@ -168,8 +165,7 @@ public:
     }
 
 private:
-    QString path_;
-    QSaveFile file_;
+    ReplacingFile file_;
     std::unique_ptr<QPdfWriter> writer_;
 };
 

@@ -2,6 +2,8 @@
 #include "platform/rtf/RtfWriter.h"
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 
 #include <QIODevice>
@@ -90,6 +92,9 @@ Writer &Writer::writeLine(const Line &line) {
 
 void Writer::put(const QByteArray &bytes) {
     if (device_.write(bytes) != bytes.size()) {
+        // A file that could not take the line (a disk that filled): its folder and the cause.
+        if (const auto *file = dynamic_cast<const platform::ReplacingFile *>(&device_))
+            platform::RaiseWriteFault(platform::vberr::kDeviceIoError, file->target(), file->osError());
         const QString why = device_.errorString();
         throw platform::VbError(platform::vberr::kDeviceIoError,
                                 why.isEmpty() ? QString() : platform::VbError::standardText(platform::vberr::kDeviceIoError) +

@@ -52,7 +52,8 @@ private:
 };
 
 // Writes lines to an open device. A failed write raises the runtime's "Device I/O error" (57)
-// with the device's own explanation, so a writer can stop at once and report it.
+// with the device's own explanation, so a writer can stop at once and report it; for a file being
+// replaced (platform::ReplacingFile), with its folder and the cause (platform::StorageError).
 class Writer {
 public:
     explicit Writer(QIODevice &device) : device_(device) {}

@@ -2,6 +2,7 @@
 #include "platform/vb/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/LineEnds.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThreadPool>
 
@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vb {
@@ -193,9 +194,10 @@ void TextReader::close() {
 TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode) {
     QIODevice::OpenMode flags = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (mode == Mode::Replace) {
-        // The new content goes to a temporary file beside the target, which is renamed over it
-        // only when complete: a cancelled, failed or interrupted rewrite never leaves a half file.
-        file_ = std::make_unique<QSaveFile>(path);
+        // The new content goes to a new file beside the target, which is renamed over it only
+        // when complete: a cancelled, failed or interrupted rewrite never leaves a half file, and
+        // a symbolic link at the name is replaced, never written through.
+        file_ = std::make_unique<platform::ReplacingFile>(path);
     } else if (mode == Mode::ReplaceCopy) {
         // The same through a temporary file of our own, renamed without a flush to the disk.
         if (QFileInfo(path).isDir())
@@ -290,10 +292,9 @@ void TextWriter::close() {
         return;
     flushBuffer();
     if (mode_ == Mode::Replace) {
-        auto *save = static_cast<QSaveFile *>(file_.get());
-        errno = 0;
+        auto *save = static_cast<platform::ReplacingFile *>(file_.get());
         const bool committed = save->commit();
-        savedErrno_ = errno;
+        savedErrno_ = save->osError();
         if (!committed)
             raiseWriteFailure();
         file_.reset();
@@ -310,8 +311,9 @@ void TextWriter::close() {
     file_->close();
 }
 
-// The temporary file, complete, takes the target's place (with the target's permissions); until
-// then the target stays as it was. An existing target is swapped with the temporary file in one
+// The temporary file, complete, takes the target's place (with the permissions of the regular
+// file it replaces, else owner-only: these copies hold the customer's data); until then the
+// target stays as it was. A symbolic link at the name is replaced like a file, never followed. An existing target is swapped with the temporary file in one
 // step and its old content then removed: a rename over it would make the file system write the
 // new content out at once, which a working copy does not need.
 void TextWriter::commitCopy() {
@@ -321,14 +323,11 @@ void TextWriter::commitCopy() {
         savedErrno_ = errno;
         raiseWriteFailure();
     }
-    const bool exists = QFileInfo::exists(path_);
-    const QFileDevice::Permissions permissions =
-        exists ? QFile::permissions(path_)
-               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
-                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    temp->setPermissions(permissions);
     const QByteArray from = QFile::encodeName(temp->fileName());
     const QByteArray to = QFile::encodeName(path_);
+    struct stat st {};
+    const bool exists = ::lstat(to.constData(), &st) == 0;
+    ::fchmod(temp->handle(), exists && S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0600);
     errno = 0;
     bool swapped = false;
 #ifdef RENAME_EXCHANGE
@@ -343,7 +342,7 @@ void TextWriter::commitCopy() {
     // open while its name is removed and let go by a worker thread.
     int old = -1;
     if (swapped && QFileInfo(temp->fileName()).size() >= kReleaseLaterSize)
-        old = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+        old = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     temp->setAutoRemove(swapped);
     temp->close();
     file_.reset();

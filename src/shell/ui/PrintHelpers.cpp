@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
 #include "platform/print/Paper.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -179,10 +179,11 @@ void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintP
     spool.playOn(device, abortJob);
 }
 
-// A PDF job: written through a save file, so the target is replaced only by a complete document.
+// A PDF job: written to a new file beside the target, so the target is replaced only by a
+// complete document, and a symbolic link at its name is replaced, never written through.
 void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &plan) {
     const QString target = printer.outputFileName();
-    QSaveFile file(target);
+    platform::ReplacingFile file(target);
     modTools::OpenSaveFile(file, platform::vberr::kPathFileAccessError);
     {
         QPdfWriter writer(&file);
@@ -192,9 +193,8 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
         printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
-    int osError = 0;
-    if (!modTools::CommitSaveFile(file, &osError))
-        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, target, osError);
+    if (!file.commit())
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, target, file.osError());
 }
 
 // Round to whole points, halves to the even neighbour; outside the 16-bit range is an overflow.

@@ -317,9 +317,9 @@ bool address_book_scr::fill_detailsFromCbo(int type, const QString &name) {
         throw platform::VbError(platform::vberr::kInputPastEndOfFile);
     } catch (const platform::Error &e) {
         if (e.number() == platform::vberr::kFileNotFound) {
+            // Made exclusively and owner-only: never through a symbolic link at the name.
             QFile created(state_.env.gsBookmarkFile);
-            if (created.open(QIODevice::WriteOnly))
-                created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else {
             message(e.description(), static_cast<int>(platform::Icon::Critical));
         }

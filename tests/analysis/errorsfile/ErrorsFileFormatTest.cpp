@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,20 @@ TEST(AppendToErrorsFile, createsThenAppendsAnsiWithCrLf) {
     // A character outside the code page is written as "?".
     analysis::AppendToErrorsFile(path, QStringLiteral("H2"), {QStringLiteral("\u4E2D")});
     EXPECT_TRUE(testsupport::ReadBytes(path).endsWith("H2\r\n?\r\n"));
+}
+
+// Beside a LOG file in a folder other users may write (/tmp), a name planted as a link to a file of
+// the user's elsewhere: the block goes to a new file in the link's place, and later blocks are
+// appended to it; the linked file keeps its content.
+TEST(AppendToErrorsFile, aPlantedLinkIsReplacedNeverAppendedThrough) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const testsupport::PlantedLinks links(dir.path());
+    const QString path = links.plant(QStringLiteral("site1.err"));
+    analysis::AppendToErrorsFile(path, QStringLiteral("H1"), {QStringLiteral("ERROR: x")});
+    analysis::AppendToErrorsFile(path, QString(), {QStringLiteral("ERROR: y")});
+    EXPECT_TRUE(links.replaced(path));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("H1\r\nERROR: x\r\nERROR: y\r\n"));
 }
 
 TEST(AppendToErrorsFile, missingFolderNamesTheFile) {

@@ -12,8 +12,10 @@ folder is --home (shown to the client as "/"). Modes:
   --cert/--key: explicit TLS with that certificate, required on both connections.
   --reply CODE=TEXT (repeatable): every answer that starts with CODE and a blank is sent as TEXT
           instead, where "\\n" stands for a line end: the multi-line shapes of the tests.
-Each command is printed as "CMD <connection> <tls|plain> <verb>" (never its argument), and a
-reset connection as "CUT <connection>".
+  --sessions-per-address N: at most N sessions at a time from one address; one more is answered
+          421 and closed, as servers that allow one login per address do.
+Each command is printed as "CMD <connection> <tls|plain> <verb>" (never its argument), a reset
+connection as "CUT <connection>" and a session refused for its address as "REFUSED".
 """
 import argparse
 import signal
@@ -36,6 +38,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--reply", action="append", default=[])
+    parser.add_argument("--sessions-per-address", type=int, default=0)
     args = parser.parse_args()
     replies = {}
     for shape in args.reply:
@@ -90,6 +93,10 @@ def main():
                 self.tls_control_required = False
                 self.tls_data_required = False
 
+        def handle_max_cons_per_ip(self):
+            print("REFUSED", flush=True)
+            super().handle_max_cons_per_ip()
+
         def secured(self):
             return bool(getattr(self, "_ssl_established", False))
 
@@ -130,6 +137,7 @@ def main():
         signal.signal(signal.SIGUSR1, cut_first)
 
     server = FTPServer(("127.0.0.1", args.port), PeerHandler)
+    server.max_cons_per_ip = args.sessions_per_address
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=True)
 

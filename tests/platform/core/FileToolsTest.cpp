@@ -2,20 +2,21 @@
 #include "platform/FileTools.h"
 
 #include "platform/Errors.h"
-#include "support/FileSizeLimit.h"
+#include "support/PlantedLink.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include "support/VbTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <thread>
@@ -123,44 +124,19 @@ TEST(RunAndWait, waitsForTheProgramAndPassesArgumentsAsTheyAre) {
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
-// A save file takes its target's place only when all of it reached the disk: a content cut short
-// by a full disk (here a file size limit) fails, whether the cut falls in the last buffered block
-// or in a large write, and leaves the target and its folder as they were.
-TEST(CommitSaveFile, aContentCutShortNeverTakesTheTargetsPlace) {
+// Temporary files hold the customer's data: their owner alone may read them; and the work folder
+// is made, or narrowed when an earlier build made it wider, open to its owner only.
+TEST(PrivateFiles, temporaryFilesAndWorkFoldersAreTheOwnersOnly) {
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("report.rtf"));
-    const QByteArray earlier("earlier content\r\n");
-    const struct {
-        const char *name;
-        qsizetype size;
-        rlim_t limit;
-    } cases[] = {{"small, cut in the last block", 6000, 5000},
-                 {"large, cut in the last block", 70000, 69000},
-                 {"one large write", 300000, 100000},
-                 {"nothing fits", 100, 0}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::WriteBytes(target, earlier);
-        QSaveFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QByteArray content(c.size, 'x');
-        bool committed = true;
-        {
-            testsupport::FileSizeLimit limit(c.limit);
-            // Written in lines, as the report writers do: most of them stay in Qt's buffer.
-            for (qsizetype at = 0; at < content.size(); at += 60)
-                file.write(content.mid(at, 60));
-            committed = modTools::CommitSaveFile(file);
-        }
-        EXPECT_FALSE(committed);
-        EXPECT_EQ(testsupport::ReadBytes(target), earlier);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.rtf")});
+    EXPECT_EQ(testsupport::PermissionBits(modTools::GetTempFile(dir.path(), u"wcp")), 0600u);
+    const QString fresh = dir.filePath(QStringLiteral("a/work"));
+    const QString earlier = dir.filePath(QStringLiteral("earlier"));
+    QDir().mkpath(earlier);
+    ::chmod(QFile::encodeName(earlier).constData(), 0755);
+    for (const QString &folder : {fresh, earlier}) {
+        EXPECT_TRUE(modTools::MakePrivateFolder(folder));
+        EXPECT_EQ(testsupport::PermissionBits(folder), 0700u) << folder.toStdString();
     }
-    QSaveFile whole(target);
-    ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
-    whole.write(QByteArray(70000, 'y'));
-    EXPECT_TRUE(modTools::CommitSaveFile(whole));
-    EXPECT_EQ(testsupport::ReadBytes(target), QByteArray(70000, 'y'));
 }
 
 }  // namespace

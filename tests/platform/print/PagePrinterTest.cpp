@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "support/ChildRun.h"
+#include "support/PlantedLink.h"
 #include "support/PrintTexts.h"
 
 #include <QDir>
@@ -171,6 +172,23 @@ TEST(PagePrinter, pdfJobHoldsItsPagesAndTexts) {
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("First page line")));
     EXPECT_TRUE(text.contains(QStringLiteral("Second page line")));
+}
+
+// A PDF job at a name planted as a link in a folder other users may write: the document replaces
+// the name, the linked file keeps its content.
+TEST(PagePrinter, aPdfJobAtAPlantedLinkReplacesTheNameNeverTheLinkedFile) {
+    QTemporaryDir dir;
+    const testsupport::PlantedLinks links(dir.path());
+    const QString path = links.plant(QStringLiteral("LD22 Listing.pdf"));
+    SetPrintTarget(PrintTarget::pdf(path));
+    {
+        auto printer = OpenPrinter(QStringLiteral("test"));
+        printer->print(QStringLiteral("listing"));
+        printer->endDoc();
+    }
+    SetPrintTarget(PrintTarget::systemPrinter());
+    EXPECT_TRUE(links.replaced(path));
+    EXPECT_EQ(pdfPages(path), 1);
 }
 
 TEST(PagePrinter, anAbortedOrUnfinishedJobLeavesTheTargetAsItWas) {

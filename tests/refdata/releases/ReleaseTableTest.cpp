@@ -5,6 +5,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "refdata/StartupTables.h"
+#include "support/PlantedLink.h"
 
 using namespace releasetest;
 
@@ -143,6 +144,18 @@ TEST_F(ReleaseTableTest, importWithAnUnreadableFileLeavesTheDatabaseFileAsItWas)
                                                 Texts({"19_32.txt", "20_00.txt", "25_40.txt"})),
                  platform::Error);
     EXPECT_EQ(hashOf(state_.env.gsReleaseDbPath), before);
+}
+
+// The export into a folder other users may write (/tmp), where a file's name was planted as a
+// link to a file of the user's elsewhere: the export replaces the name, never the linked file.
+TEST_F(ReleaseTableTest, exportReplacesAPlantedLinkNeverTheLinkedFile) {
+    writeTxt(QStringLiteral("19_32.txt"), "BASIC\r\nEND\r\n");
+    refdata::ImportReleasesFromTxt(state_.env, txtFolder(), refdata::ListFolderFiles(txtFolder()));
+    const testsupport::PlantedLinks links(dir_.path());
+    const QString planted = links.plant(QStringLiteral("19_32.txt"));
+    EXPECT_EQ(refdata::ExportReleasesToTxt(state_.env, links.folder()), Texts({"19_32.txt"}));
+    EXPECT_TRUE(links.replaced(planted));
+    EXPECT_EQ(testsupport::ReadBytes(planted), QByteArray("BASIC\r\nEND\r\n"));
 }
 
 TEST_F(ReleaseTableTest, exportThenImportGivesTheSameTableAndTheSameFiles) {

@@ -10,6 +10,7 @@
 #include "platform/print/Paper.h"
 #include "support/ChildRun.h"
 #include "support/Fixtures.h"
+#include "support/PlantedLink.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -264,6 +265,20 @@ TEST(PrintRTF, anEmptyBoxPrintsOnePageWithTheMark) {
     const QStringList pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].trimmed(), QStringLiteral("Page 1(last Page)"));
+}
+
+// A PDF named in a folder other users may write (/tmp), where the name was planted as a link to a
+// file of the user's elsewhere: the document replaces the name, the linked file keeps its content.
+TEST(PrintRTF, aPdfAtAPlantedLinkReplacesTheNameNeverTheLinkedFile) {
+    QTemporaryDir dir;
+    const testsupport::PlantedLinks links(dir.path());
+    const QString pdf = links.plant(QStringLiteral("report.pdf"));
+    ReportView view;
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdfPrinter(printer, pdf);
+    EXPECT_TRUE(modTools::PrintRTF(view, printer, modTools::PrinterFont(ReportFont()), kMargin, kMargin, kMargin, kMargin, 60));
+    EXPECT_TRUE(links.replaced(pdf));
+    EXPECT_TRUE(testsupport::ReadBytes(pdf).startsWith("%PDF"));
 }
 
 TEST(PrintRTF, failuresRaise2008AndPrintNothing) {

@@ -1,0 +1,215 @@
+// Writing a file by replacing its name.
+#include "platform/ReplacingFile.h"
+
+#include "platform/StorageError.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The process's umask, read without changing it (a change would race with other threads).
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask & 0777);
+            }
+    }
+    return 022;
+}
+
+mode_t ModeOf(QFileDevice::Permissions p) {
+    mode_t mode = 0;
+    const struct {
+        QFileDevice::Permission owner, user, group, other;
+        mode_t shift;
+    } bits[] = {{QFileDevice::ReadOwner, QFileDevice::ReadUser, QFileDevice::ReadGroup, QFileDevice::ReadOther, 4},
+                {QFileDevice::WriteOwner, QFileDevice::WriteUser, QFileDevice::WriteGroup, QFileDevice::WriteOther, 2},
+                {QFileDevice::ExeOwner, QFileDevice::ExeUser, QFileDevice::ExeGroup, QFileDevice::ExeOther, 1}};
+    for (const auto &b : bits) {
+        if (p.testFlag(b.owner) || p.testFlag(b.user))
+            mode |= b.shift << 6;
+        if (p.testFlag(b.group))
+            mode |= b.shift << 3;
+        if (p.testFlag(b.other))
+            mode |= b.shift;
+    }
+    return mode;
+}
+
+QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+
+// The mode of the finished file: the one asked for; else that of the regular file at the target
+// (never that of a link's target); else the usual one of a new file.
+mode_t FinalMode(const QString &target, const std::optional<QFileDevice::Permissions> &wanted) {
+    if (wanted)
+        return ModeOf(*wanted);
+    struct stat st {};
+    if (::lstat(Native(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    return 0666 & ~CurrentUmask();
+}
+
+bool IsFolder(const QString &path) {
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A fresh name beside target: hidden, after the target's name (shortened, so that the name stays
+// within the file system's limit), with six random letters or digits.
+QString NameBeside(const QString &target) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QFileInfo info(target);
+    QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName().left(40) + u'.';
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))]);
+    return name;
+}
+
+// Makes a new file beside target with file, exclusively: O_CREAT with O_EXCL neither opens an
+// existing file nor follows a symbolic link. Owner-only until it is finished. errno on failure.
+bool CreateBeside(QFile &file, const QString &target, QIODevice::OpenMode extra) {
+    if (IsFolder(target)) {
+        errno = EISDIR;
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(NameBeside(target));
+        errno = 0;
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extra, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return true;
+        const int error = errno;
+        struct stat st {};
+        if (::lstat(Native(file.fileName()).constData(), &st) != 0) {
+            errno = error != 0 ? error : EACCES;
+            return false;  // not a name taken: the folder is missing or cannot be written
+        }
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const QString &target) : target_(target) {}
+
+ReplacingFile::~ReplacingFile() {
+    if (!committed_)
+        cancelWriting();
+}
+
+bool ReplacingFile::open(OpenMode mode) {
+    if (isOpen() || committed_)
+        return false;
+    osError_ = 0;
+    writeFailed_ = false;
+    if (!CreateBeside(*this, target_, mode & QIODevice::Unbuffered)) {
+        osError_ = errno;
+        setFileName(QString());
+        setErrorString(StorageReason(osError_));
+        errno = osError_;
+        return false;
+    }
+    return true;
+}
+
+qint64 ReplacingFile::writeData(const char *data, qint64 length) {
+    errno = 0;
+    const qint64 written = QFile::writeData(data, length);
+    if (written != length) {
+        writeFailed_ = true;
+        if (osError_ == 0)
+            osError_ = errno;
+    }
+    return written;
+}
+
+bool ReplacingFile::fail(int osError) {
+    if (osError != 0)
+        osError_ = osError;
+    cancelWriting();
+    if (osError_ != 0)
+        setErrorString(StorageReason(osError_));
+    return false;
+}
+
+bool ReplacingFile::commit() {
+    if (!isOpen())
+        return false;
+    // A write that failed before means a content cut short.
+    if (writeFailed_)
+        return fail(0);
+    errno = 0;
+    if (!flush() || writeFailed_)
+        return fail(errno);
+    errno = 0;
+    if (::fdatasync(handle()) != 0 || ::fchmod(handle(), FinalMode(target_, finalPermissions_)) != 0)
+        return fail(errno);
+    errno = 0;
+    close();
+    if (error() != QFileDevice::NoError)
+        return fail(errno);
+    errno = 0;
+    if (std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0)
+        return fail(errno);
+    committed_ = true;
+    return true;
+}
+
+void ReplacingFile::cancelWriting() {
+    if (isOpen())
+        close();
+    if (!fileName().isEmpty())
+        ::unlink(Native(fileName()).constData());
+    setFileName(QString());
+}
+
+bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osError,
+                        std::optional<QFileDevice::Permissions> permissions) {
+    ReplacingFile file(target);
+    if (permissions)
+        file.setFinalPermissions(*permissions);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (osError)
+        *osError = file.osError();
+    file.cancelWriting();
+    return false;
+}
+
+QString NewFileBeside(const QString &target, int *osError) {
+    QFile file;
+    if (!CreateBeside(file, target, {})) {
+        if (osError)
+            *osError = errno;
+        return QString();
+    }
+    file.close();
+    return file.fileName();
+}
+
+bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions,
+                int *osError) {
+    errno = 0;
+    if (::chmod(Native(fresh).constData(), FinalMode(target, permissions)) != 0 ||
+        std::rename(Native(fresh).constData(), Native(target).constData()) != 0) {
+        if (osError)
+            *osError = errno;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// Writing a file by replacing its name. The new content goes to a new file made beside the name,
+// exclusively (never an existing file, never through a symbolic link), and takes the name's place
+// in one rename once it is complete and on the disk. A symbolic link standing at the name is
+// replaced itself, whoever made it and wherever it points: the file it points to is never
+// written. Until the rename, and after any failure, the name stays as it was.
+//
+// Every writer of a file the user names (reports, order files, the LD22 file, the capture file,
+// PDF prints, exports) and of the user's own files (address book) goes through here, so that a
+// name planted in a folder other users may write (/tmp) cannot turn a save into a write of
+// another file of the user's.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+class ReplacingFile : public QFile {
+public:
+    explicit ReplacingFile(const QString &target);
+    // Without a completed commit() the new file is removed; the target stays as it was.
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    // Makes the new file beside the target and opens it (WriteOnly, optionally Unbuffered). False
+    // when it cannot be made (a missing or read-only folder, a folder at the target's name), with
+    // osError() saying why.
+    bool open(OpenMode mode) override;
+    // The permissions the finished file takes. Without them: those of the regular file it
+    // replaces, or the usual ones of a new file (0666 less the umask) where there is none (no
+    // file, or a symbolic link).
+    void setFinalPermissions(Permissions permissions) { finalPermissions_ = permissions; }
+    // Writes out what is buffered, puts the content on the disk and renames the new file over the
+    // target. False when any write failed (a full disk, a file size limit) or the rename did: the
+    // new file is then removed and the target stays as it was.
+    bool commit();
+    // Drops the new file; the target stays as it was.
+    void cancelWriting();
+
+    const QString &target() const { return target_; }
+    // The system's error number of the last failure (errno); 0 when none is known.
+    int osError() const { return osError_; }
+
+protected:
+    // Notes the system's error number of a write that fails.
+    qint64 writeData(const char *data, qint64 length) override;
+
+private:
+    bool fail(int osError);
+
+    QString target_;
+    std::optional<Permissions> finalPermissions_;
+    int osError_ = 0;
+    bool writeFailed_ = false;  // kept: Qt forgets a failed write at the next one
+    bool committed_ = false;
+};
+
+// The target's content replaced by bytes, the same way. False on failure, with the system's error
+// number in *osError when given.
+bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osError = nullptr,
+                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// A new empty file beside target (in its folder, under a hidden name of its own), made exclusively
+// and readable by its owner only: for a writer that builds a file in several steps before it
+// takes the target's place with PutInPlace. Its path; empty when it cannot be made.
+QString NewFileBeside(const QString &target, int *osError = nullptr);
+
+// Puts the finished file fresh (made by NewFileBeside) in the target's place in one rename, with
+// the permissions of ReplacingFile::setFinalPermissions's rule. False when the rename fails; fresh
+// then stays for the caller to remove.
+bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                int *osError = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+// Writing a file by replacing its name: a planted link is replaced, never written through; the
+// finished file's permissions; a content cut short never takes the target's place.
+#include "platform/ReplacingFile.h"
+
+#include "platform/vb/TextFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/Fixtures.h"
+#include "support/PlantedLink.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Every way of the platform to write a file, at a name planted as a link in a folder others may
+// write: the linked file keeps its content, the name becomes the new file.
+TEST(ReplacingFile, aPlantedLinkIsReplacedNeverWrittenThrough) {
+    QTemporaryDir dir;
+    const testsupport::PlantedLinks links(dir.path());
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> write;
+    } writers[] = {
+        {"ReplacingFile",
+         [](const QString &path) {
+             platform::ReplacingFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit();
+         }},
+        {"ReplaceFileContent", [](const QString &path) { return platform::ReplaceFileContent(path, "new"); }},
+        {"NewFileBeside and PutInPlace",
+         [](const QString &path) {
+             const QString fresh = platform::NewFileBeside(path);
+             testsupport::WriteBytes(fresh, "new");
+             return !fresh.isEmpty() && platform::PutInPlace(fresh, path);
+         }},
+        {"TextWriter Replace",
+         [](const QString &path) {
+             vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
+             out.write(u"new");
+             out.close();
+             return true;
+         }},
+        {"TextWriter ReplaceCopy",
+         [](const QString &path) {
+             vb::TextWriter out(path, vb::TextWriter::Mode::ReplaceCopy);
+             out.write(u"new");
+             out.close();
+             return true;
+         }},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString path = links.plant(QStringLiteral("report.rtf"));
+        EXPECT_TRUE(w.write(path));
+        EXPECT_TRUE(links.replaced(path));
+        EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("new"));
+        EXPECT_EQ(QDir(links.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"report.rtf"_qs});
+    }
+}
+
+// The finished file keeps the permissions of the regular file it replaces; a new one, or one in
+// place of a link, gets the usual ones of a new file (never those of the link's target); asked
+// permissions win.
+TEST(ReplacingFile, permissionsOfTheFinishedFile) {
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    const QString regular = dir.filePath(QStringLiteral("regular"));
+    testsupport::WriteBytes(regular, "old");
+    ::chmod(QFile::encodeName(regular).constData(), 0640);
+    const QString linkTarget = dir.filePath(QStringLiteral("target"));
+    testsupport::WriteBytes(linkTarget, "old");
+    ::chmod(QFile::encodeName(linkTarget).constData(), 0600);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QFile::link(linkTarget, link);
+    EXPECT_TRUE(platform::ReplaceFileContent(regular, "new"));
+    EXPECT_TRUE(platform::ReplaceFileContent(link, "new"));
+    EXPECT_TRUE(platform::ReplaceFileContent(dir.filePath(QStringLiteral("fresh")), "new"));
+    EXPECT_TRUE(platform::ReplaceFileContent(dir.filePath(QStringLiteral("private")), "new", nullptr,
+                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ::umask(mask);
+    EXPECT_EQ(testsupport::PermissionBits(regular), 0640u);
+    EXPECT_EQ(testsupport::PermissionBits(link), 0644u);
+    EXPECT_EQ(testsupport::PermissionBits(linkTarget), 0600u);
+    EXPECT_EQ(testsupport::PermissionBits(dir.filePath(QStringLiteral("fresh"))), 0644u);
+    EXPECT_EQ(testsupport::PermissionBits(dir.filePath(QStringLiteral("private"))), 0600u);
+}
+
+// The new file takes the target's place only when all of it reached the disk: a content cut short
+// by a full disk (here a file size limit) fails, whether the cut falls in the last buffered block
+// or in a large write, with the system's reason, and leaves the target and its folder as they
+// were. A folder at the target's name is refused before anything is written.
+TEST(ReplacingFile, aContentCutShortNeverTakesTheTargetsPlace) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.rtf"));
+    const QByteArray earlier("earlier content\r\n");
+    const struct {
+        const char *name;
+        qsizetype size;
+        rlim_t limit;
+    } cases[] = {{"small, cut in the last block", 6000, 5000},
+                 {"large, cut in the last block", 70000, 69000},
+                 {"one large write", 300000, 100000},
+                 {"nothing fits", 100, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteBytes(target, earlier);
+        platform::ReplacingFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray content(c.size, 'x');
+        bool committed = true;
+        {
+            testsupport::FileSizeLimit limit(c.limit);
+            // Written in lines, as the report writers do: most of them stay in Qt's buffer.
+            for (qsizetype at = 0; at < content.size(); at += 60)
+                file.write(content.mid(at, 60));
+            committed = file.commit();
+        }
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(file.osError(), EFBIG);
+        EXPECT_EQ(testsupport::ReadBytes(target), earlier);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.rtf")});
+    }
+    platform::ReplacingFile whole(target);
+    ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
+    whole.write(QByteArray(70000, 'y'));
+    EXPECT_TRUE(whole.commit());
+    EXPECT_EQ(testsupport::ReadBytes(target), QByteArray(70000, 'y'));
+
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    platform::ReplacingFile folder(dir.filePath(QStringLiteral("folder")));
+    EXPECT_FALSE(folder.open(QIODevice::WriteOnly));
+    EXPECT_EQ(folder.osError(), EISDIR);
+    int osError = 0;
+    EXPECT_FALSE(platform::ReplaceFileContent(dir.filePath(QStringLiteral("missing/x")), "x", &osError));
+    EXPECT_EQ(osError, ENOENT);
+}
+
+}  // namespace
