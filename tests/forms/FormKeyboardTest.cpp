@@ -141,13 +141,12 @@ int TitleBarAllowance() {
 }
 
 // The window's frame as the user sees it: the frame the window manager drew, or on the offscreen
-// platform, which draws a thin border only, that border with a window manager's title bar in it.
-// A window placed by the program puts its frame there, so the title bar pushes the window down.
+// platform, which draws a thin border only, that border with a window manager's title bar above
+// the window.
 QRect OuterFrame(const QWidget *window) {
     QRect frame = window->frameGeometry();
-    const int titleBar = window->geometry().top() - frame.top();
-    if (OnOffscreen() && titleBar < TitleBarAllowance())
-        frame.setBottom(frame.bottom() + TitleBarAllowance() - titleBar);
+    if (OnOffscreen())
+        frame.setTop(std::min(frame.top(), window->geometry().top() - TitleBarAllowance()));
     return frame;
 }
 
@@ -166,11 +165,14 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
     if (need.size() != window->size())
         out << QStringLiteral("%1: its controls need %2 x %3, the window is %4 x %5")
                    .arg(when).arg(need.width()).arg(need.height()).arg(window->width()).arg(window->height());
-    if (frame.top() < area.top())
+    // A window the program did not place is placed by the window manager (on the offscreen
+    // platform it stays in the corner).
+    const bool placed = !OnOffscreen() || window->testAttribute(Qt::WA_Moved);
+    if (placed && frame.top() < area.top())
         out << QStringLiteral("%1: the title bar of %2 is off the screen").arg(when, Rect(frame));
     if (frame.width() > area.width() || frame.height() > area.height())
         out << QStringLiteral("%1: %2 is larger than the screen's %3 x %4").arg(when, Rect(frame)).arg(area.width()).arg(area.height());
-    else if (frame.top() >= area.top() && !area.contains(frame))
+    else if (placed && frame.top() >= area.top() && !area.contains(frame))
         out << QStringLiteral("%1: %2 goes past the screen's edge").arg(when, Rect(frame));
     return out;
 }
@@ -552,6 +554,8 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         Settle(window);
         ASSERT_TRUE(window->isVisible());
         QStringList found = SizeFindings(window, QStringLiteral("opening"));
+        if (qEnvironmentVariableIsSet("FORMCHECK_DEBUG"))
+            qInfo() << form.name << window->geometry() << window->frameGeometry() << window->pos();
         found << AccessKeyFindings(window) << UnlabelledInputs(window) << EmptyRows(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
@@ -559,8 +563,10 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
             found << form.commands(window);
             Settle(window);
             found << SizeFindings(window, QStringLiteral("after its commands"));
-            if (!shots_.isEmpty() && scale != 1.25)
-                window->grab().save(QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale));
+            if (!shots_.isEmpty() && scale != 1.25) {
+                const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
+                EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+            }
         }
         if (form.kind == Kind::Dialog)
             found << EscapeFindings(window, form.escaped ? std::function<bool()>([&] { return form.escaped(state); }) : nullptr);
