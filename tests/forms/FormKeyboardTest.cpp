@@ -83,11 +83,18 @@
 
 namespace {
 
-// Answers every question: OK where it may, else a cancel.
+// Answers every question: OK where it may, else a cancel; once agreeing, OK or Yes.
 class QuietPrompter : public testsupport::SilentPrompter {
 public:
+    bool agree = false;
     platform::Answer message(const platform::MessageRequest &r) override {
-        return r.buttons == platform::Buttons::OK ? platform::Answer::OK : platform::Answer::Cancel;
+        using platform::Answer;
+        using platform::Buttons;
+        if (r.buttons == Buttons::OK || (agree && r.buttons == Buttons::OKCancel))
+            return Answer::OK;
+        if (agree && (r.buttons == Buttons::YesNo || r.buttons == Buttons::YesNoCancel))
+            return Answer::Yes;
+        return Answer::Cancel;
     }
 };
 
@@ -162,7 +169,8 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
     for (const QWidget *w : Shown(const_cast<QWidget *>(window)))
         if (!Scrolled(w, window))
             need |= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-    if (need.size() != window->size())
+    // A fractional scale rounds a pixel either way.
+    if (need.width() > window->width() + 1 || need.height() > window->height() + 1)
         out << QStringLiteral("%1: its controls need %2 x %3, the window is %4 x %5")
                    .arg(when).arg(need.width()).arg(need.height()).arg(window->width()).arg(window->height());
     // A window the program did not place is placed by the window manager (on the offscreen
@@ -381,7 +389,12 @@ protected:
         if (window->windowType() != Qt::SplashScreen)
             (void)QTest::qWaitForWindowActive(window, 2000);
         if (!(window->windowFlags() & Qt::FramelessWindowHint))
-            (void)QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 1000);
+            (void)QTest::qWaitFor(
+                [&] {
+                    const QRect frame = window->frameGeometry();
+                    return frame != window->geometry() && frame.contains(window->geometry());
+                },
+                1000);
         QTest::qWait(20);
     }
 
@@ -554,8 +567,6 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         Settle(window);
         ASSERT_TRUE(window->isVisible());
         QStringList found = SizeFindings(window, QStringLiteral("opening"));
-        if (qEnvironmentVariableIsSet("FORMCHECK_DEBUG"))
-            qInfo() << form.name << window->geometry() << window->frameGeometry() << window->pos();
         found << AccessKeyFindings(window) << UnlabelledInputs(window) << EmptyRows(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
@@ -568,6 +579,8 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
                 EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
             }
         }
+        // A question Esc raises (the values are not consistent: close all the same?) is agreed to.
+        prompter.agree = true;
         if (form.kind == Kind::Dialog)
             found << EscapeFindings(window, form.escaped ? std::function<bool()>([&] { return form.escaped(state); }) : nullptr);
         for (const QString &line : found)

@@ -257,6 +257,17 @@ void frmRlsFBP::buildLayout() {
     box(fraWiredAlloc2_, "txtASTAllocated", 180, 42, 60);
     panel(fraWiredAlloc2_, "lbASTtoAlloc", QStringLiteral("/"), 244, 44, 100);
 
+    // Each box and list is named by its label: the one before it, or for the split boxes the one
+    // after (the words between the two boxes).
+    const char *named[][2] = {{"lbDesiredCaption", "lstService"},         {"lblostPkg", "txtLostPkg"},
+                              {"plWiredToAllocate", "txtWiredForToAllocate"}, {"plDigitalAllocated", "txtDigitalAllocated"},
+                              {"plAnalogueAllocated", "txtAnalogueAllocated"}, {"plCLASSAllocated", "txtCLASSAllocated"},
+                              {"plSplitAnal2", "txtSplitForAnalog"},      {"plSplitAnal3", "txtSplitForCLASS"},
+                              {"plNotAllocated", "txtNotAllocated"},      {"plAcdAgentAllocated", "txtAcdAgentAllocated"},
+                              {"plASTAllocated", "txtASTAllocated"}};
+    for (const auto &pair : named)
+        Child<QLabel>(this, QString::fromLatin1(pair[0]))->setBuddy(Child<QWidget>(this, QString::fromLatin1(pair[1])));
+
     for (int b = 0; b < 7; ++b) {
         QLineEdit *e = boxWidget(static_cast<AllocBox>(b));
         e->installEventFilter(this);
