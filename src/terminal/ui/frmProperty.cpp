@@ -432,6 +432,10 @@ void frmProperty::cmdOK_Click() {
         }
         term->StartTiming();
         term->panel(QStringLiteral("Settings"))->setText(QString());
+        // The port panel names the telnet peer, not a serial port opened before.
+        term->panel(QStringLiteral("Port"))->setText(vb::Trim(t.gConnection.PhoneOrHost) + u':' +
+                                                     QString::number(t.gConnection.TelnetPort));
+        term->panel(QStringLiteral("Port"))->setEnabled(true);
         term->Form_Resize();
     } else if (!connectSerial()) {
         return;
