@@ -147,12 +147,23 @@ int TitleBarAllowance() {
     return QFontMetrics(font).height() + 8;
 }
 
+// Whether the window system reports a frame around the window, none of its sides larger than a
+// title bar can be.
+bool Framed(const QWidget *window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return frame != inner && frame.contains(inner) && frame.height() - inner.height() < 100 &&
+           frame.width() - inner.width() < 100;
+}
+
 // The window's frame as the user sees it: the frame the window manager drew, or on the offscreen
-// platform, which draws a thin border only, that border with a window manager's title bar above
-// the window.
+// platform, which draws a thin border only (and where a window manager did not report its frame
+// in time), the window with a window manager's title bar above it.
 QRect OuterFrame(const QWidget *window) {
-    QRect frame = window->frameGeometry();
-    if (OnOffscreen())
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return window->geometry();
+    QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
+    if (OnOffscreen() || !Framed(window))
         frame.setTop(std::min(frame.top(), window->geometry().top() - TitleBarAllowance()));
     return frame;
 }
@@ -179,7 +190,10 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
     if (placed && frame.top() < area.top())
         out << QStringLiteral("%1: the title bar of %2 is off the screen").arg(when, Rect(frame));
     if (frame.width() > area.width() || frame.height() > area.height())
-        out << QStringLiteral("%1: %2 is larger than the screen's %3 x %4").arg(when, Rect(frame)).arg(area.width()).arg(area.height());
+        out << QStringLiteral("%1: %2 (the window %3) is larger than the screen's %4 x %5")
+                   .arg(when, Rect(frame), Rect(window->geometry()))
+                   .arg(area.width())
+                   .arg(area.height());
     else if (placed && frame.top() >= area.top() && !area.contains(frame))
         out << QStringLiteral("%1: %2 goes past the screen's edge").arg(when, Rect(frame));
     return out;
@@ -324,7 +338,7 @@ protected:
             QWidget probe;
             probe.resize(100, 100);
             probe.show();
-            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 5000);
+            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
         }
     }
     void SetUp() override {
@@ -385,17 +399,20 @@ protected:
         QApplication::processEvents();
         if (OnOffscreen())
             return;
-        // A splash screen is neither framed nor activated.
+        // A splash screen is neither framed nor activated. The waits are long for a loaded machine;
+        // they end as soon as the window is up.
         if (window->windowType() != Qt::SplashScreen)
-            (void)QTest::qWaitForWindowActive(window, 2000);
+            (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }, 8000);
         if (!(window->windowFlags() & Qt::FramelessWindowHint))
-            (void)QTest::qWaitFor(
-                [&] {
-                    const QRect frame = window->frameGeometry();
-                    return frame != window->geometry() && frame.contains(window->geometry());
-                },
-                1000);
-        QTest::qWait(20);
+            (void)QTest::qWaitFor([&] { return Framed(window); }, 3000);
+        // Until the window manager has carried out what the window asked for (a move after a
+        // resize): the frame stays where it is for a while.
+        QRect last = window->frameGeometry();
+        for (int quiet = 0, turns = 0; quiet < 2 && turns < 60; ++turns) {
+            QTest::qWait(30);
+            quiet = window->frameGeometry() == last ? quiet + 1 : 0;
+            last = window->frameGeometry();
+        }
     }
 
     std::vector<Form> forms();
@@ -534,10 +551,12 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
         {"ld22-view", Kind::Dialog,
          [](LoadState &state) { return Show(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); }},
         {"terminal", Kind::Window, [](LoadState &state) { return Show(std::make_shared<frmTerminal>(state)); }},
-        // Esc is its Cancel: it stops the running script, whose end takes the box away.
+        // Over the terminal, while a script runs. Esc is its Cancel: it stops the running script,
+        // whose end takes the box away.
         {"cancel-box", Kind::Dialog,
          [](LoadState &state) {
              auto terminal = std::make_shared<frmTerminal>(state);
+             terminal->show();
              QWidget *box = terminal->cancelBox();
              box->show();
              return Opened{terminal, box};
@@ -546,7 +565,17 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
         {"port-settings", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmPortSettings>(state)); }},
         {"modem", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<Modem_scr>(state)); }},
         {"address-book", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<address_book_scr>(state)); }},
+        {"address-book-telnet", Kind::Dialog,
+         [](LoadState &state) {
+             state.terminal.gConnection.ConnType = 2;
+             return Show(std::make_shared<address_book_scr>(state));
+         }},
         {"connection-details", Kind::Dialog, [this](LoadState &state) { return Show(std::make_shared<frmProperty>(state, &owner_)); }},
+        {"connection-details-telnet", Kind::Dialog,
+         [this](LoadState &state) {
+             state.terminal.gConnection.ConnType = 2;
+             return Show(std::make_shared<frmProperty>(state, &owner_));
+         }},
         {"script-editor", Kind::Window, [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); }},
     };
 }

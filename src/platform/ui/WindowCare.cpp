@@ -35,7 +35,9 @@ constexpr int kGap = 4;
 
 bool ManagedByLayout(const QWidget *w) {
     const QWidget *parent = w->parentWidget();
-    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget *>(w)) >= 0;
+    const QLayout *layout = parent ? parent->layout() : nullptr;
+    // The layout's menu bar is the layout's too.
+    return layout && (layout->indexOf(const_cast<QWidget *>(w)) >= 0 || layout->menuBar() == w);
 }
 
 // Widgets whose children are their own business (scrolled contents, the parts of a combo box or a
@@ -344,6 +346,10 @@ QMargins FrameMargins(const QWidget *window) {
     QFont font = QApplication::font();
     font.setBold(true);
     const int titleBar = QFontMetrics(font).height() + 8;
+    // A frame that does not hold the window (not reported yet, or read while the window manager
+    // changes it) counts as none.
+    if (!frame.contains(inner))
+        return {0, titleBar, 0, 0};
     return {inner.left() - frame.left(), std::max(inner.top() - frame.top(), titleBar), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
