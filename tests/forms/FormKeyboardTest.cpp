@@ -1,10 +1,12 @@
-// Every window and dialog of the program, opened on a laptop's 1366 x 768 screen at the desktop's
-// default font and at 1.25 and 1.5 times it, is checked for what a user meets first:
+// Every window and dialog of the program, opened on a laptop's 1366 x 768 screen at the desktop
+// scale of the run (1, 1.25 or 1.5), is checked for what a user meets first:
 //   - the window, as it opens and after its own commands that change its size (View Report),
 //     fits the screen's available area with its title bar on the screen;
 //   - no two controls of a window share an access key, and none takes a key of the window's menus;
-//   - every input (text box, combo box, spin box, list) has a label tied to it or a name of its own;
+//   - every input (text box, combo box, spin box, list) has a label tied to it or a name of its own,
+//     and no label of a form's row stands with nothing beside it;
 //   - a dialog closes with Esc, and opens with the focus in its first input.
+// The runs are registered in CMakeLists.txt: offscreen, and under Xvfb with a window manager.
 // One table lists every window with how the program opens it.
 #include "analysis/ui/frmCLASSquantity.h"
 #include "analysis/ui/frmISMValues.h"
