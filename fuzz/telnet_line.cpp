@@ -1,7 +1,8 @@
 // The telnet line receiving from a peer on the loopback: the peer sends the bytes (option
 // negotiation included) and closes; what the line hands over is shown on a VT screen. The first
 // byte switches the negotiation and picks the emulation. Every block the screen hands to libvterm
-// is checked on its own (VtInputCheck).
+// is checked on its own (VtInputCheck), and the line must never hand on more bytes than the peer
+// sent (nothing is inflated).
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/VtInputCheck.h"
 #include "platform/line/TelnetLine.h"
@@ -12,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -39,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     screen.setEmulation(emulation);
     screen.setInputObserver([&screen](const QByteArray &block) { fuzzsupport::RequireVtInput(screen.emulation(), block); });
     QObject::connect(&screen, &platform::vt::VtScreen::typed, &line, [&](const QByteArray &bytes) { line.send(bytes); });
-    QObject::connect(&line, &platform::line::TelnetLine::received, &screen, [&] { screen.write(line.takeAll()); });
+    qint64 delivered = 0;
+    auto show = [&] {
+        const QByteArray bytes = line.takeAll();
+        delivered += bytes.size();
+        screen.write(bytes);
+    };
+    QObject::connect(&line, &platform::line::TelnetLine::received, &screen, show);
     peer->write(reinterpret_cast<const char *>(data + 1), static_cast<qint64>(size - 1));
     peer->flush();
     peer->disconnectFromHost();
@@ -47,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     clock.start();
     while (line.state() != platform::line::TelnetLine::kClosed && clock.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    screen.write(line.takeAll());
+    show();
     line.abort();
+    if (delivered > static_cast<qint64>(size - 1)) {
+        std::fprintf(stderr, "the line handed on %lld bytes of %zu sent\n", static_cast<long long>(delivered), size - 1);
+        std::abort();
+    }
     return 0;
 }

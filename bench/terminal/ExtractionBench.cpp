@@ -32,7 +32,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 #include <signal.h>
 
 namespace {
@@ -56,13 +55,6 @@ public:
         }
     }
 };
-
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 // The bytes a process has read through read(2) and its kind, from /proc/<pid>/io. socat between
 // the two ends reads each byte of the line once, whichever way it goes.
@@ -217,12 +209,12 @@ Figures Run(const QString &system, qint64 padBytes, bool telnet, const QString &
     w->captureFile().openPath(log);
     prompter.texts.clear();
     const qint64 bytesBefore = BytesRead(counterPid);
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     QElapsedTimer clock;
     clock.start();
     w->mnuFBPRlsScript_Click();
     f.wall = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-    f.cpu = CpuSeconds() - cpuBefore;
+    f.cpu = bench::CpuSeconds() - cpuBefore;
     f.bytes = BytesRead(counterPid) - bytesBefore;
     f.lineTime = static_cast<double>(f.bytes) * 10.0 / kBaud;
     w->mnuCloseFile_Click();

@@ -1,6 +1,9 @@
 // The screen's throughput: a PBX printout with colour and cursor sequences parsed by the model and
 // painted by the widget on the offscreen platform, one line-speed second (11,520 bytes, 115200
 // baud at 10 bits a byte) per iteration. The counter "line seconds/s" must stay above 10.
+// BM_Flood: 1 MiB of one control (LF, VT, FF, CR LF, RIS, IND, ED) or of three-byte lines against
+// 1 MiB of text, in the pieces of 64 KiB the telnet line hands on; a control should cost about what
+// a character does.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +11,8 @@
 #include "platform/ui/VtWidget.h"
 
 #include <benchmark/benchmark.h>
+
+#include <iterator>
 
 namespace {
 
@@ -53,6 +58,48 @@ void BM_ParseAndRepaint(benchmark::State &state) {
     state.counters["line seconds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseAndRepaint)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+struct Flood {
+    const char *name;
+    QByteArray unit;
+};
+
+const Flood kFloods[] = {
+    {"text", "TN 004 0 00 01  DN 2201  KEY 00 SCR  CUST 0  NAME A\r\n"},
+    {"LF", "\n"},
+    {"VT", "\x0b"},
+    {"FF", "\x0c"},
+    {"CR LF", "\r\n"},
+    {"RIS", "\x1b" "c"},
+    {"IND", "\x1b" "D"},
+    {"ED", "\x1b[2J"},
+    {"short lines", "x\r\n"},
+    {"SU", "\x1b[S"},
+    {"DL", "\x1b[M"},
+    {"IL", "\x1b[L"},
+    {"ICH", "\x1b[@"},
+    {"HT BS", "\t\b"},
+};
+
+void BM_Flood(benchmark::State &state) {
+    const Flood &flood = kFloods[state.range(0)];
+    constexpr qsizetype kMiB = 1024 * 1024;
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(kMiB + flood.unit.size());
+    while (bytes.size() < kMiB)
+        bytes += flood.unit;
+    bytes.truncate(kMiB);
+    platform::vt::VtScreen screen;
+    for (auto _ : state) {
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+            screen.write(bytes.mid(at, kPiece));
+        screen.write("X");
+    }
+    state.SetLabel(flood.name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_Flood)->DenseRange(0, static_cast<int>(std::size(kFloods)) - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

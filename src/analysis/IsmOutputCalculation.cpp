@@ -88,15 +88,20 @@ void FillOrderFileSharedData(clsSharedData &data, const LoadState &state, const 
 
 namespace modTools {
 
-void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
-                         const analysis::UpgradeAllocations &allocations, script::Host &host) {
+namespace {
+
+// Runs "ScriptTLI_<name>" of the ISMs in summary order (positions 1 to the last): those always
+// recalculated, their reported values emptied first, or every one, the reported values of the
+// ISMs run emptied first.
+void runOrderFileProcedures(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
+                            const analysis::UpgradeAllocations &allocations, script::Host &host, bool everyIsm) {
     clsISMOutputCalcul worker;
     const std::shared_ptr<clsSharedData> &shared = worker.SharedData();
     setUpWorker(*shared, state);
     for (const std::shared_ptr<clsISM> &ism : ISMs) {
         if (!ism)
             throw platform::VbError(platform::vberr::kObjectVariableNotSet);
-        if (ism->bAlwaysCalculate)
+        if (everyIsm ? ism->iIndexInSummary > 0 : ism->bAlwaysCalculate)
             ism->sReported.clear();
         shared->colSystemISMs->append(ism);
     }
@@ -105,7 +110,7 @@ void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadS
     for (int p = 1; p <= last; ++p) {
         for (int a = 1; a <= count; ++a) {
             const clsISM &item = *ISMs[static_cast<size_t>(a - 1)];
-            if (item.iIndexInSummary != p || !item.bAlwaysCalculate)
+            if (item.iIndexInSummary != p || !(everyIsm || item.bAlwaysCalculate))
                 continue;
             if (!worker.getISMOutputCalcul(item.sName))
                 fail(kRetrieveFailed);
@@ -118,6 +123,18 @@ void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadS
             runProcedure(host, shared, code, QStringLiteral("ScriptTLI_") + rules::ismoutput::CompactName(item.sName));
         }
     }
+}
+
+}  // namespace
+
+void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
+                         const analysis::UpgradeAllocations &allocations, script::Host &host) {
+    runOrderFileProcedures(ISMs, state, allocations, host, false);
+}
+
+void CalculateOrderFileValues(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
+                              const analysis::UpgradeAllocations &allocations, script::Host &host) {
+    runOrderFileProcedures(ISMs, state, allocations, host, true);
 }
 
 }  // namespace modTools

@@ -2,9 +2,11 @@
 // output procedures of the rules engine:
 //  - CalculateIsmOutputs gives every always-recalculated ISM the value the order file would carry
 //    (the Summary report of a CALA or NA upgrade adds those values up);
+//  - CalculateOrderFileValues gives every ISM with an order-file line that value, for the ISM
+//    limit check of the outputs, which compares what the order file is about to carry;
 //  - CalculateACDASTWiredFor gives "ACD AGENTS" and "AST" their plain calculated value, which the
 //    upgrade screen reads to decide whether it offers the wired-for allocations.
-// Both hand the program's own ISM objects to the worker, so what a procedure sets is set on them,
+// Each hands the program's own ISM objects to the worker, so what a procedure sets is set on them,
 // and run each procedure in the program's script host, which keeps the last one until its next
 // reset.
 #pragma once
@@ -55,6 +57,12 @@ namespace modTools {
 // procedures run before set stays set.
 void CalculateIsmOutputs(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
                          const analysis::UpgradeAllocations &allocations, script::Host &host);
+
+// The same for every ISM at positions 1 to the last, whatever its bAlwaysCalculate: each reported
+// value becomes the one the order file would carry now (empty when no rule applies), not one that
+// an earlier run left. Fails as CalculateIsmOutputs does.
+void CalculateOrderFileValues(std::vector<std::shared_ptr<clsISM>> &ISMs, const LoadState &state,
+                              const analysis::UpgradeAllocations &allocations, script::Host &host);
 
 }  // namespace modTools
 

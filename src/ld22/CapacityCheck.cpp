@@ -186,13 +186,17 @@ void CapacityCheck::apply(PackageGrid &grid, QStringList &ld22Changes) const {
 }
 
 void CapacityCheck::printReport(platform::PagePrinter &printer, const ReportInfo &info) const {
-    // Text at (x, y); a line that would pass the bottom goes to the top of the next page.
+    // Text at (x, y), inside the border: a value too long for it goes on under its start (as the
+    // listing's header lines); a line that would pass the bottom goes to the top of the next page.
     const auto text = [&](double x, double y, const QString &value) {
         printer.moveTo(x, y);
-        if (y + printer.lineHeight() > printer.height() - kListingBottom)
-            AddNewPage(printer, info.border);
-        printer.setCurrentX(x);
-        printer.print(value);
+        const QStringList pieces = HeaderLinePieces(printer, value, x);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (printer.currentY() + printer.lineHeight() > printer.height() - kListingBottom)
+                AddNewPage(printer, info.border);
+            printer.setCurrentX(i == 0 ? x : x + HeaderIndent(printer, value));
+            printer.print(pieces.at(i));
+        }
     };
     const auto rule = [&](int width, platform::LineStyle style) {
         printer.setDrawWidth(width);

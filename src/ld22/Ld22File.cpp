@@ -2,6 +2,7 @@
 #include "ld22/Ld22File.h"
 
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace ld22 {
 
@@ -95,13 +98,11 @@ void WriteFileWhole(const QString &path, const QByteArray &bytes) {
     // Unbuffered, so that a short write (a full disk) shows in write()'s result rather than
     // passing unnoticed at the commit.
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString cause = file.errorString();
+        const int osError = errno;
         file.cancelWriting();
-        throw platform::VbError(platform::vberr::kPathFileAccessError,
-                                platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
-                                    QStringLiteral(": ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") + cause +
-                                    u')');
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, osError);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/FileBaseName.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
@@ -123,6 +124,10 @@ SaveResult Write(LoadState &state, PackageGrid &grid, const SaveHooks &hooks, co
         const QString customer = hooks.customerName ? hooks.customerName() : QString();
         const QDate today = hooks.today ? hooks.today() : QDate::currentDate();
         WriteFileWhole(path, Ld22FileBytes(grid, state, customer, today, media, sum));
+    } catch (const platform::StorageFault &fault) {
+        Warn(state, QStringLiteral("The LD22 file was not saved: ") + fault.text() +
+                        QStringLiteral("\r\rMake room on that disk or choose another folder, then save the file again."));
+        return SaveResult::Failed;
     } catch (const platform::Error &e) {
         Warn(state, e.description());
         return SaveResult::Failed;

@@ -6,6 +6,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
+#include <cmath>
+
 namespace ld22 {
 
 namespace {
@@ -47,55 +49,75 @@ long printRows(platform::PagePrinter &printer, const QStringList &texts, const Q
     return sum;
 }
 
-// A header line "<caption> : <value>" at the left margin. A value too long for the paper (a deep
-// path) goes on over more lines, each under the value's start, broken after a "/" or a blank
-// where one fits, so that nothing runs past the right margin.
+// A header line "<caption> : <value>" at the left margin, its value going on over more lines
+// under the value's start where it is too long for the border (a deep path).
 void printHeaderLine(platform::PagePrinter &printer, const QString &text) {
-    constexpr double kLeft = 500;
-    const double right = printer.width() - kLeft;
-    const qsizetype valueAt = text.indexOf(QStringLiteral(": ")) >= 0 ? text.indexOf(QStringLiteral(": ")) + 2 : 0;
-    const double indent = printer.textWidth(text.left(valueAt));
-    QString rest = text;
-    bool first = true;
-    while (true) {
-        const double x = first ? kLeft : kLeft + indent;
-        qsizetype n = rest.size();
-        while (n > 1 && x + printer.textWidth(rest.left(n)) > right)
-            --n;
-        if (n < rest.size()) {
-            // Break after the last separator that fits, past the caption on the first line.
-            const qsizetype from = first ? valueAt : 0;
-            for (qsizetype i = n - 1; i > from; --i) {
-                if (rest.at(i) == u'/' || rest.at(i) == u' ') {
-                    n = i + 1;
-                    break;
-                }
-            }
-        }
-        printer.setCurrentX(x);
-        printer.print(rest.left(n));
-        rest = rest.mid(n);
-        if (rest.isEmpty())
-            return;
-        first = false;
+    const QStringList pieces = HeaderLinePieces(printer, text, kTextLeft);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        printer.setCurrentX(i == 0 ? kTextLeft : kTextLeft + HeaderIndent(printer, text));
+        printer.print(pieces.at(i));
     }
 }
 
 void printOtherFile(platform::PagePrinter &printer, const ListingInput &input) {
     printer.setFontSize(10);
     printer.setCurrentY(printer.currentY() + 200);
+    // Each line from the first print zone after the margin; a line too long for the paper goes on
+    // over more lines from the same place.
+    const double zone = printer.zoneWidth();
+    const double x = zone > 0 ? std::ceil(kTextLeft / zone) * zone : kTextLeft;
     for (const QString &line : input.otherFileLines) {
-        // The other file breaks its own pages, at the same bottom as the listing.
-        if (pastBottom(printer)) {
-            printer.newPage();
-            printer.moveTo(500, 700);
+        for (const QString &piece : FitToWidth(printer, line.trimmed(), x, 0, 0)) {
+            // The other file breaks its own pages, at the same bottom as the listing.
+            if (pastBottom(printer)) {
+                printer.newPage();
+                printer.moveTo(500, 700);
+            }
+            printer.setCurrentX(x);
+            printer.print(piece);
         }
-        printer.setCurrentX(500);
-        printer.printInNextZone(line.trimmed());
     }
 }
 
 }  // namespace
+
+double TextRight(const platform::PagePrinter &printer) { return printer.width() - kTextRightGap; }
+
+QStringList FitToWidth(const platform::PagePrinter &printer, const QString &text, double x, double indent, qsizetype from) {
+    const double right = TextRight(printer);
+    QStringList pieces;
+    QString rest = text;
+    bool first = true;
+    do {
+        const double at = first ? x : x + indent;
+        qsizetype n = rest.size();
+        while (n > 1 && at + printer.textWidth(rest.left(n)) > right)
+            --n;
+        if (n < rest.size()) {
+            // Break after the last separator that fits, past the first characters kept together.
+            for (qsizetype i = n - 1; i > (first ? from : 0); --i) {
+                if (rest.at(i) == u'/' || rest.at(i) == u' ') {
+                    n = i + 1;
+                    break;
+                }
+            }
+        }
+        pieces.append(rest.left(n));
+        rest = rest.mid(n);
+        first = false;
+    } while (!rest.isEmpty());
+    return pieces;
+}
+
+double HeaderIndent(const platform::PagePrinter &printer, const QString &text) {
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    return colon >= 0 ? printer.textWidth(text.left(colon + 2)) : 0;
+}
+
+QStringList HeaderLinePieces(const platform::PagePrinter &printer, const QString &text, double x) {
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    return FitToWidth(printer, text, x, HeaderIndent(printer, text), colon >= 0 ? colon + 2 : 0);
+}
 
 QString OrFallback(const QString &value, const QString &fallback) {
     return value.trimmed().isEmpty() ? fallback : value;

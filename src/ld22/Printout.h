@@ -16,6 +16,21 @@ namespace ld22 {
 
 // Where rows stop: a page breaks once the current y passes the page height less this.
 constexpr double kListingBottom = 1400;
+// The left edge of the text, 200 inside the border (which stands at x 300), and the room kept on
+// the right: text ends 200 inside the border's right edge (page width - 800).
+constexpr double kTextLeft = 500;
+constexpr double kTextRightGap = 1000;
+
+// The right edge of the text on printer's paper.
+double TextRight(const platform::PagePrinter &printer);
+// The pieces of text, in the current font, each ending at TextRight: the first starting at x, the
+// others at x + indent. A piece breaks after its last "/" or blank that fits (not within the first
+// `from` characters of the first piece), else where the room ends.
+QStringList FitToWidth(const platform::PagePrinter &printer, const QString &text, double x, double indent, qsizetype from);
+// A header line "<caption> : <value>" as pieces from x: the value goes on under its own start.
+QStringList HeaderLinePieces(const platform::PagePrinter &printer, const QString &text, double x);
+// The width of a header line's caption up to its value (0 without ": ").
+double HeaderIndent(const platform::PagePrinter &printer, const QString &text);
 
 // The title lines: in bold, 20 pt at (4100, 600) the program and its version, 16 pt at x 3550 and
 // 100 lower the title, 12 pt at x 500 and 200 lower the date "dd - mm - yyyy".

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -26,6 +27,13 @@ const QString kCopySuffix = QStringLiteral(".tmp");
     throw platform::StorageError(platform::vberr::kPathFileAccessError,
                                  QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + u')',
                                  folder, platform::WriteCause(osError, folder));
+}
+
+// A working copy ("<name>.tmp") or a fresh copy on its way there ("wcp" and one to four
+// upper-case hexadecimal digits, ".TMP", as GetTempFile names it).
+bool IsOwnCopyName(const QString &name) {
+    static const QRegularExpression fresh(QStringLiteral("^wcp[0-9A-F]{1,4}\\.TMP$"));
+    return name.endsWith(kCopySuffix, Qt::CaseSensitive) || fresh.match(name).hasMatch();
 }
 
 }  // namespace
@@ -63,6 +71,7 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArr
         if (expected > 0)
             bytes.resize(expected);
         qint64 got = 0;
+        errno = 0;
         while (got < bytes.size()) {
             const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
             if (n <= 0)
@@ -70,6 +79,7 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArr
             got += n;
         }
         // A file that changed its size while it was read: what it holds now.
+        const int readError = errno;
         if (in.error() == QFileDevice::NoError) {
             bytes.truncate(got);
             if (!in.atEnd())
@@ -78,8 +88,7 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArr
         if (in.error() != QFileDevice::NoError) {
             out.close();
             QFile::remove(fresh);
-            throw platform::VbError(platform::vberr::kDeviceIoError,
-                                    QStringLiteral("Device I/O error: ") + fileName + QStringLiteral(" (") + in.errorString() + u')');
+            platform::RaiseReadFault(platform::vberr::kDeviceIoError, fileName, readError);
         }
         errno = 0;
         if (out.write(bytes) != bytes.size()) {
@@ -101,11 +110,11 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArr
         }
     }
 
-    // The copies of earlier loads: only ours, only in our folder.
+    // The copies of earlier loads, and the fresh copies a load killed part way left behind: only
+    // ours, only in our folder.
     const QDir dir(folder);
-    for (const QFileInfo &old :
-         dir.entryInfoList({QStringLiteral("*") + kCopySuffix}, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
-        if (old.absoluteFilePath() != QFileInfo(fresh).absoluteFilePath())
+    for (const QFileInfo &old : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (IsOwnCopyName(old.fileName()) && old.absoluteFilePath() != QFileInfo(fresh).absoluteFilePath())
             QFile::remove(old.absoluteFilePath());
     }
 

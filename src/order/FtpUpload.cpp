@@ -10,6 +10,7 @@
 #include "refdata/RefDatabases.h"
 #include "state/Environment.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <utility>
@@ -183,7 +184,9 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));
 
         closing.hideFrame();
-        platform::Prompter::instance().message(ftp.sFilename + QStringLiteral(" file has been sent successfully to remote server."),
+        // The box also says where the order file was saved.
+        platform::Prompter::instance().message(ftp.sFilename + QStringLiteral(" file has been sent successfully to remote server.") +
+                                                   QStringLiteral("\rIt is saved as ") + QDir::toNativeSeparators(tliFilePath),
                                                platform::Buttons::OK, platform::Icon::Information, env.gsAppTitle);
     } catch (...) {
         const platform::CaughtError error = platform::Caught();

@@ -2,15 +2,19 @@
 #include "order/ManualOrderFile.h"
 
 #include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace frmBuildTLI {
@@ -119,8 +123,9 @@ bool mayReplace(const QString &path, const SaveEnvironment &env) {
 void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvironment &env) {
     const QFileInfo target(path);
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    errno = 0;
     if (!part.open())
-        throw platform::VbError(platform::vberr::kPermissionDenied);
+        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, errno);
     part.close();
     createManualQuandelReport(part.fileName(), order);
     order::FinishOrderFile(part.fileName(), env.workFolder);
@@ -132,7 +137,7 @@ void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvi
     std::filesystem::rename(std::filesystem::path(part.fileName().toStdString()),
                             std::filesystem::path(path.toStdString()), ec);
     if (ec)
-        throw platform::VbError(platform::vberr::kPermissionDenied);
+        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, ec.value());
 }
 
 }  // namespace
@@ -151,10 +156,10 @@ bool createManualQuandelReport(const QString &v_REPORTfilename, const ManualOrde
         }
         ts.save(v_REPORTfilename);
         return true;
-    } catch (const platform::Error &e) {
-        throw platform::ComponentError(platform::comperr::kOrderFile,
-                                       QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                                       QStringLiteral("createManualQuandelReport"));
+    } catch (const platform::Error &) {
+        // A file that could not be written keeps its folder and cause (platform::StorageFault).
+        platform::RaiseAs(platform::comperr::kOrderFile,
+                          {false, false, QString(), true, QStringLiteral("createManualQuandelReport")});
     }
 }
 
@@ -176,11 +181,14 @@ SaveOutcome SaveAs(SaveSession &session, const ManualOrder &order, const SaveEnv
     try {
         writeFinished(path, order, env);
     } catch (const platform::Error &) {
-        env.prompter.message(QString(platform::comperr::kOrderFileFailedText), platform::Buttons::OK,
-                             platform::Icon::Critical, env.appTitle);
+        // The cause and the folder where they are known.
+        const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(std::current_exception());
+        env.prompter.message(QString(platform::comperr::kOrderFileFailedText) +
+                                 (fault ? QStringLiteral("\r\r") + fault->text() : QString()),
+                             platform::Buttons::OK, platform::Icon::Critical, env.appTitle);
         return SaveOutcome::Failed;
     }
-    env.prompter.message(QStringLiteral("TLI file saved"), platform::Buttons::OK, platform::Icon::Information,
+    env.prompter.message(QStringLiteral("TLI file saved: ") + path, platform::Buttons::OK, platform::Icon::Information,
                          env.appTitle);
     session.caption = QStringLiteral("Create TLI file - ") + path;
     return SaveOutcome::Saved;

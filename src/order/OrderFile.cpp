@@ -5,6 +5,8 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/Paths.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "platform/vb/CodePage.h"
 
@@ -13,15 +15,30 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace order {
 
 namespace {
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-[[noreturn]] void finishFailed() {
-    throw platform::ComponentError(platform::comperr::kOrderFile, QString(platform::comperr::kOrderFileFailedText),
-                                   QStringLiteral("FinishOrderFile"));
+// A finishing step failed; osError: the system's error number of a failed write of the file, 0
+// when none is known. Where a write into the file's folder or the work folder fails now, that is
+// the cause, told with the folder; else no cause is known.
+[[noreturn]] void finishFailed(const QString &path, const QString &workFolder, int osError = 0) {
+    const QString description = QString(platform::comperr::kOrderFileFailedText);
+    const QString source = QStringLiteral("FinishOrderFile");
+    QString folder = platform::FolderOf(path);
+    int cause = platform::WriteCause(osError, folder);
+    if (cause == 0 && !workFolder.isEmpty()) {
+        folder = workFolder;
+        cause = platform::FolderWriteError(folder);
+    }
+    if (cause != 0)
+        throw platform::ComponentStorageError(platform::comperr::kOrderFile, description, source,
+                                              platform::StorageFault(folder, cause));
+    throw platform::ComponentError(platform::comperr::kOrderFile, description, source);
 }
 
 }  // namespace
@@ -67,19 +84,17 @@ void TextStream::emptyHardwareSections() {
 }
 
 void TextStream::save(const QString &path) const {
-    const QFileInfo info(path);
     QSaveFile file(path);
-    int number = 0;
-    if (info.isDir())
-        number = platform::vberr::kPathFileAccessError;
-    else if (!info.absoluteDir().exists())
-        number = platform::vberr::kPathNotFound;
-    else if (!file.open(QIODevice::WriteOnly))
-        number = platform::vberr::kPermissionDenied;
-    else if (file.write(bytes_) != bytes_.size() || !modTools::CommitSaveFile(file))
-        number = platform::vberr::kDeviceIoError;
-    if (number != 0)
-        throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);
+    modTools::OpenSaveFile(file);
+    errno = 0;
+    int osError = 0;
+    if (file.write(bytes_) != bytes_.size()) {
+        osError = errno;
+        file.cancelWriting();
+        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path, osError);
+    }
+    if (!modTools::CommitSaveFile(file, &osError))
+        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path, osError);
 }
 
 const script::MemberTable *TextStream::memberTable() const {
@@ -98,13 +113,15 @@ void FinishOrderFile(const QString &path, const QString &workFolder) {
     try {
         modTools::SumFileBytes(sum, path);
     } catch (const platform::Error &) {
-        finishFailed();
+        throw platform::ComponentError(platform::comperr::kOrderFile, QString(platform::comperr::kOrderFileFailedText),
+                                       QStringLiteral("FinishOrderFile"));
     }
     {
         QFile file(path);
         const QByteArray line = vb::ToAnsi(SumLine(sum)) + "\r\n";
+        errno = 0;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush())
-            finishFailed();
+            finishFailed(path, QString(), errno);
     }
     bool scrambled = false;
     try {
@@ -113,7 +130,7 @@ void FinishOrderFile(const QString &path, const QString &workFolder) {
         scrambled = false;
     }
     if (!scrambled)
-        finishFailed();
+        finishFailed(path, workFolder.isEmpty() ? platform::Paths::workFolder() : workFolder);
 }
 
 }  // namespace order

@@ -4,6 +4,7 @@
 #include "analysis/IsmOutputCalculation.h"
 #include "dialogs/SwFeatureCollection.h"
 #include "platform/ComponentErrors.h"
+#include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
@@ -373,9 +374,9 @@ bool createQuandelReport(const QString &path, OrderContext &context) {
             throw ComponentError(comperr::kOrderFile, QString(comperr::kTliLayoutText), QStringLiteral("build_TLI_LAYOUT"));
         ts.save(path);
         return true;
-    } catch (const platform::Error &e) {
-        throw ComponentError(comperr::kOrderFile, QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                             QStringLiteral("createQuandelReport"));
+    } catch (const platform::Error &) {
+        // A file that could not be written keeps its folder and cause (platform::StorageFault).
+        platform::RaiseAs(comperr::kOrderFile, {false, false, QString(), true, QStringLiteral("createQuandelReport")});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "order/OutputChecks.h"
 
+#include "analysis/IsmOutputCalculation.h"
 #include "analysis/RegionRules.h"
 #include "order/OrderFile.h"
 #include "order/OrderFileWriter.h"
@@ -9,6 +10,7 @@
 #include "platform/FileBaseName.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
 #include "reports/SummaryReport.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 
 namespace modReport {
 
@@ -82,12 +85,21 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
         }
         if (passes)
             throw;
+        // A file that could not be written keeps its folder and cause under the operation's number.
+        const platform::RaiseRules rules{false, false, QString(), true, source};
         if (operation == Operation::Generate)
-            throw ComponentError(comperr::kOutputGenerate, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputGenerate, rules);
         if (operation == Operation::Save)
-            throw ComponentError(comperr::kOutputSaveReport, caught.numberedText(), source);
-        throw ComponentError(comperr::kOutputPrintReport, caught.numberedText(), source);
+            platform::RaiseAs(comperr::kOutputSaveReport, rules);
+        platform::RaiseAs(comperr::kOutputPrintReport, rules);
     }
+}
+
+// A report writer returned False: 2007, with the folder and the cause of a file it could not write.
+[[noreturn]] void ReportNotWritten(const ReportContext &context, const QString &description, const QString &source) {
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(context.failure))
+        throw platform::ComponentStorageError(comperr::kOrderFile, description, source, *fault);
+    throw ComponentError(comperr::kOrderFile, description, source);
 }
 
 // The order file is written, summed and scrambled beside the target and takes its place only
@@ -103,8 +115,10 @@ void WriteOrderFile(const QString &target, OrderContext &context) {
         std::error_code error;
         std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
         if (error)
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
-                                 QStringLiteral("save_QuandelReport"));
+            throw platform::ComponentStorageError(
+                comperr::kOrderFile, QStringLiteral("The order file could not be written: ") + target,
+                QStringLiteral("save_QuandelReport"),
+                platform::StorageFault(info.absolutePath(), platform::WriteCause(error.value(), info.absolutePath())));
     } catch (...) {
         QFile::remove(partial);
         throw;
@@ -170,10 +184,14 @@ QStringList ReducedAnswers(const QStringList &answers, const std::vector<QString
     return out;
 }
 
-void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool rewriteSummary) {
+void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter) {
     if (!state.control.gsOperationDescription.contains(QStringLiteral("Upgrade to")) ||
         !OrderServerRegion(state.region.gsRegion))
         return;
+    // Compared are the values the order file is about to carry with the allocations as they stand
+    // now, not those an earlier report or order file left in the ISMs.
+    modTools::CalculateOrderFileValues(state.sets.gaISMs, state, ScreenAllocations(screen.reportScreen().screenValues()),
+                                       screen.scriptHost());
     state::Array2D<QString> list;
     if (TLMAIN::GetExceededIsmLimits(state.env, list, state.identity.gsSysType, state.control.gsTargetRelease,
                                      state.sets.gaISMs, state.identity.gbMiniSystem))
@@ -198,21 +216,19 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
         for (const QStringList &row : rows)
             if (row[0] == ism->sName) {
                 ism->sOverWrite = row[1];
+                // Its Summary lines are worked out afresh, with the limit accepted.
+                ism->bAlwaysCalculate = true;
                 break;
             }
     }
     state.control.gaAnswers = ReducedAnswers(state.control.gaAnswers, rows);
 
-    if (rewriteSummary) {
-        // The summary of the work folder, the one the view shows and the patches rewrite.
-        ReportContext context{state, prompter, screen.reportScreen(), [] { return QDate::currentDate(); },
-                              &screen.scriptHost(),
-                              state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
-        if (!WriteSummaryReport(SummaryTempFile(), context))
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The Summary Report could not be written"),
-                                 QStringLiteral("WriteSummaryReport"));
-        screen.reportScreen().reloadSummaryView(SummaryTempFile());
-    }
+    // The summary of the work folder, the one the view shows and the patches rewrite.
+    ReportContext context{state, prompter, screen.reportScreen(), [] { return QDate::currentDate(); },
+                          &screen.scriptHost(), state.env.goUser ? state.env.goUser->sEmailAddress : QString()};
+    if (!WriteSummaryReport(SummaryTempFile(), context))
+        ReportNotWritten(context, QStringLiteral("The Summary Report could not be written"), QStringLiteral("WriteSummaryReport"));
+    screen.reportScreen().reloadSummaryView(SummaryTempFile());
 }
 
 void CheckLostFeatures(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool &lostFeaturesAccepted) {
@@ -327,7 +343,7 @@ void OrderOutputs::print_report(int index, bool &siteIdConfirmed, bool &lostFeat
 void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
-    CheckIsmLimits(state_, screen_, prompter_, true);
+    CheckIsmLimits(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
     CheckContactDetails(state_, screen_, prompter_);
     CheckOptionalFeatures(state_, screen_, prompter_);
@@ -376,7 +392,7 @@ void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
 void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
-    CheckIsmLimits(state_, screen_, prompter_, false);
+    CheckIsmLimits(state_, screen_, prompter_);
     CheckOptionalFeatures(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
 
@@ -404,17 +420,38 @@ void OrderOutputs::save(int index, bool &siteIdConfirmed, bool &lostFeaturesAcce
         throw ComponentError(comperr::kOrderFile, QStringLiteral("The report could not be written: ") + path);
 }
 
+void OrderOutputs::rewriteShownReportIfMissing(int index) {
+    const QString shown = index == 0 ? SummaryTempFile() : DetailedTempFile();
+    if (QFileInfo(shown).isFile())
+        return;
+    Hourglass hourglass(screen_.reportScreen());
+    ReportContext context = reportContext();
+    const bool written = index == 0 ? WriteSummaryReport(shown, context) : WriteDetailedReport(shown, context);
+    // The writer has told why; the print command shows nothing more for its number.
+    if (!written)
+        ReportNotWritten(context, QStringLiteral("The report could not be written: ") + shown,
+                         index == 0 ? QStringLiteral("WriteSummaryReport") : QStringLiteral("WriteDetailedReport"));
+    if (index == 0)
+        screen_.reportScreen().reloadSummaryView(shown);
+    else
+        screen_.reportScreen().reloadDetailedView(shown);
+}
+
 void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
     CheckWiredForValues(screen_);
     CheckSiteIdentity(state_, screen_, prompter_, siteIdConfirmed);
     CheckOptionalFeatures(state_, screen_, prompter_);
     CheckLostFeatures(state_, screen_, prompter_, lostFeaturesAccepted);
 
+    state_.output.gsReportSavedPath.clear();
+    rewriteShownReportIfMissing(index == 0 ? 0 : 1);
     platform::PrinterSetup setup;
     if (!prompter_.printer(setup))
         throw ComponentError(comperr::kOutputPrinterCancelled, QStringLiteral("Printing was cancelled"));
     if (!screen_.printView(index == 0 ? 0 : 1, setup))
         throw ComponentError(comperr::kOutputPrintReport, QStringLiteral("The report was not printed"));
+    // Printed to a file: the command names it.
+    state_.output.gsReportSavedPath = setup.outputFile;
     screen_.reportScreen().setHourglass(false);
     screen_.setScreenEnabled(true);
 }

@@ -80,9 +80,11 @@ public:
 // The checks, each raising its number or returning normally.
 void CheckWiredForValues(OutputScreen &screen);
 void CheckSiteIdentity(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool &siteIdConfirmed);
-// The ISM limits for "Upgrade to" in CALA and NA. When accepted, rewriteSummary (generate only)
-// writes the summary afresh into the work folder's temporary file and shows it.
-void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool rewriteSummary);
+// The ISM limits for "Upgrade to" in CALA and NA: the values the order file is about to carry,
+// worked out now with the screen's allocations, against the maxima. When the reduction is
+// accepted (generate and save alike) the summary is written afresh into the work folder's
+// temporary file and shown.
+void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter);
 void CheckLostFeatures(LoadState &state, OutputScreen &screen, platform::Prompter &prompter, bool &lostFeaturesAccepted);
 void CheckContactDetails(LoadState &state, OutputScreen &screen, platform::Prompter &prompter);
 void CheckOptionalFeatures(LoadState &state, OutputScreen &screen, platform::Prompter &prompter);
@@ -110,6 +112,10 @@ private:
     void generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted);
     void save(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted);
     void print(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted);
+    // The report a print prints is the view's, from its temporary file: after a writing of that
+    // file failed (and removed it), it is written again and shown first. A failure raises 2007,
+    // the writer having told why.
+    void rewriteShownReportIfMissing(int index);
     ReportContext reportContext();
 
     LoadState &state_;

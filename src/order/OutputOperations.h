@@ -15,7 +15,8 @@ public:
     // modReport::save_Report: index 0 the Summary Report, 1 the Detailed Report; on success
     // gsReportSavedPath names the saved file.
     virtual void save_Report(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) = 0;
-    // modReport::print_report: index as for save_Report.
+    // modReport::print_report: index as for save_Report; on success gsReportSavedPath names the
+    // PDF file printed to, and is empty after printing on a printer.
     virtual void print_report(int index, bool &siteIdConfirmed, bool &lostFeaturesAccepted) = 0;
 };
 

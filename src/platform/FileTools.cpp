@@ -1,11 +1,17 @@
 // Temporary files and starting a program.
 #include "platform/FileTools.h"
 
+#include "platform/Errors.h"
+#include "platform/StorageError.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace modTools {
 
@@ -60,15 +66,37 @@ bool IsLocalAbsolutePath(const QString &path) {
     return QDir::isAbsolutePath(path);
 }
 
-bool CommitSaveFile(QSaveFile &file) {
+void OpenSaveFile(QSaveFile &file, int openFailure) {
+    const QString path = file.fileName();
+    const QFileInfo info(path);
+    if (info.isDir())
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, path, EISDIR);
+    if (!info.absoluteDir().exists())
+        platform::RaiseWriteFault(platform::vberr::kPathNotFound, path, 0);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        platform::RaiseWriteFault(openFailure, path, errno);
+}
+
+bool CommitSaveFile(QSaveFile &file, int *osError) {
+    if (osError)
+        *osError = 0;
     if (!file.isOpen())
         return false;
+    errno = 0;
     if (!file.flush()) {
+        if (osError)
+            *osError = errno;
         file.cancelWriting();
         file.commit();  // removes the save file
         return false;
     }
-    return file.commit();
+    errno = 0;
+    if (file.commit())
+        return true;
+    if (osError)
+        *osError = errno;
+    return false;
 }
 
 }  // namespace modTools

@@ -27,10 +27,16 @@ bool RunAndWait(const QString &program, const QStringList &arguments = {});
 // relative one.
 bool IsLocalAbsolutePath(const QString &path);
 
+// Opens a save file for its target (the file's name), or raises the write fault that says why not
+// (platform::StorageError, with the folder and the cause): 75 for a folder in the target's place,
+// 76 for a missing folder, openFailure for any other refusal.
+void OpenSaveFile(QSaveFile &file, int openFailure = 70);
+
 // Puts a save file's content in its target's place only when every byte written reached the
 // disk, and answers whether it did. QSaveFile::commit alone misses a failure of the last
 // buffered block (written out while it closes), so a full disk would leave a cut-short file in
-// the target's place reported as complete. On failure the target stays as it was.
-bool CommitSaveFile(QSaveFile &file);
+// the target's place reported as complete. On failure the target stays as it was, and *osError
+// (when given) holds the system's error number of the failing step, 0 when none was seen.
+bool CommitSaveFile(QSaveFile &file, int *osError = nullptr);
 
 }  // namespace modTools

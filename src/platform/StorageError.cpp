@@ -1,6 +1,8 @@
 // Failures to write, with the folder and the cause.
 #include "platform/StorageError.h"
 
+#include "platform/Version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,28 @@ void RethrowIfStorageError(const std::exception_ptr &failure) {
         throw;
     } catch (...) {
     }
+}
+
+std::optional<StorageFault> StorageFaultOf(const std::exception_ptr &failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const StorageFault &fault) {
+        return fault;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void RaiseWriteFault(int number, const QString &path, int osError) {
+    const QString folder = FolderOf(path);
+    throw StorageError(number, VbError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path),
+                       folder, WriteCause(osError, folder));
+}
+
+void RaiseReadFault(int number, const QString &path, int osError) {
+    throw StorageError(number, VbError::standardText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path),
+                       StorageFault::reading(path, ReadCause(osError, path)));
 }
 
 QString FolderOf(const QString &filePath) { return QFileInfo(filePath).absolutePath(); }
@@ -58,6 +82,30 @@ QString StorageReason(int osError) {
     }
 }
 
+QString ReadReason(int osError) {
+    switch (osError) {
+    case 0:
+        return QStringLiteral("the file could not be read completely");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("the file may not be read by this user");
+    case ENOENT:
+        return QStringLiteral("the file does not exist");
+    case ENOTDIR:
+        return QStringLiteral("a file stands in its folder's path");
+    case EISDIR:
+        return QStringLiteral("it is a folder, not a file");
+    case EIO:
+        return StorageReason(EIO);
+    case ENAMETOOLONG:
+    case EMFILE:
+    case ENFILE:
+        return StorageReason(osError);
+    default:
+        return QString::fromLocal8Bit(std::strerror(osError));
+    }
+}
+
 int FolderWriteError(const QString &folder) {
     // A missing folder is not made here: only why it is missing is told.
     if (!QFileInfo(folder).isDir()) {
@@ -74,23 +122,60 @@ int FolderWriteError(const QString &folder) {
         // A file system without such files: the cause stays unknown rather than leave a name.
         return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? 0 : error;
     }
-    // One block, so that a full disk shows.
+    // One block, so that a full disk shows. A short write is followed by one for the rest, whose
+    // failure tells why (a disk just full, or a file size limit, that let part of it through).
     const QByteArray block(4096, '\0');
-    errno = 0;
     int error = 0;
-    if (::write(fd, block.constData(), static_cast<size_t>(block.size())) != block.size())
-        error = errno != 0 ? errno : ENOSPC;
+    for (qsizetype done = 0; done < block.size();) {
+        errno = 0;
+        const ssize_t n = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
+        if (n <= 0) {
+            error = n < 0 && errno != 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
     ::close(fd);
     return error;
 }
 
 int WriteCause(int osError, const QString &folder) { return osError != 0 ? osError : FolderWriteError(folder); }
 
+int ReadCause(int osError, const QString &file) {
+    if (osError != 0)
+        return osError;
+    // Without blocking on a pipe or a device that waits for a writer.
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
 StorageFault::StorageFault(const QString &folder, int osError)
     : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))), reason_(StorageReason(osError)) {}
 
+StorageFault StorageFault::reading(const QString &file, int osError) {
+    StorageFault fault;
+    fault.access_ = Access::Read;
+    fault.file_ = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    fault.folder_ = QDir::toNativeSeparators(QDir::cleanPath(FolderOf(file)));
+    fault.reason_ = ReadReason(osError);
+    return fault;
+}
+
+QString StorageFault::text() const {
+    if (access_ == Access::Read)
+        return QStringLiteral("%1 cannot read the file\r%2\r(%3).").arg(AppName(), file_, reason_);
+    return QStringLiteral("%1 cannot write to the folder\r%2\r(%3).").arg(AppName(), folder_, reason_);
+}
+
 StorageError::StorageError(int number, QString description, const QString &folder, int osError)
     : VbError(number, std::move(description)), StorageFault(folder, osError) {}
+
+StorageError::StorageError(int number, QString description, const StorageFault &fault)
+    : VbError(number, std::move(description)), StorageFault(fault) {}
 
 ComponentStorageError::ComponentStorageError(int code, QString description, QString source, const StorageFault &fault)
     : ComponentError(code, std::move(description), std::move(source)), StorageFault(fault) {}

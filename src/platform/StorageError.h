@@ -1,6 +1,7 @@
-// A failure of the computer rather than of a file being read: a file the program writes (a
+// A failure of the computer rather than of a file's content: a file the program writes (a
 // working copy, a temporary file, the errors file, the settings, a file the user asked for) could
-// not be written completely because its folder is missing, read-only or full.
+// not be written completely because its folder is missing, read-only or full; or a file the user
+// named (a LOG file) may not be read, or its disk failed while it was read.
 //
 // It is the run-time error of the failed write (its number and description are unchanged, so a
 // handler of VbError sees what it saw before); raised again under a step's code by RaiseAs it
@@ -14,24 +15,43 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace platform {
 
-// What a failure to write says beyond its error: which folder could not be written, and why.
+// What a failure to write or to read says beyond its error: which folder could not be written, or
+// which file could not be read, and why.
 class StorageFault {
 public:
+    enum class Access { Write, Read };
+
     // folder: the folder that could not be written (FolderOf a file's path); osError: the
     // system's error number of the failure (errno), 0 when unknown. Nothing is tried here: a
     // raiser without an error number asks WriteCause first.
     StorageFault(const QString &folder, int osError);
+    // A file that could not be read: file is its path, osError as above (ReadCause finds one).
+    static StorageFault reading(const QString &file, int osError);
     virtual ~StorageFault() = default;
-    // The folder, as the user reads paths.
+    StorageFault(const StorageFault &) = default;
+    StorageFault &operator=(const StorageFault &) = default;
+
+    Access access() const noexcept { return access_; }
+    // The folder, as the user reads paths (for a read, the file's folder).
     const QString &folder() const noexcept { return folder_; }
+    // The file that could not be read; empty for a write.
+    const QString &file() const noexcept { return file_; }
     // Why, in plain words ("the disk is full", "the folder does not exist", ...).
     const QString &reason() const noexcept { return reason_; }
+    // The lines every message of such a fault holds: "Trelvane cannot write to the folder",
+    // the folder and the reason in brackets ("Trelvane cannot read the file", the file and the
+    // reason for a read), separated by CR, ending with ".".
+    QString text() const;
 
 private:
+    StorageFault() = default;
+    Access access_ = Access::Write;
     QString folder_;
+    QString file_;
     QString reason_;
 };
 
@@ -39,6 +59,7 @@ class StorageError : public VbError, public StorageFault {
 public:
     // number and description: the run-time error as it stood.
     StorageError(int number, QString description, const QString &folder, int osError);
+    StorageError(int number, QString description, const StorageFault &fault);
 };
 
 // A StorageError raised again by RaiseAs under the code of the step it failed in: the step's
@@ -51,11 +72,22 @@ public:
 // Raises the failure again when it is a StorageFault; returns otherwise.
 void RethrowIfStorageError(const std::exception_ptr &failure);
 
+// The fault a failure carries, or nothing (also for no failure at all).
+std::optional<StorageFault> StorageFaultOf(const std::exception_ptr &failure);
+
+// A write of path that failed: raises StorageError(number, "<the runtime's text of number>: <path>")
+// with the path's folder and the cause (osError, else what a write there fails with now).
+[[noreturn]] void RaiseWriteFault(int number, const QString &path, int osError);
+// A read of path that failed: the same with ReadCause and the file.
+[[noreturn]] void RaiseReadFault(int number, const QString &path, int osError);
+
 // The folder of a file's path.
 QString FolderOf(const QString &filePath);
 
 // The plain words for a system error number of a failed write (errno); 0 gives a general text.
 QString StorageReason(int osError);
+// The same for a failed read of a file.
+QString ReadReason(int osError);
 
 // The system error number a small write in the folder fails with now (0 when it succeeds, or when
 // the folder's file system cannot write a file without a name): a missing folder that cannot be
@@ -66,5 +98,9 @@ int FolderWriteError(const QString &folder);
 // The cause of a failed write into the folder: osError when there is one, else what a write in
 // the folder fails with now.
 int WriteCause(int osError, const QString &folder);
+
+// The cause of a failed read of the file: osError when there is one, else what opening it for
+// reading fails with now (0 when it opens: the cause stays unknown).
+int ReadCause(int osError, const QString &file);
 
 }  // namespace platform

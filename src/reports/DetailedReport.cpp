@@ -423,7 +423,7 @@ bool WriteDetailedReport(const QString &path, ReportContext &context) {
             SetOutputsEnabled(context.screen, kDetailedControls, true);
         return true;
     } catch (const std::exception &) {
-        ReportFailure(context, ReportKind::Detailed);
+        ReportFailure(context, ReportKind::Detailed, path, std::current_exception());
         return false;
     }
 }

@@ -6,11 +6,13 @@
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
 #include "state/HardwareConfig.h"
 #include "state/LoadState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace modReport {
@@ -41,23 +43,14 @@ QString SummaryTempFile() { return QDir(platform::Paths::workFolder()).filePath(
 QString DetailedTempFile() { return QDir(platform::Paths::workFolder()).filePath(QStringLiteral("tltmpdetailed.rtf")); }
 
 ReportFile::ReportFile(const QString &path) : path_(path), file_(path) {
-    const QFileInfo info(path);
-    int number = 0;
-    if (info.isDir())
-        number = platform::vberr::kPathFileAccessError;
-    else if (!info.absoluteDir().exists())
-        number = platform::vberr::kPathNotFound;
-    else if (!file_.open(QIODevice::WriteOnly))
-        number = platform::vberr::kPermissionDenied;
-    if (number != 0)
-        throw platform::VbError(number, platform::VbError::standardText(number) + QStringLiteral(": ") + path);
+    modTools::OpenSaveFile(file_);
     writer_ = std::make_unique<rtf::Writer>(file_);
 }
 
 void ReportFile::commit() {
-    if (!modTools::CommitSaveFile(file_))
-        throw platform::VbError(platform::vberr::kDeviceIoError,
-                                platform::VbError::standardText(platform::vberr::kDeviceIoError) + QStringLiteral(": ") + path_);
+    int osError = 0;
+    if (!modTools::CommitSaveFile(file_, &osError))
+        platform::RaiseWriteFault(platform::vberr::kDeviceIoError, path_, osError);
 }
 
 namespace line {
@@ -149,15 +142,35 @@ void WriteClosing(rtf::Writer &w, ReportKind kind) {
     line::End(w);
 }
 
-void ReportFailure(ReportContext &context, ReportKind kind) {
-    const QString what = kind == ReportKind::Summary ? QStringLiteral("Summary") : QStringLiteral("Details");
+void ReportFailure(ReportContext &context, ReportKind kind, const QString &path, const std::exception_ptr &failure) {
+    context.failure = failure;
+    const bool summary = kind == ReportKind::Summary;
+    const QString what = summary ? QStringLiteral("Summary") : QStringLiteral("Details");
+    const QString shown = summary ? SummaryTempFile() : DetailedTempFile();
+    const bool view = QFileInfo(path).absoluteFilePath() == QFileInfo(shown).absoluteFilePath();
     platform::MessageRequest request;
-    request.text = QStringLiteral("Trelvane is unable to generate a %1 Report for this System.").arg(what) + u'\r' +
-                   QStringLiteral("Please, contact your Trelvane support desk for assistance");
     request.title = context.state.env.gsAppTitle;
     request.icon = platform::Icon::Exclamation;
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(failure)) {
+        // The report itself is sound: the commands stay as they were, and the view's file, which
+        // may hold an older report, goes, so no patch touches it and Print writes it again.
+        if (view) {
+            QFile::remove(shown);
+            request.text = QStringLiteral("Trelvane is unable to generate a %1 Report for this System.\r").arg(what) +
+                           fault->text() +
+                           QStringLiteral("\r\rMake room on that disk or make the folder writable: Print and Save write "
+                                          "the report again.");
+        } else {
+            request.text = QStringLiteral("The %1 Report was not saved: ").arg(what) + fault->text() +
+                           QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.");
+        }
+        context.prompter.message(request);
+        return;
+    }
+    request.text = QStringLiteral("Trelvane is unable to generate a %1 Report for this System.").arg(what) + u'\r' +
+                   QStringLiteral("Please, contact your Trelvane support desk for assistance");
     context.prompter.message(request);
-    if (kind == ReportKind::Summary)
+    if (summary)
         SetOutputsEnabled(context.screen, kSummaryControls, false);
     else
         SetOutputsEnabled(context.screen, kDetailedControls, false);

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -39,6 +40,8 @@ struct ReportContext {
     script::Host *scriptHost = nullptr;
     // The user's e-mail address (the user's details of the environment).
     QString emailAddress;
+    // What made the last writing through this context fail (set by ReportFailure).
+    std::exception_ptr failure = nullptr;
 };
 
 enum class ReportKind { Summary, Detailed };
@@ -103,8 +106,13 @@ void WriteClosing(rtf::Writer &w, ReportKind kind);
 // configuration read.
 bool HardwareNotAvailable(const LoadState &state);
 
-// The failure path: the one message box (exclamation, the application title, the two lines joined
-// by CR) and the report's print and save controls disabled.
-void ReportFailure(ReportContext &context, ReportKind kind);
+// The failure path of a writer that was writing path, with what failed (kept in context.failure).
+// A file that could not be written (platform::StorageFault) is told with its folder and cause in
+// one message box, and the report's print and save controls stay as they were; when path is the
+// report's temporary file (the view's), that file is removed, so that no patch rewrites an older
+// report there and the print command writes it again. Any other failure shows the one message box
+// (exclamation, the application title, the two lines joined by CR) and disables the report's
+// print and save controls.
+void ReportFailure(ReportContext &context, ReportKind kind, const QString &path, const std::exception_ptr &failure);
 
 }  // namespace modReport

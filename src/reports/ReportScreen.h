@@ -66,6 +66,8 @@ public:
     virtual void setHourglass(bool on) = 0;
     // Loads the report file into the Summary Report's view (rchReport(0)) as RTF.
     virtual void reloadSummaryView(const QString &path) = 0;
+    // The same for the Detailed Report's view (rchReport(1)).
+    virtual void reloadDetailedView(const QString &path) = 0;
 };
 
 // The hourglass for the life of the object: the default pointer comes back however the work ends.

@@ -99,14 +99,15 @@ void RemoveSwitchDataBlock(ReportContext &context) {
 
 bool PatchSiteIdentity(ReportContext &context) {
     const LoadState &s = context.state;
-    const QString summary = SummaryTempFile();
-    if (!QFileInfo(summary).isFile())
-        return false;
     const bool calaOrNa = CalaOrNa(s);
-    const QString idCaption = calaOrNa ? QStringLiteral("Serial Number") : QStringLiteral("System ID");
     const QString id = calaOrNa ? s.identity.gsSerialNo : s.identity.gsSiteID;
-    ReplaceLines(summary, QStringLiteral("SUM"), vb::ToAnsi(idCaption), CaptionLine(idCaption, id).str());
-    context.screen.reloadSummaryView(summary);
+    // A report whose file could not be written has none: it is written whole at its next print.
+    const QString summary = SummaryTempFile();
+    if (QFileInfo(summary).isFile()) {
+        const QString idCaption = calaOrNa ? QStringLiteral("Serial Number") : QStringLiteral("System ID");
+        ReplaceLines(summary, QStringLiteral("SUM"), vb::ToAnsi(idCaption), CaptionLine(idCaption, id).str());
+        context.screen.reloadSummaryView(summary);
+    }
 
     const QString detailed = DetailedTempFile();
     if (!QFileInfo(detailed).isFile())

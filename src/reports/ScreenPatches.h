@@ -26,8 +26,8 @@ void AddSwitchDataBlock(ReportContext &context);
 void RemoveSwitchDataBlock(ReportContext &context);
 
 // Rewrites the identity line of the Summary report ("Serial Number" in the regions CALA and NA,
-// else "System ID") and then, when the Detailed report exists, its site line ("Serial No." or
-// "System ID"). True when the Detailed report was patched (the caller reloads its view).
+// else "System ID") and the site line of the Detailed report ("Serial No." or "System ID"), each
+// when its file exists. True when the Detailed report was patched (the caller reloads its view).
 bool PatchSiteIdentity(ReportContext &context);
 
 // Rewrites the Summary report's "Optional Features detected" line from the features.

@@ -39,11 +39,6 @@ QString ClosedList(QString list) {
 }
 
 
-analysis::UpgradeAllocations Allocations(const ScreenValues &v) {
-    return {v.plAnalogueAllocatedTotal, v.txtSplitForAnalog, v.plDigitalAllocatedTotal, v.plCLASSAllocatedTotal,
-            v.txtSplitForCLASS,         v.txtAcdAgentAllocated, v.txtASTAllocated};
-}
-
 class SummaryWriter {
 public:
     SummaryWriter(ReportContext &context, rtf::Writer &w, script::Host &host)
@@ -124,7 +119,7 @@ private:
     QString totalUpgradeQuantity() {
         if (!s_.control.gsOperationDescription.contains(u"Upgrade to"))
             return QStringLiteral("Not available");
-        modTools::CalculateIsmOutputs(c_.state.sets.gaISMs, s_, Allocations(screen_), host_);
+        modTools::CalculateIsmOutputs(c_.state.sets.gaISMs, s_, ScreenAllocations(screen_), host_);
         double sum = 0;
         for (const int index : {24, 25, 26, 3, 8})
             sum += Val(s_.sets.gaISMs.at(static_cast<size_t>(index))->sReported);
@@ -289,6 +284,11 @@ private:
 
 }  // namespace
 
+analysis::UpgradeAllocations ScreenAllocations(const ScreenValues &v) {
+    return {v.plAnalogueAllocatedTotal, v.txtSplitForAnalog, v.plDigitalAllocatedTotal, v.plCLASSAllocatedTotal,
+            v.txtSplitForCLASS,         v.txtAcdAgentAllocated, v.txtASTAllocated};
+}
+
 void WriteSwitchData(rtf::Writer &w, ReportContext &context) {
     line::Heading(w, QStringLiteral("Existing Switch Data"));
     const QString &work = context.state.control.gLoadRequest.WorkFile;
@@ -339,7 +339,7 @@ bool WriteSummaryReport(const QString &path, ReportContext &context) {
         SummaryWriter(context, file.writer(), *host).write();
         file.commit();
     } catch (...) {
-        ReportFailure(context, ReportKind::Summary);
+        ReportFailure(context, ReportKind::Summary, path, std::current_exception());
         return false;
     }
     SetOutputsEnabled(context.screen, kSummaryControls, true);
@@ -366,7 +366,7 @@ void WriteISMSection(rtf::Writer &w, const QString &group, clsISMOutput &output,
     for (int a = 1; a <= isms->count(); ++a)
         if (auto ism = std::dynamic_pointer_cast<clsISM>(isms->at(a).object()); ism && ism->sTypeInSummary == group)
             members.emplace_back(a, std::move(ism));
-    const analysis::UpgradeAllocations allocations = Allocations(context.screen.screenValues());
+    const analysis::UpgradeAllocations allocations = ScreenAllocations(context.screen.screenValues());
 
     const int last = static_cast<int>(state.sets.gaISMs.size()) - 1;
     for (int p = 1; p <= last; ++p) {

@@ -15,8 +15,14 @@
 #include <vector>
 
 class clsISMOutput;
+namespace analysis {
+struct UpgradeAllocations;
+}
 
 namespace modReport {
+
+// The screen's allocation values as the ISM output procedures read them.
+analysis::UpgradeAllocations ScreenAllocations(const ScreenValues &values);
 
 // The list text of a feature list: the numbers joined by " - ", "0" for the empty list.
 QString FeatureListText(const std::vector<int16_t> &features);

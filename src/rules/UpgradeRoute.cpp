@@ -78,10 +78,13 @@ QString LoadFailureText(int32_t number, const QString &description) {
            QStringLiteral(".log file must be corrected to proceed");
 }
 
-QString StorageFailureText(const QString &folder, const QString &reason) {
-    return QStringLiteral("Unable to LOAD the .LOG file: %1 cannot write to the folder\r%2\r(%3).\r\r")
-               .arg(platform::AppName(), folder, reason) +
-           QStringLiteral("The LOG file is not at fault. Make room on that disk or make the folder writable, then "
+QString StorageFailureText(const platform::StorageFault &fault) {
+    if (fault.access() == platform::StorageFault::Access::Read)
+        return QStringLiteral("Unable to LOAD the .LOG file: ") + fault.text() +
+               QStringLiteral("\r\rThe LOG file's content is not at fault. Make the file readable for your user, or copy "
+                              "it to a folder of your own, then load it again.");
+    return QStringLiteral("Unable to LOAD the .LOG file: ") + fault.text() +
+           QStringLiteral("\r\rThe LOG file is not at fault. Make room on that disk or make the folder writable, then "
                           "load the file again.");
 }
 
@@ -95,7 +98,7 @@ void ShowLoadFailure(const script::Host &host, const std::exception &error, cons
     platform::MessageRequest box;
     const auto *storage = dynamic_cast<const platform::StorageFault *>(&error);
     if (storage)
-        box.text = StorageFailureText(storage->folder(), storage->reason());
+        box.text = StorageFailureText(*storage);
     else if (host.error().number != 0)
         box.text = RouteScriptErrorText(host.error());
     else

@@ -24,6 +24,10 @@
 #include <cstdint>
 #include <exception>
 
+namespace platform {
+class StorageFault;
+}
+
 namespace rules {
 
 // What the load has found out before the route is decided.
@@ -63,10 +67,10 @@ QString RouteScriptErrorText(const script::Host::ErrorInfo &error);
 // found.", the error's number less the base of the program's error range, and its description.
 QString LoadFailureText(int32_t number, const QString &description);
 
-// The box of a load that failed because a folder could not be written (platform::StorageFault):
-// the folder, the reason in plain words and what to do; the LOG file is not blamed and no error
-// number is shown.
-QString StorageFailureText(const QString &folder, const QString &reason);
+// The box of a load that failed because a folder could not be written or a file could not be read
+// (platform::StorageFault): the folder or the file, the reason in plain words and what to do; the
+// LOG file's content is not blamed and no error number is shown.
+QString StorageFailureText(const platform::StorageFault &fault);
 
 // Shows the box of a failure of the load (critical icon, title appTitle) through the prompter:
 // nothing for the user's cancel (the program's error 1), the storage box for a folder that could

@@ -24,6 +24,10 @@ public:
     // The e-mail rule: an "@" that is not the first character, a last "." after it but not right
     // after it, and two or three characters after that last ".". Nothing else is checked.
     static bool IsValidEmailAddress(QStringView address);
+    // What breaks the rule in address, in one sentence for the user; empty for a valid address.
+    static QString EmailFault(QStringView address);
+    // The rule in one sentence for the user.
+    static QString EmailRule();
 
     // The example address shown in the e-mail prompt.
     static QString ExampleEmailAddress();

@@ -4,12 +4,16 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <optional>
+
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 #include "terminal/CaptureText.h"
@@ -18,8 +22,12 @@ namespace {
 
 platform::Prompter &prompter() { return platform::Prompter::instance(); }
 
-// The run-time error a failed file operation stands for.
-platform::VbError FileError(const QFileDevice &file, const QString &what) {
+enum class Access { Write, Read };
+
+// The run-time error a failed file operation stands for, with the folder and the cause of a
+// failed write, or the file and the cause of a failed read; osError: errno right after the call
+// that failed (0 when none is known: the folder, or the file, is asked).
+platform::StorageError FileError(const QFileDevice &file, const QString &what, int osError, Access access = Access::Write) {
     int number = platform::vberr::kDeviceIoError;
     switch (file.error()) {
     case QFileDevice::ResourceError: number = platform::vberr::kDiskFull; break;
@@ -27,7 +35,21 @@ platform::VbError FileError(const QFileDevice &file, const QString &what) {
     case QFileDevice::OpenError: number = platform::vberr::kPathFileAccessError; break;
     default: break;
     }
-    return platform::VbError(number, what + QStringLiteral(": ") + file.errorString());
+    const QString description = what + QStringLiteral(": ") + file.errorString();
+    if (access == Access::Read)
+        return platform::StorageError(number, description,
+                                      platform::StorageFault::reading(file.fileName(), platform::ReadCause(osError, file.fileName())));
+    const QString folder = platform::FolderOf(file.fileName());
+    return platform::StorageError(number, description, folder, platform::WriteCause(osError, folder));
+}
+
+// A failure's text for the user: "<number>\r<description>", and the folder or file and the cause
+// of a file that could not be written or read.
+QString FailureLines(const platform::CaughtError &caught, const std::exception_ptr &failure) {
+    QString text = QString::number(caught.number) + u'\r' + caught.description;
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(failure))
+        text += QStringLiteral("\r\r") + fault->text();
+    return text;
 }
 
 // Removes the file when it goes out of scope.
@@ -69,8 +91,7 @@ bool CaptureFile::OpenCaptureFile() {
     try {
         openPath(path);
     } catch (...) {
-        const platform::CaughtError e = platform::Caught();
-        prompter().message(QStringLiteral("Error opening the file: ") + QString::number(e.number) + u'\r' + e.description);
+        prompter().message(QStringLiteral("Error opening the file: ") + FailureLines(platform::Caught(), std::current_exception()));
         return false;
     }
     return true;
@@ -83,8 +104,9 @@ void CaptureFile::openPath(const QString &path) {
         throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
     file_.setFileName(path);
     // Unbuffered: each chunk reaches the system as it is written.
+    errno = 0;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw FileError(file_, QStringLiteral("Cannot create ") + path);
+        throw FileError(file_, QStringLiteral("Cannot create ") + path, errno);
     path_ = path;
     logEnds_.reset();
     state_.terminal.gCaptureFileNo = 1;
@@ -120,15 +142,17 @@ void CaptureFile::writeText(const QString &text) {
 bool CaptureFile::writeOrAsk(const QByteArray &bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {
+        errno = 0;
         const qint64 n = file_.write(bytes.constData() + done, bytes.size() - done);
         if (n > 0) {
             done += n;
             continue;
         }
-        const platform::VbError error = FileError(file_, path_);
+        const platform::StorageError error = FileError(file_, path_, errno);
         file_.unsetError();
         const platform::Answer answer = prompter().message(
-            QStringLiteral("Error Writing data to file\r\rERR: ") + QString::number(error.number()) + u'\r' + error.description(),
+            QStringLiteral("Error Writing data to file\r\rERR: ") + QString::number(error.number()) + u'\r' + error.description() +
+                QStringLiteral("\r\r") + error.text(),
             platform::Buttons::AbortRetryIgnore, platform::Icon::Exclamation, state_.env.gsAppTitle, 3);
         if (answer == platform::Answer::Retry)
             continue;
@@ -154,9 +178,8 @@ void CaptureFile::CloseCaptureFile() {
         state_.terminal.gCaptureFileNo = 0;
         clean(source);
     } catch (...) {
-        const platform::CaughtError e = platform::Caught();
-        prompter().message(QStringLiteral("Error:") + QString::number(e.number) + u'\r' + e.description, platform::Buttons::OK,
-                           platform::Icon::Exclamation, state_.env.gsAppTitle);
+        prompter().message(QStringLiteral("Error:") + FailureLines(platform::Caught(), std::current_exception()),
+                           platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
     }
     if (file_.isOpen())
         file_.close();
@@ -176,26 +199,32 @@ void CaptureFile::clean(const QString &path) {
     {
         QFile capture(path);
         QFile copy(copyPath.path);
+        errno = 0;
         if (!capture.open(QIODevice::ReadOnly))
-            throw FileError(capture, notCleaned);
+            throw FileError(capture, notCleaned, errno, Access::Read);
         // Unbuffered: a short write shows in write()'s result, never as a silently shorter copy.
+        errno = 0;
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw FileError(copy, notCleaned);
+            throw FileError(copy, notCleaned, errno);
         for (;;) {
+            errno = 0;
             const QByteArray block = capture.read(1 << 16);
             if (block.isEmpty())
                 break;
+            errno = 0;
             if (copy.write(block) != block.size())
-                throw FileError(copy, notCleaned);
+                throw FileError(copy, notCleaned, errno);
         }
         if (capture.error() != QFileDevice::NoError)
-            throw FileError(capture, notCleaned);
+            throw FileError(capture, notCleaned, errno, Access::Read);
+        errno = 0;
         if (!copy.flush())
-            throw FileError(copy, notCleaned);
+            throw FileError(copy, notCleaned, errno);
     }
     QFile copy(copyPath.path);
+    errno = 0;
     if (!copy.open(QIODevice::ReadOnly))
-        throw FileError(copy, notCleaned);
+        throw FileError(copy, notCleaned, errno, Access::Read);
     emit cleaningStarted(copy.size() + 1);
     if (copy.size() == 0) {
         prompter().message(QStringLiteral("File is empty"), platform::Buttons::OK, platform::Icon::Information,
@@ -203,24 +232,29 @@ void CaptureFile::clean(const QString &path) {
         return;
     }
     QSaveFile cleaned(path);
+    errno = 0;
     if (!cleaned.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileError(cleaned, notCleaned);
+        throw FileError(cleaned, notCleaned, errno);
     const bool written = capturetext::CleanCapture(copy, cleaned, [this](qint64 value) { emit cleaningProgress(value); });
     if (!written) {
-        const platform::VbError error = FileError(cleaned, notCleaned);
+        // The failing write lies inside the cleaning, whose progress runs the window: the folder
+        // is asked for the cause.
+        const platform::StorageError error = FileError(cleaned, notCleaned, 0);
         cleaned.cancelWriting();
         throw error;
     }
     // A write the system refused late shows here; the capture then stays as it was.
+    errno = 0;
     if (!cleaned.commit())
-        throw FileError(cleaned, notCleaned);
+        throw FileError(cleaned, notCleaned, errno);
 }
 
 void CaptureFile::openTempCapture(const QString &path) {
     temp_.close();
     temp_.setFileName(path);
+    errno = 0;
     if (!temp_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw FileError(temp_, QStringLiteral("Cannot open ") + path);
+        throw FileError(temp_, QStringLiteral("Cannot open ") + path, errno);
     tempEnds_.reset();
     state_.terminal.gTempFileNo = 2;
 }
@@ -234,8 +268,9 @@ QString CaptureFile::normaliseForTemp(const QString &text) { return capturetext:
 
 void CaptureFile::writeTempCapture(const QString &text) {
     const QByteArray bytes = vb::ToAnsi(capturetext::RemoveNul(text));
+    errno = 0;
     if (!temp_.isOpen() || temp_.write(bytes) != bytes.size()) {
-        const platform::VbError error = FileError(temp_, temp_.fileName());
+        const platform::StorageError error = FileError(temp_, temp_.fileName(), errno);
         temp_.unsetError();
         throw error;
     }

@@ -38,6 +38,11 @@ constexpr int kRingBackLimit = 8;
 constexpr qsizetype kScreenPiece = 64 * 1024;
 constexpr qsizetype kBoxPiece = 4096;
 
+// What a serial wait looks for in the answer, in this order: the prompts, the echo of the
+// command, the overlay answers and a modem's answers.
+enum SerialText { kPrompt, kPrompt2, kEcho, kOvl309, kConflict, kError, kBusy, kNoCarrier, kNoDialtone, kRingBack };
+constexpr const char *kModemWords[] = {"ERROR", "BUSY", "NO CARRIER", "NO DIALTONE", "RING BACK"};
+
 double wholeSeconds(double seconds) { return std::nearbyint(seconds); }
 
 QString loadingText(int count) { return QStringLiteral("Data loading...          ") + QString::number(count); }
@@ -91,7 +96,6 @@ void IdleWatchdog::step(int32_t amount, const QString &prompt) {
 struct ScriptRunner::Line {
     QString command;   // as written in the script
     QString prompt;
-    QString answer;    // serial: what the line received, echo cut
     bool alternative = false;
     QString prompt2;
     int start = 0;     // the line number the alternative search starts at
@@ -251,8 +255,9 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
         return;
     handedOnCr_ = bytes.back() == '\r';
     // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
-    // then takes at once: the screen and the writers get them in pieces. The pre-extraction box
-    // drops 4096 characters when it holds more than 16000, so its pieces are no larger.
+    // then takes at once (or a serial read brings many kilobytes): the screen and the writers get
+    // them in pieces. The pre-extraction box drops 4096 characters when it holds more than 16000,
+    // so its pieces are no larger.
     const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
         const QByteArray part = bytes.mid(at, piece);
@@ -260,7 +265,10 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
             parts_.capture.appendPreExtraction(vb::FromAnsi(part));
         } else {
             parts_.screen.display(part);
-            parts_.capture.writeTelnet(part);
+            if (parts_.line.telnet())
+                parts_.capture.writeTelnet(part);
+            else
+                parts_.capture.writeSerial(vb::FromAnsi(part));
         }
     }
 }
@@ -352,7 +360,7 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
     }
     keepAliveBase_ = wholeSeconds(parts_.clock.now());
     watchdog_.restart();
-    scan_.restart(state_.gForce7Bit, handedOnCr_);
+    scan_.restart(state_.gForce7Bit, handedOnCr_, std::max(p1.size(), p2.size()));
     QByteArray buffer;
     int found = 0;
     int seen = 1;
@@ -414,41 +422,36 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
     RunLine &l = parts_.line;
     keepAliveBase_ = wholeSeconds(parts_.clock.now());
     watchdog_.restart();
+    QStringList texts{line.prompt, line.prompt2, line.command, QStringLiteral("OVL309"), QStringLiteral("OVERLAY CONFLICT")};
+    for (const char *word : kModemWords)
+        texts << QLatin1String(word);
+    answer_.restart(texts, state_.gForce7Bit, serialCr_);
     bool echoCut = false;
     for (;;) {
         parts_.loop.turn();
+        // At most kStoreCap bytes a pass, as over telnet: what a slow pass left waiting in the
+        // port is read a part at a time, so the search window stays small.
         QByteArray chunk;
         if (l.inCount() > 0)
-            chunk = l.read(l.inCount());
+            chunk = l.read(std::min(l.inCount(), kStoreCap));
         if (!chunk.isEmpty()) {
-            if (preExtraction_) {
-                parts_.capture.appendPreExtraction(vb::FromAnsi(chunk));
-            } else {
-                parts_.screen.display(chunk);
-                parts_.capture.writeSerial(vb::FromAnsi(chunk));
-            }
-            line.answer += vb::FromAnsi(promptscan::Read(chunk, state_.gForce7Bit, serialCr_));
+            handOn(chunk);
+            answer_.feed(chunk);
+            serialCr_ = answer_.afterCr();
         }
-        if (!preExtraction_ && !alternative && modemAnswer(line.answer, line.command))
+        if (!preExtraction_ && !alternative && modemAnswer(line.command))
             break;
         keepAlive();
-        if (!echoCut) {
-            const qsizetype at = line.answer.indexOf(line.command);
-            if (at >= 0) {
-                line.answer = line.answer.mid(at + line.command.size());
-                echoCut = true;
-            }
-        }
-        watchdog_.step(static_cast<int32_t>(line.answer.size()), line.prompt);
+        if (!echoCut)
+            echoCut = answer_.cutAfter(kEcho);
+        watchdog_.step(static_cast<int32_t>(std::min<int64_t>(answer_.length(), INT32_MAX)), line.prompt);
         if (state_.gbCancelSend)
             break;
-        const bool overlay =
-            line.answer.contains(QStringLiteral("OVL309")) || line.answer.contains(QStringLiteral("OVERLAY CONFLICT"));
+        const bool overlay = answer_.holds(kOvl309) || answer_.holds(kConflict);
         if (alternative) {
-            if (line.answer.contains(line.prompt2) || line.answer.contains(line.prompt) || line.prompt.isEmpty() || overlay)
+            if (answer_.holds(kPrompt2) || answer_.holds(kPrompt) || line.prompt.isEmpty() || overlay)
                 break;
-        } else if ((line.answer.contains(line.prompt) || line.prompt.isEmpty() || overlay) && l.inCount() == 0 &&
-                   l.outCount() == 0) {
+        } else if ((answer_.holds(kPrompt) || line.prompt.isEmpty() || overlay) && l.inCount() == 0 && l.outCount() == 0) {
             break;
         }
         if (l.lost() && l.inCount() == 0) {
@@ -463,22 +466,22 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
     if (overlayAnswer(line, alternative))
         return;
     if (alternative && !state_.gbCancelSend)
-        resolveAlternative(line, line.answer.contains(line.prompt) ? 1 : 2);
+        resolveAlternative(line, answer_.holds(kPrompt) ? 1 : 2);
 }
 
-bool ScriptRunner::modemAnswer(const QString &answer, const QString &command) {
+bool ScriptRunner::modemAnswer(const QString &command) {
     // Only a modem speaks these words; a PBX printout may hold them on any other line.
     if (state_.gConnection.ConnType != 0)
         return false;
     QString word;
     if (keywords::IsModemCommand(command)) {
-        for (const char *w : {"ERROR", "BUSY", "NO CARRIER", "NO DIALTONE"}) {
-            if (answer.contains(QLatin1String(w))) {
-                word = QLatin1String(w);
+        for (int k = kError; k <= kNoDialtone; ++k) {
+            if (answer_.holds(k)) {
+                word = QLatin1String(kModemWords[k - kError]);
                 break;
             }
         }
-        if (word.isEmpty() && answer.contains(QStringLiteral("RING BACK")) && ++ringBack_ >= kRingBackLimit)
+        if (word.isEmpty() && answer_.holds(kRingBack) && ++ringBack_ >= kRingBackLimit)
             word = QStringLiteral("RING BACK");
         if (!word.isEmpty()) {
             modemStop_ = true;
@@ -488,7 +491,7 @@ bool ScriptRunner::modemAnswer(const QString &answer, const QString &command) {
         }
         return false;
     }
-    if (answer.contains(QStringLiteral("NO CARRIER"))) {
+    if (answer_.holds(kNoCarrier)) {
         lineLost_ = true;
         return true;
     }
@@ -498,12 +501,12 @@ bool ScriptRunner::modemAnswer(const QString &answer, const QString &command) {
 bool ScriptRunner::overlayAnswer(Line &line, bool alternative) {
     QString title;
     QString text;
-    if (line.answer.contains(QStringLiteral("OVL309"))) {
+    if (answer_.holds(kOvl309)) {
         title = QStringLiteral("Insufficient Overlay Access Privileges");
         text = QStringLiteral("Trelvane has detected that you do not have access to this overlay\r"
                               "You must change UserID or modify the user privileges on the system\r"
                               "before repeating the extraction");
-    } else if (line.answer.contains(QStringLiteral("OVERLAY CONFLICT"))) {
+    } else if (answer_.holds(kConflict)) {
         title = QStringLiteral("Overlay Access Conflict");
         text = QStringLiteral("Trelvane has detected a conflict while accessing this overlay\r"
                               "You must ensure you are the only user accessing the system\r"
@@ -518,7 +521,7 @@ bool ScriptRunner::overlayAnswer(Line &line, bool alternative) {
     } else if (answer == platform::Answer::Retry) {
         --i_;
     } else if (alternative) {
-        resolveAlternative(line, line.answer.contains(line.prompt) ? 1 : 2);
+        resolveAlternative(line, answer_.holds(kPrompt) ? 1 : 2);
     }
     return true;
 }
@@ -537,7 +540,6 @@ void ScriptRunner::resolveAlternative(Line &line, int seen) {
 }
 
 void ScriptRunner::endOfLine(Line &line) {
-    line.answer.clear();
     const QString key = line.command.toUpper();
     if (key == u"+") {
         parts_.line.pause(1000);

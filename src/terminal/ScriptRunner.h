@@ -20,7 +20,9 @@
 // is read and searched once (PromptScan); the end of a taken chunk stays in the search window, so
 // a prompt cut by a chunk's end is still found. What a wait holds does not grow with the answer.
 // Overlay answers are looked for on the serial line only.
-// Serial: the line's answer is gathered text; the echo of the command is cut once per line.
+// Serial: the answer is read and searched once, as it comes, for the prompts, the echo of the
+// command (cut once per line: the answer is then what follows it), the overlay and the modem
+// answers (AnswerScan); what the wait holds does not grow with the answer either.
 // Both lines are searched in one form, whatever the mode and whether or not a LOG file is open:
 // CR, LF, CR LF and CR NUL each end one line and read CR LF, NULs are dropped, and the eighth bit
 // when the port settings force 7-bit data. So the prompts of the delivered script ("vblf>") are
@@ -203,7 +205,7 @@ private:
     void keepAlive();
     void resolveAlternative(Line &line, int seen);
     bool overlayAnswer(Line &line, bool alternative);
-    bool modemAnswer(const QString &answer, const QString &command);
+    bool modemAnswer(const QString &command);
     void endOfLine(Line &line);
     void endSteps(const QString &name);
     void errorPath();
@@ -225,6 +227,7 @@ private:
     int32_t taken_ = 0;          // bytes taken out of the telnet line during a wait
     promptscan::PromptScan scan_;   // telnet: the waiting bytes as the prompt search reads them
     bool handedOnCr_ = false;    // telnet: the last byte handed on was a CR
+    promptscan::AnswerScan answer_;   // serial: what the line answered, as the wait searches it
     bool serialCr_ = false;      // serial: the last byte received was a CR
     double keepAliveBase_ = 0;
     int maxBuffer_ = 1000;

@@ -1,14 +1,16 @@
 // Every form opened as the program opens it, at the desktop's default font and at 1.25 and 1.5
 // times that size: no label, button, check box, radio button or group box is narrower than its
-// caption (a word-wrapped label no lower than its lines), no control sticks out of the window,
-// and the window lies on the screen. The forms are drawn into PNG files too (into
-// $TRELVANE_SCREENSHOT_DIR when it is set) so that they can be looked at.
+// caption (a word-wrapped label no lower than its lines), every value box and panel shows its
+// largest value whole, no two controls side by side draw their texts over each other, no control
+// sticks out of the window, and the window lies on the screen. The forms are drawn into PNG files
+// too (into $TRELVANE_SCREENSHOT_DIR when it is set) so that they can be looked at.
+#include "FormsFixture.h"
 #include "analysis/ui/frmCLASSquantity.h"
 #include "analysis/ui/frmISMValues.h"
 #include "dialogs/ui/FrmUserChoice.h"
 #include "dialogs/ui/clsMsgBoxOK.h"
 #include "dialogs/ui/frmReleaseList.h"
-#include "ld22/PackageGrid.h"
+#include "load/FbpLoadDriver.h"
 #include "ld22/ui/BuildLD22_scr.h"
 #include "ld22/ui/addpkg_scr.h"
 #include "ld22/ui/capacity_scr.h"
@@ -16,17 +18,12 @@
 #include "ld22/ui/view_scr.h"
 #include "order/ui/frmBuildTLI.h"
 #include "order/ui/frmRlsFBP.h"
-#include "platform/Paths.h"
-#include "support/SilentPrompter.h"
-#include "platform/Settings.h"
-#include "platform/script/Host.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
 #include "platform/ui/WindowCare.h"
-#include "refdata/RefDatabases.h"
 #include "refdata/ui/frmCreateRls.h"
+#include "rules/clsISM.h"
 #include "reports/ui/pkgdiffscr.h"
-#include "shell/Startup.h"
 #include "shell/SystemDefaults.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Order_scr.h"
@@ -35,8 +32,6 @@
 #include "shell/ui/sys_defaults_scr.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-#include "support/Fixtures.h"
-#include "support/LoadStateJson.h"
 #include "terminal/ui/Modem_scr.h"
 #include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
@@ -52,9 +47,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,22 +70,10 @@
 
 namespace {
 
-// Answers every question the forms ask while they open: OK, or a cancel.
-class QuietPrompter : public testsupport::SilentPrompter {
-public:
-    platform::Answer message(const platform::MessageRequest &r) override {
-        return r.buttons == platform::Buttons::OK ? platform::Answer::OK : platform::Answer::Cancel;
-    }
-};
+using namespace formstest;
 
-// The widgets inside a scrolled area, a combo box or a spin box are theirs to draw.
-bool Inner(const QWidget *w, const QWidget *window) {
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p) || qobject_cast<const QComboBox *>(p) ||
-            qobject_cast<const QAbstractSpinBox *>(p))
-            return true;
-    return false;
-}
+// Set on a box of free text that scrolls (see Largest below).
+constexpr char kScrollsProperty[] = "formsTestScrolls";
 
 QString Caption(QString text) {
     // "&&" is an ampersand, a single "&" marks the accelerator and is not drawn.
@@ -146,6 +133,15 @@ QStringList CutCaptions(QWidget *window) {
                 continue;
             needWidth = std::max(WidestLine(fm, Caption(text)), button->sizeHint().width());
             needHeight = fm.height();
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            text = edit->text();
+            if (text.isEmpty() || edit->echoMode() != QLineEdit::Normal)
+                continue;
+            const QRect room = platform::ui::LineEditTextRoom(edit);
+            width = room.width();
+            height = room.height();
+            needWidth = edit->property(kScrollsProperty).toBool() ? 0 : fm.horizontalAdvance(text);
+            needHeight = fm.height();
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             text = group->title();
             if (text.isEmpty())
@@ -164,48 +160,150 @@ QStringList CutCaptions(QWidget *window) {
     return cut;
 }
 
-class FormCaptions : public ::testing::Test {
+// Where a control draws its text: a label its text's lines where its alignment puts them; a box,
+// a button, a list or a bar the whole of itself. An empty rectangle for a control that draws no
+// text of its own (a container, an empty label, a picture).
+QRect TextArea(const QWidget *w) {
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->wordWrap() || (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText))
+            return room;
+        const QFontMetrics fm = label->fontMetrics();
+        const QString shown = label->buddy() ? Caption(label->text()) : label->text();
+        const QSize size(WidestLine(fm, shown), fm.height() * static_cast<int>(shown.count(u'\n') + 1));
+        return QStyle::alignedRect(label->layoutDirection(), label->alignment(), size.boundedTo(room.size()), room);
+    }
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+        qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+        qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QProgressBar *>(w))
+        return w->rect();
+    return {};
+}
+
+// Two controls of one container whose texts lie over each other: one line for each pair.
+QStringList OverlappingTexts(QWidget *window) {
+    QStringList found;
+    QHash<QWidget *, QList<QWidget *>> byParent;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window && w->isVisibleTo(window) && !Inner(w, window) && !TextArea(w).isEmpty())
+            byParent[w->parentWidget()].append(w);
+    for (const QList<QWidget *> &siblings : std::as_const(byParent)) {
+        for (qsizetype i = 0; i < siblings.size(); ++i) {
+            for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+                QWidget *a = siblings[i];
+                QWidget *b = siblings[j];
+                const QRect ra = TextArea(a).translated(a->pos());
+                const QRect rb = TextArea(b).translated(b->pos());
+                if (ra.intersects(rb))
+                    found << QStringLiteral("%1 and %2 overlap: %3,%4 %5x%6 and %7,%8 %9x%10")
+                                 .arg(a->objectName(), b->objectName())
+                                 .arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                                 .arg(rb.x()).arg(rb.y()).arg(rb.width()).arg(rb.height());
+            }
+        }
+    }
+    return found;
+}
+
+// The largest value a box or panel of a form shows: its objectName and the text. A box of free
+// text (a file name, a path) has no largest value and scrolls: it is given a typical one, and only
+// its height is checked.
+struct Largest {
+    const char *name;
+    QString text;
+    bool scrolls = false;
+};
+constexpr bool kScrolls = true;
+
+// A box or panel whose text the program or the user sets: every line edit, and every label that
+// is empty when the form opens or has a sunken or plain frame (a value panel).
+bool ShowsValues(const QWidget *w) {
+    if (qobject_cast<const QLineEdit *>(w))
+        return true;
+    const auto *label = qobject_cast<const QLabel *>(w);
+    if (!label || !label->pixmap().isNull())
+        return false;
+    return label->text().isEmpty() || (label->frameShape() != QFrame::NoFrame && label->frameShadow() != QFrame::Raised);
+}
+
+// Puts its largest value in each box and panel of the table; one line for each name the form does
+// not have, and one for each value box of the form that the table leaves out.
+QStringList ShowLargest(QWidget *window, const std::vector<Largest> &values) {
+    QStringList wrong;
+    QSet<QString> named;
+    for (const Largest &v : values) {
+        const QString name = QString::fromLatin1(v.name);
+        named.insert(name);
+        QWidget *w = nullptr;
+        for (QWidget *c : window->findChildren<QWidget *>(name))
+            if (c->window() == window)
+                w = c;
+        if (w)
+            w->setProperty(kScrollsProperty, v.scrolls);
+        if (auto *label = qobject_cast<QLabel *>(w))
+            label->setText(v.text);
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setText(v.text);
+        else
+            wrong << QStringLiteral("no box or panel %1").arg(name);
+    }
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window && w->isVisibleTo(window) && !Inner(w, window) && ShowsValues(w) &&
+            !named.contains(w->objectName()))
+            wrong << QStringLiteral("no largest value for %1").arg(w->objectName());
+    return wrong;
+}
+
+// Values of several forms: the longest site location, release, machine type, site id, CPU.
+const QString kSite = QStringLiteral("Australia/NewZealand");
+const QString kReleaseText = QStringLiteral("25.40.999");
+const QString kMachine = QStringLiteral("Vanta 34C Mini");
+const QString kSiteId = QStringLiteral("999999999");
+const QString kCpu = QStringLiteral("Vanta 34/34E CPU");
+const QString kIsm = QStringLiteral("32767");          // an ISM value at its largest limit
+const QString kFileName = QStringLiteral("/home/ada/Documents/site-one.LOG");
+
+// A site of the NA region, on a system with CLASS sets.
+std::function<void(LoadState &)> ClassSetsIn(const QString &site) {
+    return [site](LoadState &s) {
+        s.region.gsRegion = QStringLiteral("NA");
+        s.region.gsSiteLocation = site;
+        s.identity.gbCallerName = true;
+        s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
+    };
+}
+
+// The details of the upgrade screen with their largest values, and the values of its boxes.
+std::vector<Largest> UpgradeValues(std::vector<Largest> boxes) {
+    std::vector<Largest> values{{"plReleaseText", kReleaseText},
+                                {"plSystemIDText", kSiteId},
+                                {"plGenericText", QStringLiteral("99")},
+                                {"plSystemTypeText", kMachine},
+                                {"plCPUText", kCpu}};
+    values.insert(values.end(), boxes.begin(), boxes.end());
+    return values;
+}
+
+class FormCaptions : public FormsTest {
 protected:
-    static void SetUpTestSuite() { platform::ui::InstallWindowCare(*qApp); }
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
-        user_.emplace(dir_.filePath(QStringLiteral("user")));
+        FormsTest::SetUp();
         defaultFont_ = QApplication::font();
         shots_ = qEnvironmentVariableIsSet("TRELVANE_SCREENSHOT_DIR") ? qEnvironmentVariable("TRELVANE_SCREENSHOT_DIR")
                                                                       : dir_.filePath(QStringLiteral("shots"));
         QDir().mkpath(shots_);
-        // The settings an earlier run leaves: a site and the user's details.
-        using namespace shell::defaults;
-        platform::Settings::save(kEnvironment, kSite61, TLMAIN::EncodeSiteSetting(QStringLiteral("Australia/NewZealand")));
-        platform::Settings::save(kEnvironment, kUserName, QStringLiteral("Annabel Examplewoman-Smythe"));
-        platform::Settings::save(kEnvironment, kUserCompany, QStringLiteral("Example Telecommunications Ltd"));
-        platform::Settings::save(kEnvironment, kUserEmailAddress, QStringLiteral("annabel.examplewoman@example.org"));
     }
     void TearDown() override {
         QApplication::setFont(defaultFont_);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        QApplication::processEvents();
+        FormsTest::TearDown();
     }
 
-    // A load state as the program's start leaves it: the delivered databases and a site.
-    static void startState(LoadState &state) {
-        shell::InitEnvironment(state);
-        state.region.gsRegion = QStringLiteral("NA");
-        state.identity.gsReleaseIssue = QStringLiteral("24.25");
-        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
-    }
-
-    // A form as opened: what keeps it alive, and its window.
-    struct Opened {
-        std::shared_ptr<void> keep;
-        QWidget *window = nullptr;
-    };
     struct Form {
         const char *name;
         std::function<Opened(LoadState &)> open;
+        std::vector<Largest> values = {};   // every value box and panel shown, with its largest value
     };
 
     // Opens each form at each font size and collects what is cut or off the screen.
@@ -218,18 +316,21 @@ protected:
                 SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromLatin1(form.name)).arg(scale).toStdString());
                 QuietPrompter prompter;
                 LoadState state;
-                startState(state);
+                StartState(state);
                 Opened opened = form.open(state);
                 ASSERT_NE(opened.window, nullptr);
                 QWidget *window = opened.window;
                 QApplication::processEvents();
                 ASSERT_TRUE(window->isVisible());
-                for (const QString &line : CutCaptions(window))
+                for (const QString &line : ShowLargest(window, form.values))
+                    ADD_FAILURE() << line.toStdString();
+                QApplication::processEvents();
+                for (const QString &line : CutCaptions(window) + OverlappingTexts(window))
                     ADD_FAILURE() << line.toStdString();
                 const QRect screen = window->screen()->availableGeometry();
                 EXPECT_TRUE(screen.contains(window->frameGeometry()))
                     << "window at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " size "
-                    << window->frameGeometry().width() << " x " << window->frameGeometry().height();
+                    << window->frameGeometry().width() << " x " << window->frameGeometry().height() << " on " << screen.width() << " x " << screen.height();
                 if (scale != 1.25)
                     window->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale));
                 window->close();
@@ -239,47 +340,56 @@ protected:
         }
     }
 
-    template <typename T>
-    static Opened Shown(std::shared_ptr<T> form) {
-        form->QWidget::show();
-        return {form, form.get()};
-    }
-
-    QTemporaryDir dir_;
-    std::optional<platform::ScopedSettingsFolder> settings_;
-    std::optional<platform::ScopedUserFolders> user_;
     QFont defaultFont_;
     QString shots_;
-    // What some forms are opened with: the window that asks, the locks, the LD22 package grid.
-    QWidget owner_;
-    shell::AdminLocks locks_;
-    ld22::PackageGrid grid_;
-    ld22::ScreenFields fields_;
-    QStringList changes_;
 };
 
 TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
     checkAll({
         {"main-window",
          [](LoadState &state) {
-             auto w = std::make_shared<Order_scr>(state);
-             w->Form_Load({});
-             w->show();
-             w->Form_Activate();
+             auto w = OpenMainWindow(state);
              return Opened{w, w.get()};
-         }},
+         },
+         {{"Dayte", QStringLiteral("28 - 08 - 2026")},
+          {"customer_name", kSite},
+          {"status_line", QStringLiteral("Click to electronically extract a LOG file from a Quorvel 1")}}},
+        {"main-window-loading",
+         [](LoadState &state) {
+             // A long load in progress after an earlier one: the details panel and the wait panel.
+             auto w = OpenMainWindow(state);
+             w->detailsPanel()->show();
+             w->showWaitPanel(true);
+             w->setLoadStatus(QStringLiteral("Loading data"));
+             return Opened{w, w.get()};
+         },
+         {{"Dayte", QStringLiteral("28 - 08 - 2026")},
+          {"customer_name", kSite},
+          {"status_line", QStringLiteral("Click to electronically extract a LOG file from a Quorvel 1")},
+          {"pnlRelease", kReleaseText},
+          {"pnlGeneric", QStringLiteral("99")},
+          {"pnlSystem", kMachine},
+          {"pnlSiteId", kSiteId},
+          {"lbuserInfo1", QStringLiteral("Trelvane 6.1 is loading an QX 8500 Rls 4 Site Survey on Release 25.40")},
+          // The file as the wait panel shows it: at most 39 characters.
+          {"lbuserInfo2", TLMAIN::WaitPanelFileText(QStringLiteral("/home/ada/Documents/UPGRADES/MARSEILLE-NORD/SITE-2026-03.LOG"))},
+          {"lbuserInfo3", QStringLiteral("Please, Wait...")},
+          {"lbuserInfoStatusLoading", QStringLiteral("Commenting LOG file")}}},
         {"system-defaults",
          [this](LoadState &state) {
              auto w = std::make_shared<sys_defaults_scr>(state, locks_, sys_defaults_scr::Host{});
-             return Shown(w);
-         }},
-        {"about", [](LoadState &state) { return Shown(std::make_shared<Signon_scr>(state)); }},
-        {"load-options", [](LoadState &state) { return Shown(std::make_shared<frmLoadOptions>(state)); }},
-        {"release-list", [](LoadState &state) { return Shown(std::make_shared<frmReleaseList>(state)); }},
+             return Show(w);
+         },
+         {{"outputext", QStringLiteral("LOG")}, {"txtPrintFont", QStringLiteral("DejaVu Sans Mono")}, {"txtMaxBufferSearch", QStringLiteral("999999")}}},
+        {"about", [](LoadState &state) { return Show(std::make_shared<Signon_scr>(state)); },
+         {{"Label2", QStringLiteral("Patch 6.1.4")}}},
+        {"load-options", [](LoadState &state) { return Show(std::make_shared<frmLoadOptions>(state)); },
+         {{"txtFilename", QStringLiteral("short-release-19.LOG"), kScrolls}}},
+        {"release-list", [](LoadState &state) { return Show(std::make_shared<frmReleaseList>(state)); }},
         {"user-choice",
          [](LoadState &state) {
              state.control.glUserChoiceMode = 1;
-             return Shown(std::make_shared<FrmUserChoice>(state));
+             return Show(std::make_shared<FrmUserChoice>(state));
          }},
         {"help",
          [this](LoadState &) {
@@ -290,12 +400,13 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
              auto w = std::make_shared<HelpWindow>(helpapi::HelpFolder());
              w->belongTo(&owner_);
              w->showTopic(helpapi::ContentsTopic());
-             return Shown(w);
+             return Show(w);
          }},
         {"password", [](LoadState &) {
-             return Shown(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
+             return Show(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
                                                                 QStringLiteral("System Defaults")));
-         }},
+         },
+         {{"txtPassword", QStringLiteral("password")}}},
     });
 }
 
@@ -307,7 +418,7 @@ TEST_F(FormCaptions, systemDefaultsShowsTheUsersDetailsWhole) {
         QApplication::setFont(font);
         QuietPrompter prompter;
         LoadState state;
-        startState(state);
+        StartState(state);
         shell::AdminLocks locks;
         sys_defaults_scr window(state, locks, sys_defaults_scr::Host{});
         window.show();
@@ -338,11 +449,7 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
             owner->sText = text;
             owner->eIcon = static_cast<int16_t>(owner->eMsgBoxIconStyle.msgboxokIconExclamation());
             owner->Show();
-            QWidget *window = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("frmMain") && w->isVisible())
-                    window = w;
-            return Opened{owner, window};
+            return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
         };
     };
     checkAll({{"warning-vtg", box(QStringLiteral("Trelvane v6.1 - VTG Trunk ISM"), vtg)},
@@ -351,56 +458,81 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
 
 TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
     checkAll({
-        {"upgrade-screen",
+        {"upgrade-screen", [](LoadState &state) { return OpenUpgradeScreen(state); },
+         // France: slots of 16 ports each; the product of a count beside it.
+         UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
+          {"txtDigitalAllocated", kIsm},
+          {"plDigitalAllocatedTotal", QStringLiteral("524272")},
+          {"txtAnalogueAllocated", kIsm},
+          {"plAnalogueAllocatedTotal", QStringLiteral("524272")},
+          {"txtNotAllocated", QStringLiteral("999999")}})},
+        {"upgrade-screen-tns",
          [](LoadState &state) {
-             state = LoadState();
-             testsupport::LoadLoadStateJsonFile(testsupport::FixturePath(QStringLiteral("loadstate/large-system.json")), state);
-             refdata::SetDatabasePaths(
-                 state.env, QFileInfo(platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile())).absolutePath());
-             struct Screen {
-                 script::Host host;
-                 std::unique_ptr<frmRlsFBP> window;
-             };
-             auto screen = std::make_shared<Screen>();
-             frmRlsFBP::Hooks hooks;
-             hooks.emailAddress = QStringLiteral("eng@example.com");
-             screen->window = std::make_unique<frmRlsFBP>(state, screen->host, hooks);
-             screen->window->Form_Load();
-             screen->window->showScreen();
-             return Opened{screen, screen->window.get()};
-         }},
-        {"manual-order", [](LoadState &state) { return Shown(std::make_shared<order::ui::BuildTliWindow>(state)); }},
-        {"compare-releases", [](LoadState &state) { return Shown(std::make_shared<pkgdiffscr>(state)); }},
+             // The US: spare TNs, one each, and the CLASS row for a system with CLASS sets.
+             return OpenUpgradeScreen(state, ClassSetsIn(QStringLiteral("US")));
+         },
+         UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
+                        {"txtDigitalAllocated", kIsm},
+                        {"txtAnalogueAllocated", kIsm},
+                        {"txtCLASSAllocated", kIsm},
+                        {"txtNotAllocated", QStringLiteral("999999")}})},
+        {"upgrade-screen-canada",
+         [](LoadState &state) {
+             // Canada: slots, CLASS sets (the analogue product in its own panel) and wired-for ACD
+             // agents.
+             return OpenUpgradeScreen(state, ClassSetsIn(QStringLiteral("Canada")));
+         },
+         UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
+                        {"txtDigitalAllocated", kIsm},
+                        {"plDigitalAllocatedTotal", QStringLiteral("524272")},
+                        {"txtAnalogueAllocated", kIsm},
+                        {"plAnalogueAllocatedTotalTemp", QStringLiteral("524272")},
+                        {"txtAcdAgentAllocated", kIsm},
+                        {"lbAcdAgenttoAlloc", QStringLiteral("Max. 999999")},
+                        {"txtNotAllocated", QStringLiteral("999999")}})},
+        {"manual-order", [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); },
+         {{"txtAnalogUserISMs", kIsm},     {"txtDigitalUserISMs", kIsm},    {"txtIPUserISMs", kIsm},
+          {"txtDECTUserISMs", kIsm},       {"txtDECTVisitorUserISMs", kIsm}, {"txtACDAgentISMs", kIsm},
+          {"txtCLASSISMs", kIsm},          {"txtBasicIPUserISMs", kIsm},    {"txtRANCONISMs", kIsm},
+          {"txtMUSCONISMs", kIsm},         {"txtVTGISDNTrunkISMs", kIsm},   {"txtSurvivabilityISMs", kIsm},
+          {"txtPCAISMs", kIsm},            {"txtH323AccessPortISMs", kIsm}, {"txtASTISMs", kIsm},
+          {"txtSIPAccessPortISMs", kIsm}}},
+        {"compare-releases", [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); },
+         {{"current_release", QStringLiteral("25.40")}}},
         {"release-editor",
-         [](LoadState &state) { return Shown(std::make_shared<frmCreateRls>(state, [] {})); }},
-        {"ism-values", [](LoadState &state) { return Shown(std::make_shared<frmISMValues>(state)); }},
+         [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); },
+         {{"new_rel_txt", QStringLiteral("25.40")}, {"status_line", QStringLiteral("Back-up completed successfully")}}},
+        {"ism-values", [](LoadState &state) { return Show(std::make_shared<frmISMValues>(state)); },
+         {{"txtRelease", kReleaseText}, {"txtSiteId", kSiteId},       {"txtGeneric", QStringLiteral("99")},
+          {"txtTNStot", kIsm},          {"txtTNSleft", kIsm},         {"txtTNSused", kIsm},
+          {"txtAGNTtot", kIsm},         {"txtAGNTleft", kIsm},        {"txtAGNTused", kIsm},
+          {"txtMUSCONtot", kIsm},       {"txtMUSCONleft", kIsm},      {"txtMUSCONused", kIsm},
+          {"txtRANtot", kIsm},          {"txtRANleft", kIsm},         {"txtRANused", kIsm}}},
     });
 }
 
 TEST_F(FormCaptions, theLd22FormsShowEveryCaptionWhole) {
-    QStringList names;
-    for (int n = 0; n < 40; ++n)
-        names << QStringLiteral("PK%1").arg(n);
-    grid_.layOut(names);
-    fields_.release = QStringLiteral("19.32");
-    fields_.recount(grid_);
     checkAll({
         {"ld22-screen",
          [this](LoadState &state) {
              state.identity.gsReleaseIssue = QStringLiteral("19.32");
-             return Shown(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
-         }},
-        {"ld22-print", [this](LoadState &state) { return Shown(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
+             return Show(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
+         },
+         {{"lbrelease", QStringLiteral("19.32")}, {"PkgIndexMarker", QStringLiteral(" 999")}}},
+        {"ld22-print", [this](LoadState &state) { return Show(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
         {"ld22-capacity",
          [this](LoadState &state) {
-             return Shown(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
-         }},
+             return Show(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
+         },
+         {{"package_txt", QStringLiteral("999")}, {"memory_panel", QStringLiteral("99999.9")}, {"datarecs_panel", QStringLiteral("99999.9")}}},
         {"ld22-add-package",
          [this](LoadState &state) {
-             return Shown(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
+             return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                        state.env.gsAppTitle));
-         }},
-        {"ld22-view", [](LoadState &state) { return Shown(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); }},
+         },
+         {{"package_txt", QStringLiteral("999")}}},
+        {"ld22-view", [](LoadState &state) { return Show(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); },
+         {{"txtLine", QStringLiteral("19  Vanta 89  CP PII  KXCP19AA")}}},
     });
 }
 
@@ -409,16 +541,52 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
         {"terminal",
          [](LoadState &state) {
              auto w = std::make_shared<frmTerminal>(state);
-             return Shown(w);
-         }},
-        {"port-settings", [](LoadState &state) { return Shown(std::make_shared<frmPortSettings>(state)); }},
-        {"modem", [](LoadState &state) { return Shown(std::make_shared<Modem_scr>(state)); }},
-        {"address-book", [](LoadState &state) { return Shown(std::make_shared<address_book_scr>(state)); }},
+             return Show(w);
+         },
+         {{"Status", QStringLiteral("To exit, press '+++' then ATH")},
+          {"Settings", QStringLiteral("Settings: 115200,8,N,2")},
+          {"Port", QStringLiteral("COM99")},
+          {"ConnectTime", QStringLiteral("99:59:59 ")}}},
+        {"port-settings", [](LoadState &state) { return Show(std::make_shared<frmPortSettings>(state)); }},
+        {"modem", [](LoadState &state) { return Show(std::make_shared<Modem_scr>(state)); },
+         {{"dial_pre", QStringLiteral("ATDT")}, {"dial_suf", QStringLiteral("^M")}, {"hangup_pre", QStringLiteral("+++")},
+          {"hangup_suf", QStringLiteral("ATH0^M")}, {"originate", QStringLiteral("AT&F E0 V1 X4 S0=0^M")},
+          {"GuardTime", QStringLiteral("255")}}},
+        {"address-book", [](LoadState &state) { return Show(std::make_shared<address_book_scr>(state)); },
+         {{"txtCust_Phone", QStringLiteral("0033145678901")},
+          {"txtLoginID", QStringLiteral("ADMIN2")},
+          {"txtPwd", QStringLiteral("0000")},
+          {"txtCustomField1", QStringLiteral("PARIS NORTH")},
+          {"txtCustomField2", QStringLiteral("PARIS NORTH")},
+          {"lbEmulation", QStringLiteral("VT220-8 Bits")},
+          {"lbPortModem", QStringLiteral("Direct to Com4")},
+          {"status_bar", QStringLiteral("Encrypted information saved in the bookmark - Use it for Scripts")}}},
         {"terminal-properties",
          [this](LoadState &state) {
-             return Shown(std::make_shared<frmProperty>(state, &owner_));
-         }},
-        {"script-editor", [](LoadState &) { return Shown(std::make_shared<frmDynaScript>()); }},
+             return Show(std::make_shared<frmProperty>(state, &owner_));
+         },
+         {{"txtUserID", QStringLiteral("ADMIN2")},
+          {"txtPass", QStringLiteral("0000")},
+          {"phone_no", QStringLiteral("0033145678901")},
+          {"retrieved_file_name", kFileName, kScrolls},
+          {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
+        {"terminal-properties-modem-after-telnet",
+         [this](LoadState &state) {
+             // Opened on a telnet connection: the number's box appears only when Modem is chosen.
+             state.terminal.gConnection.ConnType = 2;
+             auto w = std::make_shared<frmProperty>(state, &owner_);
+             w->show();
+             QApplication::processEvents();
+             w->findChild<QAbstractButton *>(QStringLiteral("optCommType(0)"))->click();
+             return Opened{w, w.get()};
+         },
+         {{"txtUserID", QStringLiteral("ADMIN2")},
+          {"txtPass", QStringLiteral("0000")},
+          {"phone_no", QStringLiteral("0033145678901")},
+          {"retrieved_file_name", kFileName, kScrolls},
+          {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
+        {"script-editor", [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); },
+         {{"txtCommand", QStringLiteral("LD 22")}, {"txtPrompt", QStringLiteral("REQ")}}},
     });
 }
 

@@ -8,13 +8,13 @@
 //   - a dialog closes with Esc, and opens with the focus in its first input.
 // The runs are registered in CMakeLists.txt: offscreen, and under Xvfb with a window manager.
 // One table lists every window with how the program opens it.
+#include "FormsFixture.h"
 #include "analysis/ui/frmCLASSquantity.h"
 #include "analysis/ui/frmISMValues.h"
 #include "dialogs/ui/FrmUserChoice.h"
 #include "dialogs/ui/clsFeaturePick.h"
 #include "dialogs/ui/clsMsgBoxOK.h"
 #include "dialogs/ui/frmReleaseList.h"
-#include "ld22/PackageGrid.h"
 #include "ld22/ui/BuildLD22_scr.h"
 #include "ld22/ui/addpkg_scr.h"
 #include "ld22/ui/capacity_scr.h"
@@ -22,18 +22,12 @@
 #include "ld22/ui/view_scr.h"
 #include "order/ui/frmBuildTLI.h"
 #include "order/ui/frmRlsFBP.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
-#include "platform/script/Host.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
 #include "platform/ui/QtPrompter.h"
 #include "platform/ui/WindowCare.h"
-#include "refdata/RefDatabases.h"
 #include "refdata/ui/frmCreateRls.h"
 #include "reports/ui/pkgdiffscr.h"
-#include "shell/Startup.h"
-#include "shell/SystemDefaults.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Order_scr.h"
 #include "shell/ui/Signon_scr.h"
@@ -41,9 +35,6 @@
 #include "shell/ui/sys_defaults_scr.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-#include "support/Fixtures.h"
-#include "support/LoadStateJson.h"
-#include "support/SilentPrompter.h"
 #include "terminal/ui/Modem_scr.h"
 #include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
@@ -58,8 +49,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -71,7 +60,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -80,25 +68,11 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
 
-// Answers every question: OK where it may, else a cancel; once agreeing, OK or Yes.
-class QuietPrompter : public testsupport::SilentPrompter {
-public:
-    bool agree = false;
-    platform::Answer message(const platform::MessageRequest &r) override {
-        using platform::Answer;
-        using platform::Buttons;
-        if (r.buttons == Buttons::OK || (agree && r.buttons == Buttons::OKCancel))
-            return Answer::OK;
-        if (agree && (r.buttons == Buttons::YesNo || r.buttons == Buttons::YesNoCancel))
-            return Answer::Yes;
-        return Answer::Cancel;
-    }
-};
+using namespace formstest;
 
 // The lines of a report the upgrade screen shows at least once its report pane is open.
 constexpr int kReportLines = 12;
@@ -114,15 +88,6 @@ bool PartOf(const QWidget *w, const QWidget *window) {
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
             qobject_cast<const QAbstractItemView *>(p))
-            return true;
-    return false;
-}
-
-// What a scrolled area holds may be larger than the area.
-bool Scrolled(const QWidget *w, const QWidget *window) {
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p) || qobject_cast<const QComboBox *>(p) ||
-            qobject_cast<const QAbstractSpinBox *>(p))
             return true;
     return false;
 }
@@ -177,10 +142,11 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
     QStringList out;
     const QRect area = window->screen()->availableGeometry();
     const QRect frame = OuterFrame(window);
-    // What its controls need: a window made smaller than that cuts them off.
+    // What its controls need: a window made smaller than that cuts them off (what a scrolled area
+    // holds may be larger than the area).
     QRect need = window->rect();
     for (const QWidget *w : Shown(const_cast<QWidget *>(window)))
-        if (!Scrolled(w, window))
+        if (!Inner(w, window))
             need |= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
     // A fractional scale rounds a pixel either way.
     if (need.width() > window->width() + 1 || need.height() > window->height() + 1)
@@ -323,17 +289,14 @@ QStringList EscapeFindings(QWidget *window, const std::function<bool()> &escaped
     return {};
 }
 
-// A window, a dialog (Esc cancels it), or a question the program cannot go on without: the Parts
-// give it no cancel, so Esc leaves it open.
+// A window, a dialog (Esc cancels it), or a question the program cannot go on without: it has no
+// cancel, so Esc leaves it open.
 enum class Kind { Window, Dialog, Question };
 
-class FormKeyboard : public ::testing::Test {
+class FormKeyboard : public FormsTest {
 protected:
     static void SetUpTestSuite() {
-        static bool installed = false;
-        if (!installed)
-            platform::ui::InstallWindowCare(*qApp);
-        installed = true;
+        FormsTest::SetUpTestSuite();
         // On an X server, the window manager started beside the program is up once it frames a
         // window.
         if (!OnOffscreen()) {
@@ -344,41 +307,10 @@ protected:
         }
     }
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
-        user_.emplace(dir_.filePath(QStringLiteral("user")));
+        FormsTest::SetUp();
         shots_ = qEnvironmentVariable("TRELVANE_SCREENSHOT_DIR");
-        using namespace shell::defaults;
-        platform::Settings::save(kEnvironment, kSite61, TLMAIN::EncodeSiteSetting(QStringLiteral("Australia/NewZealand")));
-        platform::Settings::save(kEnvironment, kUserName, QStringLiteral("Annabel Examplewoman-Smythe"));
-        platform::Settings::save(kEnvironment, kUserCompany, QStringLiteral("Example Telecommunications Ltd"));
-        platform::Settings::save(kEnvironment, kUserEmailAddress, QStringLiteral("annabel.examplewoman@example.org"));
-        QStringList names;
-        for (int n = 0; n < 40; ++n)
-            names << QStringLiteral("PK%1").arg(n);
-        grid_.layOut(names);
-        fields_.release = QStringLiteral("19.32");
-        fields_.recount(grid_);
-    }
-    void TearDown() override {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        QApplication::processEvents();
     }
 
-    static void startState(LoadState &state) {
-        shell::InitEnvironment(state);
-        state.region.gsRegion = QStringLiteral("NA");
-        state.identity.gsReleaseIssue = QStringLiteral("24.25");
-        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
-    }
-
-    // What keeps a form alive, and its window.
-    struct Opened {
-        std::shared_ptr<void> keep;
-        QWidget *window = nullptr;
-    };
     struct Form {
         const char *name;
         Kind kind;
@@ -389,12 +321,6 @@ protected:
         // For a dialog that stays open while its Esc does its work: whether it was done.
         std::function<bool(LoadState &)> escaped = {};
     };
-
-    template <typename T>
-    static Opened Show(std::shared_ptr<T> form) {
-        form->QWidget::show();
-        return {form, form.get()};
-    }
 
     // Waits until the window is up: active, and framed where a window manager frames it.
     static void Settle(QWidget *window) {
@@ -419,35 +345,10 @@ protected:
 
     std::vector<Form> forms();
 
-    QTemporaryDir dir_;
-    std::optional<platform::ScopedSettingsFolder> settings_;
-    std::optional<platform::ScopedUserFolders> user_;
     QString shots_;
-    QWidget owner_;
-    shell::AdminLocks locks_;
-    ld22::PackageGrid grid_;
-    ld22::ScreenFields fields_;
-    QStringList changes_;
 };
 
 std::vector<FormKeyboard::Form> FormKeyboard::forms() {
-    auto upgradeScreen = [](LoadState &state) {
-        state = LoadState();
-        testsupport::LoadLoadStateJsonFile(testsupport::FixturePath(QStringLiteral("loadstate/large-system.json")), state);
-        refdata::SetDatabasePaths(
-            state.env, QFileInfo(platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile())).absolutePath());
-        struct Screen {
-            script::Host host;
-            std::unique_ptr<frmRlsFBP> window;
-        };
-        auto screen = std::make_shared<Screen>();
-        frmRlsFBP::Hooks hooks;
-        hooks.emailAddress = QStringLiteral("eng@example.com");
-        screen->window = std::make_unique<frmRlsFBP>(state, screen->host, hooks);
-        screen->window->Form_Load();
-        screen->window->showScreen();
-        return Opened{screen, screen->window.get()};
-    };
     // View Report: the report pane shows a screenful of the report.
     auto viewReport = [](QWidget *window) -> QStringList {
         window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
@@ -461,10 +362,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
     return {
         {"main-window", Kind::Window,
          [](LoadState &state) {
-             auto w = std::make_shared<Order_scr>(state);
-             w->Form_Load({});
-             w->show();
-             w->Form_Activate();
+             auto w = OpenMainWindow(state);
              return Opened{w, w.get()};
          }},
         {"system-defaults", Kind::Dialog,
@@ -500,11 +398,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              owner->sCaption = QStringLiteral("Trelvane v6.1 - VTG Trunk ISM");
              owner->sText = QStringLiteral("WARNING:  For all system types, Trelvane will only provision VTG Trunk ISMs.");
              owner->Show();
-             QWidget *window = nullptr;
-             for (QWidget *w : QApplication::topLevelWidgets())
-                 if (w->objectName() == QStringLiteral("frmMain") && w->isVisible())
-                     window = w;
-             return Opened{owner, window};
+             return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
          }},
         {"optional-features", Kind::Dialog,
          [](LoadState &) {
@@ -512,11 +406,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              pick->AddFeat(12, QStringLiteral("FEAT12"), true, QStringLiteral("Feature twelve"));
              pick->AddFeat(34, QStringLiteral("FEAT34"), true, QStringLiteral("Feature thirty-four"));
              pick->show();
-             QWidget *window = nullptr;
-             for (QWidget *w : QApplication::topLevelWidgets())
-                 if (w->objectName() == QStringLiteral("frmFeaturePick") && w->isVisible())
-                     window = w;
-             return Opened{pick, window};
+             return Opened{pick, ShownWindow(QStringLiteral("frmFeaturePick"))};
          }},
         {"class-quantity", Kind::Dialog,
          [](LoadState &state) {
@@ -529,7 +419,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              kept->form->show();
              return Opened{kept, kept->form.get()};
          }},
-        {"upgrade-screen", Kind::Window, upgradeScreen, viewReport},
+        {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
         {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},
         {"release-editor", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); }},
@@ -591,7 +481,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         SCOPED_TRACE(where.toStdString());
         QuietPrompter prompter;
         LoadState state;
-        startState(state);
+        StartState(state);
         Opened opened = form.open(state);
         ASSERT_NE(opened.window, nullptr);
         QWidget *window = opened.window;

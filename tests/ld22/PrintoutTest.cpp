@@ -5,6 +5,7 @@
 #include "ld22/Printout.h"
 #include "platform/Errors.h"
 #include "platform/print/PagePrinter.h"
+#include "support/PrintFrame.h"
 #include "support/PrintTexts.h"
 
 #include <QProcess>
@@ -114,8 +115,8 @@ TEST(Ld22Listing, pageBreaksFooterAndChanges) {
     ASSERT_GE(r->pages, 2);
     const RecordedItem *footer = r->find(QStringLiteral("Page 1 -->"));
     ASSERT_NE(footer, nullptr);
-    EXPECT_EQ(footer->x, 12240 - 2000);
-    EXPECT_EQ(footer->y, 15840 - 1175);
+    EXPECT_EQ(footer->x, r->paperWidth - 2000);
+    EXPECT_EQ(footer->y, r->paperHeight - 1175);
     EXPECT_EQ(footer->fontSize, 8);
     // The first row of page 2 at y 700, in the listing's 12 pt.
     for (const RecordedItem &item : r->texts())
@@ -160,38 +161,106 @@ TEST(Ld22Listing, anotherFileIsPrintedLineByLineOnItsOwnPages) {
     EXPECT_EQ(r->find(QStringLiteral("Current Release: 15.30")), nullptr);
     EXPECT_GE(r->pages, 2);
     for (const RecordedItem &item : r->texts())
-        EXPECT_LE(item.y, 15840 - kListingBottom + 300) << item.text.toStdString();
+        EXPECT_LE(item.y, r->paperHeight - kListingBottom + 300) << item.text.toStdString();
     EXPECT_EQ(PdfPages(print), r->pages);
 }
 
-// A deep path as the file name goes on over more lines, all inside the margins, and reads whole.
-TEST(Ld22Listing, aLongFileNameStaysOnThePaper) {
-    ListingInput input = Listing({1, 2, 3}, 5);
-    QString path = QStringLiteral("/home/someone/Documents/customers");
+// Every text of the printouts stays inside the border, in a narrow and a wide font: a file name of
+// any length from 30 to 120 characters (the 67 of "LD22 File Name : .../short-release-19.LOG"
+// among them) or a deep path goes on over more lines under its start and reads whole; so do the
+// long lines of another file and the capacity report's header lines.
+TEST(Ld22Listing, everyTextStaysInsideTheBorder) {
+    QString deep = QStringLiteral("/home/someone/Documents/customers");
     for (int i = 0; i < 6; ++i)
-        path += QStringLiteral("/a rather long folder name %1").arg(i);
-    path += QStringLiteral("/site-one.LOG");
-    input.ld22FilePath = path;
-    const auto r = Record([&](platform::PagePrinter &p) { PrintLD22Listing(p, input); });
-    auto probe = std::make_shared<PageRecording>();
-    auto measure = platform::OpenPrinter(QStringLiteral("probe"), platform::PrintTarget::record(probe));
-    QString joined;
-    bool inName = false;
-    for (const RecordedItem &item : r->texts()) {
-        if (item.text.startsWith(QStringLiteral("LD22 File Name : ")))
-            inName = true;
-        else if (inName && item.text.contains(QStringLiteral(": ")))
-            break;
-        if (!inName)
-            continue;
-        joined += item.text;
-        measure->setFontName(item.fontName);
-        measure->setFontSize(item.fontSize);
-        measure->setFontBold(item.bold);
-        EXPECT_LE(item.x + measure->textWidth(item.text), 12240 - 500) << item.text.toStdString();
-        EXPECT_GE(item.x, 500);
+        deep += QStringLiteral("/a rather long folder name %1").arg(i);
+    deep += QStringLiteral("/site-one.LOG");
+    const QString folders = QStringLiteral("/home/ada/Documents/upgrade-orders/europe/france/paris-north/");
+    const QString file = QStringLiteral("short-release-19.LOG");
+    QStringList names;
+    for (int i = 1; i <= 8; ++i)
+        names << QStringLiteral("NAME%1").arg(i);
+    const QString wideLine = names.join(QStringLiteral("    ")) + QStringLiteral(" 0123456789 ABCDEFGHIJ KLMNOPQRST UVWXYZ abcdefghij");
+    struct Case {
+        std::string what;
+        std::function<void(platform::PagePrinter &, const QString &font)> print;
+        QString wrapped;   // the header line that must read whole over its lines ("" none)
+    };
+    std::vector<Case> cases;
+    for (qsizetype length = 30; length <= 120; ++length) {
+        // A name of that many characters: as many folders as fit, padded with "x", then the file.
+        QString name = folders.left(std::max<qsizetype>(0, length - file.size())) + file;
+        name.insert(name.lastIndexOf(u'/') + 1, QString(length - name.size(), u'x'));
+        cases.push_back({"listing, a file name of " + std::to_string(length) + " characters",
+                         [name](platform::PagePrinter &p, const QString &font) {
+                             ListingInput input = Listing({1, 2, 3}, 5);
+                             input.fontName = font;
+                             input.ld22FilePath = name;
+                             PrintLD22Listing(p, input);
+                         },
+                         QStringLiteral("LD22 File Name : ") + name});
     }
-    EXPECT_EQ(joined, QStringLiteral("LD22 File Name : ") + path);
+    cases.insert(cases.end(), {
+        {"listing, deep path",
+         [&](platform::PagePrinter &p, const QString &font) {
+             ListingInput input = Listing({1, 2, 3, 4, 5, 6, 7, 8, 9}, 5, {QStringLiteral("+ 009"), QStringLiteral("- 008")});
+             input.fontName = font;
+             input.ld22FilePath = deep;
+             PrintLD22Listing(p, input);
+         },
+         QStringLiteral("LD22 File Name : ") + deep},
+        {"listing, a long customer name, 3 a line",
+         [&](platform::PagePrinter &p, const QString &font) {
+             ListingInput input = Listing({1, 8, 9, 10, 11}, 3);
+             input.fontName = font;
+             input.customerName = QStringLiteral("Example Telecommunications Holdings International Ltd - Head Office");
+             PrintLD22Listing(p, input);
+         },
+         QString()},
+        {"another file",
+         [&](platform::PagePrinter &p, const QString &font) {
+             ListingInput input = Listing({}, 5);
+             input.fontName = font;
+             input.currentScreen = false;
+             input.ld22FilePath = deep;
+             input.otherFileLines = {QStringLiteral("short"), wideLine + u' ' + wideLine};
+             PrintLD22Listing(p, input);
+         },
+         QStringLiteral("LD22 File Name : ") + deep},
+        {"capacity report",
+         [&](platform::PagePrinter &p, const QString &) {
+             PackageGrid grid;
+             grid.layOut(Mnemonics());
+             CapacityCheck check(grid, Mnemonics(), QStringLiteral("15.30"), QStringLiteral("15.30"));
+             CapacityCheck::ReportInfo info;
+             info.version = QStringLiteral("6.1");
+             info.ld22FilePath = deep;
+             info.customerName = QStringLiteral("Example Telecommunications Holdings International Ltd - Head Office");
+             info.border = true;
+             check.printReport(p, info);
+         },
+         QStringLiteral("LD22 File Name : ") + deep},
+    });
+    for (const Case &c : cases) {
+        for (const QString &font : {QStringLiteral("Courier"), QStringLiteral("DejaVu Sans")}) {
+            SCOPED_TRACE(c.what + " in " + font.toStdString());
+            const auto r = Record([&](platform::PagePrinter &p) { c.print(p, font); });
+            for (const QString &outside : testsupport::TextsOutsideFrame(*r))
+                ADD_FAILURE() << outside.toStdString();
+            if (c.wrapped.isEmpty())
+                continue;
+            // The wrapped line's pieces, in order, read the whole line; the first starts at the margin.
+            const QList<RecordedItem> texts = r->texts();
+            qsizetype at = 0;
+            while (at < texts.size() && !c.wrapped.startsWith(texts[at].text))
+                ++at;
+            ASSERT_LT(at, texts.size());
+            EXPECT_EQ(texts[at].x, 500);
+            QString joined;
+            for (; at < texts.size() && joined.size() < c.wrapped.size(); ++at)
+                joined += texts[at].text;
+            EXPECT_EQ(joined, c.wrapped);
+        }
+    }
 }
 
 // A listing whose printer fails on its second page opens no job at all: nothing of it prints.
@@ -254,7 +323,7 @@ TEST(CapacityReport, aLongChangeListContinuesOnANewPage) {
     EXPECT_GE(r->pages, 2);
     for (const RecordedItem &item : r->texts())
         if (!item.text.startsWith(QLatin1String("Page "))) {
-            EXPECT_LE(item.y, 15840 - kListingBottom) << item.text.toStdString();
+            EXPECT_LE(item.y, r->paperHeight - kListingBottom) << item.text.toStdString();
         }
     EXPECT_NE(r->find(QStringLiteral("Page 1 -->")), nullptr);
     EXPECT_NE(r->find(QStringLiteral("There is no Memory or Data Record problems with this LD22 file")), nullptr);

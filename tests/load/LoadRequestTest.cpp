@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Conversions.h"
 #include "rules/UpgradeRoute.h"
 #include "rules/clsISM.h"
@@ -26,6 +27,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/LoadStateJson.h"
+#include "support/NoFileOverride.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <functional>
@@ -739,13 +742,12 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         const char *name;
         Fault fault;
         QString folder;
-        const char *reason;
+        int cause;
     } cases[] = {
-        {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, "the folder cannot be made: a file stands in its path"},
-        {"file size limit at the copy", Fault::FullAtTheCopy, copies, "the file is too large for the file system"},
-        {"file size limit in the preparation", Fault::FullInThePreparation, copies, "the file is too large for the file system"},
-        {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"),
-         "the folder cannot be made: a file stands in its path"},
+        {"work folder cannot be made", Fault::WorkFolderIsAFile, copies, ENOTDIR},
+        {"file size limit at the copy", Fault::FullAtTheCopy, copies, EFBIG},
+        {"file size limit in the preparation", Fault::FullInThePreparation, copies, EFBIG},
+        {"settings cannot be saved", Fault::SettingsFolderIsAFile, blocked + QStringLiteral("/settings"), ENOTDIR},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -776,7 +778,8 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         EXPECT_EQ(result, Result::Failed);
         ASSERT_EQ(prompter.messages().size(), 1u);
         const platform::MessageRequest box = prompter.messages().front();
-        EXPECT_EQ(box.text, rules::StorageFailureText(c.folder, QString::fromLatin1(c.reason)));
+        EXPECT_EQ(box.text, rules::StorageFailureText(platform::StorageFault(c.folder, c.cause)));
+        EXPECT_TRUE(box.text.contains(platform::StorageReason(c.cause))) << box.text.toStdString();
         EXPECT_FALSE(box.text.contains(u"non standard format"));
         EXPECT_FALSE(box.text.contains(u"Error #"));
         EXPECT_EQ(box.icon, platform::Icon::Critical);
@@ -786,6 +789,41 @@ TEST_F(LoadRequestTest, aFolderThatCannotBeWrittenIsToldAsSuchNotAsABadLog) {
         EXPECT_EQ(QDir(copies).entryList(QDir::Files | QDir::Hidden), QStringList());
         expectWindowRestored();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A LOG file this user may not read (mode 0000; a root test drops its power over file permissions
+// meanwhile) is told as such, with the file and the cause; its content is not blamed, no error
+// number is shown, and nothing is left in the working copies' folder.
+TEST_F(LoadRequestTest, aLogFileThatMayNotBeReadIsToldWithTheFileAndTheCause) {
+    const QByteArray large = testsupport::ReadBytes(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/large-system.log"));
+    const QString path = write(QStringLiteral("site one.log"), large);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    Result result = Result::Loaded;
+    {
+        testsupport::ScopedNoFileOverride noOverride;
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "this user may read a file of mode 0000";
+        prompter_.answer(Answer::OK, QStringLiteral("cannot read the file"));
+        result = load(path);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(result, Result::Failed);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    const platform::MessageRequest box = prompter_.messages().front();
+    EXPECT_EQ(box.text, rules::StorageFailureText(platform::StorageFault::reading(path, EACCES)));
+    EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(path))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("the file may not be read by this user"))) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(u"non standard format"));
+    EXPECT_FALSE(box.text.contains(u"Error #"));
+    EXPECT_EQ(box.icon, platform::Icon::Critical);
+    EXPECT_EQ(QDir(load::WorkingCopyFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(testsupport::ReadBytes(path), large);
+    expectWindowRestored();
 }
 
 }  // namespace

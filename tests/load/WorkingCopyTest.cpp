@@ -3,6 +3,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "support/Failures.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -76,6 +79,32 @@ TEST_F(WorkingCopyTest, onlyTheCopiesOfEarlierLoadsAreRemoved) {
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(elsewhere));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);  // the copy and the notes
+}
+
+// A load killed while it writes its copy (a file size limit: the program ends at the write) leaves
+// the copy's fresh file behind, named as the program names its own temporary files ("wcp", hex
+// digits, ".TMP"); the next load removes it with the earlier copies, and no file of another name.
+TEST_F(WorkingCopyTest, theFreshCopyOfAKilledLoadGoesAtTheNextLoad) {
+    const QString folder = dir_.filePath(QStringLiteral("copies"));
+    QDir().mkpath(folder);
+    const QString source = write(QStringLiteral("mine/site.log"), QByteArray(64 * 1024, 'L'));
+    const int status = testsupport::InChildThatDiesOnWrite(1000, [&] { load::MakeWorkingCopy(source, folder); });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.front().startsWith(u"wcp") && left.front().endsWith(u".TMP")) << left.front().toStdString();
+
+    const QStringList others = {QStringLiteral("NOTES.TMP"), QStringLiteral("wcpnotes.TMP"), QStringLiteral("wcp12.tmp.txt"),
+                                QStringLiteral("WCP12.TMP")};
+    for (const QString &name : others)
+        write(QStringLiteral("copies/") + name, "keep");
+    const QString copy = load::MakeWorkingCopy(source, folder);
+    QStringList expected = others;
+    expected << QFileInfo(copy).fileName();
+    expected.sort();
+    QStringList now = QDir(folder).entryList(QDir::Files);
+    now.sort();
+    EXPECT_EQ(now, expected);
 }
 
 TEST_F(WorkingCopyTest, aFileThatIsItselfAWorkingCopyIsCopiedBeforeTheCleanUp) {

@@ -83,6 +83,10 @@ protected:
     bool startPeer(testsupport::FtpPeer &peer, const QStringList &extra = {}) {
         return peer.start(dir_.filePath(QStringLiteral("server")), extra);
     }
+    // The box of an upload that went through: it names the file sent and where it was saved.
+    QString sentText() const {
+        return QStringLiteral("A1.TLI file has been sent successfully to remote server.\rIt is saved as ") + orderFile_;
+    }
     // Runs one upload and returns its one box.
     platform::MessageRequest upload(RecordingScreen &screen) {
         testsupport::ScriptedPrompter prompter;
@@ -124,7 +128,7 @@ TEST_F(FtpUploadTest, uploadsByteIdenticalInBothModes) {
         account(peer.host(), QStringLiteral("sample-upload-key"), QString::fromLatin1(c.dirRemote));
         RecordingScreen screen;
         const platform::MessageRequest box = upload(screen);
-        EXPECT_EQ(box.text, QStringLiteral("A1.TLI file has been sent successfully to remote server."));
+        EXPECT_EQ(box.text, sentText());
         EXPECT_EQ(box.icon, Icon::Information);
         EXPECT_EQ(box.title, QStringLiteral("Trelvane 6.1"));
         const QString received = dir_.filePath(QStringLiteral("server/") + QString::fromLatin1(c.receivedAs));
@@ -205,7 +209,7 @@ TEST_F(FtpUploadTest, tlsServerReceivesTheFileOnlyWithATrustedCertificate) {
     platform::Settings::save(settingskeys::kEnvironment, keys::kFtpTls, QStringLiteral("Require"));
     RecordingScreen trusted;
     const platform::MessageRequest sent = upload(trusted);
-    EXPECT_EQ(sent.text, QStringLiteral("A1.TLI file has been sent successfully to remote server.")) << sent.text.toStdString();
+    EXPECT_EQ(sent.text, sentText()) << sent.text.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
 }
 
@@ -219,7 +223,7 @@ TEST_F(FtpUploadTest, aServerThatOfferedTlsIsHeldToItFromThenOn) {
     if (!testsupport::MakeLoopbackCertificate(dir_.path(), cert, key))
         GTEST_SKIP() << "openssl cannot make a certificate";
     platform::Settings::save(settingskeys::kEnvironment, keys::kFtpCaFile, cert);
-    const QString sent = QStringLiteral("A1.TLI file has been sent successfully to remote server.");
+    const QString sent = sentText();
     const QString received = dir_.filePath(QStringLiteral("server/in/A1.TLI"));
     const auto remembered = [] {
         return platform::Settings::get(settingskeys::kEnvironment, keys::kFtpTlsServers);
@@ -379,7 +383,7 @@ TEST_F(FtpUploadTest, onlyTheAnswerToAuthTellsTlsIsInUse) {
         account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
         RecordingScreen screen;
         const platform::MessageRequest box = upload(screen);
-        EXPECT_EQ(box.text, QStringLiteral("A1.TLI file has been sent successfully to remote server.")) << box.text.toStdString();
+        EXPECT_EQ(box.text, sentText()) << box.text.toStdString();
         const QString received = dir_.filePath(QStringLiteral("server/in/A1.TLI"));
         EXPECT_EQ(testsupport::ReadBytes(received), original_);
         QFile::remove(received);

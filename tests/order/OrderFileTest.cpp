@@ -8,6 +8,8 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
+#include "support/FileSizeLimit.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
 
@@ -16,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -108,6 +114,35 @@ TEST_F(OrderFileFinish, failuresAreReportedNeverSilent) {
               platform::ComponentError::numberOf(platform::comperr::kOrderFile));
     EXPECT_EQ(text, failed);
     EXPECT_EQ(ReadBytes(path_), QByteArray("A\r\n98\r\n"));
+}
+
+// A finishing that fails for want of room or of a folder tells which folder and why.
+TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
+    const auto faultOf = [&](const std::function<void()> &finish) -> std::optional<platform::StorageFault> {
+        try {
+            finish();
+        } catch (const platform::StorageFault &fault) {
+            return fault;
+        } catch (...) {
+        }
+        return std::nullopt;
+    };
+    WriteBytes(path_, "A\r\n");
+    const QString missing = dir_.filePath(QStringLiteral("no/such/folder"));
+    std::optional<platform::StorageFault> fault = faultOf([&] { order::FinishOrderFile(path_, missing); });
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(missing, ENOENT).text()) << fault->text().toStdString();
+
+    // The plain file and its sum line fit; its scrambled form, twice as large, does not.
+    const QByteArray plain = QByteArray("1234567\r\n").repeated(150);
+    WriteBytes(path_, plain);
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(plain.size() + 100));
+        fault = faultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
+    }
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+    EXPECT_TRUE(ReadBytes(path_).startsWith(plain)) << "the file is not scrambled in part";
 }
 
 TEST(OrderFilePaths, onlyAbsoluteLocalPaths) {

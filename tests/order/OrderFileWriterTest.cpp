@@ -10,6 +10,7 @@
 
 #include "OrderTestSupport.h"
 
+#include "analysis/IsmCalculation.h"
 #include "analysis/IsmLimits.h"
 #include "dialogs/SwFeatureCollection.h"
 #include "platform/ComponentErrors.h"
@@ -196,6 +197,8 @@ TEST_F(OrderFileWriter, fixtureGoldensWithTheDeliveredRules) {
         SCOPED_TRACE(fixture);
         load(fixture);
         state_.env.gsScriptsDbPath = platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::ScriptsDbFile());
+        // The upgrade screen works out the calculated ISM values before it writes the order file.
+        modRePackaging::CalculateIsms(state_, host_);
         ASSERT_TRUE(write());
         ordertest::ExpectGolden(path_, QStringLiteral("log-") + QString::fromLatin1(fixture) + QStringLiteral("-rules"));
     }

@@ -349,15 +349,13 @@ TEST_F(OutputChecks, ismReductionRewritesTheAnswersAndTheShownSummary) {
     load(QStringLiteral("Upgrade to Release 27.00"), QStringLiteral("NA"));
     overLimits();
     state_.control.gaAnswers = {QStringLiteral("Voice mail ports ? 4")};
-    // The rows in ISM order.
-    std::vector<QStringList> rows;
-    for (const auto &ism : state_.sets.gaISMs)
-        if (ism && ism->bVisibleInSummary)
-            rows.push_back({ism->sName, ism->sName == u"TNS" ? QStringLiteral("1000") : QStringLiteral("50"),
-                            ism->sReported});
-    ASSERT_EQ(rows.size(), 2u);
+    // The rows in ISM order. ACD AGENTS is compared with the value its order-file rule gives now
+    // (position 9 writes 90), not with the 60 an earlier run left; TNS has no order-file line and
+    // keeps its value.
+    const std::vector<QStringList> rows = {{QStringLiteral("ACD AGENTS"), QStringLiteral("50"), QStringLiteral("90")},
+                                           {QStringLiteral("TNS"), QStringLiteral("1000"), QStringLiteral("1200")}};
     prompter_.answer(platform::Answer::OK);
-    modReport::CheckIsmLimits(state_, screen_, prompter_, true);
+    modReport::CheckIsmLimits(state_, screen_, prompter_);
     QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
     QStringList answers = {QStringLiteral("Voice mail ports ? 4"), QStringLiteral("Reduce ISM value to ISM limit ?")};
     for (const QStringList &r : rows) {
@@ -385,13 +383,13 @@ TEST_F(OutputChecks, ismReductionRewritesTheAnswersAndTheShownSummary) {
     // A second reduction replaces the lines of the first.
     overLimits();
     prompter_.answer(platform::Answer::OK);
-    modReport::CheckIsmLimits(state_, screen_, prompter_, false);
+    modReport::CheckIsmLimits(state_, screen_, prompter_);
     EXPECT_EQ(state_.control.gaAnswers, answers);
 
     // Cancel: 2003; nothing further changes.
     overLimits();
     prompter_.answer(platform::Answer::Cancel);
-    EXPECT_THROW(modReport::CheckIsmLimits(state_, screen_, prompter_, false), platform::ComponentError);
+    EXPECT_THROW(modReport::CheckIsmLimits(state_, screen_, prompter_), platform::ComponentError);
     EXPECT_EQ(state_.control.gaAnswers, answers);
 }
 
@@ -581,6 +579,9 @@ TEST_F(OutputChecks, saveCarriesTheIsmReductionAndPrintAsksNone) {
     prompter_.answer(platform::Answer::OK).answerSaveFile(target);
     EXPECT_EQ(run(Op::SaveSummary), 0);
     EXPECT_TRUE(testsupport::ReadBytes(target).contains("is reduced to ISM limit = 1000"));
+    // The summary shown carries the reduction too.
+    EXPECT_EQ(screen_.report.reloads, QStringList{modReport::SummaryTempFile()});
+    EXPECT_TRUE(testsupport::ReadBytes(modReport::SummaryTempFile()).contains("is reduced to ISM limit = 1000"));
 
     prompter_.answerPrinter(platform::PrinterSetup{}).answerPrinter(std::nullopt);
     EXPECT_EQ(run(Op::PrintDetailed), 0);

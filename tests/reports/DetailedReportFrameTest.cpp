@@ -1,6 +1,6 @@
 // The Detailed Report's frame: the header with its notices (short goldens), the caption lines,
 // escaping of values, the end line, the output controls, and the failure path (one message, the
-// four controls disabled, False, the earlier file kept).
+// four controls disabled unless a folder could not be written, False, the earlier file kept).
 //
 // The golden files are tests/fixtures/reports/header-*.rtf. After a deliberate change, run this
 // test program with TRELVANE_UPDATE_GOLDEN=1 to write them again and check the differences.
@@ -8,10 +8,14 @@
 
 #include "reports/ReportLogo.h"
 #include "state/LoadState.h"
+#include "platform/Paths.h"
+#include "platform/StorageError.h"
 #include "support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -190,8 +194,13 @@ TEST_F(DetailedReportFrameTest, withoutHardwareOnlyTheHeaderAndAnEmptyBody) {
     }
 }
 
-TEST_F(DetailedReportFrameTest, failureGivesOneMessageDisablesTheControlsAndKeepsTheEarlierFile) {
+// A failure without a known cause (the engineering codes missing) gives the one message of the
+// design and disables the four controls; a target that cannot be written (a folder in its place)
+// names the folder and why, and leaves the controls as they were. Either keeps the earlier file.
+TEST_F(DetailedReportFrameTest, failureGivesOneMessageAndKeepsTheEarlierFile) {
     const QString earlier = QStringLiteral("earlier report\r\n");
+    const QString designText = QStringLiteral("Trelvane is unable to generate a Details Report for this System.\r"
+                                              "Please, contact your Trelvane support desk for assistance");
     const struct {
         const char *name;
         bool folderTarget;
@@ -212,23 +221,29 @@ TEST_F(DetailedReportFrameTest, failureGivesOneMessageDisablesTheControlsAndKeep
         const QString dbPath = state_.env.gsEngCodeDbPath;
         if (c.missingDatabase)
             state_.env.gsEngCodeDbPath = dir_.filePath(QStringLiteral("none.mdb"));
-        prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Details Report for this System."));
+        const QString expected =
+            c.folderTarget ? QStringLiteral("The Details Report was not saved: ") +
+                                 platform::StorageFault(dir_.path(), EISDIR).text() +
+                                 QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.")
+                           : designText;
+        prompter_.answer(platform::Answer::OK, expected);
         const size_t before = prompter_.messages().size();
         EXPECT_FALSE(write());
         state_.env.gsEngCodeDbPath = dbPath;
         ASSERT_EQ(prompter_.messages().size(), before + 1);
         const platform::MessageRequest m = prompter_.messages().back();
-        EXPECT_EQ(m.text, QStringLiteral("Trelvane is unable to generate a Details Report for this System.\r"
-                                         "Please, contact your Trelvane support desk for assistance"));
+        EXPECT_EQ(m.text, expected);
         EXPECT_EQ(m.title, platform::AppTitle());
         EXPECT_EQ(m.icon, platform::Icon::Exclamation);
-        EXPECT_EQ(screen_.changes.size(), 4u);
-        for (OutputControl control : modReport::kDetailedControls)
-            EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
-        if (c.folderTarget)
+        if (c.folderTarget) {
+            EXPECT_TRUE(screen_.changes.empty());
             EXPECT_TRUE(QFileInfo(path_).isDir());
-        else
+        } else {
+            EXPECT_EQ(screen_.changes.size(), 4u);
+            for (OutputControl control : modReport::kDetailedControls)
+                EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
             EXPECT_EQ(testsupport::ReadBytes(path_), earlier.toLatin1());
+        }
         EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.rtf.*"), QStringLiteral("target.*")}, QDir::Files), QStringList())
             << "no save file is left behind";
         EXPECT_FALSE(state_.env.gbDatabaseOpen);
@@ -236,19 +251,21 @@ TEST_F(DetailedReportFrameTest, failureGivesOneMessageDisablesTheControlsAndKeep
 }
 
 // A disk that fills while the report is written (here a file size limit): the writing fails with
-// the failure box, and the earlier report stays in place of a report cut short, whether the disk
-// fills in the middle or in the report's last bytes.
-TEST_F(DetailedReportFrameTest, aReportCutShortByAFullDiskIsAFailureAndKeepsTheEarlierFile) {
+// the folder and the cause, keeps the earlier file and leaves the controls as they were, so the
+// report can be saved into another folder. The report shown (the work folder's file) is removed
+// when it cannot be written, so that nothing patches an older report there.
+TEST_F(DetailedReportFrameTest, aReportCutShortByAFullDiskIsToldWithItsFolderAndKeepsTheEarlierFile) {
     largeSystem();
     ASSERT_TRUE(write());
     const qint64 whole = QFileInfo(path_).size();
     ASSERT_GT(whole, 1000);
     const QByteArray earlier("earlier report\r\n");
+    const QString tooLarge = platform::StorageFault(dir_.path(), EFBIG).text();
     for (const qint64 limit : {whole - 1, whole - 200, whole / 2}) {
         SCOPED_TRACE(limit);
         testsupport::WriteBytes(path_, earlier);
         screen_ = testsupport::RecordingReportScreen();
-        prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Details Report for this System."));
+        prompter_.answer(platform::Answer::OK, QStringLiteral("The Details Report was not saved: ") + tooLarge);
         bool written = true;
         {
             testsupport::FileSizeLimit full(static_cast<rlim_t>(limit));
@@ -256,10 +273,21 @@ TEST_F(DetailedReportFrameTest, aReportCutShortByAFullDiskIsAFailureAndKeepsTheE
         }
         EXPECT_FALSE(written);
         EXPECT_EQ(testsupport::ReadBytes(path_), earlier);
-        for (OutputControl control : modReport::kDetailedControls)
-            EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
+        EXPECT_TRUE(screen_.changes.empty());
         EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("report.rtf.*")}, QDir::Files), QStringList());
     }
+    path_ = modReport::DetailedTempFile();
+    testsupport::WriteBytes(path_, "{\\rtf1 the report of an earlier load}\r\n");
+    screen_ = testsupport::RecordingReportScreen();
+    prompter_.answer(platform::Answer::OK,
+                     QStringLiteral("Trelvane is unable to generate a Details Report for this System.\r") +
+                         platform::StorageFault(platform::Paths::workFolder(), EFBIG).text());
+    {
+        testsupport::FileSizeLimit full(static_cast<rlim_t>(whole / 2));
+        EXPECT_FALSE(write());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path_));
+    EXPECT_TRUE(screen_.changes.empty());
 }
 
 TEST_F(DetailedReportFrameTest, temporaryFilesLieInTheWorkFolder) {

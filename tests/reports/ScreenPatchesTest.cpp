@@ -5,6 +5,7 @@
 #include "reports/ScreenPatches.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -101,15 +102,17 @@ TEST_F(ScreenPatchesTest, siteIdentityLinesByRegion) {
         EXPECT_EQ(testsupport::ReadBytes(summary_), k.summary);
         EXPECT_EQ(testsupport::ReadBytes(modReport::DetailedTempFile()), k.detailed);
     }
-    // Without the Detailed file only the Summary is patched; without the Summary nothing is.
+    // Without the Detailed file only the Summary is patched; without the Summary (a writing that
+    // failed for a full disk removes it) only the Detailed is.
     QFile::remove(modReport::DetailedTempFile());
     testsupport::WriteBytes(summary_, summaryText);
     EXPECT_FALSE(modReport::PatchSiteIdentity(c));
     EXPECT_NE(testsupport::ReadBytes(summary_), summaryText);
     QFile::remove(summary_);
     testsupport::WriteBytes(modReport::DetailedTempFile(), detailedText);
-    EXPECT_FALSE(modReport::PatchSiteIdentity(c));
-    EXPECT_EQ(testsupport::ReadBytes(modReport::DetailedTempFile()), detailedText);
+    EXPECT_TRUE(modReport::PatchSiteIdentity(c));
+    EXPECT_EQ(testsupport::ReadBytes(modReport::DetailedTempFile()), cases[std::size(cases) - 1].detailed);
+    EXPECT_FALSE(QFileInfo::exists(summary_));
     EXPECT_EQ(tempFiles(), QStringList());
 }
 

@@ -8,6 +8,7 @@
 // Check the differences before committing them.
 #include "SummaryTestBase.h"
 
+#include "analysis/IsmCalculation.h"
 #include "platform/rtf/RtfReader.h"
 #include "support/LoadStateJson.h"
 
@@ -63,6 +64,9 @@ TEST_F(SummaryReportGoldenTest, samplesGiveTheirGoldenSummary) {
         screen_.values.lstServiceSelected = QStringLiteral("Level 5");
         screen_.values.colOptionalDetected = {Feature(40, true), Feature(126, false), Feature(245, true)};
         variant.set(state_, screen_.values);
+        // The upgrade screen works out the calculated ISM values before it writes any report.
+        modRePackaging::CalculateIsms(state_, host_);
+        ASSERT_TRUE(prompter_.messages().empty());
         ASSERT_TRUE(writeSummary()) << (prompter_.messages().empty() ? std::string() : prompter_.messages().back().text.toStdString());
 
         const QByteArray bytes = testsupport::ReadBytes(path_);

@@ -4,11 +4,14 @@
 #include "SummaryTestBase.h"
 
 #include "platform/Paths.h"
+#include "platform/StorageError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -327,28 +330,37 @@ TEST_F(SummaryReportTest, wiredForAllocations) {
     EXPECT_EQ(section(QStringLiteral("Wired for ISMs")), QStringList());
 }
 
+// A target that cannot be written names its folder and the cause and leaves the four controls as
+// they were (Save can go to another folder); a failure without a known cause (the ISM rules) gives
+// the design's message and disables them. Either keeps the earlier file.
 TEST_F(SummaryReportTest, aTargetThatCannotBeWrittenKeepsTheOldFile) {
     const QByteArray earlier = "{\\rtf1 earlier}\r\n";
     struct Case {
         const char *name;
         bool folder;
+        int cause;
     };
-    for (const Case c : {Case{"a folder in its place", true}, Case{"a missing folder", false}}) {
+    for (const Case c : {Case{"a folder in its place", true, EISDIR}, Case{"a missing folder", false, ENOENT}}) {
         SCOPED_TRACE(c.name);
         screen_ = testsupport::RecordingReportScreen();
-        prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Summary Report for this System."));
-        const size_t before = prompter_.messages().size();
+        QString folder;
         if (c.folder) {
             path_ = dir_.filePath(QStringLiteral("target"));
             QDir(dir_.path()).mkpath(QStringLiteral("target"));
+            folder = dir_.path();
         } else {
             path_ = dir_.filePath(QStringLiteral("missing/summary.rtf"));
+            folder = dir_.filePath(QStringLiteral("missing"));
         }
+        const QString expected = QStringLiteral("The Summary Report was not saved: ") +
+                                 platform::StorageFault(folder, c.cause).text() +
+                                 QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.");
+        prompter_.answer(platform::Answer::OK, expected);
+        const size_t before = prompter_.messages().size();
         EXPECT_FALSE(writeSummary());
-        EXPECT_EQ(prompter_.messages().size(), before + 1);
-        EXPECT_EQ(screen_.changes.size(), 4u);
-        for (modReport::OutputControl control : modReport::kSummaryControls)
-            EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
+        ASSERT_EQ(prompter_.messages().size(), before + 1);
+        EXPECT_EQ(prompter_.messages().back().text, expected);
+        EXPECT_TRUE(screen_.changes.empty());
         EXPECT_EQ(screen_.hourglass, (std::vector<bool>{true, false}));
     }
     // The ISM rules fail while an earlier summary stands at the path.
@@ -356,9 +368,14 @@ TEST_F(SummaryReportTest, aTargetThatCannotBeWrittenKeepsTheOldFile) {
     testsupport::WriteBytes(path_, earlier);
     state_.sets.gaSetCounts.clear();
     ism(0).bAlwaysCalculate = true;
-    prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Summary Report for this System."));
+    screen_ = testsupport::RecordingReportScreen();
+    prompter_.answer(platform::Answer::OK, QStringLiteral("Trelvane is unable to generate a Summary Report for this System.\r"
+                                                          "Please, contact your Trelvane support desk for assistance"));
     EXPECT_FALSE(writeSummary());
     EXPECT_EQ(testsupport::ReadBytes(path_), earlier);
+    EXPECT_EQ(screen_.changes.size(), 4u);
+    for (modReport::OutputControl control : modReport::kSummaryControls)
+        EXPECT_EQ(screen_.enabled(control), std::optional<bool>(false));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 namespace testsupport {
 
@@ -26,6 +27,12 @@ void stopProcess(std::unique_ptr<QProcess> &process) {
         process->waitForFinished(5000);
     }
     process.reset();
+}
+
+// A peer ends with the program that started it, however that program ends (an _Exit, a crash, a
+// kill), so that no socat or pbxsim is left running.
+void endWithParent(QProcess &process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 }  // namespace
@@ -52,6 +59,7 @@ PtyPair::~PtyPair() { stop(); }
 bool PtyPair::start(QString *why) {
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QStringLiteral("socat"));
+    endWithParent(*process_);
     process_->setArguments({QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
                             QStringLiteral("pty,raw,echo=0")});
     // socat names the ptys on its error channel.
@@ -91,6 +99,7 @@ PbxSimProcess::~PbxSimProcess() { stop(); }
 bool PbxSimProcess::start(const QStringList &arguments, QString *why) {
     process_ = std::make_unique<QProcess>();
     process_->setProgram(PbxSimPath());
+    endWithParent(*process_);
     process_->setArguments(arguments);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start();

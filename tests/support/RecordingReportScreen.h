@@ -1,5 +1,5 @@
 // A stand-in for the upgrade screen in report tests: records every change of an output control's
-// Enabled state, of the mouse pointer and every reload of the summary view, and hands out the
+// Enabled state, of the mouse pointer and every reload of a report view, and hands out the
 // screen values a test sets.
 #pragma once
 
@@ -23,6 +23,7 @@ public:
     modReport::ScreenValues screenValues() const override { return values; }
     void setHourglass(bool on) override { hourglass.push_back(on); }
     void reloadSummaryView(const QString &path) override { reloads << path; }
+    void reloadDetailedView(const QString &path) override { detailedReloads << path; }
 
     // The control's state: unset when no writer touched it.
     std::optional<bool> enabled(modReport::OutputControl control) const {
@@ -35,6 +36,7 @@ public:
     modReport::ScreenValues values;
     std::vector<bool> hourglass;  // every change of the mouse pointer, true for the hourglass
     QStringList reloads;          // the files loaded into the summary view
+    QStringList detailedReloads;  // the files loaded into the detailed view
 };
 
 }  // namespace testsupport

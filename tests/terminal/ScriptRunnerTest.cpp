@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "platform/Settings.h"
 #include "platform/vb/CodePage.h"
 #include "state/Terminal.h"
+#include "terminal/CaptureText.h"
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +73,10 @@ public:
     }
     int inCount() const override { return bytesWaiting(); }
     int outCount() const override { return 0; }
-    QByteArray read(int n) override { return take(n); }
+    QByteArray read(int n) override {
+        largestRead = std::max(largestRead, n);
+        return take(n);
+    }
     void setReceiveNotification(bool on) override { notification = on; }
 
     void advance(double x) {
@@ -88,6 +94,7 @@ public:
     std::function<void(const QString &)> onSend;
     QByteArray incoming;
     qint64 looked = 0;   // bytes handed out by look()
+    int largestRead = 0;   // the most serial bytes asked for at once
 
 private:
     FakeClock &clock_;
@@ -104,7 +111,10 @@ public:
     void refresh() override {}
     void enable() override {}
     void showWindow() override {}
-    void appendPreExtraction(const QString &text) override { pre += text; }
+    void appendPreExtraction(const QString &text) override {
+        pre += text;
+        largestPre = std::max(largestPre, text.size());
+    }
     void writeSerial(const QString &text) override { log += vb::ToAnsi(text); }
     void writeTelnet(const QByteArray &bytes) override { log += bytes; }
     void show() override { shown = true; }
@@ -124,6 +134,7 @@ public:
     QStringList statuses, settings, taskNo;
     QByteArray screen, log;
     QString pre, caption;
+    qsizetype largestPre = 0;
     bool shown = false;
     QList<QPair<int, int>> progress;
     int turns = 0;
@@ -535,6 +546,81 @@ TEST_F(ScriptRunnerTest, vblfPromptsAreMetAfterEveryLineEndWhereverTheAnswerIsCu
     }
 }
 
+// On the serial line what the wait looks for is met wherever the PBX's output is cut into two
+// reads, and only after the echo of the command: an overlay answer, a modem's BUSY at dial, a
+// modem's NO CARRIER mid-run, and a prompt that the echo itself holds (met when it comes again).
+TEST_F(ScriptRunnerTest, serialAnswersAreMetWhereverTheOutputIsCutAndOnlyAfterTheEcho) {
+    struct Case {
+        const char *what;
+        int connType;
+        const char *command;
+        const char *prompt;
+        QByteArray answer;
+        RunOutcome outcome;
+        const char *word;   // what ends the wait: its last occurrence in the answer
+    };
+    const std::vector<Case> cases = {
+        {"overlay refused", 2, "LD 81", "REQ", "LD 81\r\nOVL309\r\nREQ", RunOutcome::Cancelled, "OVL309"},
+        {"busy at dial", 0, "ATDT123", ">", "ATDT123\r\nBUSY\r\n", RunOutcome::ModemStop, "BUSY"},
+        {"carrier lost", 0, "LD 22", ">", "LD 22\r\nREQ NO CARRIER\r\n", RunOutcome::LineLost, "NO CARRIER"},
+        {"the echo holds the prompt", 2, "SAY DONE", "DONE", "SAY DONE\r\nxx\r\nDONE\r\n>", RunOutcome::Completed, "DONE"},
+    };
+    line.isTelnet = false;
+    for (const Case &c : cases) {
+        for (qsizetype cut = 0; cut <= c.answer.size(); ++cut) {
+            SCOPED_TRACE(std::string(c.what) + ", cut at " + std::to_string(cut));
+            state.gConnection.ConnType = static_cast<int16_t>(c.connType);
+            line.incoming.clear();
+            line.dropped = false;
+            rec.log.clear();
+            load({{c.command, c.prompt}});
+            int passes = 0;
+            line.onSend = [&](const QString &) {
+                line.incoming += c.answer.left(cut);
+                passes = 0;
+            };
+            rec.onTurn = [&] {
+                if (++passes == 30)
+                    line.incoming += c.answer.mid(cut);
+                if (passes == 1500)
+                    state.gbCancelSend = true;
+            };
+            if (c.outcome == RunOutcome::Cancelled)
+                prompter.answer(platform::Answer::Abort, QStringLiteral("do not have access to this overlay"));
+            EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, c.outcome);
+            // The wait ends with the read that completed the word: the first, or the second (the
+            // rest of the answer); a wait ended by the echo would miss the rest.
+            const qsizetype end = c.answer.lastIndexOf(c.word) + qsizetype(std::strlen(c.word));
+            EXPECT_EQ(rec.log, cut >= end ? c.answer.left(cut) : c.answer);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// An answer that came in one large read is handed on in pieces: the pre-extraction box drops 4096
+// characters when it holds more than 16000, so it gets pieces no larger, on both lines, whole and
+// in order; and the serial wait reads at most kStoreCap bytes a pass, as the telnet wait does.
+TEST_F(ScriptRunnerTest, aLargeReadIsHandedOnAndSearchedInPieces) {
+    QByteArray answer;
+    for (int k = 0; answer.size() < 200'000; ++k)
+        answer += QByteArray::number(k).rightJustified(8, '.');
+    answer += "\r\n>";
+    for (bool telnet : {true, false}) {
+        SCOPED_TRACE(telnet ? "telnet" : "serial");
+        line.isTelnet = telnet;
+        rec.pre.clear();
+        rec.largestPre = 0;
+        runner.setPreExtraction(true);
+        load({{"PRT", "\n>"}});
+        line.answers = {{QStringLiteral("PRT\r"), answer}};
+        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+        EXPECT_EQ(vb::ToAnsi(rec.pre), answer);
+        EXPECT_LE(rec.largestPre, 4096);
+    }
+    EXPECT_LE(line.largestRead, ScriptRunner::kStoreCap);
+}
+
 // A PBX that never pauses during a telnet wait: the line holds at most about kStoreCap bytes, and
 // the screen and the capture get every byte, in order.
 TEST_F(ScriptRunnerTest, aTelnetWaitKeepsTheLineBoundedAndCapturesEverything) {
@@ -596,6 +682,91 @@ TEST(PromptScan, holdsLittleWhateverGoesThroughAndFindsEachPromptOnce) {
     scan.feed("A\n>");
     scan.taken(3);                     // handed on before it was searched
     EXPECT_EQ(scan.find("\n>"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The serial answer as a wait that kept it whole would see it: the capture's form of everything
+// received (line ends CR LF, NULs gone), cut after the first echo of the command.
+struct WholeAnswer {
+    void feed(const QByteArray &raw, bool force7Bit) {
+        QByteArray bytes = raw;
+        for (char &c : bytes)
+            if (force7Bit && static_cast<unsigned char>(c) > 128)
+                c = static_cast<char>(static_cast<unsigned char>(c) - 128);
+        text += ends.apply(vb::FromAnsi(bytes)).remove(QChar(0));
+    }
+    bool cutAfter(const QString &echo) {
+        const qsizetype at = text.indexOf(echo);
+        if (at < 0)
+            return false;
+        text = text.mid(at + echo.size());
+        return true;
+    }
+    QString text;
+    capturetext::LineEnds ends;
+};
+
+// What a serial wait finds in an answer fed in random pieces, against the whole answer searched
+// again after each piece: every text (the empty one, one with a line end, one in the code page's
+// upper half, one outside the code page), before and after the echo is cut, and the answer's
+// length; line ends and the eighth bit as the wait reads them.
+TEST(AnswerScan, findsWhatTheWholeAnswerHoldsWhereverItIsCut) {
+    const QStringList texts{QStringLiteral("ABC"),   // the echo, cut once found
+                            QStringLiteral("AB"),        QStringLiteral("CA\r\nB"), QStringLiteral("\n>"),
+                            QStringLiteral("BBB"),       QString(),                 QString(QChar(0xC4)) + u'A',
+                            QStringLiteral("A") + QChar(0x100)};
+    const QByteArray alphabet("ABC>\r\n\0\xc4\xc1", 9);
+    std::mt19937 random(67);
+    for (int round = 0; round < 400; ++round) {
+        const bool force7Bit = round % 2 == 1;
+        promptscan::AnswerScan scan;
+        scan.restart(texts, force7Bit, false);
+        WholeAnswer whole;
+        bool cut = false;
+        QByteArray stream;
+        const int pieces = 1 + static_cast<int>(random() % 30);
+        for (int p = 0; p < pieces; ++p) {
+            QByteArray piece;
+            for (auto n = random() % 12; n > 0; --n)
+                piece += alphabet.at(static_cast<qsizetype>(random() % alphabet.size()));
+            stream += piece;
+            scan.feed(piece);
+            whole.feed(piece, force7Bit);
+            if (!cut) {
+                cut = scan.cutAfter(0);
+                ASSERT_EQ(cut, whole.cutAfter(texts.at(0))) << stream.toStdString();
+            }
+            for (int k = 1; k < texts.size(); ++k)
+                ASSERT_EQ(scan.holds(k), whole.text.contains(texts.at(k)))
+                    << "text " << k << ", force7Bit " << force7Bit << ", stream " << stream.toPercentEncoding().toStdString();
+            ASSERT_EQ(scan.length(), whole.text.size()) << stream.toPercentEncoding().toStdString();
+        }
+    }
+}
+
+// However long the answer, the wait holds the longest text and a little more; a text longer than
+// the usual window, cut by pieces' ends, is still found.
+TEST(AnswerScan, holdsLittleOfAnEndlessAnswer) {
+    const QString longText = QString(1000, u'y') + u'>';
+    promptscan::AnswerScan scan;
+    scan.restart({QStringLiteral("\n>"), longText}, false, false);
+    const QByteArray piece(4096, 'x');
+    qsizetype most = 0;
+    for (int k = 0; k < 4096; ++k) {   // 16 MiB
+        scan.feed(piece);
+        most = std::max(most, scan.held());
+    }
+    EXPECT_FALSE(scan.holds(0));
+    EXPECT_EQ(scan.length(), 16 << 20);
+    EXPECT_LE(most, longText.size() + 3 * 4096);
+    const QByteArray tail = vb::ToAnsi(longText);
+    for (qsizetype at = 0; at < tail.size(); at += 300)
+        scan.feed(tail.mid(at, 300));
+    EXPECT_TRUE(scan.holds(1));
+    EXPECT_FALSE(scan.holds(0));
 }
 
 }  // namespace

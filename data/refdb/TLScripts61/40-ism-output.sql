@@ -10,14 +10,21 @@
 -- A rule may also name an ISM's position by its token (currentSLTIndex, SLTIndexForDECTVisitors
 -- ...), which the engine replaces in every column.
 --
--- Every ISM has a row for any system (Priority 10): the limit read from the LOG file (or the
--- limit the user accepted in its place) on the order file, and the limit and the figure in use as
--- two lines of the Summary report. Rows of higher priority come first:
+-- Every ISM has a row for any system (Priority 10): the limit read from the LOG file, or the
+-- limit the user accepted in its place, on the order file and as the first of two lines of the
+-- Summary report, the figure in use as the second. The Summary report's first value is the value
+-- the order file carries (the report shows "N/A" where the file writes the not-available value),
+-- so that what the user reads, what the ISM check compares and what the order file carries are
+-- one value. Rows of higher priority come first:
 --   - the newer ISM names are hidden in the Summary report on releases before 25, where the PBX
 --     does not know them, and carry the not-available value on the order file;
---   - the TOTAL ISMs report the telephones in use plus those allocated on the upgrade screen, and
---     ACD AGENTS and AST their limit plus the allocation when there is one: a reference to an
---     allocation makes the value recalculated on every output run;
+--   - the TOTAL ISMs report the telephones in use (the figure the ISM calculation works out from
+--     the set counts, lgCalculated: the LOG file holds no figures of their own) plus those
+--     allocated on the upgrade screen, and ACD AGENTS and AST, once agents or AST are
+--     allocated, those in use plus those allocated (the screen offers at most the figure left,
+--     so they stay within the limit read); such a value is no higher than the limit the user
+--     accepted in its place, and a reference to an allocation in the first Summary value makes
+--     it recalculated on every output run;
 --   - the older and newer names of the visitor pair take each other's limit when theirs is missing.
 
 -- The rows of every ISM without a rule of its own.
@@ -26,7 +33,7 @@ INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_r
                         Comment, PlainCalculation)
 SELECT name, 10, 'True',
        'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
-       'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE)',
+       'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
        'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
        trim(name), trim(name) || ' limit', trim(name) || ' in use', 1,
        CASE WHEN idx IN (5, 6, 7, 12, 19) THEN 'LD 22 SLT' END,
@@ -41,7 +48,7 @@ INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_r
                         Comment, PlainCalculation) VALUES
     ('TNS', 10, 'True',
      'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE)',
+     'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
      'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
      'TNS', 'TNs limit', 'TNs in use', 1, 'the "TNS" row of LD 22', 'THIS_ISM.sTotal');
 
@@ -60,55 +67,56 @@ INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_r
                         TLIOutput_text, SummaryOutput_text1, SummaryOutput_text2, VisibleInSummary,
                         Comment, PlainCalculation) VALUES
     ('WIRELESS VISITORS', 10, 'True',
-     'fromPrjData.getPrefered(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_DECT_VISITORS.sTotal), NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_DECT_VISITORS.sTotal), NOT_AVAILABLE)',
+     'fromPrjData.getPrefered(fromPrjData.overwrite(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_DECT_VISITORS.sTotal), THIS_ISM.sOverWrite), NOT_AVAILABLE)',
+     'fromPrjData.getPrefered(fromPrjData.overwrite(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_DECT_VISITORS.sTotal), THIS_ISM.sOverWrite), NOT_AVAILABLE)',
      'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
      'WIRELESS VISITORS', 'WIRELESS VISITORS limit', 'WIRELESS VISITORS in use', 1, NULL, 'THIS_ISM.sTotal'),
     ('DECT VISITOR USERS', 10, 'True',
-     'fromPrjData.getPrefered(fromPrjData.getPrefered(THIS_ISM.sTotal, fromPrjData.colSystemISMs(SLTIndexForWirelessVisitors).sTotal), NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_WIRELESS_VISITORS.sTotal), NOT_AVAILABLE)',
+     'fromPrjData.getPrefered(fromPrjData.overwrite(fromPrjData.getPrefered(THIS_ISM.sTotal, fromPrjData.colSystemISMs(SLTIndexForWirelessVisitors).sTotal), THIS_ISM.sOverWrite), NOT_AVAILABLE)',
+     'fromPrjData.getPrefered(fromPrjData.overwrite(fromPrjData.getPrefered(THIS_ISM.sTotal, ISM_WIRELESS_VISITORS.sTotal), THIS_ISM.sOverWrite), NOT_AVAILABLE)',
      'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
      'DECT VISITOR USERS', 'DECT VISITOR USERS limit', 'DECT VISITOR USERS in use', 1, NULL, 'THIS_ISM.sTotal');
 
--- ACD AGENTS and AST: the limit, raised by the allocation when there is one.
-INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_ref1, SummaryOutput_ref2,
-                        TLIOutput_text, SummaryOutput_text1, SummaryOutput_text2, VisibleInSummary,
-                        Comment, PlainCalculation) VALUES
-    ('ACD AGENTS', 30, 'CLng(fromPrjData.getSum(Alloc_ACDAGENT, "0")) > 0 And ISM_ACD_AGENTS.sTotal <> "N/A"',
-     'fromPrjData.getSum(THIS_ISM.sTotal, Alloc_ACDAGENT)',
-     'fromPrjData.getSum(THIS_ISM.sTotal, Alloc_ACDAGENT)', 'Alloc_ACDAGENT',
-     'ACD AGENTS', 'ACD AGENTS limit', 'ACD AGENTS allocated', 1, 'wired for', 'THIS_ISM.sTotal'),
-    ('ACD AGENTS', 10, 'True',
-     'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
-     'ACD AGENTS', 'ACD AGENTS limit', 'ACD AGENTS in use', 1, NULL, 'THIS_ISM.sTotal'),
-    ('AST', 30, 'CLng(fromPrjData.getSum(Alloc_AST, "0")) > 0 And THIS_ISM.sTotal <> "N/A"',
-     'fromPrjData.getSum(THIS_ISM.sTotal, Alloc_AST)',
-     'fromPrjData.getSum(THIS_ISM.sTotal, Alloc_AST)', 'Alloc_AST',
-     'AST', 'AST limit', 'AST allocated', 1, 'wired for', 'THIS_ISM.sTotal'),
-    ('AST', 10, 'True',
-     'fromPrjData.getPrefered(fromPrjData.overwrite(THIS_ISM.sTotal, THIS_ISM.sOverWrite), NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE)',
-     'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
-     'AST', 'AST limit', 'AST in use', 1, NULL, 'THIS_ISM.sTotal');
+-- ACD AGENTS, AST and the TOTAL ISMs report a quantity that follows the allocations of the upgrade
+-- screen, no higher than the limit the user accepted in its place (2147483647 stands for no such
+-- limit): the TOTAL ISMs the telephones calculated from the set counts plus those allocated; ACD
+-- AGENTS and AST their limit, or once agents or AST are allocated those in use plus those
+-- allocated, in one row each, so that the allocation is named in the first Summary value
+-- whichever applies.
+CREATE TEMP TABLE allocated (ism TEXT, allocation TEXT, label TEXT, quantity TEXT);
+INSERT INTO temp.allocated (ism, allocation, label, quantity) VALUES
+    ('ACD AGENTS', 'Alloc_ACDAGENT', 'ACD AGENTS limit', 'fromPrjData.IIFzero(Alloc_ACDAGENT, ' ||
+     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_ACDAGENT))'),
+    ('AST', 'Alloc_AST', 'AST limit', 'fromPrjData.IIFzero(Alloc_AST, ' ||
+     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_AST))'),
+    ('ANALOGUE TELEPHONES TOTAL', 'Alloc_Analog', 'Analogue telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_Analog)'),
+    ('DIGITAL TELEPHONES TOTAL', 'Alloc_Digital', 'Digital telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_Digital)'),
+    ('CLASS TELEPHONES TOTAL', 'Alloc_CLASS', 'CLASS telephones, calculated and allocated',
+     'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_CLASS)');
+UPDATE temp.allocated
+SET quantity = 'fromPrjData.getMinOf(' || quantity || ', fromPrjData.overwrite(2147483647, THIS_ISM.sOverWrite))';
 
--- The TOTAL ISMs: the telephones in use plus those allocated on the upgrade screen.
 INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_ref1, SummaryOutput_ref2,
                         TLIOutput_text, SummaryOutput_text1, SummaryOutput_text2, VisibleInSummary,
-                        Comment, PlainCalculation) VALUES
-    ('ANALOGUE TELEPHONES TOTAL', 10, 'True',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Analog)', 'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Analog)', NULL,
-     'ANALOGUE TELEPHONES TOTAL', 'Analogue telephones, in use and allocated', NULL, 1, 'upgrade quantity',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Analog)'),
-    ('DIGITAL TELEPHONES TOTAL', 10, 'True',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Digital)', 'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Digital)', NULL,
-     'DIGITAL TELEPHONES TOTAL', 'Digital telephones, in use and allocated', NULL, 1, 'upgrade quantity',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_Digital)'),
-    ('CLASS TELEPHONES TOTAL', 10, 'True',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_CLASS)', 'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_CLASS)', NULL,
-     'CLASS TELEPHONES TOTAL', 'CLASS telephones, in use and allocated', NULL, 1, 'upgrade quantity',
-     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_CLASS)');
+                        Comment, PlainCalculation)
+SELECT ism, 10, 'True', quantity, quantity, 'fromPrjData.getPrefered(THIS_ISM.sUsed, NOT_AVAILABLE)',
+       ism, label, ism || ' in use', 1, NULL, 'THIS_ISM.sTotal'
+FROM temp.allocated
+WHERE ism IN ('ACD AGENTS', 'AST')
+ORDER BY rowid;
+
+-- The TOTAL ISMs: the telephones calculated from the set counts plus those allocated on the
+-- upgrade screen.
+INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_ref1, SummaryOutput_ref2,
+                        TLIOutput_text, SummaryOutput_text1, SummaryOutput_text2, VisibleInSummary,
+                        Comment, PlainCalculation)
+SELECT ism, 10, 'True', quantity, quantity, NULL, ism, label, NULL, 1, 'upgrade quantity',
+       'fromPrjData.getSum(THIS_ISM.lgCalculated, ' || allocation || ')'
+FROM temp.allocated
+WHERE ism NOT IN ('ACD AGENTS', 'AST')
+ORDER BY rowid;
 
 INSERT INTO ALIAS_OUTPUT_ISM ("COLUMN", OLD_WORD, NEW_WORD)
 SELECT c.name, a.old, a.new

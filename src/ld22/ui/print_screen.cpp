@@ -7,6 +7,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/print/PagePrinter.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
@@ -182,6 +183,7 @@ void print_screen::PrintLD22Listing() {
         // Where no printer is set up, the printer dialog offers printing to a PDF file, as the
         // reports' printing does; cancelling it prints nothing.
         platform::PrintTarget target = platform::CurrentPrintTarget();
+        QString chosenFile;
         if (platform::NoSystemPrinter(target)) {
             platform::PrinterSetup setup;
             setup.outputFile = QDir(state_.output.gaFavouriteFolders[0]).filePath(QStringLiteral("LD22 Listing.pdf"));
@@ -192,17 +194,24 @@ void print_screen::PrintLD22Listing() {
                 return;
             }
             if (!setup.outputFile.isEmpty())
-                target = platform::PrintTarget::pdf(setup.outputFile);
+                target = platform::PrintTarget::pdf(chosenFile = setup.outputFile);
         }
         auto printer = platform::OpenPrinter(QStringLiteral("LD22 Listing"), target);
         panel3d2_->setText(QStringLiteral("Printing ..."));
         ld22::PrintLD22Listing(*printer, input);
         panel3d1_->hide();
         panel3d2_->hide();
+        // A listing printed to the file the user chose says where it went.
+        if (!chosenFile.isEmpty())
+            platform::Prompter::instance().message(chosenFile + QStringLiteral(" has been saved"), platform::Buttons::OK,
+                                                   platform::Icon::Information, state_.env.gsAppTitle);
     } catch (const std::exception &e) {
         const platform::CaughtError caught = platform::Caught(e);
         panel3d1_->hide();
-        if (caught.number == platform::vberr::kPrinterError)
+        if (const auto *fault = dynamic_cast<const platform::StorageFault *>(&e))
+            platform::Prompter::instance().message(QStringLiteral("The LD 22 listing was not printed: ") + fault->text(),
+                                                   platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+        else if (caught.number == platform::vberr::kPrinterError)
             platform::Prompter::instance().message(
                 caught.description + QStringLiteral("\rEnsure a printer is configured on your machine\rto be able to print reports"),
                 platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);

@@ -65,9 +65,8 @@ namespace {
 // user is told which folder could not be written and why.
 void TellReportNotUpdated(const platform::StorageFault &error, const QString &title) {
     platform::Prompter::instance().message(
-        QStringLiteral("The report shown could not be updated: %1 cannot write to the folder\r%2\r(%3).\r\r")
-                .arg(platform::AppName(), error.folder(), error.reason()) +
-            QStringLiteral("It keeps its earlier content. Make room on that disk or make the folder writable, then make "
+        QStringLiteral("The report shown could not be updated: ") + error.text() +
+            QStringLiteral("\r\rIt keeps its earlier content. Make room on that disk or make the folder writable, then make "
                            "the change again."),
         platform::Buttons::OK, platform::Icon::Exclamation, title);
 }
@@ -268,6 +267,24 @@ void frmRlsFBP::buildLayout() {
     for (const auto &pair : named)
         Child<QLabel>(this, QString::fromLatin1(pair[0]))->setBuddy(Child<QWidget>(this, QString::fromLatin1(pair[1])));
 
+    // Each value gets the room of its largest figure (a quantity of six digits, a count as large as
+    // a box takes, a count's ports), so that none is cut or drawn over the "x16 =" beside it.
+    const QString most = QStringLiteral("999999");
+    const QString count = QStringLiteral("32767");
+    const QString ports = QStringLiteral("524272");
+    const std::pair<const char *, QString> largest[] = {
+        {"txtWiredForToAllocate", most},         {"txtNotAllocated", most},
+        {"txtDigitalAllocated", count},          {"txtAnalogueAllocated", count},
+        {"txtCLASSAllocated", count},            {"txtAcdAgentAllocated", count},
+        {"txtASTAllocated", count},              {"plDigitalAllocatedTotal", ports},
+        {"plAnalogueAllocatedTotal", ports},     {"plAnalogueAllocatedTotalTemp", ports},
+        {"plCLASSAllocatedTotal", ports},        {"txtSplitForAnalog", ports},
+        {"txtSplitForCLASS", ports},             {"plSplitAnal1", upgscreen::SplitCaption(count)},
+        {"lbAcdAgenttoAlloc", QStringLiteral("Max. ") + most},   {"lbASTtoAlloc", QStringLiteral("Max. ") + most},
+    };
+    for (const auto &[name, text] : largest)
+        platform::ui::ReserveRoom(Child<QWidget>(this, QString::fromLatin1(name)), text);
+
     for (int b = 0; b < 7; ++b) {
         QLineEdit *e = boxWidget(static_cast<AllocBox>(b));
         e->installEventFilter(this);
@@ -290,9 +307,12 @@ void frmRlsFBP::buildLayout() {
         cmdPrint_[i]->setGeometry(386, 318, 187, 26);
     }
     cmdSave_[0]->setDefault(true);
-    // The Summary pair is in front until the first tab change.
+    // The Summary pair shows until the first tab change; the Detailed pair under it stays hidden, so
+    // that neither its edges nor the keyboard reach it.
     cmdSave_[0]->raise();
     cmdPrint_[0]->raise();
+    cmdSave_[1]->hide();
+    cmdPrint_[1]->hide();
     auto *exit = new QPushButton(QStringLiteral("&Exit"), form);
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setGeometry(386, 348, 187, 26);
@@ -426,9 +446,6 @@ void frmRlsFBP::Form_Load() {
     setUpUnusedCapacity();
     writeReports();
     tabReport_->setCurrentIndex(0);
-    // Only the pair of buttons of the Summary tab shows, and with it one access key each.
-    cmdSave_[1]->hide();
-    cmdPrint_[1]->hide();
     if (hooks_.hideMainWindow)
         hooks_.hideMainWindow();
 }
@@ -826,6 +843,8 @@ void frmRlsFBP::setHourglass(bool on) {
 }
 
 void frmRlsFBP::reloadSummaryView(const QString &path) { rchReport_[0]->loadFile(path); }
+
+void frmRlsFBP::reloadDetailedView(const QString &path) { rchReport_[1]->loadFile(path); }
 
 // --- Desired service level ----------------------------------------------------------------------
 

@@ -16,13 +16,16 @@
 
 #include "order/OutputOperations.h"
 #include "order/ui/AllocationModel.h"
+#include "platform/StorageError.h"
 #include "reports/ReportFrame.h"
 
 #include <QWidget>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -110,6 +113,7 @@ public:
     modReport::ScreenValues screenValues() const override;
     void setHourglass(bool on) override;
     void reloadSummaryView(const QString &path) override;
+    void reloadDetailedView(const QString &path) override;
 
     // Members the output commands read and set.
     std::unique_ptr<clsFeaturePick> mFeaturePick;
@@ -182,9 +186,11 @@ private:
     bool commandsAvailable();
     void focusFirstEmptyWiredFor();
     // The reaction to the number an output operation ended with (-1: success); command 0 generate,
-    // 1 save, 2 print; started: when the generation began (its file is newer).
-    void react(int command, int index, int code, const QString &description, const QDateTime &started);
-    void failedOrderFile(bool generatedNow);
+    // 1 save, 2 print; started: when the generation began (its file is newer); failure: what the
+    // operation ended with (a file that could not be written tells its folder and cause).
+    void react(int command, int index, int code, const QString &description, const QDateTime &started,
+               const std::exception_ptr &failure = nullptr);
+    void failedOrderFile(bool generatedNow, const std::optional<platform::StorageFault> &fault);
     void failedReport(int index);
 
     bool tnTest() const;

@@ -12,6 +12,7 @@
 #include "platform/ErrorText.h"
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
@@ -108,16 +109,22 @@ Reaction ReactionOf(Command command, int index, int code, const QString &descrip
     }
 }
 
-// The component code an operation ended with: -1 for success.
+// How an operation ended: its component code (-1 for success), the description and the failure.
+struct Ending {
+    int code = -1;
+    QString description;
+    std::exception_ptr failure;
+};
+
 template <typename Operation>
-std::pair<int, QString> Run(Operation &&operation) {
+Ending Run(Operation &&operation) {
     try {
         operation();
-        return {-1, {}};
+        return {};
     } catch (...) {
         const platform::CaughtError error = platform::Caught();
         const int code = error.numbered() ? platform::ComponentError::codeOf(error.number) : -2;
-        return {code < 0 ? -2 : code, error.description};
+        return {code < 0 ? -2 : code, error.description, std::current_exception()};
     }
 }
 
@@ -238,10 +245,9 @@ void frmRlsFBP::cmdGenUpLoad_Click() {
         showWarning(ImportantCaption(state_.env.gsVersion), kImportantText);
     }
     const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-50);
-    const auto [code, description] =
-        Run([&] { operations_->save_QuandelReport(mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
-    react(static_cast<int>(Command::Generate), 0, code, description, started);
-    if (code != -1 && CalaOrNa(region))
+    const Ending ending = Run([&] { operations_->save_QuandelReport(mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
+    react(static_cast<int>(Command::Generate), 0, ending.code, ending.description, started, ending.failure);
+    if (ending.code != -1 && CalaOrNa(region))
         Box(platform::Icon::Critical, kNotSent + u'\r', state_.env.gsAppTitle);
 }
 
@@ -250,20 +256,19 @@ void frmRlsFBP::cmdSave_Click(int index) {
         return;
     if (index == 0 && WarnedRegion(state_.region.gsRegion))
         showWarning(VtgCaption(state_.env.gsVersion), kVtgText);
-    const auto [code, description] =
-        Run([&] { operations_->save_Report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
-    react(static_cast<int>(Command::Save), index, code, description, {});
+    const Ending ending = Run([&] { operations_->save_Report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
+    react(static_cast<int>(Command::Save), index, ending.code, ending.description, {}, ending.failure);
 }
 
 void frmRlsFBP::cmdPrint_Click(int index) {
     if (!commandsAvailable())
         return;
-    const auto [code, description] =
-        Run([&] { operations_->print_report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
-    react(static_cast<int>(Command::Print), index, code, description, {});
+    const Ending ending = Run([&] { operations_->print_report(index, mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
+    react(static_cast<int>(Command::Print), index, ending.code, ending.description, {}, ending.failure);
 }
 
-void frmRlsFBP::react(int commandNumber, int index, int code, const QString &description, const QDateTime &started) {
+void frmRlsFBP::react(int commandNumber, int index, int code, const QString &description, const QDateTime &started,
+                      const std::exception_ptr &failure) {
     const auto command = static_cast<Command>(commandNumber);
     // The operations' wrappers of an unforeseen error and the cancelled printer dialog leave the
     // pointer and the screen as the operation had them.
@@ -272,9 +277,16 @@ void frmRlsFBP::react(int commandNumber, int index, int code, const QString &des
         setEnabled(true);
     }
     const Reaction reaction = ReactionOf(command, index, code, description);
+    const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(failure);
     switch (reaction.kind) {
     case Reaction::Nothing: break;
-    case Reaction::Box: Box(reaction.icon, reaction.text, state_.env.gsAppTitle); break;
+    case Reaction::Box:
+        // An error box of a file that could not be written also says which folder and why.
+        Box(reaction.icon,
+            fault && reaction.icon == platform::Icon::Critical ? reaction.text + QStringLiteral("\r\r") + fault->text()
+                                                               : reaction.text,
+            state_.env.gsAppTitle);
+        break;
     case Reaction::FocusWiredFor:
         Box(reaction.icon, reaction.text, state_.env.gsAppTitle);
         focusFirstEmptyWiredFor();
@@ -282,7 +294,7 @@ void frmRlsFBP::react(int commandNumber, int index, int code, const QString &des
     case Reaction::FailedOrderFile: {
         // Only a file this generation wrote is removed; an older one at the path stays.
         const QFileInfo file(state_.output.gsTLIFilePath);
-        failedOrderFile(file.exists() && file.lastModified().toUTC() >= started);
+        failedOrderFile(file.exists() && file.lastModified().toUTC() >= started, fault);
         break;
     }
     case Reaction::FailedReport: failedReport(index); break;
@@ -290,8 +302,9 @@ void frmRlsFBP::react(int commandNumber, int index, int code, const QString &des
         if (command == Command::Generate && CalaOrNa(state_.region.gsRegion))
             SendTLIFile();
         else if (command == Command::Generate)
-            Box(platform::Icon::Information, QStringLiteral("TLI file saved"), state_.env.gsAppTitle);
-        else if (command == Command::Save)
+            Box(platform::Icon::Information, QStringLiteral("TLI file saved: ") + state_.output.gsTLIFilePath,
+                state_.env.gsAppTitle);
+        else if (command == Command::Save || !state_.output.gsReportSavedPath.isEmpty())
             Box(platform::Icon::Information, state_.output.gsReportSavedPath + QStringLiteral(" has been saved"),
                 state_.env.gsAppTitle);
         else
@@ -312,15 +325,18 @@ void frmRlsFBP::focusFirstEmptyWiredFor() {
     }
 }
 
-void frmRlsFBP::failedOrderFile(bool generatedNow) {
+void frmRlsFBP::failedOrderFile(bool generatedNow, const std::optional<platform::StorageFault> &fault) {
     if (hooks_.showReportSaveInfo)
         hooks_.showReportSaveInfo(QStringLiteral("An error has prevented Trelvane from saving the following TLI file: ") +
                                   state_.output.gsTLIFilePath);
     if (generatedNow)
         QFile::remove(state_.output.gsTLIFilePath);
+    // The support desk only where no cause is known; a folder that could not be written is told.
     Box(platform::Icon::Critical,
-        QStringLiteral("Trelvane is unable to generate the TLI file for this System.\r"
-                       "Please, contact your Trelvane support desk for assistance"),
+        fault ? QStringLiteral("Trelvane is unable to generate the TLI file for this System: ") + fault->text() +
+                    QStringLiteral("\r\rMake room on that disk or choose another folder, then generate the file again.")
+              : QStringLiteral("Trelvane is unable to generate the TLI file for this System.\r"
+                               "Please, contact your Trelvane support desk for assistance"),
         state_.env.gsAppTitle);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/line/SerialLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
@@ -13,6 +14,11 @@
 #include "platform/SettingsKeys.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -24,6 +30,42 @@ namespace {
 
 ComponentError refused(const QString &what) {
     return ComponentError(comperr::kSerialSetting, what, QStringLiteral("SerialLine"));
+}
+
+// Why the device could not be opened. QSerialPort tells a missing device, but one permission
+// error for a lock file held by another program, a device another program holds exclusively and
+// a device this user may not open: the device is asked again, without waiting and without
+// becoming the controlling terminal, for the system's error number.
+QString OpenFailureText(const QString &device, QSerialPort::SerialPortError error, const QString &errorString) {
+    const QString missing = QStringLiteral("the device does not exist");
+    const QString busy = QStringLiteral("the device is in use by another program");
+    if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(device))
+        return missing;
+    if (error == QSerialPort::PermissionError && errorString.contains(QStringLiteral("locking"), Qt::CaseInsensitive))
+        return busy;
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int osError = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    switch (osError) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("this user may not use the device (permission denied)");
+    case EBUSY:
+        return busy;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return missing;
+    case 0:
+        break;
+    default:
+        return QString::fromLocal8Bit(std::strerror(osError));
+    }
+    if (error == QSerialPort::PermissionError)
+        return busy;
+    return errorString.isEmpty() ? QStringLiteral("the device could not be opened") : errorString;
 }
 
 }  // namespace
@@ -200,12 +242,16 @@ int SerialLine::open() {
         port_qt_.close();
     port_qt_.setPortName(deviceName());
     openResult_ = -1;
-    if (!port_qt_.open(QIODevice::ReadWrite))
+    openFailure_.clear();
+    if (!port_qt_.open(QIODevice::ReadWrite)) {
+        openFailure_ = OpenFailureText(deviceName(), port_qt_.error(), port_qt_.errorString());
         return openResult_;
+    }
     onPty_ = QFileInfo(deviceName()).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
     try {
         applySettings();
-    } catch (const ComponentError &) {
+    } catch (const ComponentError &e) {
+        openFailure_ = e.description();
         port_qt_.close();
         return openResult_;
     }

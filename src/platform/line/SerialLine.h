@@ -78,6 +78,10 @@ public:
     // when the device cannot be opened or refuses a setting (the line then stays closed).
     int open();
     int openResult() const { return openResult_; }
+    // Why the last open failed, in plain words ("the device does not exist", "the device is in use
+    // by another program", "this user may not use the device (permission denied)", a refused
+    // setting's reason); empty after an open that succeeded.
+    QString openFailure() const { return openFailure_; }
     // Greater than 0 while open.
     int portOpen() const;
     // Closes the line; a negative result when the device reported a failure. Closing a closed
@@ -135,6 +139,7 @@ private:
     bool rtsCts_ = false;
     bool notify_ = true;
     int openResult_ = 0;
+    QString openFailure_;
     bool onPty_ = false;        // the device is a pty: no speed or framing to set
     LineCounters base_;         // driver counts at the last acknowledge
     LineCounters lastSeen_;     // driver counts at the last check

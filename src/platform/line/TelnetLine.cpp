@@ -2,6 +2,7 @@
 #include "platform/line/TelnetLine.h"
 
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,6 +27,24 @@ const telnet_telopt_t kOptions[] = {
 // The window size told to the server: 80 columns, 24 rows.
 constexpr unsigned char kWindowSize[] = {0, 80, 0, 24};
 
+// The most bytes read from the socket in one turn of the event loop, and the most it holds unread
+// (beyond that the peer waits: TCP's flow control).
+constexpr qint64 kPiece = 64 * 1024;
+constexpr qint64 kReadBuffer = 4 * kPiece;
+// The most answers (to the peer's negotiations) waiting to go out: beyond it the line reads on
+// only once the peer has taken them, so that a peer that never reads cannot fill the memory.
+constexpr qint64 kAnswerBacklog = 4 * kPiece;
+// The longest TTYPE subnegotiation handed to libtelnet (a request is one byte); a longer one is
+// dropped.
+constexpr qsizetype kSubnegotiationLimit = 64;
+
+constexpr unsigned char kIac = TELNET_IAC;
+constexpr unsigned char kSb = TELNET_SB;
+constexpr unsigned char kSe = TELNET_SE;
+constexpr unsigned char kWill = TELNET_WILL;
+constexpr unsigned char kDont = TELNET_DONT;
+constexpr unsigned char kCompress = 85;   // the first compression option, ended by WILL SE
+
 QString optionName(unsigned char option) {
     switch (option) {
     case TELNET_TELOPT_TTYPE: return QStringLiteral("TTYPE");
@@ -41,7 +60,17 @@ QString optionName(unsigned char option) {
 TelnetLine::TelnetLine(QObject *parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::readyRead, this, &TelnetLine::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TelnetLine::onSocketError);
-    connect(&socket_, &QTcpSocket::disconnected, this, &TelnetLine::closed);
+    // A peer that closes after sending: what it sent is read to the end first.
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        while (!closedHere_ && socket_.bytesAvailable() > 0)
+            readPiece();
+        emit closed();
+    });
+    socket_.setReadBufferSize(kReadBuffer);
+    connect(&socket_, &QTcpSocket::bytesWritten, this, [this] {
+        if (socket_.bytesAvailable() > 0)
+            queuePiece();
+    });
     // Commands are short writes answered at once: no waiting to coalesce them.
     connect(&socket_, &QTcpSocket::connected, this,
             [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
@@ -80,6 +109,12 @@ void TelnetLine::startProtocol() {
     }
     store_.clear();
     log_.clear();
+    reading_ = Reading::Data;
+    subData_.clear();
+    toProtocol_.clear();
+    answers_.clear();
+    ttypeAgreed_ = false;
+    closedHere_ = false;
     if (negotiate_)
         telnet_ = telnet_init(kOptions, &TelnetLine::onTelnetEvent, 0, this);
 }
@@ -166,23 +201,160 @@ bool TelnetLine::send(const QByteArray &bytes) {
 bool TelnetLine::sendText(const QString &text) { return send(vb::ToAnsi(text)); }
 
 void TelnetLine::close() {
-    if (socket_.state() != QAbstractSocket::UnconnectedState)
-        socket_.disconnectFromHost();
+    if (socket_.state() == QAbstractSocket::UnconnectedState)
+        return;
+    closedHere_ = true;
+    socket_.disconnectFromHost();
 }
 
-void TelnetLine::abort() { socket_.abort(); }
+void TelnetLine::abort() {
+    closedHere_ = true;
+    socket_.abort();
+}
 
+// One piece now; the next, when more waits, in a later turn of the event loop, so that the
+// window repaints and the cancel button is seen between pieces.
 void TelnetLine::onReadyRead() {
-    const QByteArray bytes = socket_.readAll();
+    pieceQueued_ = false;
+    if (socket_.bytesToWrite() > kAnswerBacklog)
+        return;   // bytesWritten queues the next piece
+    readPiece();
+    if (socket_.bytesAvailable() > 0)
+        queuePiece();
+}
+
+void TelnetLine::queuePiece() {
+    if (pieceQueued_)
+        return;
+    pieceQueued_ = true;
+    QMetaObject::invokeMethod(this, &TelnetLine::onReadyRead, Qt::QueuedConnection);
+}
+
+void TelnetLine::readPiece() {
+    const QByteArray bytes = socket_.read(kPiece);
     if (bytes.isEmpty())
         return;
     const qsizetype before = store_.size();
     if (telnet_)
-        telnet_recv(telnet_, bytes.constData(), static_cast<size_t>(bytes.size()));
+        readTelnet(bytes);
     else
         store_.append(bytes);
     if (store_.size() > before)
         emit received();
+}
+
+// The telnet commands read here; libtelnet gets each negotiation whole and the TTYPE
+// subnegotiation, never a byte of data nor another subnegotiation. Its answers go out once
+// the piece is read.
+void TelnetLine::readTelnet(const QByteArray &bytes) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    const auto *run = p;   // start of the data bytes not stored yet
+    auto storeRun = [&](const unsigned char *upTo) {
+        if (upTo > run)
+            store_.append(reinterpret_cast<const char *>(run), upTo - run);
+    };
+    for (; p < end; ++p) {
+        const unsigned char b = *p;
+        switch (reading_) {
+        case Reading::Data:
+            if (b == kIac) {
+                storeRun(p);
+                reading_ = Reading::Command;
+            }
+            continue;
+        case Reading::Command:
+            run = p + 1;
+            if (b == kIac) {
+                store_.append(static_cast<char>(kIac));
+                reading_ = Reading::Data;
+            } else if (b >= kWill && b <= kDont) {
+                command_ = b;
+                reading_ = Reading::Option;
+            } else if (b == kSb) {
+                reading_ = Reading::SubOption;
+            } else {
+                reading_ = Reading::Data;   // NOP, GA and the other commands: nothing to do
+            }
+            continue;
+        case Reading::Option: {
+            const char negotiation[] = {static_cast<char>(kIac), static_cast<char>(command_), static_cast<char>(b)};
+            toProtocol_.append(negotiation, 3);
+            run = p + 1;
+            reading_ = Reading::Data;
+            continue;
+        }
+        case Reading::SubOption:
+            subOption_ = b;
+            subData_.clear();
+            subKept_ = b == TELNET_TELOPT_TTYPE;
+            reading_ = Reading::Sub;
+            continue;
+        case Reading::Sub:
+            if (b == kIac) {
+                reading_ = Reading::SubCommand;
+            } else if (subOption_ == kCompress && b == kWill) {
+                reading_ = Reading::CompressEnd;   // IAC SB COMPRESS WILL SE
+            } else if (subKept_) {
+                subKept_ = subData_.size() < kSubnegotiationLimit;
+                subData_.append(static_cast<char>(b));
+            }
+            continue;
+        case Reading::SubCommand:
+            if (b == kIac) {   // a data byte 0xFF of the subnegotiation
+                if (subKept_)
+                    subData_.append(static_cast<char>(kIac));
+                reading_ = Reading::Sub;
+                continue;
+            }
+            endSubnegotiation();
+            if (b == kSe) {
+                run = p + 1;
+                reading_ = Reading::Data;
+            } else {
+                reading_ = Reading::Command;   // another command ends it: read as one
+                --p;
+            }
+            continue;
+        case Reading::CompressEnd:
+            reading_ = Reading::Data;
+            run = b == kSe ? p + 1 : p;
+            if (b != kSe)
+                --p;
+            continue;
+        }
+    }
+    if (reading_ == Reading::Data)
+        storeRun(end);
+    if (!toProtocol_.isEmpty()) {
+        QByteArray commands;
+        commands.swap(toProtocol_);
+        collectingAnswers_ = true;
+        telnet_recv(telnet_, commands.constData(), static_cast<size_t>(commands.size()));
+        collectingAnswers_ = false;
+    }
+    if (!answers_.isEmpty()) {
+        socket_.write(answers_);
+        answers_.clear();
+    }
+}
+
+// A subnegotiation ended: a kept one goes to libtelnet whole, in its escaped form.
+void TelnetLine::endSubnegotiation() {
+    if (!subKept_)
+        return;
+    QByteArray whole;
+    whole.append(static_cast<char>(kIac)).append(static_cast<char>(kSb)).append(static_cast<char>(subOption_));
+    whole.append(QByteArray(subData_).replace("\xff", QByteArray("\xff\xff")));
+    whole.append(static_cast<char>(kIac)).append(static_cast<char>(kSe));
+    toProtocol_.append(whole);
+    subData_.clear();
+}
+
+void TelnetLine::addLog(const QString &entry) {
+    if (log_.size() >= kLogLimit)
+        log_.removeFirst();
+    log_.append(entry);
 }
 
 void TelnetLine::onSocketError(QAbstractSocket::SocketError socketError) {
@@ -204,22 +376,31 @@ void TelnetLine::handleEvent(telnet_event_t *event) {
         store_.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
         break;
     case TELNET_EV_SEND:
-        socket_.write(event->data.buffer, static_cast<qint64>(event->data.size));
+        if (collectingAnswers_)
+            answers_.append(event->data.buffer, static_cast<qsizetype>(event->data.size));
+        else
+            socket_.write(event->data.buffer, static_cast<qint64>(event->data.size));
         break;
     case TELNET_EV_DO:
-        log_ << QStringLiteral("DO ") + optionName(event->neg.telopt);
+        addLog(QStringLiteral("DO ") + optionName(event->neg.telopt));
+        if (event->neg.telopt == TELNET_TELOPT_TTYPE)
+            ttypeAgreed_ = true;
         if (event->neg.telopt == TELNET_TELOPT_NAWS)
             telnet_subnegotiation(telnet_, TELNET_TELOPT_NAWS, reinterpret_cast<const char *>(kWindowSize),
                                   sizeof kWindowSize);
         break;
+    case TELNET_EV_DONT:
+        if (event->neg.telopt == TELNET_TELOPT_TTYPE)
+            ttypeAgreed_ = false;
+        break;
     case TELNET_EV_WILL:
-        log_ << QStringLiteral("WILL ") + optionName(event->neg.telopt);
+        addLog(QStringLiteral("WILL ") + optionName(event->neg.telopt));
         break;
     case TELNET_EV_TTYPE:
-        if (event->ttype.cmd == TELNET_TTYPE_SEND) {
+        if (event->ttype.cmd == TELNET_TTYPE_SEND && ttypeAgreed_) {
             const QByteArray name = terminalType().toLatin1();
             telnet_ttype_is(telnet_, name.constData());
-            log_ << QStringLiteral("TTYPE IS ") + terminalType();
+            addLog(QStringLiteral("TTYPE IS ") + terminalType());
         }
         break;
     default:

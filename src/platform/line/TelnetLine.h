@@ -2,14 +2,18 @@
 // negotiation switch is on, plain TCP otherwise.
 //
 // Incoming bytes pipeline:
-//   QTcpSocket::readyRead -> libtelnet (only with negotiation on: options answered, IAC removed)
-//   -> the store of received application bytes -> received()
+//   QTcpSocket::readyRead -> pieces of at most 64 KiB, each read in a turn of the event loop of
+//   its own, and none while 256 KiB of answers wait to go out -> the telnet reader (only with negotiation on: commands taken out, IAC IAC made one
+//   byte) -> the store of received application bytes -> received()
 // The store is taken by the reader: all of it as bytes or text, N bytes, or, with search(),
 // everything through a pattern. Nothing is taken behind the reader's back.
 //
 // Negotiation, when on: TTYPE is answered with the emulation's terminal type ("vt320" by default),
 // NAWS with 80 x 24, ECHO and SGA from the server are accepted, every other option is refused,
-// and a CR sent goes out as CR NUL.
+// and a CR sent goes out as CR NUL. The line reads the telnet commands itself and hands libtelnet
+// each negotiation whole, and of the subnegotiations only TTYPE's: every other one is dropped
+// (COMPRESS and COMPRESS2 among them, so that a peer can never start decompression; what follows
+// their markers is data as sent). A TTYPE request is answered only once TTYPE is agreed.
 //
 // Socket errors are reported by error(code, description) with the code of TelnetErrorCodes.h.
 // A peer that closes the link is no error: the state becomes 0.
@@ -83,8 +87,9 @@ public:
     void close();
     void abort();
 
-    // The negotiation seen so far, one line per option command sent or received
-    // ("recv DO TTYPE", "send WILL TTYPE", "send SB TTYPE IS vt320", ...), for diagnostics and tests.
+    // The last negotiations (at most kLogLimit), one line per option agreed or terminal type
+    // told ("DO TTYPE", "WILL SGA", "TTYPE IS vt320", ...), for diagnostics and tests.
+    static constexpr int kLogLimit = 200;
     QStringList negotiationLog() const { return log_; }
 
 signals:
@@ -97,14 +102,33 @@ private:
     static void onTelnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
     void handleEvent(telnet_event_t *event);
     void onReadyRead();
+    void readPiece();
+    void queuePiece();
+    void readTelnet(const QByteArray &bytes);
+    void endSubnegotiation();
+    void addLog(const QString &entry);
     void onSocketError(QAbstractSocket::SocketError socketError);
     void reportError(int code, const QString &description);
     void startProtocol();
+
+    // Where the telnet reader stands between two pieces.
+    enum class Reading { Data, Command, Option, SubOption, Sub, SubCommand, CompressEnd };
 
     QTcpSocket socket_;
     telnet_t *telnet_ = nullptr;
     QByteArray store_;
     QStringList log_;
+    Reading reading_ = Reading::Data;
+    unsigned char command_ = 0;          // WILL, WONT, DO or DONT waiting for its option
+    unsigned char subOption_ = 0;        // the option of the subnegotiation being read
+    QByteArray subData_;                 // its bytes, while they are handed on
+    bool subKept_ = false;               // it goes to libtelnet (TTYPE, and not too long)
+    QByteArray toProtocol_;              // whole commands for libtelnet, from one piece
+    QByteArray answers_;                 // libtelnet's answers while a piece is read
+    bool collectingAnswers_ = false;     // libtelnet's answers go to answers_
+    bool pieceQueued_ = false;
+    bool ttypeAgreed_ = false;
+    bool closedHere_ = false;            // close() or abort(): what was not read yet is dropped
     QString emulation_;
     int timeoutMs_ = 0;
     bool negotiate_ = false;

@@ -3,7 +3,9 @@
 
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
+#include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
+#include "platform/print/Paper.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -125,6 +127,7 @@ public:
         if (info.isNull())
             throw VbError(vberr::kPrinterError);
         printer_.setPrinterName(info.printerName());
+        printer_.setPageSize(PrinterPaper(info.printerName()));
         printer_.setFullPage(true);
         printer_.setDocName(docName);
         if (!printer_.isValid() || printer_.resolution() <= 0)
@@ -143,22 +146,20 @@ private:
 // A PDF file, written beside its target and put in its place only when the job ends complete.
 class PdfPage : public SpooledPage {
 public:
-    PdfPage(const QString &path, const QString &docName) : file_(path) {
-        if (!QFileInfo(path).absoluteDir().exists())
-            throw VbError(vberr::kPathNotFound);
-        if (!file_.open(QIODevice::WriteOnly))
-            throw VbError(vberr::kPathFileAccessError);
+    PdfPage(const QString &path, const QString &docName) : path_(path), file_(path) {
+        modTools::OpenSaveFile(file_, vberr::kPathFileAccessError);
         writer_ = std::make_unique<QPdfWriter>(&file_);
         writer_->setResolution(static_cast<int>(kTwipsPerInch));
-        writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        writer_->setPageLayout(QPageLayout(LocalePaper(), QPageLayout::Portrait, QMarginsF()));
         writer_->setTitle(docName);
         startSpool(*writer_, writer_->resolution());
     }
     void end() override {
         spool_->playOn(*writer_, nullptr);
         writer_.reset();
-        if (!modTools::CommitSaveFile(file_))
-            throw VbError(vberr::kPathFileAccessError);
+        int osError = 0;
+        if (!modTools::CommitSaveFile(file_, &osError))
+            RaiseWriteFault(vberr::kPathFileAccessError, path_, osError);
     }
     void abort() override {
         spool_.reset();
@@ -167,6 +168,7 @@ public:
     }
 
 private:
+    QString path_;
     QSaveFile file_;
     std::unique_ptr<QPdfWriter> writer_;
 };
@@ -194,6 +196,8 @@ const RecordedItem *PageRecording::find(const QString &text) const {
 RecordingPage::RecordingPage(std::shared_ptr<PageRecording> recording, double width, double height)
     : recording_(std::move(recording)), width_(width), height_(height) {
     recording_->items.clear();
+    recording_->paperWidth = width_;
+    recording_->paperHeight = height_;
     recording_->pages = 0;
     recording_->ended = false;
     recording_->aborted = false;
@@ -326,12 +330,15 @@ bool NoSystemPrinter(const PrintTarget &target) {
 
 std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarget &target) {
     std::unique_ptr<PageDevice> device;
-    if (target.recording)
-        device = std::make_unique<RecordingPage>(target.recording);
-    else if (!target.pdfFile.isEmpty())
+    if (target.recording) {
+        // The paper a PDF file of the same printout would have, in twips.
+        const QSizeF paper = LocalePaper().size(QPageSize::Point) * 20;
+        device = std::make_unique<RecordingPage>(target.recording, paper.width(), paper.height());
+    } else if (!target.pdfFile.isEmpty()) {
         device = std::make_unique<PdfPage>(target.pdfFile, docName);
-    else
+    } else {
         device = std::make_unique<SystemPage>(docName);
+    }
     return std::make_unique<PagePrinter>(std::move(device));
 }
 

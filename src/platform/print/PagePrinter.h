@@ -9,7 +9,8 @@
 // pages are drawn whole before the printer's job is opened, so a printout that fails part way
 // prints nothing.
 // OpenPrinter() is the one place that picks the device, from the print target (the system's
-// default printer unless a test names a PDF file or a recording).
+// default printer unless a test names a PDF file or a recording), and its paper (Paper.h: the
+// printer's default paper, else the locale's).
 #pragma once
 
 #include <QFont>
@@ -60,6 +61,8 @@ struct RecordedItem {
 
 struct PageRecording {
     QList<RecordedItem> items;
+    double paperWidth = 0;    // the paper of the last job, in twips
+    double paperHeight = 0;
     int pages = 0;         // pages of the last ended job
     bool ended = false;
     bool aborted = false;
@@ -73,7 +76,8 @@ struct PageRecording {
     const RecordedItem *find(const QString &text) const;
 };
 
-// The printer's pages, on letter-size paper by default, measured in twips at 1440 dots per inch.
+// The printer's pages, measured in twips at 1440 dots per inch; OpenPrinter gives them the paper
+// a PDF file would have (the locale's), a test may name another.
 class RecordingPage : public PageDevice {
 public:
     explicit RecordingPage(std::shared_ptr<PageRecording> recording, double width = 12240, double height = 15840);

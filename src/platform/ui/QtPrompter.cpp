@@ -199,6 +199,24 @@ QString FilterSuffix(const QString &filter) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// Whether a file name is one the filter shows: its patterns ("*.txt *.TXT") compared without
+// regard to case. A filter without patterns, or one of every file, shows every name.
+bool FilterShows(const QString &filter, const QString &fileName) {
+    static const QRegularExpression patterns(QStringLiteral(R"(\(([^)]*)\))"));
+    const QRegularExpressionMatch m = patterns.match(filter);
+    if (!m.hasMatch())
+        return true;
+    for (const QString &pattern : m.captured(1).split(u' ', Qt::SkipEmptyParts)) {
+        if (pattern == u"*" || pattern == u"*.*")
+            return true;
+        const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern),
+                                          QRegularExpression::CaseInsensitiveOption);
+        if (wildcard.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 bool InFolder(const QString &path, const QString &folder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty())
@@ -207,10 +225,14 @@ bool InFolder(const QString &path, const QString &folder) {
     return dir == canonical || dir.startsWith(canonical + u'/');
 }
 
+// The one rule of every place an output goes: never the program's work folder (its temporary
+// reports, working copies and LOG copies) nor a folder inside it.
+bool InWorkFolder(const QString &path) { return InFolder(path, Paths::workFolder()); }
+
 }  // namespace
 
 QString QtPrompter::saveFolder(const QString &asked) const {
-    if (!asked.isEmpty() && QFileInfo(asked).isDir() && !InFolder(asked + QStringLiteral("/x"), Paths::workFolder()))
+    if (!asked.isEmpty() && QFileInfo(asked).isDir() && !InWorkFolder(asked + QStringLiteral("/x")))
         return asked;
     if (!lastSaveFolder_.isEmpty() && QFileInfo(lastSaveFolder_).isDir())
         return lastSaveFolder_;
@@ -218,16 +240,31 @@ QString QtPrompter::saveFolder(const QString &asked) const {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+void QtPrompter::refuseWorkFolder(const QString &title) {
+    Prompter::message(QStringLiteral("This folder holds Trelvane's own working files.\rPlease choose another folder."),
+                      Buttons::OK, Icon::Exclamation, titleOf(title));
+}
+
+bool QtPrompter::refusedInWorkFolder(QFileDialog &dialog, const QString &path, const QString &title) {
+    if (!InWorkFolder(path))
+        return false;
+    refuseWorkFolder(title);
+    dialog.setDirectory(saveFolder(QString()));
+    return true;
+}
+
 // A save dialog as a desktop user knows it: it opens outside the program's work folder (whose
-// temporary reports are no place to save into, and are refused there), and a name typed without
-// an extension gets the one of the chosen file type.
+// temporary reports are no place to save into, and are refused there), and a name that does not
+// end with an extension of the chosen file type gets that type's ("Paris 22.46" becomes
+// "Paris 22.46.rtf"; Qt adds its default suffix only to a name without a dot).
 QString QtPrompter::saveFile(const FileRequest &request) {
     QFileDialog dialog(owner(), titleOf(request.title), saveFolder(request.directory), request.filter);
     dialog.setObjectName(QStringLiteral("SaveFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    const QString firstSuffix = FilterSuffix(request.filter.section(QStringLiteral(";;"), 0, 0));
+    const QString firstFilter = request.filter.section(QStringLiteral(";;"), 0, 0);
+    const QString firstSuffix = FilterSuffix(firstFilter);
     dialog.setDefaultSuffix(firstSuffix);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, firstSuffix](const QString &filter) {
         const QString suffix = FilterSuffix(filter);
@@ -239,36 +276,69 @@ QString QtPrompter::saveFile(const FileRequest &request) {
         QString path = dialog.selectedFiles().value(0);
         if (path.isEmpty())
             break;
+        const QString filter = dialog.selectedNameFilter().isEmpty() ? firstFilter : dialog.selectedNameFilter();
+        const QString suffix = FilterSuffix(filter);
         if (QFileInfo(path).suffix().isEmpty() && !dialog.defaultSuffix().isEmpty())
             path += u'.' + dialog.defaultSuffix();   // a native dialog may not have added it
-        if (InFolder(path, Paths::workFolder())) {
-            Prompter::message(QStringLiteral("This folder holds Trelvane's own working files.\rPlease choose another folder."),
-                    Buttons::OK, Icon::Exclamation, titleOf(request.title));
-            dialog.setDirectory(saveFolder(QString()));
+        else if (!suffix.isEmpty() && !FilterShows(filter, QFileInfo(path).fileName()))
+            path += u'.' + suffix;                    // a dot in the name is no extension of the type
+        if (refusedInWorkFolder(dialog, path, request.title))
             continue;
-        }
         lastSaveFolder_ = QFileInfo(path).absolutePath();
         return path;
     }
     return QString();
 }
 
+// A folder for an output (order files, release files, a favourite folder) or for files to read:
+// it opens and stays outside the program's work folder, by the save dialogs' rule.
 QString QtPrompter::folder(const FolderRequest &request) {
-    return QFileDialog::getExistingDirectory(owner(), titleOf(request.title), request.directory);
+    QFileDialog dialog(owner(), titleOf(request.title), saveFolder(request.directory));
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (chosen.isEmpty())
+            break;
+        if (refusedInWorkFolder(dialog, chosen + QStringLiteral("/x"), request.title))
+            continue;
+        lastSaveFolder_ = QFileInfo(chosen).absoluteFilePath();
+        return chosen;
+    }
+    return QString();
 }
 
+// The printer dialog; printing to a file proposes and takes a file outside the work folder, by the
+// save dialogs' rule.
 bool QtPrompter::printer(PrinterSetup &setup) {
     QPrinter printer;
     if (!setup.printerName.isEmpty())
         printer.setPrinterName(setup.printerName);
+    const auto outside = [this](const QString &file) {
+        const QFileInfo info(file);
+        return QDir(saveFolder(info.absolutePath())).filePath(info.fileName());
+    };
     if (!setup.outputFile.isEmpty())
-        printer.setOutputFileName(setup.outputFile);
+        printer.setOutputFileName(outside(setup.outputFile));
     printer.setCopyCount(setup.copies);
-    QPrintDialog dialog(&printer, owner());
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    for (;;) {
+        // A dialog of its own each time: it shows the printer's file as it stands now.
+        QPrintDialog dialog(&printer, owner());
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        const QString file = printer.outputFileName();
+        if (file.isEmpty() || !InWorkFolder(file)) {
+            if (!file.isEmpty())
+                lastSaveFolder_ = QFileInfo(file).absolutePath();
+            break;
+        }
+        refuseWorkFolder(QString());
+        printer.setOutputFileName(outside(file));
+    }
     setup.printerName = printer.printerName();
     setup.outputFile = printer.outputFileName();
     setup.copies = printer.copyCount();

@@ -15,6 +15,7 @@
 
 #include "platform/Prompter.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace platform::ui {
@@ -49,9 +50,14 @@ private:
     Answer showBox(const MessageRequest &request, const HelpTopic *help);
     // The window a question opens centred on.
     QWidget *owner() const;
-    // Where a save dialog opens: the folder asked for unless that is the program's own work folder,
-    // else the folder of the last save, else the user's documents folder (or home).
+    // Where a save, folder or print-to-file dialog opens: the folder asked for unless that is the
+    // program's own work folder (or inside it), else the folder of the last save, else the user's
+    // documents folder (or home).
     QString saveFolder(const QString &asked) const;
+    // The box that refuses a place in the work folder.
+    void refuseWorkFolder(const QString &title);
+    // When path lies in the work folder: refuses it and turns the dialog to saveFolder, true.
+    bool refusedInWorkFolder(QFileDialog &dialog, const QString &path, const QString &title);
     QString lastSaveFolder_;
 
     QPointer<QWidget> parent_;

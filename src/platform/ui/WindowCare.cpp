@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolBar>
 #include <QWindow>
@@ -33,11 +35,21 @@ namespace {
 // The most room kept between a control that grew and the one it pushes along.
 constexpr int kGap = 4;
 
+// Whether layout, or a layout nested in it, holds w.
+bool Holds(const QLayout *layout, const QWidget *w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || (item->layout() && Holds(item->layout(), w)))
+            return true;
+    }
+    return false;
+}
+
 bool ManagedByLayout(const QWidget *w) {
     const QWidget *parent = w->parentWidget();
     const QLayout *layout = parent ? parent->layout() : nullptr;
     // The layout's menu bar is the layout's too.
-    return layout && (layout->indexOf(const_cast<QWidget *>(w)) >= 0 || layout->menuBar() == w);
+    return layout && (Holds(layout, w) || layout->menuBar() == w);
 }
 
 // Widgets whose children are their own business (scrolled contents, the parts of a combo box or a
@@ -50,14 +62,45 @@ bool LooksInside(const QWidget *w) {
            !qobject_cast<const QSplitter *>(w) && !qobject_cast<const QProgressBar *>(w);
 }
 
+// The property that holds a box's reserved text.
+constexpr char kReserved[] = "trelvaneReservedRoom";
+
+// The size a line edit needs to show text whole: the text, a pixel for the cursor, and what the
+// box keeps around its text room.
+QRect TextRoomIn(const QLineEdit *edit, const QRect &rect);
+
+QSize LineEditSize(const QLineEdit *edit, const QString &text) {
+    // Measured on a box of ample size: a box not yet laid out may have none.
+    const QRect ample(0, 0, 1000, 200);
+    const QSize around = ample.size() - TextRoomIn(edit, ample).size();
+    const QFontMetrics fm = edit->fontMetrics();
+    return QSize(fm.horizontalAdvance(text) + 1, fm.height()) + around;
+}
+
+// The size a label needs to show text on one line.
+QSize LabelSize(const QLabel *label, const QString &text) {
+    const QFontMetrics fm = label->fontMetrics();
+    const int around = 2 * (label->frameWidth() + label->margin());
+    return QSize(fm.horizontalAdvance(text) + around + (label->indent() > 0 ? label->indent() : 0), fm.height() + around);
+}
+
 // The size a control needs for its caption, or an invalid size when it has none to show.
 QSize CaptionSize(const QWidget *w) {
+    const QString reserved = ReservedRoom(w);
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
+        // A text box as high as its font; as wide as its reserved text, when it has one.
+        const QSize need = LineEditSize(edit, reserved);
+        return {reserved.isEmpty() ? 0 : need.width(), need.height()};
+    }
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
-        if (label->text().isEmpty() || !label->pixmap().isNull())
+        if (!label->pixmap().isNull())
             return {};
+        const QSize room = reserved.isEmpty() ? QSize() : LabelSize(label, reserved);
+        if (label->text().isEmpty())
+            return room;
         if (label->wordWrap())
-            return {label->width(), label->heightForWidth(label->width())};
-        return label->sizeHint();
+            return QSize(label->width(), label->heightForWidth(label->width())).expandedTo(room);
+        return label->sizeHint().expandedTo(room);
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
         if (button->text().isEmpty())
@@ -145,9 +188,11 @@ void MakeRoomAlong(const Axis &axis, const std::vector<QWidget *> &kids, const Q
             for (QWidget *b : ordered) {
                 // Rows and columns are those of the design: a control that grew into another's
                 // column does not push it down.
+                // What follows is what stood after it in the design, even where a control that grew
+                // has since carried it past one that only moved.
                 const QRect bNow = b->geometry();
                 const QRect bWas = before.value(b);
-                if (b == a || axis.start(bNow) <= axis.start(now) + kGap ||
+                if (b == a || axis.start(bWas) <= axis.start(was) + kGap ||
                     !Overlap(axis.sideStart(was), axis.sideEnd(was), axis.sideStart(bWas), axis.sideEnd(bWas), 2))
                     continue;
                 following.push_back(b);
@@ -321,6 +366,29 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+}  // namespace
+
+void ReserveRoom(QWidget *box, const QString &widest) {
+    if (box)
+        box->setProperty(kReserved, widest);
+}
+
+QString ReservedRoom(const QWidget *box) { return box ? box->property(kReserved).toString() : QString(); }
+
+QRect LineEditTextRoom(const QLineEdit *edit) { return TextRoomIn(edit, edit->rect()); }
+
+namespace {
+
+QRect TextRoomIn(const QLineEdit *edit, const QRect &rect) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = rect;
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+}
 
 }  // namespace
 

@@ -4,19 +4,36 @@
 // Most forms place their controls at fixed positions and sizes. With a larger desktop font a
 // caption no longer fits the room it was given, so before a window is first drawn every label,
 // button, check box, radio button and group box is widened (or, for word-wrapped labels, made
-// taller) to hold its text; what stands to its right (below it) moves along, and the containers
-// grow with what they hold. Controls that a layout places are left to the layout.
+// taller) to hold its text, every text box made as high as its font, and every value box or panel
+// given the room of its largest value (ReserveRoom); what stands to its right (below it) moves
+// along, and the containers grow with what they hold. Controls that a layout places get these
+// sizes as their minimum.
 #pragma once
 
 class QApplication;
+class QLineEdit;
+class QRect;
 class QSize;
 class QString;
 class QWidget;
 
 namespace platform::ui {
 
-// Widens and heightens the controls of window (and the window itself) until every caption fits.
+// Widens and heightens the controls of window (and the window itself) until every caption fits,
+// every box and value panel holds the widest text reserved for it, and every text box is as high
+// as its font. Works on a part of a window too (a panel shown later).
 void FitCaptions(QWidget *window);
+
+// Reserves in a value box or panel (a line edit or a label that the program fills) the room of
+// widest, its largest value: wherever its window is fitted, it gets at least the room that text
+// needs in its font, and what stands beside it moves along.
+void ReserveRoom(QWidget *box, const QString &widest);
+// The text reserved in box (empty when none).
+QString ReservedRoom(const QWidget *box);
+
+// The room a line edit draws its text in, as it paints: its contents less its text margins and
+// the two pixels it keeps on each side.
+QRect LineEditTextRoom(const QLineEdit *edit);
 
 // The width a window needs for its whole title in the window manager's title bar: the text in a
 // bold face and room for the icon and the title bar's buttons.

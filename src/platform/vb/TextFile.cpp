@@ -65,8 +65,14 @@ TextReader::TextReader() = default;
 TextReader::TextReader(const QString &path) : path_(path) {
     auto file = std::make_unique<QFile>(path);
     // A folder opens as a file on some systems; it is never a text file.
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly))
+    errno = 0;
+    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly)) {
+        const int osError = errno;
+        // A file there that this user may not read is no fault of its content: told with its cause.
+        if (osError == EACCES || osError == EPERM)
+            platform::RaiseReadFault(vberr::kPermissionDenied, path, osError);
         raiseFor(openFailureNumber(path, false), path);
+    }
     device_ = file.get();
     owned_ = std::move(file);
 }
@@ -100,9 +106,13 @@ bool TextReader::refill() {
         return false;
     if (buffer_.size() < kBufferSize)
         buffer_.resize(kBufferSize);
+    errno = 0;
     const qint64 n = device_->read(buffer_.data(), kBufferSize);
-    if (n < 0)
+    if (n < 0) {
+        if (!path_.isEmpty())
+            platform::RaiseReadFault(vberr::kDeviceIoError, path_, errno);
         raiseFor(vberr::kDeviceIoError, path_);
+    }
     bufferLen_ = n;
     return n > 0;
 }
@@ -188,11 +198,14 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         file_ = std::make_unique<QSaveFile>(path);
     } else if (mode == Mode::ReplaceCopy) {
         // The same through a temporary file of our own, renamed without a flush to the disk.
-        if (QFileInfo(path).isDir() || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
-            raiseFor(openFailureNumber(path, true), path);
+        if (QFileInfo(path).isDir())
+            raiseWriteFor(openFailureNumber(path, true), path, EISDIR);
+        if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
+            raiseWriteFor(openFailureNumber(path, true), path, EACCES);
         auto temp = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        errno = 0;
         if (!temp->open())
-            raiseFor(openFailureNumber(path, true), path);
+            raiseWriteFor(openFailureNumber(path, true), path, errno);
         file_ = std::move(temp);
         buffer_.reserve(kBufferSize);
         return;
@@ -201,7 +214,7 @@ TextWriter::TextWriter(const QString &path, Mode mode) : path_(path), mode_(mode
         flags |= mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate;
     }
     if (QFileInfo(path).isDir())
-        raiseFor(openFailureNumber(path, true), path);
+        raiseWriteFor(openFailureNumber(path, true), path, EISDIR);
     errno = 0;
     if (!file_->open(flags))
         raiseWriteFor(openFailureNumber(path, true), path, errno);

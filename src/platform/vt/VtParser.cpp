@@ -22,7 +22,7 @@ enum class Use {
     TabClear,   // TBC: 0 or 3
     Status,     // DSR: 5 (status) or 6 (cursor position)
     Cursor,     // DECDSR: 6 (cursor position)
-    Attributes, // DA and DA2: no parameter or 0
+    Attributes, // DA and DA2: no parameter or the one parameter 0
     Modes,      // SM and RM: IRM (4) and LNM (20)
     DecModes,   // DECSET and DECRST: DECCKM 1, DECSCNM 5, DECOM 6, DECAWM 7, DECTCEM 25
     Protect,    // DECSCA: 0, 1 or 2
@@ -165,7 +165,7 @@ void VtParser::clearSequence() {
     parameters_.clear();
 }
 
-QList<VtParser::Piece> VtParser::parse(const QByteArray &bytes) {
+const QList<VtParser::Piece> &VtParser::parse(const QByteArray &bytes) {
     out_.clear();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
@@ -175,9 +175,7 @@ QList<VtParser::Piece> VtParser::parse(const QByteArray &bytes) {
         default: parseAnsi(b); break;
         }
     }
-    QList<Piece> pieces;
-    pieces.swap(out_);
-    return pieces;
+    return out_;
 }
 
 // Consecutive output goes on as one piece of at most kMaxBlock bytes, cut between whole forms
@@ -496,7 +494,9 @@ void VtParser::csiDispatch(unsigned char final) {
         parameters << in[0];
         break;
     case Use::Attributes:
-        if (!in.isEmpty() && in[0] > 0)
+        // The question has at most the parameter 0; the answers ("?1;2", ">0;100;0") have more,
+        // so that an answer echoed by the host is never asked again.
+        if (in.size() > 1 || (!in.isEmpty() && in[0] > 0))
             return;
         break;
     case Use::Modes:

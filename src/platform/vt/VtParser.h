@@ -70,7 +70,9 @@ public:
     void setEmulation(int emulation);   // also resets the state
     void reset();
 
-    QList<Piece> parse(const QByteArray &bytes);
+    // The pieces of these bytes; valid until the next call (the list keeps its room from one call
+    // to the next, so that a flood of short pieces does not allocate it again each time).
+    const QList<Piece> &parse(const QByteArray &bytes);
 
 private:
     enum class State {

@@ -3,6 +3,10 @@
 
 #include "platform/vb/CodePage.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 #include <vterm.h>
 
 namespace platform::vt {
@@ -10,23 +14,91 @@ namespace platform::vt {
 namespace {
 
 QString cellsText(const VTermScreenCell *cells, int count) {
-    QString line;
+    QVarLengthArray<char32_t, 256> codes;
     for (int i = 0; i < count; ++i) {
         const VTermScreenCell &c = cells[i];
         if (c.width == 0)   // the right half of a wide character
             continue;
         if (c.chars[0] == 0) {
-            line += QLatin1Char(' ');
+            codes.append(U' ');
             continue;
         }
-        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k) {
-            const char32_t code = c.chars[k];
-            line += QString::fromUcs4(&code, 1);
-        }
+        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k)
+            codes.append(c.chars[k]);
     }
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    return line;
+    qsizetype size = codes.size();
+    while (size > 0 && codes[size - 1] == U' ')
+        --size;
+    return size == 0 ? QString() : QString::fromUcs4(codes.constData(), size);
+}
+
+// One form of the canonical stream the parser writes (see VtParser.h), as far as coalescing
+// needs to tell them apart.
+enum class Form { Other, LineFeed, Index, NextLine, Return, ReverseIndex, Erase, Scroll };
+
+struct Unit {
+    Form form;
+    qsizetype size;
+};
+
+Unit unitAt(const char *p, const char *end) {
+    switch (static_cast<unsigned char>(*p)) {
+    case 0x0a:
+    case 0x0b:
+    case 0x0c: return {Form::LineFeed, 1};   // LF, VT and FF act alike
+    case 0x0d: return {Form::Return, 1};
+    case 0x1b:
+        if (end - p < 2)
+            return {Form::Other, end - p};
+        switch (p[1]) {
+        case 'D': return {Form::Index, 2};
+        case 'E': return {Form::NextLine, 2};
+        case 'M': return {Form::ReverseIndex, 2};
+        case '(':
+        case ')': return {Form::Other, std::min<qsizetype>(3, end - p)};
+        case '[': {
+            const char *q = p + 2;
+            while (q < end && !(*q >= 0x40 && *q <= 0x7e))
+                ++q;
+            if (q == end)
+                return {Form::Other, end - p};
+            const bool plain = p[2] >= '0' && p[2] <= '9';   // no marker
+            if (*q == 'J' || *q == 'K')
+                return {Form::Erase, q + 1 - p};
+            if ((plain || q == p + 2) && (*q == 'S' || *q == 'T' || *q == 'L' || *q == 'M'))
+                return {Form::Scroll, q + 1 - p};   // SU, SD, IL, DL
+            return {Form::Other, q + 1 - p};
+        }
+        default: return {Form::Other, 2};
+        }
+    default: break;
+    }
+    // Text (code points are bytes from 0x20 on) up to the next control, or one other control.
+    const char *q = p;
+    while (q < end && static_cast<unsigned char>(*q) >= 0x20)
+        ++q;
+    return {Form::Other, q == p ? 1 : q - p};
+}
+
+bool scrollsUp(Form form) { return form == Form::LineFeed || form == Form::Index || form == Form::NextLine; }
+
+// Part of a run of line feeds (forward) or reverse line feeds, with the CRs between them.
+bool inRun(Form form, bool reverse) {
+    return form == Form::Return || (reverse ? form == Form::ReverseIndex : scrollsUp(form));
+}
+
+// How many (reverse) line feeds the run starting at p holds, up to the limit.
+int runFeeds(const char *p, const char *end, bool reverse, int limit) {
+    int feeds = 0;
+    while (p < end && feeds < limit) {
+        const Unit unit = unitAt(p, end);
+        if (!inRun(unit.form, reverse))
+            break;
+        if (unit.form != Form::Return)
+            ++feeds;
+        p += unit.size;
+    }
+    return feeds;
 }
 
 }  // namespace
@@ -46,6 +118,16 @@ struct VtCallbacks {
             static_cast<VtScreen *>(user)->cursorVisible_ = value->boolean != 0;
         return 1;
     }
+    static int moveRect(VTermRect dest, VTermRect src, void *user) {
+        // A scroll of whole rows: the region is the union of the two rectangles.
+        auto *self = static_cast<VtScreen *>(user);
+        if (dest.start_col == 0 && src.start_col == 0 && dest.end_col == self->columns_ && src.end_col == self->columns_) {
+            self->scrolled_ = true;
+            self->scrollTop_ = std::min(dest.start_row, src.start_row);
+            self->scrollHeight_ = std::max(dest.end_row, src.end_row) - self->scrollTop_;
+        }
+        return 0;   // libvterm goes on as without this callback
+    }
     static int pushLine(int columns, const VTermScreenCell *cells, void *user) {
         static_cast<VtScreen *>(user)->pushScrollback(cellsText(cells, columns));
         return 1;
@@ -57,7 +139,7 @@ struct VtCallbacks {
 
 namespace {
 const VTermScreenCallbacks kCallbacks = {
-    &VtCallbacks::damage, nullptr, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
+    &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
     nullptr, nullptr, &VtCallbacks::pushLine, nullptr,
 };
 }  // namespace
@@ -116,24 +198,180 @@ void VtScreen::feedOwn(const QByteArray &sequences) {
     output_ = kept;
 }
 
-// What the parser wrote for the line's bytes.
-void VtScreen::feedParsed(const QByteArray &canonical) {
-    if (canonical.isEmpty())
+// Bytes for libvterm from the line's input (the parser's, or the coalesced forms of them).
+void VtScreen::feedLine(const char *bytes, qsizetype size) {
+    if (size <= 0)
         return;
     if (observer_)
-        observer_(canonical);
-    vterm_input_write(vt_, canonical.constData(), static_cast<size_t>(canonical.size()));
+        observer_(QByteArray::fromRawData(bytes, size));
+    vterm_input_write(vt_, bytes, static_cast<size_t>(size));
     vterm_screen_flush_damage(screen_);
+}
+
+// What the parser wrote for the line's bytes; runs of (reverse) line feeds, repeated scrolls and
+// repeated erasures carried out at once.
+void VtScreen::feedParsed(const QByteArray &canonical) {
+    const char *p = canonical.constData();
+    const char *end = p + canonical.size();
+    if (!coalescing_) {
+        feedLine(p, end - p);
+        return;
+    }
+    const char *pending = p;   // not handed on yet
+    while (p < end) {
+        const Unit unit = unitAt(p, end);
+        const bool feed = inRun(unit.form, false) || inRun(unit.form, true);
+        const bool forwardRun = feed && runFeeds(p, end, false, 2) == 2;
+        const bool reverseRun = feed && !forwardRun && runFeeds(p, end, true, 2) == 2;
+        if (forwardRun || reverseRun) {
+            feedLine(pending, p - pending);
+            p = feedScrollRun(p, end, reverseRun);
+            pending = p;
+            continue;
+        }
+        if (unit.form == Form::Erase || unit.form == Form::Scroll) {
+            const char *next = p + unit.size;
+            const char *after = next;
+            while (end - after >= unit.size && std::equal(p, next, after))
+                after += unit.size;
+            if (after > next) {
+                feedLine(pending, p - pending);
+                // The same erasure again at once changes nothing (the cursor has not moved); the
+                // same scroll again scrolls the same rows on, all at once.
+                scrolled_ = false;
+                feedLine(p, unit.size);
+                if (unit.form == Form::Scroll && scrolled_) {
+                    const QByteArray count = QByteArray(p + 2, unit.size - 3);
+                    const qint64 rows = std::max(1, count.toInt());
+                    scrollAtOnce((after - next) / unit.size * rows, p[unit.size - 1]);
+                }
+                p = pending = after;
+                continue;
+            }
+        }
+        p += unit.size;
+    }
+    feedLine(pending, end - pending);
+}
+
+// A run of line feeds (with CRs between): each one is handed on alone until one leaves the cursor
+// where it was (at the bottom of the scrolling region, or below it on the last row); every later
+// one does the same again, so the rest scroll the region at once, and one of each kind (for its
+// effect on the column) and a CR, if the run has one, follow. Reverse line feeds at the top
+// likewise. Returns the end of the run.
+const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse) {
+    bool still = false;
+    while (p < end && !still) {
+        const Unit unit = unitAt(p, end);
+        if (!inRun(unit.form, reverse))
+            return p;
+        const int row = cursorRow_;
+        scrolled_ = false;
+        feedLine(p, unit.size);
+        still = unit.form != Form::Return && cursorRow_ == row;
+        p += unit.size;
+    }
+    if (!still)
+        return p;
+    const bool scrolled = scrolled_;
+    qint64 feeds = 0;
+    bool carriageReturn = false;
+    const char *lastOf[3] = {nullptr, nullptr, nullptr};   // the last LF/VT/FF, IND, NEL (or RI)
+    while (p < end) {
+        const Unit unit = unitAt(p, end);
+        if (!inRun(unit.form, reverse))
+            break;
+        if (unit.form == Form::Return) {
+            carriageReturn = true;
+        } else {
+            ++feeds;
+            lastOf[unit.form == Form::LineFeed ? 0 : unit.form == Form::NextLine ? 2 : 1] = p;
+        }
+        p += unit.size;
+    }
+    qint64 kinds = 0;
+    for (const char *last : lastOf)
+        kinds += last ? 1 : 0;
+    if (scrolled)
+        scrollAtOnce(feeds - kinds, reverse ? 'T' : 'S');
+    for (const char *last : lastOf)
+        if (last)
+            feedLine(last, unitAt(last, end).size);
+    if (carriageReturn)
+        feedLine("\r", 1);
+    return p;
+}
+
+// Scrolls the rows of the last scroll count rows on with the control sequence of that final: up
+// (SU, DL) in steps of fewer rows than the scrolled rows, so that libvterm moves each row from the
+// top of the screen into the scroll-back, or down (SD, IL) at once. Once the rows are blank,
+// scrolling up on only adds blank rows to the scroll-back.
+void VtScreen::scrollAtOnce(qint64 count, char final) {
+    const int top = scrollTop_;
+    const int height = scrollHeight_;
+    if (count <= 0 || height < 2)
+        return;
+    // The screen's own sequences (in vTty too, whose input from the line holds no escape).
+    auto scroll = [this, final](qint64 rows) {
+        const QByteArray sequence = "\x1b[" + QByteArray::number(rows) + final;
+        vterm_input_write(vt_, sequence.constData(), static_cast<size_t>(sequence.size()));
+        vterm_screen_flush_damage(screen_);
+    };
+    if (final == 'T' || final == 'L') {
+        scroll(std::min<qint64>(count, height));
+        return;
+    }
+    qint64 done = 0;
+    while (count > 0 && done < height) {
+        const qint64 step = std::min<qint64>(count, height - 1);
+        scroll(step);
+        done += step;
+        count -= step;
+    }
+    if (top == 0)
+        for (qint64 i = std::min<qint64>(count, scrollbackLimit_); i > 0; --i)
+            pushScrollback(QString());
+}
+
+// Whether the reset at pieces[at] is undone by a later one with nothing between that outlasts it
+// (CR, BEL and too few line feeds to scroll from the home position); at becomes the later one.
+bool VtScreen::resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const {
+    int lineFeeds = 0;
+    for (qsizetype next = at + 1; next < pieces.size(); ++next) {
+        const VtParser::Piece &piece = pieces[next];
+        if (piece.kind == VtParser::Piece::Reset) {
+            at = next;
+            return true;
+        }
+        if (piece.kind != VtParser::Piece::Terminal)
+            return false;
+        for (char b : piece.bytes) {
+            if (b == '\n' || b == '\x0b' || b == '\x0c')
+                ++lineFeeds;
+            else if (b != '\r' && b != '\a')
+                return false;
+        }
+        if (lineFeeds > rows_ - 2)
+            return false;
+    }
+    return false;
 }
 
 void VtScreen::write(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
-    for (const VtParser::Piece &piece : parser_.parse(bytes)) {
+    const QList<VtParser::Piece> &pieces = parser_.parse(bytes);
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        const VtParser::Piece &piece = pieces[at];
         switch (piece.kind) {
         case VtParser::Piece::Terminal: feedParsed(piece.bytes); break;
         case VtParser::Piece::Reply: output_ += piece.bytes; break;
-        case VtParser::Piece::Reset: resetTerminal(); break;
+        case VtParser::Piece::Reset:
+            if (coalescing_ && resetUndoneLater(pieces, at))
+                --at;   // the later reset acts
+            else
+                resetTerminal();
+            break;
         }
     }
     if (!output_.isEmpty()) {

@@ -4,7 +4,16 @@
 // Incoming bytes (write): VtParser -> libvterm (UTF-8 mode) -> cells, cursor, scroll-back.
 // The parser reads every byte from the line for the emulation (see VtParser.h) and hands libvterm
 // only checked text, controls and sequences in one canonical form; the screen's own set-up (tab
-// stops, 7- or 8-bit answers) is the only other input libvterm gets.
+// stops, 7- or 8-bit answers) and the scrolls it makes for a run of line feeds (below) are the
+// only other input libvterm gets.
+//
+// Controls whose cost in libvterm is far above a character's are carried out at once where that
+// shows the same: a run of line feeds at the bottom of the scrolling region (each one a scroll of
+// the whole region and a scroll-back line) becomes one scroll by the run's length, a run of
+// reverse line feeds at its top likewise, a scroll (SU, SD, IL, DL) repeated at once becomes one,
+// an erasure repeated at once is done once, and a reset (RIS) followed in the same write by
+// another one, with nothing between that outlasts it, is left to the later one. The screen, the
+// cursor, the scroll-back and the answers are those of the controls one by one.
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
@@ -57,6 +66,9 @@ public:
     void write(const QByteArray &bytes);
     void writeText(const QString &text);
 
+    // Off, every control is handed to libvterm on its own (for the tests that compare the two).
+    void setCoalescing(bool on) { coalescing_ = on; }
+
     // Sees every block of bytes that the line's input hands to libvterm, before libvterm reads
     // it (for the fuzz targets and tests, which check it on their own).
     void setInputObserver(std::function<void(const QByteArray &)> observer) { observer_ = std::move(observer); }
@@ -101,6 +113,10 @@ private:
     void resetTerminal();
     void feedOwn(const QByteArray &sequences);
     void feedParsed(const QByteArray &canonical);
+    void feedLine(const char *bytes, qsizetype size);
+    const char *feedScrollRun(const char *p, const char *end, bool reverse);
+    void scrollAtOnce(qint64 count, char final);
+    bool resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const;
     QByteArray keyVt52(int key, Qt::KeyboardModifiers modifiers, const QString &text) const;
     QByteArray keyAnsi(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     QString lineOfCells(int row) const;
@@ -119,6 +135,11 @@ private:
     std::deque<QString> scrollback_;
     VtParser parser_;                  // the line's bytes, read for the emulation
     QByteArray output_;                // libvterm's output while a key or an answer is built
+    bool coalescing_ = true;
+    // The last scroll of a region libvterm made (rows from 0, the region's first row and height).
+    bool scrolled_ = false;
+    int scrollTop_ = 0;
+    int scrollHeight_ = 0;
     std::function<void(const QByteArray &)> observer_;
 };
 

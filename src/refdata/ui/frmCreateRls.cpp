@@ -4,7 +4,9 @@
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/Version.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -107,6 +109,7 @@ frmCreateRls::frmCreateRls(LoadState &state, std::function<void()> refillMainRel
     status_line_->setFixedWidth(3840 / kTwipsPerPixel);
     status_line_->setFrameShape(QFrame::Panel);
     status_line_->setFrameShadow(QFrame::Sunken);
+    platform::ui::ReserveRoom(status_line_, QStringLiteral("Back-up completed successfully"));   // its longest fixed text
     status_line_->installEventFilter(this);
 
     connect(cboFromRelease_, &QComboBox::activated, this, [this] { cboFromRelease_Click(); });
@@ -163,8 +166,11 @@ void frmCreateRls::info(const QString &text) {
 
 void frmCreateRls::showFailure() {
     const platform::CaughtError caught = platform::Caught(std::current_exception());
+    // A release file that could not be written or read names its folder or file and the cause.
+    const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(std::current_exception());
     platform::Prompter::instance().message(
-        QStringLiteral("ERROR ") + QString::number(caught.number) + u'\r' + caught.description,
+        QStringLiteral("ERROR ") + QString::number(caught.number) + u'\r' + caught.description +
+            (fault ? QStringLiteral("\r\r") + fault->text() : QString()),
         platform::Buttons::OK, platform::Icon::Critical, state_.env.gsAppTitle);
 }
 

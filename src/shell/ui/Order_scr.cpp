@@ -35,6 +35,7 @@
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "platform/Version.h"
+#include "platform/ui/WindowCare.h"
 #include "shell/CommandLine.h"
 #include "shell/WaitCursor.h"
 #include "shell/ui/HelpWindow.h"
@@ -42,6 +43,9 @@
 #include "shell/ui/sys_defaults_scr.h"
 
 namespace {
+
+// The margin kept around the wait panel.
+constexpr int kWaitPanelMargin = 4;
 
 using platform::Buttons;
 using platform::Icon;
@@ -269,7 +273,8 @@ void Order_scr::buildMenus() {
 }
 
 void Order_scr::buildWaitPanel() {
-    panelWaitBack_ = new QFrame(centralWidget());
+    // Over the whole window, menus included (they are disabled while a load runs).
+    panelWaitBack_ = new QFrame(this);
     panelWaitBack_->setObjectName(QStringLiteral("panelWaitBack"));
     panelWaitBack_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panelWaitBack_->setLineWidth(2);
@@ -278,9 +283,9 @@ void Order_scr::buildWaitPanel() {
     auto *SSPanel1 = new QFrame(panelWaitBack_);
     SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
     SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    cmdESC_ = new QPushButton(QStringLiteral("Esc"), panelWaitBack_);
+    cmdESC_ = new QPushButton(QStringLiteral("Cancel"), SSPanel1);
     cmdESC_->setObjectName(QStringLiteral("cmdESC"));
-    cmdESC_->setToolTip(QStringLiteral("Cancel the load"));
+    cmdESC_->setToolTip(QStringLiteral("Cancel the load (Esc)"));
     cmdESC_->setAutoDefault(false);
     cmdESC_->setFocusPolicy(Qt::NoFocus);
 
@@ -313,17 +318,30 @@ void Order_scr::buildWaitPanel() {
     grey.setColor(QPalette::WindowText, Qt::gray);
     lbESC_->setPalette(grey);
 
+    // Each line has the room of the longest text it shows: the longest operation of the route
+    // rules, a file name as the load shortens it (39 characters), the longest step.
+    platform::ui::ReserveRoom(lbuserInfo1_, platform::AppName() + QStringLiteral(" 6.1 is loading an QX 8500 Rls 4 Site Survey on Release 25.40"));
+    platform::ui::ReserveRoom(lbuserInfo2_, QStringLiteral("...ARSEILLE-NORD/SITE-2026-03-WWWW.LOG"));
+    platform::ui::ReserveRoom(lbuserInfoStatusLoading_, QStringLiteral("Commenting LOG file"));
+
     auto *inner = new QVBoxLayout(SSPanel1);
+    inner->setContentsMargins(6, 4, 6, 4);
+    inner->setSpacing(2);
     inner->addWidget(lbuserInfo1_);
     inner->addWidget(lbuserInfo2_);
     inner->addWidget(lbuserInfo3_);
     inner->addStretch();
     inner->addWidget(lbuserInfoStatusLoading_);
     inner->addWidget(ggLoad_);
-    inner->addWidget(lbESC_);
+    // The cancel button beside the hint that names its key.
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch();
+    cancelRow->addWidget(lbESC_);
+    cancelRow->addWidget(cmdESC_);
+    cancelRow->addStretch();
+    inner->addLayout(cancelRow);
     auto *outer = new QVBoxLayout(panelWaitBack_);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->addWidget(cmdESC_, 0, Qt::AlignLeft);
+    outer->setContentsMargins(3, 3, 3, 3);
     outer->addWidget(SSPanel1);
     panelWaitBack_->hide();
 
@@ -336,9 +354,24 @@ void Order_scr::buildWaitPanel() {
     });
 }
 
+QSize Order_scr::waitPanelSize() {
+    // Fitted like a window's controls: every line as high as its font and as wide as its longest text.
+    platform::ui::FitCaptions(panelWaitBack_);
+    return panelWaitBack_->minimumSizeHint().expandedTo(panelWaitBack_->minimumSize());
+}
+
+void Order_scr::makeRoomForWaitPanel() {
+    // The window is at least as large as the wait panel with its margin, so that no line of the
+    // panel is squeezed during a load (at the usual font sizes the window holds it as it is).
+    const QSize need = waitPanelSize() + QSize(2 * kWaitPanelMargin, 2 * kWaitPanelMargin);
+    if (need.width() > width() || need.height() > height())
+        setFixedSize(size().expandedTo(need));
+}
+
 void Order_scr::placeWaitPanel() {
-    const QRect area = centralWidget()->rect();
-    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+    makeRoomForWaitPanel();
+    const QRect area = rect().marginsRemoved(QMargins(kWaitPanelMargin, kWaitPanelMargin, kWaitPanelMargin, kWaitPanelMargin));
+    const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(waitPanelSize()).boundedTo(area.size());
     panelWaitBack_->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     panelWaitBack_->raise();
 }
@@ -424,6 +457,8 @@ void Order_scr::showCentred() {
         // manager keeps it on the screen).
         ensurePolished();
         setFixedSize(sizeHint());
+        // Then as large as the wait panel of a load needs.
+        makeRoomForWaitPanel();
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     show();
@@ -695,6 +730,7 @@ bool Order_scr::eventFilter(QObject *watched, QEvent *event) {
                 if (w->layout())
                     w->layout()->activate();
             setFixedSize(sizeHint());
+            makeRoomForWaitPanel();
         });
         return QMainWindow::eventFilter(watched, event);
     }

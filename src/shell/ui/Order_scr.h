@@ -118,6 +118,8 @@ private:
     void buildMenus();
     void buildWaitPanel();
     void placeWaitPanel();
+    QSize waitPanelSize();
+    void makeRoomForWaitPanel();
 
     // The start-up's System Defaults window: made (loaded) when missing, shown modally, closed.
     std::unique_ptr<sys_defaults_scr> makeSystemDefaults();

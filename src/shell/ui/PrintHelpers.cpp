@@ -6,7 +6,9 @@
 #include "platform/Errors.h"
 #include "platform/FileTools.h"
 #include "platform/Prompter.h"
+#include "platform/StorageError.h"
 #include "platform/print/PageSpool.h"
+#include "platform/print/Paper.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/Version.h"
 
@@ -180,11 +182,8 @@ void printPlan(QPagedPaintDevice &device, const QFont &printerFont, const PrintP
 // A PDF job: written through a save file, so the target is replaced only by a complete document.
 void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &plan) {
     const QString target = printer.outputFileName();
-    if (!QFileInfo(target).absoluteDir().exists())
-        throw platform::VbError(platform::vberr::kPathNotFound);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::VbError(platform::vberr::kPathFileAccessError);
+    modTools::OpenSaveFile(file, platform::vberr::kPathFileAccessError);
     {
         QPdfWriter writer(&file);
         writer.setResolution(printer.resolution());
@@ -193,10 +192,9 @@ void printToPdf(QPrinter &printer, const QFont &printerFont, const PrintPlan &pl
         writer.setCreator(printer.creator().isEmpty() ? platform::AppTitle() : printer.creator());
         printPlan(writer, printerFont, plan, nullptr);   // an unfinished file is never committed
     }
-    if (!modTools::CommitSaveFile(file))
-        throw platform::VbError(platform::vberr::kPathFileAccessError,
-                                platform::VbError::standardText(platform::vberr::kPathFileAccessError) +
-                                    QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+    int osError = 0;
+    if (!modTools::CommitSaveFile(file, &osError))
+        platform::RaiseWriteFault(platform::vberr::kPathFileAccessError, target, osError);
 }
 
 // Round to whole points, halves to the even neighbour; outside the 16-bit range is an overflow.
@@ -337,14 +335,17 @@ QFont PrinterFont(const tPrintFont &font) {
 }
 
 void ApplyPrinterSetup(QPrinter &printer, const platform::PrinterSetup &setup) {
+    // The paper of every printout of the program: the printer's default, or the locale's for a file.
     if (!setup.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(setup.outputFile);
+        printer.setPageSize(platform::LocalePaper());
     } else {
         printer.setOutputFileName(QString());
         printer.setOutputFormat(QPrinter::NativeFormat);
         if (!setup.printerName.isEmpty())
             printer.setPrinterName(setup.printerName);
+        printer.setPageSize(platform::PrinterPaper(setup.printerName));
     }
     printer.setCopyCount(std::max(1, setup.copies));
 }

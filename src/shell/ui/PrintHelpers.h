@@ -64,7 +64,7 @@ bool ChoosePrinterFont(tPrintFont &font);
 QFont PrinterFont(const tPrintFont &font);
 
 // Points the printer at the printer dialog's choice: a PDF file, or a named (or the default)
-// printer, and the number of copies.
+// printer, the number of copies, and the paper every printout takes (platform/print/Paper.h).
 void ApplyPrinterSetup(QPrinter &printer, const platform::PrinterSetup &setup);
 
 }  // namespace modTools

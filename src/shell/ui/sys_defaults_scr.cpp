@@ -443,15 +443,19 @@ void sys_defaults_scr::cmdUserModif_Click() {
     if (!mUser_.UpdateDetails()) {
         // A user who had a real address keeps it; only a first start that never had one ends here.
         if (shell::HasRealEmailAddress(before)) {
+            const QString fault = clsUser::EmailFault(mUser_.sEmailAddress);
             mUser_.sEmailAddress = before.sEmailAddress;
             showUserDetails();
             platform::Prompter::instance().message(
-                QStringLiteral("The email address entered is not valid.\rYour email address stays ") + before.sEmailAddress,
+                QStringLiteral("The email address entered is not valid.\r") + fault + u'\r' + clsUser::EmailRule() +
+                    QStringLiteral("\rYour email address stays ") + before.sEmailAddress,
                 Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
             return;
         }
         platform::Prompter::instance().message(
-            QStringLiteral("Trelvane requires you enter a valid email address\rTrelvane will now exit"), Buttons::OK,
+            QStringLiteral("Trelvane requires you enter a valid email address\r") + clsUser::EmailRule() +
+                QStringLiteral("\rTrelvane will now exit"),
+            Buttons::OK,
             Icon::Critical);
         shell::EndProgram(0);
         QDialog::done(QDialog::Rejected);

@@ -26,6 +26,7 @@
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
@@ -57,7 +58,8 @@ frmProperty::frmProperty(LoadState &state, QWidget *mainWindow, QWidget *parent)
     buildControls();
     buildMenus();
     Form_Load();
-    setFixedSize(sizeHint());
+    // As large as what the connection type shows needs, and no larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmProperty *frmProperty::OpenModeless(LoadState &state, QWidget *mainWindow) {
@@ -96,6 +98,8 @@ void frmProperty::buildControls() {
     txtPass_ = edit(u"txtPass");
     txtPass_->setEchoMode(QLineEdit::Password);
     phone_no_ = edit(u"phone_no");
+    // Room for an international number whole: "00" and the 15 digits a number may have.
+    platform::ui::ReserveRoom(phone_no_, QStringLiteral("00331234567890123"));
     txtHostName_ = edit(u"txtHostName");
     txtTelnetPort_ = edit(u"txtTelnetPort");
     txtTelnetPort_->setMaxLength(5);   // every TCP port, up to 65535
@@ -270,6 +274,8 @@ void frmProperty::LoadPropertySettings() {
 void frmProperty::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     Form_Activate();
+    // The size of the type's row before the window manager places the window.
+    layout()->activate();
 }
 
 int frmProperty::selectedType() const {

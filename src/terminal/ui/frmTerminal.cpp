@@ -178,12 +178,13 @@ void frmTerminal::buildControls() {
         const char *key;
         const char *text;
         const char *tip;
+        const char *widest;   // the longest text the panel shows
     };
     static const Panel kPanels[] = {
-        {"Status", "Status:", "Communications Port Status"},
-        {"Settings", "Settings:", "Communications Port Settings"},
-        {"Port", "", "Selected Port"},
-        {"ConnectTime", "", "Connect Time"},
+        {"Status", "Status:", "Communications Port Status", "To exit, press '+++' then ATH"},
+        {"Settings", "Settings:", "Communications Port Settings", "Settings: 115200,8,N,2"},
+        {"Port", "", "Selected Port", "COM99"},
+        {"ConnectTime", "", "Connect Time", "99:59:59 "},
     };
     for (const Panel &p : kPanels) {
         auto *label = new QLabel(QString::fromLatin1(p.text), sbrStatus_);
@@ -191,6 +192,8 @@ void frmTerminal::buildControls() {
         label->setToolTip(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        // The room of its longest text, in the window's font.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.widest)) + 2 * label->frameWidth());
         sbrStatus_->addWidget(label, 1);
     }
 
@@ -488,10 +491,12 @@ void frmTerminal::setPanelsEnabled(bool on) {
 
 void frmTerminal::OpenLine() {
     bool failed = false;
-    const QString text = QStringLiteral("Port ") + QString::number(state_.terminal.gPortSettings.CommPort) + QStringLiteral(" can not be opened");
+    QString text = QStringLiteral("Port ") + QString::number(state_.terminal.gPortSettings.CommPort) + QStringLiteral(" can not be opened");
     if (serial_->portOpen() > 0)
         serial_->close();
     if (serial_->open() == -1) {
+        // Which device, and why: missing, in use, not permitted, or a setting it refuses.
+        text += QStringLiteral(": ") + serial_->deviceName() + u'\r' + u'(' + serial_->openFailure() + QStringLiteral(").");
         platform::Prompter::instance().message(text, platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
         failed = true;
     }

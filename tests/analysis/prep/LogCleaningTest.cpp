@@ -9,6 +9,7 @@
 #include "platform/vb/NumberSyntax.h"
 #include "state/LoadContext.h"
 #include "support/Fixtures.h"
+#include "support/SeededRounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -663,7 +664,7 @@ private:
 // failure for every capture.
 TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
     CaptureMaker maker(20061207);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < testsupport::SeededRounds(3000, 250); ++round) {
         QByteArray in = maker.capture();
         if (round % 250 == 0) {
             const QByteArray end = round % 500 == 0 ? QByteArray("\r\n") : QByteArray();

@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/ProcessMemory.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SeededRounds.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -111,7 +112,7 @@ TEST(PreparationInMemory, randomTextsGiveTheFilesBytesAndErrors) {
     static const char *const pieces[] = {"\r", "\n", "\r\n", "\t", "***", " ", "PAGE 002\r\n", "\x01", "\xE9",
                                          "REQ END\r\n", "LD 22\r\n", "\r\r\n", "\n\r"};
     QRandomGenerator random(20261215);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < testsupport::SeededRounds(200, 50); ++round) {
         QByteArray text = base;
         const int edits = 1 + int(random.bounded(12));
         for (int e = 0; e < edits; ++e) {

@@ -263,7 +263,7 @@ TEST_F(Ld22DialogsTest, printingTheListingAndItsFailures) {
     }
     EXPECT_TRUE(QFile::exists(pdf));
     // No printer set up: the printer dialog offers a PDF file in the LOG folder; cancelled, nothing
-    // is printed and nothing said; with a file chosen, the listing goes there.
+    // is printed and nothing said; with a file chosen, the listing goes there and the box names it.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
         state_.output.gaFavouriteFolders[0] = dir.path();
@@ -284,10 +284,12 @@ TEST_F(Ld22DialogsTest, printingTheListingAndItsFailures) {
         {
             print_screen window(state_, &grid_, &changes_, QString());
             prompter_.answerPrinter(toFile);
+            prompter_.answer(Answer::OK, chosen + QStringLiteral(" has been saved"));
             click(&window, "cmd_ok");
         }
-        EXPECT_EQ(prompter_.asked().size(), askedBefore + 2);
-        EXPECT_EQ(prompter_.messages().size(), messagesBefore) << "no Printer error";
+        EXPECT_EQ(prompter_.asked().size(), askedBefore + 3);
+        ASSERT_EQ(prompter_.messages().size(), messagesBefore + 1) << "no Printer error";
+        EXPECT_EQ(prompter_.messages().back().text, chosen + QStringLiteral(" has been saved"));
         QFile pdfFile(chosen);
         ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
         EXPECT_TRUE(pdfFile.read(5) == "%PDF-");

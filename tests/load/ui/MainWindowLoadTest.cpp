@@ -109,14 +109,17 @@ TEST_F(MainWindowLoadTest, theLoadedScreenSavesTheDetailedReport) {
     prompter.verifyAllUsed();
     EXPECT_TRUE(testsupport::ReadBytes(saved).startsWith("{\\rtf1"));
 
-    // A report that could not be saved while the order file is still to be generated: the main
-    // window's save information warns that no order file was saved.
+    // A report that could not be saved while the order file is still to be generated: the box
+    // names the folder and why, the command stays for another folder, and the main window's save
+    // information warns that no order file was saved.
     ASSERT_TRUE(child<QPushButton>(screen, "cmdGenUpLoad")->isEnabled());
     prompter.answerSaveFile(dir.filePath(QStringLiteral("missing/detailed.rtf")), QStringLiteral("Details Report"));
-    prompter.answer(Answer::OK, QStringLiteral("unable to generate a Details Report"));
+    prompter.answer(Answer::OK, QStringLiteral("The Details Report was not saved: Trelvane cannot write to the folder\r") +
+                                    dir.filePath(QStringLiteral("missing")) + QStringLiteral("\r(the folder does not exist)."));
     child<QPushButton>(screen, "cmdSave(1)")->click();
     QApplication::processEvents();
     prompter.verifyAllUsed();
+    EXPECT_TRUE(child<QPushButton>(screen, "cmdSave(1)")->isEnabled());
     EXPECT_EQ(w->reportSaveInfo()->toPlainText(),
               QStringLiteral("WARNING: no 'TLI' file saved\nAn error has prevented Trelvane from saving the details report"));
     screen->close();

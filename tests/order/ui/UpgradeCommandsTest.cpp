@@ -147,7 +147,7 @@ TEST_F(UpgradeCommandsTest, reactionTable) {
         {gen, {2013, Icon::Exclamation, QStringLiteral("Trelvane did not create an TLI file")}},
         {gen, {2011, Icon::Critical, QStringLiteral("Trelvane is unable to generate the TLI file for this System.\rDisk full")}},
         {gen, {2001, Icon::Information, QStringLiteral("Please, Enter all the required Wired For values first")}},
-        {gen, {-1, Icon::Information, QStringLiteral("TLI file saved")}},
+        {gen, {-1, Icon::Information, QStringLiteral("TLI file saved: /tmp/O.TLI")}},
         {save0, {2003, Icon::Information, QStringLiteral("Trelvane did not save the summary report")}},
         {save1, {2005, Icon::Information, QStringLiteral("Trelvane did not save the details report")}},
         {save1, {2006, Icon::Exclamation, QStringLiteral("Trelvane did not overwrite existing Details Report")}},
@@ -158,12 +158,17 @@ TEST_F(UpgradeCommandsTest, reactionTable) {
         {print0, {2008, Icon::Critical, QStringLiteral("An error has occured while creating document for printer\rDisk full")}},
         {print1, {2010, Icon::Critical, QStringLiteral("An error has occured while sending document to printer\rDisk full")}},
         {print1, {-1, Icon::Information, QStringLiteral("Details Report sent to printer")}},
+        {print0, {-1, Icon::Information, QStringLiteral("/tmp/S.pdf has been saved")}},
     };
     open("EUROPE");
-    state_.output.gsReportSavedPath = QStringLiteral("/tmp/D.rtf");
+    state_.output.gsTLIFilePath = QStringLiteral("/tmp/O.TLI");
     for (const auto &[button, c] : cases) {
         SCOPED_TRACE(testing::Message() << button.toStdString() << " " << c.code);
         operations_.code = c.code;
+        // The file the operation names: the saved report, the PDF file printed to, none for a printer.
+        state_.output.gsReportSavedPath = button == save1                ? QStringLiteral("/tmp/D.rtf")
+                                          : c.text.endsWith(u"has been saved") ? QStringLiteral("/tmp/S.pdf")
+                                                                              : QString();
         prompter_.answer(platform::Answer::OK);
         const std::size_t before = prompter_.messages().size();
         child<QPushButton>(button)->setEnabled(true);

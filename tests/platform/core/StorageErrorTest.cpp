@@ -111,26 +111,6 @@ TEST(StorageFault, realFailedWritesTellTheirFolderAndCause) {
     }
 }
 
-// Runs the body in a child process whose files may not grow at all: a write kills it (SIGXFSZ),
-// as a program ends at any moment. Returns the child's wait status.
-int InChildThatDiesOnWrite(const std::function<void()> &body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-        rlimit fsize{};
-        ::getrlimit(RLIMIT_FSIZE, &fsize);
-        fsize.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        std::signal(SIGXFSZ, SIG_DFL);
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
 TEST(StorageFault, findingTheCauseLeavesNothingInTheFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -139,7 +119,7 @@ TEST(StorageFault, findingTheCauseLeavesNothingInTheFolder) {
     };
     // A fault without an error number tries nothing: the child lives and the cause is the
     // general one.
-    const int built = InChildThatDiesOnWrite([&] {
+    const int built = testsupport::InChildThatDiesOnWrite(0, [&] {
         const platform::StorageError e(platform::vberr::kDeviceIoError, QStringLiteral("x"), dir.path(), 0);
         if (e.reason() != StorageReason(0))
             ::_exit(2);
@@ -148,13 +128,18 @@ TEST(StorageFault, findingTheCauseLeavesNothingInTheFolder) {
     EXPECT_EQ(entries(), QStringList());
 
     // The folder test asked for on its own, killed in its write, leaves no file behind.
-    const int killed = InChildThatDiesOnWrite([&] { platform::FolderWriteError(dir.path()); });
+    const int killed = testsupport::InChildThatDiesOnWrite(0, [&] { platform::FolderWriteError(dir.path()); });
     EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << killed;
     EXPECT_EQ(entries(), QStringList());
 
     // Asked in a writable folder it finds nothing and leaves nothing; a missing folder and a
     // path under a file are told without making anything.
     EXPECT_EQ(platform::FolderWriteError(dir.path()), 0);
+    {
+        // A limit that lets part of the test write through is a file too large, not a full disk.
+        testsupport::FileSizeLimit limit(1000);
+        EXPECT_EQ(platform::FolderWriteError(dir.path()), EFBIG);
+    }
     EXPECT_EQ(platform::WriteCause(EFBIG, dir.path()), EFBIG);
     EXPECT_EQ(platform::WriteCause(0, dir.path()), 0);
     EXPECT_EQ(platform::FolderWriteError(dir.filePath(QStringLiteral("missing/deeper"))), ENOENT);

@@ -5,9 +5,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/line/TelnetErrorCodes.h"
 #include "support/Peers.h"
+#include "support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,178 @@ TEST(TelnetLine, negotiationOnlyWhileTheSwitchIsOn) {
         for (const QString &lacks : c.transcriptLacks)
             EXPECT_FALSE(text.contains(lacks)) << c.name << " has " << lacks.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// Bytes as a telnet peer sends them as data: every 0xFF doubled.
+QByteArray EscapeIac(const QByteArray &bytes) {
+    QByteArray escaped = bytes;
+    escaped.replace("\xff", QByteArray("\xff\xff"));
+    return escaped;
+}
+
+// Compression the line never agreed to, started by the peer in every form the protocol has:
+// the subnegotiation is dropped and what follows it (a zlib stream, then plain text) arrives as
+// sent, never inflated, in one read or cut anywhere.
+TEST(TelnetLine, aPeerCannotStartCompression) {
+    QByteArray plain;
+    for (int i = 0; plain.size() < 256 * 1024; ++i)
+        plain += "TN 004 0 00 " + QByteArray::number(i % 32) + " DN 2201 KEY 00 SCR\r\n";
+    const QByteArray stream = qCompress(plain, 9).mid(4);   // the zlib stream without Qt's length
+    struct Case {
+        const char *name;
+        QByteArray marker;
+        int cutAt;   // the bytes go out in two writes, cut after this many (0: one write)
+    };
+    const std::vector<Case> cases = {
+        {"COMPRESS2", QByteArray("\xff\xfa\x56\xff\xf0"), 0},
+        {"COMPRESS2 cut inside its marker", QByteArray("\xff\xfa\x56\xff\xf0"), 3},
+        {"COMPRESS2 ended by another command", QByteArray("\xff\xfa\x56\xff\xf1"), 0},
+        {"COMPRESS2 twice", QByteArray("\xff\xfa\x56\xff\xf0\xff\xfa\x56\xff\xf0"), 7},
+        {"COMPRESS (version 1)", QByteArray("\xff\xfa\x55\xfb\xf0"), 0},
+        {"COMPRESS (version 1) cut after its WILL", QByteArray("\xff\xfa\x55\xfb\xf0"), 4},
+    };
+    for (const Case &c : cases) {
+        Peer peer;
+        TelnetLine line;
+        line.setNegotiation(true);
+        peer.connect(line);
+        const QByteArray expected = stream + "END";
+        const QByteArray sent = c.marker + EscapeIac(stream) + "END";
+        const int cut = c.cutAt > 0 ? c.cutAt : static_cast<int>(sent.size());
+        peer.socket->write(sent.left(cut));
+        peer.socket->flush();
+        QTest::qWait(20);
+        peer.socket->write(sent.mid(cut));
+        QByteArray received;
+        testsupport::WaitUntil([&] {
+            received += line.takeAll();
+            return received.size() >= expected.size() || received.contains(plain.left(64));
+        });
+        QTest::qWait(20);
+        received += line.takeAll();
+        EXPECT_FALSE(received.contains(plain.left(64))) << c.name << ": inflated";
+        EXPECT_EQ(received.size(), expected.size()) << c.name;
+        EXPECT_TRUE(received == expected) << c.name;
+        EXPECT_TRUE(line.negotiationLog().isEmpty()) << c.name;
+    }
+}
+
+// The telnet commands read from the peer, in one read and one byte per read: what is stored and
+// what the line answers. Only agreed options act.
+TEST(TelnetLine, commandsAreReadWholeAcrossReads) {
+    struct Case {
+        const char *name;
+        QByteArray sent;
+        QByteArray stored;
+        QByteArray answered;
+    };
+    const std::vector<Case> cases = {
+        {"escaped 0xFF", "a\xff\xff" "b", "a\xff" "b", ""},
+        {"NOP and GA", "a\xff\xf1" "b\xff\xf9" "c", "abc", ""},
+        {"WILL ECHO accepted", "\xff\xfb\x01x", "x", "\xff\xfd\x01"},
+        {"WILL COMPRESS2 refused", "\xff\xfb\x56x", "x", "\xff\xfe\x56"},
+        {"DO COMPRESS2 refused", "\xff\xfd\x56x", "x", "\xff\xfc\x56"},
+        {"terminal type asked once agreed", "\xff\xfd\x18\xff\xfa\x18\x01\xff\xf0x", "x",
+         QByteArrayLiteral("\xff\xfb\x18\xff\xfa\x18\x00vt320\xff\xf0")},
+        {"terminal type asked, never agreed", "\xff\xfa\x18\x01\xff\xf0x", "x", ""},
+        {"another option's subnegotiation", "a\xff\xfa\x27\x01\xff\xff\x02\xff\xf0" "b", "ab", ""},
+        {"subnegotiation ended by a negotiation", "a\xff\xfa\x27\x01\xff\xfb\x03" "b", "ab", "\xff\xfd\x03"},
+    };
+    for (const bool byteByByte : {false, true}) {
+        for (const Case &c : cases) {
+            const std::string name = std::string(c.name) + (byteByByte ? ", one byte per read" : "");
+            Peer peer;
+            TelnetLine line;
+            line.setNegotiation(true);
+            peer.connect(line);
+            if (byteByByte) {
+                for (char b : c.sent) {
+                    peer.socket->write(&b, 1);
+                    peer.socket->flush();
+                    QTest::qWait(2);
+                }
+            } else {
+                peer.socket->write(c.sent);
+            }
+            QByteArray stored;
+            testsupport::WaitUntil([&] {
+                stored += line.takeAll();
+                return stored.size() >= c.stored.size();
+            });
+            QTest::qWait(20);
+            stored += line.takeAll();
+            EXPECT_EQ(stored.toHex(' '), c.stored.toHex(' ')) << name;
+            EXPECT_EQ(peer.socket->readAll().toHex(' '), c.answered.toHex(' ')) << name;
+        }
+    }
+}
+
+// What one read brings is handed on in pieces of at most 64 KiB, each in a turn of the event loop
+// of its own; a peer that closes right after sending loses nothing.
+TEST(TelnetLine, aLongSendArrivesInPiecesAndWholeBeforeTheClose) {
+    for (const bool negotiating : {false, true}) {
+        Peer peer;
+        TelnetLine line;
+        line.setNegotiation(negotiating);
+        peer.connect(line);
+        QByteArray sent;
+        for (int i = 0; sent.size() < 4 * 1024 * 1024; ++i)
+            sent += "LINE " + QByteArray::number(i) + "\r\n";
+        QByteArray received;
+        qsizetype largest = 0;
+        int pieces = 0;
+        bool closedAfterAll = false;
+        QObject::connect(&line, &TelnetLine::received, [&] {
+            const QByteArray piece = line.takeAll();
+            largest = std::max(largest, piece.size());
+            received += piece;
+            ++pieces;
+        });
+        QObject::connect(&line, &TelnetLine::closed, [&] { closedAfterAll = received.size() == sent.size(); });
+        peer.socket->write(sent);
+        peer.socket->disconnectFromHost();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return line.state() == TelnetLine::kClosed; }, 20000)) << negotiating;
+        EXPECT_TRUE(closedAfterAll) << negotiating;
+        EXPECT_TRUE(received == sent) << negotiating << ": " << received.size() << " of " << sent.size();
+        EXPECT_LE(largest, 64 * 1024) << negotiating;
+        EXPECT_GE(pieces, 64) << negotiating;
+    }
+}
+
+// A peer that turns an option on and off for ever, 16 MB of it: the line answers each turn, and
+// its memory stays where it was (the negotiation log keeps only its last entries).
+TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
+    Peer peer;
+    TelnetLine line;
+    line.setNegotiation(true);
+    peer.connect(line);
+    QByteArray megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += "\xff\xfb\x03\xff\xfc\x03";   // WILL SGA, WONT SGA
+    const qint64 before = testsupport::StatusKib("VmRSS");
+    qint64 answers = 0;
+    for (int k = 0; k < 16; ++k) {
+        peer.socket->write(megabyte);
+        // The peer reads the answers as it goes, as a real one would.
+        testsupport::WaitUntil([&] {
+            answers += peer.socket->readAll().size();
+            return peer.socket->bytesToWrite() == 0;
+        }, 30000);
+    }
+    peer.socket->write("END");
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        answers += peer.socket->readAll().size();
+        return line.bytesWaiting() == 3;
+    }, 30000));
+#if !defined(__SANITIZE_ADDRESS__)   // the sanitizer keeps freed memory for a while
+    const qint64 grown = testsupport::StatusKib("VmRSS") - before;
+    EXPECT_LT(grown, 8 * 1024) << grown << " KiB more";
+#else
+    (void)before;
+#endif
+    EXPECT_GT(answers, 0);
+    EXPECT_EQ(line.negotiationLog().size(), TelnetLine::kLogLimit);
+    EXPECT_EQ(line.negotiationLog().last(), QStringLiteral("WILL SGA"));
 }
 
 TEST(TelnetLine, terminalTypeFollowsTheEmulationSetting) {

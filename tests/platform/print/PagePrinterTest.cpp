@@ -1,11 +1,14 @@
 // The page printer: positions and fonts through the recording page, and real jobs to PDF files
 // (read back with pdftotext and pdfinfo), including the failures that must leave nothing behind.
 #include "platform/print/PagePrinter.h"
+#include "platform/print/Paper.h"
 
 #include "platform/Errors.h"
+#include "support/ChildRun.h"
 #include "support/PrintTexts.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -34,6 +37,35 @@ int pdfPages(const QString &path) {
 
 QString pdfText(const QString &path) {
     return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
+
+// The "Page size" line of pdfinfo: "595.276 x 841.89 pts (A4)".
+QString pdfPaper(const QString &path) {
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    for (const QString &line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed();
+    return QString();
+}
+
+QString paperText(const QPageSize &paper) {
+    const QSizeF points = paper.size(QPageSize::Point);
+    return QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height()));
+}
+
+// The paper of a one-page PDF job of the page printer: its size in whole points.
+QString paperOfAPdfJob() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("paper.pdf"));
+    SetPrintTarget(PrintTarget::pdf(path));
+    {
+        auto printer = OpenPrinter(QStringLiteral("paper"));
+        printer->print(QStringLiteral("paper"));
+        printer->endDoc();
+    }
+    SetPrintTarget(PrintTarget::systemPrinter());
+    const QStringList size = pdfPaper(path).split(QLatin1Char(' '));
+    return size.size() >= 3 ? QStringLiteral("%1 x %2").arg(qRound(size[0].toDouble())).arg(qRound(size[2].toDouble())) : QString();
 }
 
 struct RecordingTarget {
@@ -111,7 +143,7 @@ TEST(PagePrinter, printZonesLinesBoxesAndPages) {
     EXPECT_EQ(r.items[2].width, 6);
     EXPECT_EQ(r.items[2].style, LineStyle::Dash);
     EXPECT_EQ(r.items[3].kind, RecordedItem::Rect);
-    EXPECT_EQ(r.items[3].y2, 15840 - 1100);
+    EXPECT_EQ(r.items[3].y2, r.paperHeight - 1100);
     EXPECT_EQ(r.pages, 2);
 }
 
@@ -215,4 +247,47 @@ TEST(PagePrinter, aJobOpensOnlyWhenEveryPageIsDrawn) {
     printer->endDoc();
     EXPECT_TRUE(target.recording->jobOpened);
     EXPECT_EQ(target.recording->pages, 2);
+}
+
+// The locale's paper: LC_PAPER's size when the C library knows the locale, else by country.
+TEST(Paper, followsTheLocale) {
+    const struct {
+        int width, height;
+        const char *locale;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {210, 297, "C", QPageSize::A4},           {216, 279, "C", QPageSize::Letter},
+        {216, 279, "de_DE", QPageSize::Letter},   {250, 353, "C", QPageSize::B4},
+        {0, 0, "en_US", QPageSize::Letter},       {0, 0, "fr_CA", QPageSize::Letter},
+        {0, 0, "es_MX", QPageSize::Letter},       {0, 0, "en_GB", QPageSize::A4},
+        {0, 0, "pt_BR", QPageSize::A4},           {0, 0, "fr_FR", QPageSize::A4},
+        {0, 0, "C", QPageSize::A4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PaperFor(c.width, c.height, QLocale(QString::fromLatin1(c.locale))).id(), c.paper)
+            << c.width << " x " << c.height << " " << c.locale;
+}
+
+// Every job of the page printer is on the locale's paper: a PDF file, and a recording measured as
+// that PDF would be; a US locale prints on Letter, a German one on A4 (each in a child process of
+// this test, with the locale in its environment).
+TEST(Paper, aPdfJobTakesTheLocalesPaper) {
+    if (testsupport::RunAsChild()) {
+        printf("paper=%s pdf=%s\n", qPrintable(paperText(LocalePaper())), qPrintable(paperOfAPdfJob()));
+        return;
+    }
+    EXPECT_EQ(paperOfAPdfJob(), paperText(LocalePaper()));
+    {
+        RecordingTarget target;
+        OpenPrinter(QStringLiteral("paper"))->endDoc();
+        const QSizeF twips = LocalePaper().size(QPageSize::Point) * 20;
+        EXPECT_DOUBLE_EQ(target.recording->paperWidth, twips.width());
+        EXPECT_DOUBLE_EQ(target.recording->paperHeight, twips.height());
+    }
+    for (const auto &c : testsupport::kLocalePapers) {
+        const QString out = testsupport::RunTestInLocale(QStringLiteral("Paper.aPdfJobTakesTheLocalesPaper"), QString::fromLatin1(c.locale));
+        const QString expected = QString::fromLatin1(c.points);
+        EXPECT_TRUE(out.contains(QStringLiteral("paper=") + expected + QStringLiteral(" pdf=") + expected))
+            << c.locale << ": " << out.toStdString();
+    }
 }

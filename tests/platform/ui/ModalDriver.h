@@ -1,6 +1,8 @@
 // Drives the next modal dialog from inside its own event loop, so a test can show a real dialog
 // without blocking: the action runs as soon as the dialog is up. A dialog that the action leaves
-// open is rejected after a few seconds and the test fails.
+// open is rejected after a few seconds and the test fails. The dialog itself may be long in coming
+// (a sanitizer build on a busy machine takes many seconds to read the reference databases first):
+// only after a minute without it does the test fail.
 #pragma once
 
 #include <QApplication>
@@ -17,12 +19,12 @@
 
 namespace testsupport {
 
-inline void WhenModalOpens(std::function<void(QWidget *)> action, int timeoutMs = 5000) {
+inline void WhenModalOpens(std::function<void(QWidget *)> action, int timeoutMs = 5000, int openTimeoutMs = 60000) {
     auto *timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs, openTimeoutMs] {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             timer->stop();
@@ -41,7 +43,7 @@ inline void WhenModalOpens(std::function<void(QWidget *)> action, int timeoutMs 
             });
             return;
         }
-        if (clock->elapsed() > timeoutMs) {
+        if (clock->elapsed() > openTimeoutMs) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal dialog opened";

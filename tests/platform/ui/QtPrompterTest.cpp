@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ModalDriver.h"
 #include "platform/Paths.h"
 #include "support/Fixtures.h"
@@ -34,6 +36,16 @@ void Press(QWidget *modal, QMessageBox::StandardButton which) {
     auto *box = qobject_cast<QMessageBox *>(modal);
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->button(which), Qt::LeftButton);
+}
+
+// The box that refuses a place in the work folder: notes its text, presses OK, and lets `again`
+// drive the dialog that comes back.
+std::function<void(QWidget *)> Refusal(QString &text, std::function<void(QWidget *)> again) {
+    return [&text, again](QWidget *box) {
+        text = qobject_cast<QMessageBox *>(box)->text();
+        testsupport::WhenModalOpens(again);
+        Press(box, QMessageBox::Ok);
+    };
 }
 
 }  // namespace
@@ -361,14 +373,10 @@ TEST(QtPrompter, saveDialogsOpenOutsideTheWorkFolderAndAddTheExtension) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         shownFolder = dialog->directory().absolutePath();
-        testsupport::WhenModalOpens([&](QWidget *box) {
-            refusal = qobject_cast<QMessageBox *>(box)->text();
-            testsupport::WhenModalOpens([&](QWidget *again) {
-                reopenedIn = qobject_cast<QFileDialog *>(again)->directory().absolutePath();
-                qobject_cast<QDialog *>(again)->reject();
-            });
-            Press(box, QMessageBox::Ok);
-        });
+        testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+            reopenedIn = qobject_cast<QFileDialog *>(again)->directory().absolutePath();
+            qobject_cast<QDialog *>(again)->reject();
+        }));
         dialog->setDirectory(work);
         dialog->selectFile(QStringLiteral("tltmpsummary.rtf"));
         static_cast<QDialog *>(dialog)->accept();
@@ -390,4 +398,117 @@ TEST(QtPrompter, saveDialogsOpenOutsideTheWorkFolderAndAddTheExtension) {
         static_cast<QDialog *>(dialog)->accept();
     });
     EXPECT_EQ(prompter.saveFile(request), dir.filePath(QStringLiteral("plain.txt")));
+}
+
+// A name typed with a dot ("Paris 22.46", "site.one") gets the chosen file type's extension, as a
+// bare name does; a name that already ends with one of the type's extensions, in any case, keeps
+// its name, and "All files" takes any name.
+TEST(QtPrompter, saveDialogsAddTheTypesExtensionToANameWithADot) {
+    QTemporaryDir dir;
+    platform::ui::QtPrompter prompter;
+    const platform::FileRequest request{QStringLiteral("Save LD22 File"),
+                                        QStringLiteral("LOG Files (*.LOG);;All files (*);;Text Files (*.txt *.TXT)"),
+                                        dir.path(), QString(), false};
+    const struct {
+        const char *typed;
+        int type;  // the index of the file type chosen in the dialog
+        const char *saved;
+    } cases[] = {
+        {"Paris 22.46", 0, "Paris 22.46.LOG"},
+        {"site.one", 0, "site.one.LOG"},
+        {"site", 0, "site.LOG"},
+        {"site.log", 0, "site.log"},
+        {"notes.TXT", 2, "notes.TXT"},
+        {"release 22.46", 2, "release 22.46.txt"},
+        {"site.one", 1, "site.one"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::WhenModalOpens([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.type);
+            emit types->activated(c.type);
+            emit types->textActivated(types->itemText(c.type));
+            dialog->selectFile(QString::fromUtf8(c.typed));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        EXPECT_EQ(prompter.saveFile(request), dir.filePath(QString::fromUtf8(c.saved)));
+    }
+}
+
+// The folder chooser follows the save dialogs' rule: asked to open in the work folder, it opens
+// elsewhere, and a choice of the work folder or of a folder inside it is refused and asked again.
+TEST(QtPrompter, folderChooserOpensOutsideTheWorkFolderAndRefusesIt) {
+    QTemporaryDir dir;
+    const platform::ScopedUserFolders user(dir.filePath(QStringLiteral("user")));
+    const QString work = platform::Paths::workFolder();
+    const QString inside = QDir(work).filePath(QStringLiteral("logcopies"));
+    ASSERT_TRUE(QDir().mkpath(inside));
+    platform::ui::QtPrompter prompter;
+    for (const QString &refused : {work, inside}) {
+        SCOPED_TRACE(refused.toStdString());
+        QString shownFolder, refusal, reopenedIn;
+        testsupport::WhenModalOpens([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shownFolder = dialog->directory().absolutePath();
+            testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+                auto *second = qobject_cast<QFileDialog *>(again);
+                reopenedIn = second->directory().absolutePath();
+                second->setDirectory(dir.path());
+                static_cast<QDialog *>(second)->accept();
+            }));
+            dialog->setDirectory(refused);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        EXPECT_EQ(prompter.folder({QStringLiteral("Select a location to save 12345_01012024_1200.TLI"), work}),
+                  QDir(dir.path()).absolutePath());
+        EXPECT_FALSE(shownFolder.startsWith(QDir(work).absolutePath())) << shownFolder.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("working files"))) << refusal.toStdString();
+        EXPECT_FALSE(reopenedIn.startsWith(QDir(work).absolutePath())) << reopenedIn.toStdString();
+    }
+}
+
+// Printing to a file follows the same rule: a file proposed in the work folder is proposed in the
+// folder of the last save instead, and a file typed into the work folder is refused and asked again.
+TEST(QtPrompter, printToFileProposesAndTakesAFileOutsideTheWorkFolder) {
+    QTemporaryDir dir;
+    const platform::ScopedUserFolders user(dir.filePath(QStringLiteral("user")));
+    const QString work = platform::Paths::workFolder();
+    ASSERT_TRUE(QDir().mkpath(work));
+    platform::ui::QtPrompter prompter;
+    // A first save makes dir the folder saved into last.
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("first"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    ASSERT_EQ(prompter.saveFile({QStringLiteral("Save"), QStringLiteral("Rich Text Files (*.rtf)"), QString(), QString(), false}),
+              dir.filePath(QStringLiteral("first.rtf")));
+
+    const auto fileBox = [](QWidget *modal) { return modal->findChild<QLineEdit *>(QStringLiteral("filename")); };
+    QString proposed, refusal;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        QLineEdit *file = fileBox(modal);
+        ASSERT_NE(file, nullptr);
+        proposed = file->text();
+        testsupport::WhenModalOpens(Refusal(refusal, [&](QWidget *again) {
+            fileBox(again)->setText(dir.filePath(QStringLiteral("listing.pdf")));
+            qobject_cast<QDialog *>(again)->accept();
+        }));
+        file->setText(QDir(work).filePath(QStringLiteral("mine.pdf")));
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    platform::PrinterSetup setup;
+    setup.outputFile = QDir(work).filePath(QStringLiteral("LD22 Listing.pdf"));
+    ASSERT_TRUE(prompter.printer(setup));
+    EXPECT_EQ(proposed, dir.filePath(QStringLiteral("LD22 Listing.pdf")));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("working files"))) << refusal.toStdString();
+    EXPECT_EQ(setup.outputFile, dir.filePath(QStringLiteral("listing.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(work).filePath(QStringLiteral("mine.pdf"))));
 }

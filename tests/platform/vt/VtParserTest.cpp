@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 
 using platform::vt::VtParser;
@@ -58,6 +59,9 @@ TEST(VtParser, writesEachSequenceInItsOneForm) {
         {"modes the terminal has", vt::kVt100, "\x1b[?1;1049;25h\x1b[4;20;2l\x1b[?1000hA", "\x1b[?1;25h\x1b[4;20lA"},
         {"erase values", vt::kVt100, "\x1b[2J\x1b[?1K\x1b[3JA", "\x1b[2J\x1b[?1KA"},
         {"status reports", vt::kVt100, "\x1b[5n\x1b[6n\x1b[?6n\x1b[7n\x1b[c\x1b[>c\x1b[1c", "\x1b[5n\x1b[6n\x1b[?6n\x1b[c\x1b[>c"},
+        {"the screen's answers are no questions", vt::kVt100,
+         "\x1b[>0;100;0c\x1b[>0;0c\x1b[0;0c\x1b[?1;2c\x1b[0n\x1b[3;5R\x1b[?3;5RA", "A"},
+        {"the answers in 8 bits", vt::kVt320Bits8, "\x9b>0;100;0c\x9b?1;2c\x9b" "0n\x9b" "3;5RA", "A"},
         {"escapes", vt::kVt100, "\x1b" "7\x1b" "8\x1b=\x1b>\x1b" "D\x1b" "E\x1bH\x1bM", "\x1b" "7\x1b" "8\x1b=\x1b>\x1b" "D\x1b" "E\x1bH\x1bM"},
         {"character sets", vt::kVt100, "\x1b(0\x1b)B\x1b(A\x1b(Z\x1b*0\x0e\x0f", "\x1b(0\x1b)B\x1b(A\x0e\x0f"},
         {"unknown escapes", vt::kVt100, "\x1b#8\x1b G\x1bN\x1bnA", "A"},
@@ -192,12 +196,15 @@ TEST(VtScreen, resetFromTheLineKeepsTheTerminalsTabStops) {
 }
 
 // Whatever arrives, in any emulation and cut anywhere, libvterm is handed only the canonical
-// forms and the screen goes on. Random streams biased to the bytes of escape sequences.
+// forms, the screen goes on, and what it answered, echoed back, asks nothing. Random streams
+// biased to the bytes of escape sequences.
 TEST(VtScreen, randomStreamsHandLibvtermOnlyTheCanonicalForms) {
     std::mt19937 random(20261215);
-    static const char kBytes[] = "\x1b\x1b\x1b[[]P;;;:0123456789?>!\" $#()*+ABHJKhlmnqrsbcz\\\x07\x18\x1a\r\n\t"
+    static const char kBytes[] = "\x1b\x1b\x1b[[]P;;;:0123456789?>!\" $#()*+ABHJKZhlmnqrsbcz\\\x07\x18\x1a\r\n\t"
                                  "\x00\x90\x9b\x9c\x9d\x8f\x81\xff\xa0";
     const QByteArray alphabet(kBytes, sizeof(kBytes) - 1);
+    // The questions the screen answers, whole now and then.
+    static const char *const kQuestions[] = {"\x1b[c", "\x1b[0c", "\x1b[>c", "\x1b[5n", "\x1b[6n", "\x1b[?6n", "\x1bZ", "\x9b>c", "\x9b" "c"};
     for (int round = 0; round < 300; ++round) {
         const int emulation = round % 7;
         VtScreen screen(24, 80, 20);
@@ -208,10 +215,21 @@ TEST(VtScreen, randomStreamsHandLibvtermOnlyTheCanonicalForms) {
                 ADD_FAILURE() << "emulation " << emulation << ": " << fuzzsupport::CheckVtInput(emulation, block) << " in "
                               << block.toHex(' ').constData();
         });
+        QByteArray answers;
+        int echoAnswered = -1;
+        QObject::connect(&screen, &VtScreen::typed, [&](const QByteArray &bytes) {
+            if (echoAnswered < 0)
+                answers += bytes;
+            else
+                ++echoAnswered;
+        });
         QByteArray stream;
         const int length = 50 + static_cast<int>(random() % 400);
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length; ++i) {
+            if (random() % 40 == 0)
+                stream += kQuestions[random() % std::size(kQuestions)];
             stream += alphabet.at(static_cast<qsizetype>(random() % static_cast<unsigned>(alphabet.size())));
+        }
         for (qsizetype at = 0; at < stream.size();) {
             const qsizetype chunk = 1 + static_cast<qsizetype>(random() % 16);
             screen.write(stream.mid(at, chunk));
@@ -219,6 +237,10 @@ TEST(VtScreen, randomStreamsHandLibvtermOnlyTheCanonicalForms) {
         }
         screen.write("\x18\x1b\\\r\nEND");
         EXPECT_TRUE(screen.text().contains(QStringLiteral("END"))) << emulation;
+        // Its answers, echoed by the host, are no questions.
+        echoAnswered = 0;
+        screen.write(answers);
+        EXPECT_EQ(echoAnswered, 0) << emulation << ": " << answers.toHex(' ').constData();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using platform::vt::VtScreen;
 namespace vt = platform::vt;
 
@@ -197,6 +199,186 @@ TEST(VtScreen, repeatIsDroppedInEveryEmulation) {
             EXPECT_EQ(screen.text(), QStringLiteral("\r\nXY")) << emulation;
         } else {
             EXPECT_TRUE(screen.text().endsWith(u'Y')) << emulation;
+        }
+    }
+}
+
+// Everything the screen shows or says: rows with their cells' attributes, cursor, scroll-back and
+// the answers given.
+struct Shown {
+    QStringList rows;
+    QList<QString> attributes;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    bool cursorVisible = true;
+    QStringList scrollback;
+    QByteArray answers;
+};
+
+class ShownScreen {
+public:
+    ShownScreen(bool coalescing, int emulation, int scrollbackLimit) : screen_(24, 80, scrollbackLimit) {
+        screen_.setCoalescing(coalescing);
+        screen_.setEmulation(emulation);
+        QObject::connect(&screen_, &VtScreen::typed, [this](const QByteArray &bytes) { answers_ += bytes; });
+    }
+    void write(const QByteArray &bytes) { screen_.write(bytes); }
+    // With cells: every cell's attributes too (slower).
+    Shown shown(bool cells = true) const {
+        Shown s;
+        for (int row = 0; row < screen_.rows(); ++row) {
+            s.rows << screen_.rowText(row);
+            if (!cells)
+                continue;
+            QString line;
+            for (int column = 0; column < screen_.columns(); ++column) {
+                const vt::Cell cell = screen_.cell(row, column);
+                line += QStringLiteral("%1%2%3%4%5/").arg(cell.bold).arg(cell.reverse).arg(cell.underline)
+                            .arg(cell.defaultBackground ? QStringLiteral("-") : cell.background.name())
+                            .arg(cell.defaultForeground ? QStringLiteral("-") : cell.foreground.name());
+            }
+            s.attributes << line;
+        }
+        s.attributes.resize(s.rows.size());
+        s.cursorRow = screen_.cursorRow();
+        s.cursorColumn = screen_.cursorColumn();
+        s.cursorVisible = screen_.cursorVisible();
+        for (const QString &line : screen_.scrollback())
+            s.scrollback << line;
+        s.answers = answers_;
+        return s;
+    }
+
+private:
+    VtScreen screen_;
+    QByteArray answers_;
+};
+
+// Describes the first difference of two shown states; empty when there is none.
+std::string Difference(const Shown &a, const Shown &b) {
+    for (int row = 0; row < a.rows.size(); ++row) {
+        if (a.rows[row] != b.rows[row])
+            return "row " + std::to_string(row) + ": \"" + a.rows[row].toStdString() + "\" against \"" + b.rows[row].toStdString() + "\"";
+        if (a.attributes[row] != b.attributes[row])
+            return "attributes of row " + std::to_string(row);
+    }
+    if (a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
+        return "cursor " + std::to_string(a.cursorRow) + "," + std::to_string(a.cursorColumn) + " against " +
+               std::to_string(b.cursorRow) + "," + std::to_string(b.cursorColumn);
+    if (a.cursorVisible != b.cursorVisible)
+        return "cursor visibility";
+    if (a.scrollback != b.scrollback)
+        return "scroll-back of " + std::to_string(a.scrollback.size()) + " against " + std::to_string(b.scrollback.size()) + " rows";
+    if (a.answers != b.answers)
+        return "answers " + a.answers.toHex(' ').toStdString() + " against " + b.answers.toHex(' ').toStdString();
+    return {};
+}
+
+QByteArray Times(const QByteArray &bytes, int count) { return bytes.repeated(count); }
+
+QByteArray Lines(int count, const char *prefix) {
+    QByteArray bytes;
+    for (int k = 0; k < count; ++k)
+        bytes += prefix + QByteArray::number(k) + "\r\n";
+    return bytes;
+}
+
+// Floods of line feeds, reverse line feeds, erasures and resets, alone and mixed with what changes
+// their effect (the scrolling region, the cursor below or above it, LNM, a pending wrap, the
+// background colour, origin mode, a small scroll-back): the screen shows and says the same with
+// the coalescing as without it, written whole and cut into pieces.
+TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
+    const QByteArray full80(80, 'W');
+    struct Case {
+        const char *name;
+        int emulation;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"line feeds from the top", vt::kVt100, Lines(5, "top ") + Times("\n", 100) + "END"},
+        {"line feeds at the bottom", vt::kVt100, Lines(40, "row ") + Times("\n", 5000) + "END"},
+        {"VT, FF, IND and NEL mixed", vt::kVt320Bits7, Lines(30, "r ") + "ab" + Times("\x0b\x0c\x1b" "D\n\x1b" "E", 300) + "END"},
+        {"CR LF", vt::kVt100, Lines(30, "r ") + "abc" + Times("\r\n", 3000) + "END"},
+        {"LF and CR in the 8-bit mode", vt::kVt320Bits8, Lines(30, "r ") + "x" + Times("\n\x84\x85\r", 500) + "END"},
+        {"pending wrap", vt::kVt100, Lines(30, "r ") + full80 + Times("\n", 50) + "ZZ"},
+        {"pending wrap and IND", vt::kVt100, Lines(30, "r ") + full80 + Times("\x1b" "D", 50) + "ZZ"},
+        {"autowrap off", vt::kVt100, "\x1b[?7l" + Lines(30, "r ") + full80 + "Q" + Times("\n", 50) + "ZZ"},
+        {"LNM on", vt::kVt100, "\x1b[20h" + Lines(30, "r ") + "abcdef" + Times("\x0b", 40) + "ZZ" + Times("\x1b" "D", 40) + "YY"},
+        {"LNM on, IND first and last", vt::kVt100, "\x1b[20h" + Lines(30, "r ") + "abcdef" + Times("\x1b" "D\n", 40) + "\x1b" "DZZ"},
+        {"a scrolling region", vt::kVt100, Lines(24, "r ") + "\x1b[5;10r\x1b[10;3Hx" + Times("\n", 30) + "END" + Times("\n", 3) + "E2"},
+        {"a region from the top", vt::kVt100, Lines(24, "r ") + "\x1b[1;10r\x1b[10;3Hx" + Times("\n", 300) + "END"},
+        {"a region of two rows", vt::kVt100, Lines(24, "r ") + "\x1b[1;2r\x1b[2;1Hx" + Times("\n", 30) + "END"},
+        {"a region of one row", vt::kVt100, Lines(24, "r ") + "\x1b[24;24r\x1b[24;1Hx" + Times("\n", 30) + "END"},
+        {"the cursor below the region", vt::kVt100, Lines(24, "r ") + "\x1b[1;10r\x1b[15;4Hx" + Times("\n", 30) + "END"},
+        {"origin mode", vt::kVt100, Lines(24, "r ") + "\x1b[3;12r\x1b[?6h\x1b[10;1Hx" + Times("\n", 30) + "END"},
+        {"reverse line feeds at the top", vt::kVt100, Lines(24, "r ") + "\x1b[Hx" + Times("\x1bM", 30) + "END"},
+        {"reverse line feeds in a region", vt::kVt100, Lines(24, "r ") + "\x1b[4;20r\x1b[4;2Hx" + Times("\x1bM\r", 7) + "END"},
+        {"reverse line feeds above the region", vt::kVt100, Lines(24, "r ") + "\x1b[4;20r\x1b[2;2Hx" + Times("\x1bM", 7) + "END"},
+        {"background colour of new rows", vt::kVt100, Lines(30, "r ") + "\x1b[44m" + Times("\n", 50) + "\x1b[0mEND"},
+        {"SU repeated", vt::kVt100, Lines(30, "r ") + Times("\x1b[S", 100) + "END"},
+        {"SU 5 repeated in a region from the top", vt::kVt100, Lines(30, "r ") + "\x1b[1;12r" + Times("\x1b[5S", 9) + "END"},
+        {"SU larger than the screen repeated", vt::kVt100, Lines(30, "r ") + Times("\x1b[30S", 3) + "END"},
+        {"SD repeated", vt::kVt100, Lines(30, "r ") + Times("\x1b[2T", 20) + "END"},
+        {"DL at the top repeated", vt::kVt100, Lines(30, "r ") + "\x1b[H" + Times("\x1b[M", 50) + "END"},
+        {"DL 3 in the middle repeated", vt::kVt100, Lines(30, "r ") + "\x1b[10;5H" + Times("\x1b[3M", 20) + "END"},
+        {"DL below the region", vt::kVt100, Lines(30, "r ") + "\x1b[5;10r\x1b[15;1H" + Times("\x1b[M", 20) + "END"},
+        {"IL repeated", vt::kVt100, Lines(30, "r ") + "\x1b[3;5H" + Times("\x1b[L", 30) + "END"},
+        {"erasures repeated", vt::kVt100, Lines(20, "r ") + "\x1b[5;5H\x1b[41m" + Times("\x1b[K", 9) + Times("\x1b[1J", 4) + "\x1b[0mA" + Times("\x1b[2J", 9) + "B"},
+        {"selective erasures", vt::kVt100, Lines(20, "r ") + "\x1b[1\"q" + "P\x1b[0\"q\x1b[H" + Times("\x1b[?2J", 5) + "END"},
+        {"resets", vt::kVt100, Lines(30, "r ") + Times("\x1b" "c", 20) + "END"},
+        {"resets with CR LF between", vt::kVt100, Lines(30, "r ") + Times("\x1b" "c\r\n", 20) + "END"},
+        {"resets with enough line feeds to scroll", vt::kVt100, Lines(30, "r ") + Times("\x1b" "c" + Times("\n", 24), 4) + "END"},
+        {"resets with fewer line feeds", vt::kVt100, Lines(30, "r ") + Times("\x1b" "c" + Times("\n", 23), 4) + "END"},
+        {"resets around text", vt::kVt100, Lines(30, "r ") + Times("\x1b" "cABC", 5) + "\x1b" "c\x1b" "c" + "END"},
+        {"resets around a question", vt::kVt100, Times("\x1b" "c\x1b[6n", 3) + "\x1b" "c\x1b" "c\x1b[6n"},
+        {"cursor report after a flood", vt::kVt100, Lines(3, "r ") + Times("\n", 70) + "\x1b[6n" + Times("\x1bM", 70) + "\x1b[6n"},
+        {"8-bit reset mode kept", vt::kVt320Bits8, Times("\x1b" "c", 5) + "\x1b[c"},
+    };
+    for (const Case &c : cases) {
+        for (const int piece : {0, 3, 100}) {
+            for (const int limit : {2000, 30}) {
+                ShownScreen coalesced(true, c.emulation, limit);
+                ShownScreen plain(false, c.emulation, limit);
+                const int size = piece == 0 ? static_cast<int>(c.bytes.size()) : piece;
+                for (qsizetype at = 0; at < c.bytes.size(); at += size) {
+                    coalesced.write(c.bytes.mid(at, size));
+                    plain.write(c.bytes.mid(at, size));
+                }
+                EXPECT_EQ(Difference(coalesced.shown(), plain.shown()), std::string()) << c.name << ", pieces of " << piece
+                                                                                       << ", scroll-back " << limit;
+            }
+        }
+    }
+}
+
+// Random mixtures of the same controls, text and the sequences that change them, compared after
+// every piece.
+TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOneOnRandomStreams) {
+    const QList<QByteArray> tokens = {
+        "\n", "\r", "\x0b", "\x0c", "\x1b" "D", "\x1b" "E", "\x1bM", "\x1b" "c", "\x1b[2J", "\x1b[K", "\x1b[1J",
+        "\x1b[41m", "\x1b[0m", "\x1b[20h", "\x1b[20l", "\x1b[5;12r", "\x1b[r", "\x1b[1;8r", "\x1b[12;1H",
+        "\x1b[24;70H", "\x1b[H", "\x1b[?6h", "\x1b[?6l", "\x1b[?7l", "\x1b[?7h", "\x1b[S", "\x1b[3T", "\x1b[6n",
+        "ABC", QByteArray(79, 'x'), "\t", "\b", "\x1b[2M", "\x1b[L",
+    };
+    std::mt19937 random(67);
+    for (int round = 0; round < 60; ++round) {
+        const int emulation = round % 3 == 0 ? vt::kVt320Bits8 : vt::kVt100;
+        const int limit = round % 2 == 0 ? 2000 : 40;
+        ShownScreen coalesced(true, emulation, limit);
+        ShownScreen plain(false, emulation, limit);
+        QByteArray stream;
+        while (stream.size() < 6000) {
+            const QByteArray &token = tokens[static_cast<qsizetype>(random() % tokens.size())];
+            stream += token.repeated(random() % 4 == 0 ? 1 + static_cast<int>(random() % 80) : 1);
+        }
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype piece = 1 + static_cast<qsizetype>(random() % 700);
+            coalesced.write(stream.mid(at, piece));
+            plain.write(stream.mid(at, piece));
+            at += piece;
+            const bool last = at >= stream.size();
+            const std::string difference = Difference(coalesced.shown(last), plain.shown(last));
+            ASSERT_EQ(difference, std::string()) << "round " << round << " after " << at << " bytes";
         }
     }
 }

@@ -3,13 +3,18 @@
 
 #include "../releases/ReleaseFixture.h"
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 #include "refdata/ReleaseTable.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+
+#include <cerrno>
 
 using namespace releasetest;
 using platform::Answer;
@@ -141,3 +146,19 @@ TEST_F(CreateRlsTest, importWithoutReleaseFilesSaysSoAndCancelChangesNothing) {
 }
 
 }  // namespace
+
+// Release files that cannot be written (a folder in one file's place) are told with the folder and
+// the cause; the export then writes them once the folder can take them.
+TEST_F(CreateRlsTest, anExportThatCannotBeWrittenNamesTheFolderAndWhy) {
+    open();
+    ASSERT_TRUE(releases().contains(QStringLiteral("19.32")));
+    QDir(txtFolder()).mkpath(QStringLiteral("19_32.txt"));
+    prompter_.answerFolder(txtFolder());
+    prompter_.answer(Answer::OK, platform::StorageFault(txtFolder(), EISDIR).text());
+    form_->mnuExport_Click();
+    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Critical);
+    QDir(txtFolder()).rmdir(QStringLiteral("19_32.txt"));
+    prompter_.answerFolder(txtFolder());
+    form_->mnuExport_Click();
+    EXPECT_TRUE(QFileInfo(QDir(txtFolder()).filePath(QStringLiteral("19_32.txt"))).isFile());
+}

@@ -7,6 +7,7 @@
 #include "platform/print/PagePrinter.h"
 #include "reports/ui/pkgdiffscr.h"
 #include "state/LoadState.h"
+#include "support/PrintFrame.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
@@ -235,13 +236,13 @@ TEST_F(PrintoutTest, layoutOnSeveralPagesWithTheHeadingsRepeated) {
                 ++borders;
                 EXPECT_EQ(item.x, 300);
                 EXPECT_EQ(item.y, 500);
-                EXPECT_EQ(item.x2, 12240 - 1100);
-                EXPECT_EQ(item.y2, 15840 - 1100);
+                EXPECT_EQ(item.x2, recording->paperWidth - 1100);
+                EXPECT_EQ(item.y2, recording->paperHeight - 1100);
             } else if (item.kind == platform::RecordedItem::Text) {
                 headings += item.text == QStringLiteral("Extra Features on  25.40");
                 if (item.fontSize == 12 && item.x == 500) {
                     ++entries;
-                    EXPECT_LE(item.y, 15840 - 600);
+                    EXPECT_LE(item.y, recording->paperHeight - 600);
                 }
             }
         }
@@ -249,6 +250,8 @@ TEST_F(PrintoutTest, layoutOnSeveralPagesWithTheHeadingsRepeated) {
         EXPECT_EQ(borders, 1) << page;
     }
     EXPECT_EQ(entries, added_->count());
+    for (const QString &outside : testsupport::TextsOutsideFrame(*recording))
+        ADD_FAILURE() << outside.toStdString();
 }
 
 TEST_F(PrintoutTest, pdfHasTheSamePagesAndNoPrinterPrintsNothing) {

@@ -1,7 +1,10 @@
 // A lint of the delivered rules database: every ISM output procedure written from it, for each of
 // the 27 ISMs, compiles in the script host and runs against the ISM objects read from each shipped
 // sample LOG file, leaves no token or alias word and no hyphen literal in a label, gives every ISM
-// its Summary report line, and writes one order-file line per run.
+// its Summary report line, and writes one order-file line per run; the Summary report reports the
+// value the order file carries, a TOTAL ISM carries the telephones calculated from the sets plus
+// those allocated, and a limit the user accepted in place of an ISM's value is never passed on the
+// order file.
 #include "IsmOutputTestSupport.h"
 #include "analysis/IsmLimits.h"
 #include "analysis/logfile/SectionIndex.h"
@@ -99,18 +102,28 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
         const char *name;
         bool ownRelease;     // the sample's release, else 24.00
         const char *allocation;
-    } passes[] = {{"no allocation", true, "0"}, {"allocations", true, "7"}, {"release 24", false, "0"}};
+        const char *accepted;  // the limit accepted in place of every ISM's value (sOverWrite)
+    } passes[] = {{"no allocation", true, "0", ""},
+                  {"allocations", true, "7", ""},
+                  {"release 24", false, "0", ""},
+                  {"accepted limit", true, "7", "1"}};
     QTemporaryDir dir;
     testsupport::ScriptedPrompter prompter;  // no procedure may show a box
     for (const auto &sample : samples) {
         const auto isms = SampleIsms(dir, sample.file, sample.system.typeName);
         ASSERT_EQ(isms.size(), 27u);
+        // The telephones the ISM calculation gives the TOTAL ISMs (the LOG file has no figures for them).
+        constexpr int32_t kCalculated = 40;
+        for (int i : {24, 25, 26})
+            isms[static_cast<std::size_t>(i)]->lgCalculated = kCalculated;
         const double ownRelease = vb::Val(sample.system.release + u'.' + sample.system.issue);
         for (const auto &pass : passes) {
             const double release = pass.ownRelease ? ownRelease : 24.0;
             const QString allocation = QString::fromLatin1(pass.allocation);
             auto stream = std::make_shared<rulestest::RecordingTextStream>();
             script::Host host;
+            for (const auto &ism : isms)
+                ism->sOverWrite = QString::fromLatin1(pass.accepted);
             for (int i = 0; i < 27; ++i) {
                 clsISM &ism = *isms[static_cast<std::size_t>(i)];
                 const std::string what = std::string(sample.file) + ", " + pass.name + ", " + ism.sName.toStdString();
@@ -136,6 +149,7 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
                     EXPECT_TRUE(ism.sLineOutput1.endsWith(QStringLiteral("\\par"))) << ism.sLineOutput1.toStdString();
                     EXPECT_FALSE(ism.sReported.isEmpty());
                 }
+                const QString summaryValue = ism.sReported;
 
                 // The order file's procedure: one line, the ISM's name, the tab mark and a value.
                 Prepare(*full.SharedData(), false, release, allocation);
@@ -149,6 +163,15 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
                 EXPECT_GT(line.size(), vb::Trim(ism.sName).size() + 1) << line.toStdString();
                 const QString fileValue = ism.sReported;
                 EXPECT_EQ(line, vb::Trim(ism.sName) + u'\t' + fileValue);
+                if (!hidden) {
+                    EXPECT_TRUE(summaryValue == fileValue || (summaryValue == u"N/A" && fileValue == u"0"))
+                        << "Summary report " << summaryValue.toStdString() << ", order file " << fileValue.toStdString();
+                }
+                if (*pass.accepted) {
+                    EXPECT_LE(vb::Val(fileValue), vb::Val(QString::fromLatin1(pass.accepted))) << fileValue.toStdString();
+                } else if (ism.sName.endsWith(u" TOTAL")) {
+                    EXPECT_EQ(fileValue, vb::CStr(kCalculated + vb::Val(allocation)));
+                }
 
                 // The reduced procedure reports the same value.
                 clsISMOutputCalcul reduced;

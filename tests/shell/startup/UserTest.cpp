@@ -10,33 +10,36 @@ namespace {
 
 struct EmailCase {
     const char16_t *address;
-    bool valid;
+    const char16_t *fault;   // empty: valid
 };
 
-TEST(clsUser, emailRuleLooksAtTheFirstAtSignAndTheLastPoint) {
+TEST(clsUser, emailRuleLooksAtTheFirstAtSignAndTheLastPointAndSaysWhatIsWrong) {
     const std::vector<EmailCase> cases{
-        {u"a@b.cd", true},
-        {u"john.smith@company.com", true},
-        {u"x@mail.company.co.uk", true},     // only the last point counts
-        {u"a@@b.cd", true},                  // a second at sign is not checked
-        {u"john smith@company.com", true},   // nor a blank
-        {u"FirstName.LastName@MyCompany.com", true},
-        {u"", false},
-        {u"a.b.cd", false},          // no at sign
-        {u"a@bcd", false},           // no point
-        {u"a.b@cd", false},          // the last point stands before the at sign
-        {u"@b.cd", false},           // the at sign first
-        {u"a@.cd", false},           // a point right after the at sign
-        {u"a@b.c", false},           // one character after the last point
-        {u"a@b.info", false},        // four
-        {u"a@b.", false},            // none
+        {u"a@b.cd", u""},
+        {u"john.smith@company.com", u""},
+        {u"x@mail.company.co.uk", u""},     // only the last point counts
+        {u"a@@b.cd", u""},                  // a second at sign is not checked
+        {u"john smith@company.com", u""},   // nor a blank
+        {u"FirstName.LastName@MyCompany.com", u""},
+        {u"", u"No address was entered."},
+        {u"a.b.cd", u"The address has no \"@\"."},
+        {u"a@bcd", u"The address has no point."},
+        {u"a.b@cd", u"The address has no point after the \"@\"."},
+        {u"@b.cd", u"The address has no name before the \"@\"."},
+        {u"a@.cd", u"A point follows the \"@\" directly."},
+        {u"a@b.c", u"After its last point the address has 1 character (\"c\")."},
+        {u"a@b.info", u"After its last point the address has 4 characters (\"info\")."},
+        {u"ada.fieldeng@upgrades.example", u"After its last point the address has 7 characters (\"example\")."},
+        {u"a@b.", u"The address ends in a point."},
     };
     for (const EmailCase &c : cases) {
         const QString address = QString::fromUtf16(c.address);
-        EXPECT_EQ(clsUser::IsValidEmailAddress(address), c.valid) << address.toStdString();
+        const QString fault = QString::fromUtf16(c.fault);
+        EXPECT_EQ(clsUser::IsValidEmailAddress(address), fault.isEmpty()) << address.toStdString();
+        EXPECT_EQ(clsUser::EmailFault(address).toStdString(), fault.toStdString()) << address.toStdString();
         clsUser user;
         user.sEmailAddress = address;
-        EXPECT_EQ(user.IsEmailValid(), c.valid) << address.toStdString();
+        EXPECT_EQ(user.IsEmailValid(), fault.isEmpty()) << address.toStdString();
     }
 }
 
@@ -78,12 +81,34 @@ TEST(clsUser, emailIsAskedAgainUpToSixTimesWithTheReminder) {
     EXPECT_EQ(user.sEmailAddress, QStringLiteral("ann@example.org"));
     const auto &asked = prompter.asked();
     ASSERT_EQ(asked.size(), 5u);
-    // Each repeat is preset with the last answer and carries the reminder.
+    // Each repeat is preset with the last answer and carries the reminder: the rule, and what was
+    // wrong with that answer.
+    const QString rule = QStringLiteral(
+        "A valid address has a name, \"@\", a domain and, after its last point, 2 or 3 characters "
+        "(firstname.lastname@company.com).");
     EXPECT_EQ(asked[3].input.defaultText, QStringLiteral("ann"));
     EXPECT_EQ(asked[3].input.prompt, asked[2].input.prompt +
-                                         QStringLiteral("\r\n\r\nYou must enter a valid email address\r"
+                                         QStringLiteral("\r\n\r\nYou must enter a valid email address\r") + rule +
+                                         QStringLiteral("\rThe address has no \"@\".\r"
                                                         "This information will be used to contact you if necessary."));
-    EXPECT_EQ(asked[4].input.prompt, asked[3].input.prompt);
+    EXPECT_EQ(asked[4].input.prompt, asked[2].input.prompt +
+                                         QStringLiteral("\r\n\r\nYou must enter a valid email address\r") + rule +
+                                         QStringLiteral("\rThe address has no point.\r"
+                                                        "This information will be used to contact you if necessary."));
+}
+
+// An address whose ending is longer than the rule allows is refused with the rule and the ending.
+TEST(clsUser, aRefusedAddressIsToldWhy) {
+    clsUser user;
+    testsupport::ScriptedPrompter prompter;
+    prompter.answerInput(QStringLiteral("Ada")).answerInput(QStringLiteral("Field Engineering"));
+    prompter.answerInput(QStringLiteral("ada.fieldeng@upgrades.example"));
+    prompter.answerInput(QStringLiteral("ada.fieldeng@upgrades.com"), QStringLiteral("2 or 3 characters"));
+    EXPECT_TRUE(user.UpdateDetails());
+    const QString again = prompter.asked().back().input.prompt;
+    EXPECT_TRUE(again.contains(QStringLiteral("You must enter a valid email address\r"))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("After its last point the address has 7 characters (\"example\")")))
+        << again.toStdString();
 }
 
 TEST(clsUser, cancelledPromptsKeepTheDetails) {

@@ -505,7 +505,8 @@ TEST_F(SysDefaultsTest, userDetailsWithoutAValidAddressEndTheProgram) {
     prompter.answerInput(QStringLiteral("Ann")).answerInput(QStringLiteral("Co"));
     for (int i = 0; i < clsUser::kEmailAttempts; ++i)
         prompter.answerInput(QStringLiteral("not-an-address"));
-    prompter.answer(Answer::OK, QStringLiteral("Trelvane requires you enter a valid email address\rTrelvane will now exit"));
+    prompter.answer(Answer::OK, QStringLiteral("Trelvane requires you enter a valid email address\r") + clsUser::EmailRule() +
+                                    QStringLiteral("\rTrelvane will now exit"));
     child<QPushButton>(w.get(), "cmdUserModif")->click();
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_FALSE(w->isVisible());
@@ -530,7 +531,8 @@ TEST_F(SysDefaultsTest, userWithAValidAddressKeepsItWhateverTheChangeDoes) {
              p.answerInput(QStringLiteral("Ann E.")).answerInput(std::nullopt);
              for (int i = 0; i < clsUser::kEmailAttempts; ++i)
                  p.answerInput(QStringLiteral("not-an-address"));
-             p.answer(Answer::OK, QStringLiteral("Your email address stays ann@example.org"));
+             p.answer(Answer::OK, QStringLiteral("The email address entered is not valid.\rThe address has no \"@\".\r") +
+                                      clsUser::EmailRule() + QStringLiteral("\rYour email address stays ann@example.org"));
          },
          u"Ann E."},
     };

@@ -15,7 +15,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TerminalFixture.h"
 #include "platform/ComponentErrors.h"
@@ -24,6 +31,9 @@
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
 #include "platform/vb/CodePage.h"
+#include "platform/vt/VtScreen.h"
+#include "support/NoFileOverride.h"
+#include "support/ScriptedPrompter.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/TerminalLink.h"
 #include "terminal/ui/frmCancelSend.h"
@@ -161,28 +171,69 @@ TEST_F(TerminalWindow, resizeLowerThanTheStatusBarLeavesTheScreenWhereItWas) {
     EXPECT_EQ(w->vtterm()->geometry(), QRect(3, 0, 497, 39));
 }
 
-TEST_F(TerminalWindow, aPortThatCannotBeOpenedTellsTheUserAndTheCaller) {
+// A port that cannot be opened names its device and why, on real devices: a path with no device,
+// a pty another program's line holds, and a pty this user may not open (mode 0000; a root test
+// drops its power over file permissions meanwhile).
+TEST_F(TerminalWindow, aPortThatCannotBeOpenedTellsItsDeviceAndWhy) {
     frmTerminal *w = open();
-    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice4"), dir.filePath(QStringLiteral("none")));
-    w->MSComm1()->setCommPort(4);
-    state.terminal.gPortSettings.CommPort = 4;
-    testsupport::ScriptedPrompter prompter;
-    prompter.answer(platform::Answer::OK, QStringLiteral("Port 4 can not be opened"));
-    try {
-        w->OpenLine();
-        ADD_FAILURE() << "no error";
-    } catch (const platform::ComponentError &error) {
-        EXPECT_EQ(error.number(), platform::ComponentError::numberOf(283));
-        EXPECT_EQ(error.description(), QStringLiteral("Port 4 can not be opened"));
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    const std::unique_ptr<int, void (*)(int *)> masterOpen(&master, [](int *fd) { ::close(*fd); });
+    const QString pty = QString::fromLocal8Bit(name);
+    enum class Fault { Missing, Busy, NotPermitted };
+    const struct {
+        const char *name;
+        Fault fault;
+        QString device;
+        QString reason;
+    } cases[] = {
+        {"no device there", Fault::Missing, dir.filePath(QStringLiteral("none")), QStringLiteral("the device does not exist")},
+        {"held by another line", Fault::Busy, pty, QStringLiteral("the device is in use by another program")},
+        {"not permitted", Fault::NotPermitted, pty, QStringLiteral("this user may not use the device (permission denied)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice4"), c.device);
+        w->MSComm1()->setCommPort(4);
+        state.terminal.gPortSettings.CommPort = 4;
+        platform::line::SerialLine holder;
+        std::optional<testsupport::ScopedNoFileOverride> noOverride;
+        if (c.fault == Fault::Busy) {
+            platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice5"), c.device);
+            holder.setCommPort(5);
+            ASSERT_EQ(holder.open(), 0);
+        } else if (c.fault == Fault::NotPermitted) {
+            ASSERT_EQ(::chmod(name, 0), 0);
+            noOverride.emplace();
+            const int probe = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (probe >= 0) {
+                ::close(probe);
+                GTEST_SKIP() << "this user may open a device of mode 0000";
+            }
+        }
+        const QString text = QStringLiteral("Port 4 can not be opened: ") + c.device + u'\r' + u'(' + c.reason + QStringLiteral(").");
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(platform::Answer::OK, text);
+        try {
+            w->OpenLine();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ComponentError &error) {
+            EXPECT_EQ(error.number(), platform::ComponentError::numberOf(283));
+            EXPECT_EQ(error.description(), text);
+        }
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages().at(0).text, text);
+        EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
+        EXPECT_EQ(w->MSComm1()->openResult(), -1);
+        EXPECT_EQ(w->panel(QStringLiteral("Status"))->text(), QStringLiteral("Status: Line Closed"));
+        EXPECT_EQ(w->panel(QStringLiteral("Port"))->text(), QStringLiteral("COM4"));
+        EXPECT_FALSE(w->panel(QStringLiteral("Port"))->isEnabled());
+        EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenLine"))->isEnabled());
+        EXPECT_FALSE(w->menuItem(QStringLiteral("mnuCloseLine"))->isEnabled());
+        EXPECT_FALSE(w->Timer1()->isActive());
     }
-    EXPECT_EQ(prompter.messages().at(0).icon, platform::Icon::Exclamation);
-    EXPECT_EQ(w->MSComm1()->openResult(), -1);
-    EXPECT_EQ(w->panel(QStringLiteral("Status"))->text(), QStringLiteral("Status: Line Closed"));
-    EXPECT_EQ(w->panel(QStringLiteral("Port"))->text(), QStringLiteral("COM4"));
-    EXPECT_FALSE(w->panel(QStringLiteral("Port"))->isEnabled());
-    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOpenLine"))->isEnabled());
-    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuCloseLine"))->isEnabled());
-    EXPECT_FALSE(w->Timer1()->isActive());
 }
 
 TEST_F(TerminalWindow, extractionOptionTicksAndTheirStatusTexts) {
@@ -405,6 +456,57 @@ TEST_F(TerminalWindow, harmfulSequencesFromATelnetPeerAreReadWhole) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return w->vtterm()->text().endsWith(QStringLiteral("FLOOD")); }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(peer->bytesAvailable(), 0) << peer->peek(64).toHex(' ').constData();
+}
+
+// A host that echoes what it receives asks each question the screen answers, in each emulation
+// that answers it: the answer goes out once, and its echo is not read as the question again.
+TEST_F(TerminalWindow, anEchoedAnswerIsNotAnsweredAgain) {
+    frmTerminal *w = open();
+    struct Case {
+        const char *name;
+        int emulation;
+        QByteArray question;
+    };
+    const std::vector<Case> cases = {
+        {"DA", 2, "\x1b[c"},
+        {"DA with 0", 5, "\x1b[0c"},
+        {"DA, 8 bits", 6, "\x9b" "c"},
+        {"DA2", 5, "\x1b[>c"},
+        {"DA2 with 0", 3, "\x1b[>0c"},
+        {"DA2, 8 bits", 6, "\x9b>c"},
+        {"DA2, 8 bits as ESC [", 4, "\x1b[>c"},
+        {"DSR", 2, "\x1b[5n"},
+        {"DSR, 8 bits", 4, "\x9b" "5n"},
+        {"CPR", 5, "\x1b[6n"},
+        {"CPR, 8 bits", 6, "\x9b" "6n"},
+        {"DECDSR", 5, "\x1b[?6n"},
+        {"vt52 identify", 1, "\x1bZ"},
+    };
+    for (const Case &c : cases) {
+        // The answer of a screen of its own, on the same question.
+        platform::vt::VtScreen alone;
+        alone.setEmulation(c.emulation);
+        QByteArray answer;
+        QObject::connect(&alone, &platform::vt::VtScreen::typed, [&](const QByteArray &bytes) { answer += bytes; });
+        alone.write(c.question);
+        ASSERT_FALSE(answer.isEmpty()) << c.name;
+
+        w->vtterm()->setEmulation(c.emulation);
+        w->vtterm()->clearScreen();
+        QTcpServer server;
+        QTcpSocket *peer = ConnectPeer(w, server);
+        ASSERT_NE(peer, nullptr) << c.name;
+        QByteArray echoed;
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] {
+            const QByteArray bytes = peer->readAll();
+            echoed += bytes;
+            peer->write(bytes);
+        });
+        peer->write(c.question);
+        testsupport::WaitUntil([&] { return echoed.size() > answer.size(); }, 100);
+        EXPECT_EQ(echoed.toHex(' '), answer.toHex(' ')) << c.name;
+        w->tntTelnet()->abort();
+    }
 }
 
 TEST_F(TerminalWindow, mouseUpPutsTheCaretAtTheEndAndTakesTheFocus) {

@@ -7,6 +7,8 @@
 #include "platform/Prompter.h"
 #include "platform/rtf/RtfWriter.h"
 #include "platform/ui/ReportView.h"
+#include "platform/print/Paper.h"
+#include "support/ChildRun.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -280,7 +282,7 @@ TEST(PrintRTF, failuresRaise2008AndPrintNothing) {
         {"margins leave no room", nullptr, 80, 6500, 6500, "5: Invalid procedure call or argument", true},
         {"PDF into a missing folder",
          [](QPrinter &p, const QString &dir) { p.setOutputFileName(dir + QStringLiteral("/no/such/folder/r.pdf")); }, 80,
-         kMargin, kMargin, "76: Path not found", false},
+         kMargin, kMargin, "76: Path not found: ", false},
         {"PDF without a file", [](QPrinter &p, const QString &) { p.setOutputFileName(QString()); }, 80, kMargin, kMargin,
          "482: Printer error", false},
     };
@@ -302,7 +304,12 @@ TEST(PrintRTF, failuresRaise2008AndPrintNothing) {
         } catch (const platform::ComponentError &e) {
             EXPECT_EQ(e.code(), 2008) << c.name;
             EXPECT_EQ(e.source(), QStringLiteral("PrintRTF")) << c.name;
-            EXPECT_EQ(e.description(), QString::fromLatin1(c.description)) << c.name;
+            // A file that cannot be written is named after the runtime's text.
+            const QString expected = QString::fromLatin1(c.description);
+            if (expected.endsWith(u' '))
+                EXPECT_EQ(e.description(), expected + printer.outputFileName()) << c.name;
+            else
+                EXPECT_EQ(e.description(), expected) << c.name;
         }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
         if (c.targetExists)
@@ -489,4 +496,28 @@ TEST(PrintHelpers, printerSetupAndFont) {
     EXPECT_EQ(font.pointSize(), 9);
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.italic());
+}
+
+// The reports print on the paper of every other printout: the locale's for a PDF file (Letter in
+// a US locale, A4 in a German one, each in a child process with the locale in its environment).
+TEST(PrintHelpers, aReportPrintedToAFileTakesTheLocalesPaper) {
+    const auto paper = [] {
+        QPrinter printer(QPrinter::HighResolution);
+        platform::PrinterSetup setup;
+        setup.outputFile = QStringLiteral("/tmp/report.pdf");
+        modTools::ApplyPrinterSetup(printer, setup);
+        const QSizeF points = printer.pageLayout().pageSize().size(QPageSize::Point);
+        return QStringLiteral("%1 x %2").arg(qRound(points.width())).arg(qRound(points.height()));
+    };
+    if (testsupport::RunAsChild()) {
+        printf("report=%s\n", qPrintable(paper()));
+        return;
+    }
+    const QSizeF locale = platform::LocalePaper().size(QPageSize::Point);
+    EXPECT_EQ(paper(), QStringLiteral("%1 x %2").arg(qRound(locale.width())).arg(qRound(locale.height())));
+    for (const auto &c : testsupport::kLocalePapers) {
+        const QString out = testsupport::RunTestInLocale(QStringLiteral("PrintHelpers.aReportPrintedToAFileTakesTheLocalesPaper"),
+                                                         QString::fromLatin1(c.locale));
+        EXPECT_TRUE(out.contains(QStringLiteral("report=") + QString::fromLatin1(c.points))) << c.locale << ": " << out.toStdString();
+    }
 }

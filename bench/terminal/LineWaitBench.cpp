@@ -1,10 +1,13 @@
-// A script waiting over telnet while the PBX sends one long line: pbxsim answers "LONGLINE n" with
-// n bytes without a line end, then CR LF and ">", and the script line waits for the delivered
-// scripts' prompt "vblf>". For each size (MiB) and mode it prints the wall time of the run, the
-// program's CPU time, and its memory: the resident size before the run and the peak during it.
-// Each measure runs in a process of its own, so that its peak is its own.
-//   bench_telnetwait [4] [16] [display] [log] [pre] [paced]
-//   (default: 4 and 16 MiB, display and log, unpaced)
+// A script waiting while the PBX sends one long line, over telnet (bench_telnetwait) or over a
+// socat pty (bench_serialwait): pbxsim answers "LONGLINE n" with n bytes without a line end, then
+// CR LF and ">", and the script line waits for the delivered scripts' prompt "vblf>". For each
+// size (MiB) and mode it prints the wall time of the run, the program's CPU time, and its memory:
+// the resident size before the run and the peak during it. Each measure runs in a process of its
+// own, so that its peak is its own; that process stops the peers it started (socat, pbxsim)
+// before it ends.
+//   bench_telnetwait [4] [16] [display] [log] [pre] [paced]   (default: 4 and 16 MiB)
+//   bench_serialwait [1] [4] [display] [log] [pre] [paced]    (default: 1 and 4 MiB)
+//   (default modes: display and log, unpaced)
 // display: the line goes to the screen, no LOG file; log: a LOG file is open; pre: the
 // pre-extraction mode (the hidden box and the pre-extraction file). paced: pbxsim sends at
 // 8 MB/s (--baud 80000000), so the runner sees the line grow in small steps; unpaced, the whole
@@ -19,6 +22,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "state/LoadState.h"
 #include "support/Peers.h"
@@ -30,7 +34,6 @@
 #include "support/ProcessMemory.h"
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -43,13 +46,6 @@ public:
     }
 };
 
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 using testsupport::StatusKib;
 
 // One measure; prints "bytes wall cpu rssBefore peak" in KiB, or "failed why".
@@ -59,8 +55,22 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
     platform::ScopedUserFolders folders(dir.filePath(QStringLiteral("user")));
     const qint64 bytes = mib * 1024 * 1024;
     QString why;
+    testsupport::PtyPair pty;
     testsupport::PbxSimProcess sim;
-    QStringList simArgs{QStringLiteral("--telnet")};
+    QStringList simArgs;
+#if TRELVANE_BENCH_SERIAL
+    if (!testsupport::HaveSocat()) {
+        std::printf("failed socat is not installed\n");
+        return 1;
+    }
+    if (!pty.start(&why)) {
+        std::printf("failed %s\n", qPrintable(why));
+        return 1;
+    }
+    simArgs << QStringLiteral("--tty") << pty.pbxEnd();
+#else
+    simArgs << QStringLiteral("--telnet");
+#endif
     if (paced)
         simArgs << QStringLiteral("--baud") << QStringLiteral("80000000");
     if (!sim.start(simArgs, &why)) {
@@ -69,9 +79,25 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
     }
     LoadState state;
     state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
+    AnsweringPrompter prompter;
+#if TRELVANE_BENCH_SERIAL
+    state.terminal.gTelnetMode = false;
+    state.terminal.gConnection.ConnType = 1;
+    platform::Settings::save(QStringLiteral("Properties"), QStringLiteral("CommDevice3"), pty.terminalEnd());
+    auto *w = new frmTerminal(state);
+    w->show();
+    w->MSComm1()->setCommPort(3);
+    try {
+        w->OpenLine();
+    } catch (...) {
+    }
+    if (w->MSComm1()->portOpen() <= 0) {
+        std::printf("failed the pty could not be opened\n");
+        return 1;
+    }
+#else
     state.terminal.gTelnetMode = true;
     state.terminal.gConnection.ConnType = 2;
-    AnsweringPrompter prompter;
     auto *w = new frmTerminal(state);
     w->show();
     w->tntTelnet()->setTimeout(3000);
@@ -79,6 +105,7 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
         std::printf("failed pbxsim did not answer\n");
         return 1;
     }
+#endif
     testsupport::WaitUntil([] { return false; }, 300);
     if (mode == QLatin1String("log"))
         w->captureFile().openPath(dir.filePath(QStringLiteral("long.log")));
@@ -91,12 +118,12 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
     state.terminal.gCommandEnds = QStringList{QString(), QStringLiteral("vbcr")};
     state.terminal.gCommandColumn4 = QStringList{QString(), QString()};
     const qint64 rssBefore = StatusKib("VmRSS");
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::CpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const RunResult result = w->process_Command(QStringLiteral(" p"));
     const double wall = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = bench::CpuSeconds() - cpuBefore;
     const qint64 peak = StatusKib("VmHWM");
     if (result.outcome != RunOutcome::Completed) {
         std::printf("failed the run did not complete (%d) %s\n", int(result.outcome), qPrintable(prompter.texts.join(u'|')));
@@ -105,7 +132,9 @@ int RunOne(qint64 mib, const QString &mode, bool paced) {
     std::printf("%lld %.3f %.3f %lld %lld\n", static_cast<long long>(bytes), wall, cpu, static_cast<long long>(rssBefore),
                 static_cast<long long>(peak));
     std::fflush(stdout);
-    // The run is measured: what is left is not waited for.
+    // The run is measured: the peers are stopped and reaped, the rest is not waited for.
+    sim.stop();
+    pty.stop();
     std::_Exit(0);
 }
 
@@ -128,7 +157,8 @@ int main(int argc, char **argv) {
             (arg.at(0).isDigit() ? sizes : modes) << arg;
     }
     if (sizes.isEmpty())
-        sizes = {QStringLiteral("4"), QStringLiteral("16")};
+        sizes = TRELVANE_BENCH_SERIAL ? QStringList{QStringLiteral("1"), QStringLiteral("4")}
+                                      : QStringList{QStringLiteral("4"), QStringLiteral("16")};
     if (modes.isEmpty())
         modes = {QStringLiteral("display"), QStringLiteral("log")};
     std::printf("%-14s %5s %10s %9s %9s %12s %12s %12s\n", "mode", "MiB", "bytes", "wall s", "CPU s", "RSS before", "peak",

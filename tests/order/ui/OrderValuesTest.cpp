@@ -1,0 +1,474 @@
+// What the order file carries is what the user was shown and accepted. The small sample is loaded
+// once, for site US (region NA, an upgrade, so the ISM limits are checked), and every case opens
+// the real upgrade screen on a copy of that load, fills its allocation boxes and runs the screen's
+// own output operations, the user's answers coming through the prompter. For every ISM of the 27,
+// with and without allocations, with the reduction accepted at once or declined first, on the first
+// output and on later ones, the ISM lines of the order file written (decoded as a receiver would),
+// the ISM lines of the Summary report and the ISM warning agree, and no order file carries an ISM
+// above its maximum.
+#include "order/ui/ScreenOutputOperations.h"
+
+#include "OpenScreen.h"
+#include "analysis/IsmCalculation.h"
+#include "load/LoadRequest.h"
+#include "loaddump/LoadDump.h"
+#include "order/Scrambler.h"
+#include "order/ui/frmRlsFBP.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/script/Host.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
+#include "refdata/IsmLimitCheck.h"
+#include "reports/ReportFrame.h"
+#include "rules/clsISM.h"
+#include "state/LoadState.h"
+#include "support/Fixtures.h"
+#include "support/LoadStateJson.h"
+#include "support/PrintTexts.h"
+#include "support/ScriptedOkBox.h"
+#include "support/SilentPrompter.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+using upgscreen::AllocBox;
+
+constexpr int kAcdAgents = 0;
+constexpr int kAst = 15;
+constexpr int kTns = 16;
+
+// The user: answers the ISM warning as told and records it, confirms the contact details, the lost
+// features and a replaced file, names the order file's folder and the saved report. Any other box
+// fails the test.
+class User : public testsupport::SilentPrompter {
+public:
+    platform::Answer onIsmWarning = platform::Answer::OK;
+    QString folderName;
+    QString reportPath;
+    QStringList ismWarnings;
+
+    using testsupport::SilentPrompter::message;
+    platform::Answer message(const platform::MessageRequest &request) override {
+        const QString &text = request.text;
+        if (text.contains(u"ISM levels higher than the maximum")) {
+            ismWarnings << text;
+            return onIsmWarning;
+        }
+        if (text.contains(u"contact details are correct"))
+            return platform::Answer::Yes;
+        if (text.contains(u"already exists"))
+            return platform::Answer::Yes;
+        if (text.contains(u"'Lost Features'"))
+            return platform::Answer::OK;
+        ADD_FAILURE() << "unexpected box: " << text.toStdString();
+        return platform::Answer::Cancel;
+    }
+    QString folder(const platform::FolderRequest &) override { return folderName; }
+    QString saveFile(const platform::FileRequest &) override { return reportPath; }
+};
+
+// One ISM of a warning as the tests compare it.
+QString Row(const QString &name, const QString &limit, const QString &value) {
+    return name + QStringLiteral(": ") + limit + QStringLiteral(" (was ") + value + u')';
+}
+
+// The ISM lines of a warning, " - <name> is reduced to ISM limit = <limit> (was equal to <value>)",
+// as "<name>: <limit> (was <value>)", one a line.
+std::string WarnedRows(const QString &warning) {
+    static const QRegularExpression row(QStringLiteral("^ - (.*) is reduced to ISM limit = (.*) \\(was equal to (.*)\\)$"));
+    QStringList rows;
+    for (const QString &line : warning.split(u'\r'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            rows << Row(m.captured(1), m.captured(2), m.captured(3));
+    return rows.join(u'\n').toStdString();
+}
+
+// The key and value lines of a finished order file as its receiver reads them: the byte-order
+// mark and the plain final CR LF dropped, every code unit unscrambled with the program's key.
+std::map<QString, QString> DecodedLines(const QByteArray &file) {
+    std::map<QString, QString> lines;
+    EXPECT_TRUE(file.startsWith("\xFF\xFE") && file.endsWith(QByteArray("\r\0\n\0", 4)));
+    if (file.size() < 6)
+        return lines;
+    QString scrambled;
+    for (qsizetype i = 2; i + 1 < file.size() - 4; i += 2)
+        scrambled += QChar(static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
+                                                 (static_cast<unsigned char>(file[i + 1]) << 8)));
+    const QString plain = modTools::XorWide(scrambled, modTools::XorKeySetting());
+    for (const QString &line : plain.split(QStringLiteral("\r\n"))) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0)
+            lines[line.left(tab)] = line.mid(tab + 1);
+    }
+    return lines;
+}
+
+// The caption lines of a Summary report (caption, tab, colon, tab, value), by caption.
+std::map<QString, QString> SummaryValues(const QByteArray &rtf) {
+    std::map<QString, QString> values;
+    const QString joint = QStringLiteral("\\tab :\\tab ");
+    for (const QString &line : QString::fromLatin1(rtf).split(QStringLiteral("\r\n"))) {
+        const qsizetype at = line.indexOf(joint);
+        if (at < 0)
+            continue;
+        QString value = line.mid(at + joint.size());
+        value = value.left(value.indexOf(u'\t') >= 0 ? value.indexOf(u'\t') : value.indexOf(QStringLiteral("\\par")));
+        values[line.left(at)] = value;
+    }
+    return values;
+}
+
+// The caption of an ISM's value in the Summary report.
+QString SummaryCaption(const QString &name) {
+    static const std::map<QString, QString> totals = {
+        {QStringLiteral("ANALOGUE TELEPHONES TOTAL"), QStringLiteral("Analogue telephones, calculated and allocated")},
+        {QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("Digital telephones, calculated and allocated")},
+        {QStringLiteral("CLASS TELEPHONES TOTAL"), QStringLiteral("CLASS telephones, calculated and allocated")}};
+    const auto total = totals.find(name);
+    return total != totals.end() ? total->second : vb::Trim(name) + QStringLiteral(" limit");
+}
+
+// What one output left: its number (0 when it finished), the rows of its ISM warning, the order
+// file (empty when none was written) with its ISM lines, and the Summary report's values.
+struct Output {
+    int code = 0;
+    std::string warned;  // the rows of the ISM warning, empty when none came
+    QByteArray file;
+    std::map<QString, QString> lines;
+    std::map<QString, QString> summary;
+};
+
+// The allocations the user types: digital and analogue TNs, ACD agents, AST.
+struct Allocations {
+    const char *digital = "0";
+    const char *analogue = "0";
+    const char *acdAgents = "0";
+    const char *ast = "0";
+};
+
+class OrderValues : public ::testing::Test {
+protected:
+    // One real load of the small sample for site US, kept as its JSON text for every case.
+    static void SetUpTestSuite() {
+        loadDir_ = new QTemporaryDir;
+        platform::ScopedSettingsFolder settings(loadDir_->filePath(QStringLiteral("settings")));
+        platform::ScopedUserFolders user(loadDir_->filePath(QStringLiteral("user")));
+        // The load's questions (the route, the validation findings) answered Yes and OK.
+        struct Yes : testsupport::SilentPrompter {
+            using SilentPrompter::message;
+            platform::Answer message(const platform::MessageRequest &r) override {
+                return r.buttons == platform::Buttons::YesNo ? platform::Answer::Yes : platform::Answer::OK;
+            }
+        } yes;
+        // A copy, since the load writes its errors file beside the LOG file.
+        const QString log = loadDir_->filePath(QStringLiteral("small-system.log"));
+        QFile::copy(QStringLiteral(TRELVANE_SOURCE_DIR "/samples/small-system.log"), log);
+        LoadState state;
+        loaddump::InitSession(state, QStringLiteral("US"));
+        load::LoadRequest request(state);
+        const load::RequestOutcome outcome = loaddump::LoadFile(state, request, log);
+        loaded_ = new QByteArray(outcome.result == load::RequestOutcome::Result::Loaded ? testsupport::SaveLoadStateJson(state)
+                                                                                        : QByteArray());
+    }
+    static void TearDownTestSuite() {
+        delete loaded_;
+        delete loadDir_;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(loaded_->isEmpty()) << "the small sample did not load";
+        ASSERT_TRUE(dir_.isValid());
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
+        folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        user_.folderName = dir_.path();
+        user_.reportPath = dir_.filePath(QStringLiteral("summary.rtf"));
+    }
+    void TearDown() override { close(); }
+
+    // A fresh copy of the load; the region and the operation are those the ISM check needs.
+    void restore() {
+        close();
+        state_ = LoadState();
+        testsupport::LoadStateFromJson(QJsonDocument::fromJson(*loaded_).object(), state_);
+        ASSERT_EQ(state_.region.gsRegion, QStringLiteral("NA"));
+        ASSERT_TRUE(state_.control.gsOperationDescription.contains(u"Upgrade to"));
+        QFile::remove(dir_.filePath(modReport::OrderFileName(state_.identity.gsSerialNo, state_.identity.gdtSystemDate)));
+        if (maxima_.empty()) {
+            QStringList names;
+            for (const auto &ism : state_.sets.gaISMs)
+                names << ism->sName;
+            maxima_.resize(names.size());
+            TLMAIN::ReadIsmDefaultLimits(state_.env, state_.control.gsTargetRelease,
+                                         TLMAIN::IsmDefaultSystemKey(state_.identity.gsSysType, state_.identity.gbMiniSystem),
+                                         names, QStringLiteral("test"),
+                                         [&](int i, const QString &limit) { maxima_[static_cast<size_t>(i)] = limit; });
+        }
+    }
+    clsISM &ism(int index) { return *state_.sets.gaISMs.at(static_cast<size_t>(index)); }
+
+    // Opens the screen, types the allocations (each box left as the user leaves it) and confirms
+    // the optional features with OK.
+    void open(const Allocations &a) {
+        screen_ = ordertest::OpenUpgradeScreen(state_, host_);
+        testsupport::ScriptedOkBox boxes;
+        if (vb::Val(QString::fromLatin1(a.acdAgents)) > 0)
+            boxes.expect(QStringLiteral("ACD Agents"));
+        const struct {
+            const char *name;
+            AllocBox box;
+            const char *text;
+        } typed[] = {{"txtDigitalAllocated", AllocBox::Digital, a.digital},
+                     {"txtAnalogueAllocated", AllocBox::Analogue, a.analogue},
+                     {"txtCLASSAllocated", AllocBox::CLASS, "0"},
+                     {"txtAcdAgentAllocated", AllocBox::AcdAgent, a.acdAgents},
+                     {"txtASTAllocated", AllocBox::AST, a.ast}};
+        for (const auto &t : typed) {
+            auto *box = screen_->findChild<QLineEdit *>(QString::fromLatin1(t.name));
+            ASSERT_NE(box, nullptr) << t.name;
+            box->setText(QString::fromLatin1(t.text));
+            screen_->commitBox(t.box);
+        }
+        auto *select = screen_->findChild<QPushButton *>(QStringLiteral("cmdOptionalSelect"));
+        if (select->isVisible() && select->isEnabled()) {
+            select->click();
+            QWidget *pick = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"frmFeaturePick" && w->isVisible())
+                    pick = w;
+            ASSERT_NE(pick, nullptr);
+            pick->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        }
+        QApplication::processEvents();
+    }
+    void close() {
+        screen_.reset();
+        QApplication::processEvents();
+    }
+
+    // "Save & Send TLI file", the ISM warning answered as told (the upload is the commands').
+    Output generate(platform::Answer onWarning) {
+        return run(onWarning, [this](order::ScreenOutputOperations &o) {
+            o.save_QuandelReport(screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
+        });
+    }
+    // "Save Summary report"; the values are the saved report's.
+    Output saveSummary(platform::Answer onWarning) {
+        return run(onWarning, [this](order::ScreenOutputOperations &o) {
+            o.save_Report(0, screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
+        });
+    }
+    Output run(platform::Answer onWarning, const std::function<void(order::ScreenOutputOperations &)> &operation) {
+        user_.onIsmWarning = onWarning;
+        user_.ismWarnings.clear();
+        QFile::remove(user_.reportPath);
+        state_.output.gsTLIFilePath.clear();
+        Output out;
+        order::ScreenOutputOperations outputs(*screen_, state_);
+        try {
+            operation(outputs);
+        } catch (const platform::ComponentError &e) {
+            out.code = e.code();
+        }
+        EXPECT_LE(user_.ismWarnings.size(), 1);
+        if (!user_.ismWarnings.isEmpty())
+            out.warned = WarnedRows(user_.ismWarnings.front());
+        if (out.code == 0 && !state_.output.gsTLIFilePath.isEmpty()) {
+            out.file = testsupport::ReadBytes(state_.output.gsTLIFilePath);
+            out.lines = DecodedLines(out.file);
+        }
+        const QString report = QFileInfo::exists(user_.reportPath) ? user_.reportPath : modReport::SummaryTempFile();
+        out.summary = SummaryValues(testsupport::ReadBytes(report));
+        return out;
+    }
+
+    // The ISM line of the order file and the Summary report agree for every ISM, and none is above
+    // its maximum. An ISM not available is "N/A" in the report and "0" in the order file.
+    void expectAgreement(const Output &out) {
+        ASSERT_FALSE(out.file.isEmpty());
+        for (int i = 0; i < static_cast<int>(state_.sets.gaISMs.size()); ++i) {
+            if (i == kTns)
+                continue;  // no ISM line, no summary line: the TN lines carry it
+            const QString key = vb::Trim(ism(i).sName);
+            SCOPED_TRACE(key.toStdString());
+            const auto line = out.lines.find(key);
+            ASSERT_NE(line, out.lines.end());
+            const auto shown = out.summary.find(SummaryCaption(ism(i).sName));
+            ASSERT_NE(shown, out.summary.end());
+            EXPECT_TRUE(shown->second == line->second || (shown->second == u"N/A" && line->second == u"0"))
+                << "Summary report " << shown->second.toStdString() << ", order file " << line->second.toStdString();
+            EXPECT_LE(vb::Val(line->second), vb::Val(maxima_.at(static_cast<size_t>(i))))
+                << "the order file carries " << line->second.toStdString() << ", above the maximum "
+                << maxima_[static_cast<size_t>(i)].toStdString() << "; the warning before it: "
+                << (out.warned.empty() ? std::string("none") : out.warned);
+        }
+        // The upgrade quantity is the sum of the three TOTAL lines, INTERNET and WIRELESS
+        // TELEPHONES, in the order file and in the Summary report alike.
+        double sum = 0;
+        for (const char *key : {"ANALOGUE TELEPHONES TOTAL", "DIGITAL TELEPHONES TOTAL", "CLASS TELEPHONES TOTAL",
+                                "INTERNET TELEPHONES", "WIRELESS TELEPHONES"})
+            sum += vb::Val(out.lines.at(QString::fromLatin1(key)));
+        EXPECT_EQ(out.lines.at(QStringLiteral("Upgrade Quantity")), vb::CStr(sum));
+        EXPECT_EQ(out.summary.at(QStringLiteral("Total Upgrade Quantity")), vb::CStr(sum));
+    }
+
+    inline static QTemporaryDir *loadDir_ = nullptr;
+    inline static QByteArray *loaded_ = nullptr;
+    QTemporaryDir dir_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
+    std::optional<platform::ScopedUserFolders> folders_;
+    User user_;
+    script::Host host_;
+    LoadState state_;
+    std::vector<QString> maxima_;
+    std::unique_ptr<frmRlsFBP> screen_;
+};
+
+// The allocations of the sample as a user typed them: the order file carries the ACD agents and
+// AST in use plus those allocated, within the limit, and the TOTAL ISMs the telephones of the
+// system (calculated from its sets) plus those wired for, from the first output on, as the
+// Summary report says; a later output writes the same file.
+TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
+    restore();
+    open({"100", "200", "10", "5"});
+    const Output first = generate(platform::Answer::OK);
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(first.warned, "");
+    expectAgreement(first);
+    EXPECT_EQ(first.lines.at(QStringLiteral("ACD AGENTS")), QStringLiteral("14"));  // 4 in use, 10 allocated
+    EXPECT_EQ(first.lines.at(QStringLiteral("AST")), QStringLiteral("5"));
+    EXPECT_EQ(first.lines.at(QStringLiteral("Wired for ACD Agent")), QStringLiteral("10"));
+    EXPECT_EQ(first.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), QStringLiteral("123"));  // 23 + 100
+    EXPECT_EQ(first.lines.at(QStringLiteral("ANALOGUE TELEPHONES TOTAL")), QStringLiteral("225"));  // 25 + 200
+    EXPECT_EQ(first.summary.at(QStringLiteral("Digital telephones, calculated and allocated")), QStringLiteral("123"));
+    EXPECT_EQ(first.summary.at(QStringLiteral("ACD AGENTS limit")), QStringLiteral("14"));
+    const Output later = generate(platform::Answer::OK);
+    EXPECT_EQ(later.warned, "");
+    EXPECT_EQ(later.file, first.file);
+}
+
+// ISMs above their maximum: a limit read from the LOG file above it, the telephones of a TOTAL ISM
+// (raised through the set counts) above it, or (with allocations) ACD agents and AST allocated
+// beyond it. The warning names
+// each of them with the value the Summary report showed, and no other; accepted, the order file
+// carries their maxima and the Summary report says so; declined, nothing is written and the next
+// output (a saved Summary report) warns again; after an accepted reduction no output warns again
+// and a later order file is the same. TNS, which has no ISM line, is never named.
+TEST_F(OrderValues, ismsAboveTheirMaximum) {
+    const struct {
+        const char *name;
+        bool allocated;
+        bool acceptedAtOnce;
+        int step;  // every step-th ISM is raised
+    } cases[] = {
+        {"all, no allocation, accepted", false, true, 1},
+        {"all, allocations, accepted", true, true, 1},
+        {"all, no allocation, declined first", false, false, 1},
+        {"all, allocations, declined first", true, false, 1},
+        {"every other one, allocations, accepted", true, true, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        Allocations a;
+        if (c.allocated)
+            a = {"100", "200", "10", "5"};
+        std::vector<QStringList> raisedIsms;  // name, maximum, value shown
+        std::vector<std::pair<size_t, int>> totals;  // the TOTAL ISMs' rows and ISM indexes
+        for (int index = 0; index < 27; index += c.step) {
+            clsISM &raised = ism(index);
+            const QString &name = raised.sName;
+            const double max = vb::Val(maxima_.at(static_cast<size_t>(index)));
+            double value = max + 100;
+            if (name.endsWith(u" TOTAL")) {
+                // The sets the calculation counts; CLASS sets count against the analogue
+                // telephones, so those are raised alike. The value is known once all are raised.
+                const int32_t more = static_cast<int32_t>(max) + 100;
+                SetsIsm &sets = state_.sets;
+                if (name.startsWith(u"DIGITAL")) {
+                    sets.giDigitalVoiceSets += more;
+                } else if (name.startsWith(u"ANALOGUE")) {
+                    sets.giAnalogueSets += more;
+                } else {
+                    sets.giClassSets += more;
+                    sets.giAnalogueSets += more;
+                }
+                totals.emplace_back(raisedIsms.size(), index);
+            } else {
+                // ACD agents and AST allocated beyond the maximum, out of a limit above it.
+                const bool beyond = c.allocated && (index == kAcdAgents || index == kAst);
+                raised.sTotal = vb::CStr(beyond ? max + 500 : max + 100);
+                if (vb::Trim(raised.sUsed) == u"N/A")
+                    raised.sUsed = QStringLiteral("0");
+                raised.sLeft = vb::CStr(vb::Val(raised.sTotal) - vb::Val(raised.sUsed));
+                if (beyond) {
+                    (index == kAcdAgents ? a.acdAgents : a.ast) = "2600";
+                    value = vb::Val(raised.sUsed) + 2600;
+                }
+            }
+            if (index != kTns)
+                raisedIsms.push_back({name, maxima_[static_cast<size_t>(index)], vb::CStr(value)});
+        }
+        // A TOTAL ISM's value: the telephones calculated from the raised sets plus those allocated.
+        modRePackaging::CalculateIsms(state_, host_);
+        for (const auto &[at, index] : totals) {
+            QStringList &row = raisedIsms[at];
+            const double calculated = ism(index).lgCalculated;
+            ASSERT_GT(calculated, vb::Val(row[1])) << row[0].toStdString();
+            row[2] = vb::CStr(calculated + (row[0].startsWith(u"DIGITAL")    ? vb::Val(QString::fromLatin1(a.digital))
+                                            : row[0].startsWith(u"ANALOGUE") ? vb::Val(QString::fromLatin1(a.analogue))
+                                                                             : 0));
+        }
+        QStringList rows;
+        for (const QStringList &r : raisedIsms)
+            rows << Row(r[0], r[1], r[2]);
+        const std::string expectedRows = rows.join(u'\n').toStdString();
+        open(a);
+        // What the Summary report shows before the first output is what the warning will name.
+        const std::map<QString, QString> shown = SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
+        for (const QStringList &row : raisedIsms)
+            EXPECT_EQ(shown.at(SummaryCaption(row[0])), row[2]) << row[0].toStdString();
+
+        const Output first = generate(c.acceptedAtOnce ? platform::Answer::OK : platform::Answer::Cancel);
+        EXPECT_EQ(first.warned, expectedRows);
+        Output accepted = first;
+        if (!c.acceptedAtOnce) {
+            EXPECT_EQ(first.code, 2003);
+            EXPECT_TRUE(first.file.isEmpty());
+            accepted = saveSummary(platform::Answer::OK);
+            EXPECT_EQ(accepted.code, 0);
+            EXPECT_EQ(accepted.warned, expectedRows);
+            // The report saved and the report shown give the maxima.
+            const std::map<QString, QString> view = SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
+            for (const QStringList &row : raisedIsms) {
+                EXPECT_EQ(accepted.summary.at(SummaryCaption(row[0])), row[1]) << row[0].toStdString();
+                EXPECT_EQ(view.at(SummaryCaption(row[0])), row[1]) << row[0].toStdString();
+            }
+            accepted = generate(platform::Answer::OK);
+            EXPECT_EQ(accepted.warned, "");
+        }
+        ASSERT_EQ(accepted.code, 0);
+        expectAgreement(accepted);
+        for (const QStringList &row : raisedIsms)
+            EXPECT_EQ(accepted.lines.at(vb::Trim(row[0])), row[1]) << row[0].toStdString();
+
+        const Output later = generate(platform::Answer::OK);
+        EXPECT_EQ(later.warned, "");
+        EXPECT_EQ(later.file, accepted.file);
+        expectAgreement(later);
+    }
+}
+
+}  // namespace
