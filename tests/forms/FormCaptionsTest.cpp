@@ -58,6 +58,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -74,6 +75,24 @@ using namespace formstest;
 
 // Set on a box of free text that scrolls (see Largest below).
 constexpr char kScrollsProperty[] = "formsTestScrolls";
+
+// The widgets inside a list, a text box, a combo box or a spin box are theirs to draw. A panel of
+// controls that scrolls (a scroll area's widget) is the form's own.
+bool Inner(const QWidget *w, const QWidget *window) {
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if ((qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const QScrollArea *>(p)) ||
+            qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p))
+            return true;
+    return false;
+}
+
+// Where a control must lie whole: the panel it scrolls on, or the window.
+QRect Inside(const QWidget *w, QWidget *window) {
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto *area = qobject_cast<const QScrollArea *>(p); area && area->widget())
+            return QRect(area->widget()->mapTo(window, QPoint(0, 0)), area->widget()->size());
+    return window->rect();
+}
 
 QString Caption(QString text) {
     // "&&" is an ampersand, a single "&" marks the accelerator and is not drawn.
@@ -93,7 +112,6 @@ int WidestLine(const QFontMetrics &fm, const QString &text) {
 // What is wrong with how window shows its captions: one line for each control that is cut.
 QStringList CutCaptions(QWidget *window) {
     QStringList cut;
-    const QRect inside = window->rect();
     auto name = [](const QWidget *w, const QString &text) {
         return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
     };
@@ -152,9 +170,9 @@ QStringList CutCaptions(QWidget *window) {
         }
         if (needWidth > width || needHeight > height)
             cut << name(w, text) + QStringLiteral(": %1 x %2 for %3 x %4").arg(width).arg(height).arg(needWidth).arg(needHeight);
-        // A control pushed past the edge of the window is cut as well.
+        // A control pushed past the edge of the window (or of the panel it scrolls on) is cut as well.
         const QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!inside.contains(shown))
+        if (!Inside(w, window).contains(shown))
             cut << name(w, text) + QStringLiteral(": sticks out of the window");
     }
     return cut;
@@ -264,16 +282,6 @@ const QString kSiteId = QStringLiteral("999999999");
 const QString kCpu = QStringLiteral("Vanta 34/34E CPU");
 const QString kIsm = QStringLiteral("32767");          // an ISM value at its largest limit
 const QString kFileName = QStringLiteral("/home/ada/Documents/site-one.LOG");
-
-// A site of the NA region, on a system with CLASS sets.
-std::function<void(LoadState &)> ClassSetsIn(const QString &site) {
-    return [site](LoadState &s) {
-        s.region.gsRegion = QStringLiteral("NA");
-        s.region.gsSiteLocation = site;
-        s.identity.gbCallerName = true;
-        s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
-    };
-}
 
 // The details of the upgrade screen with their largest values, and the values of its boxes.
 std::vector<Largest> UpgradeValues(std::vector<Largest> boxes) {
@@ -487,6 +495,19 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
                         {"plDigitalAllocatedTotal", QStringLiteral("524272")},
                         {"txtAnalogueAllocated", kIsm},
                         {"plAnalogueAllocatedTotalTemp", QStringLiteral("524272")},
+                        {"txtAcdAgentAllocated", kIsm},
+                        {"lbAcdAgenttoAlloc", QStringLiteral("Max. 999999")},
+                        {"txtNotAllocated", QStringLiteral("999999")}})},
+        {"upgrade-screen-canada-split",
+         [](LoadState &state) { return OpenUpgradeScreenWithSplitRow(state); },
+         UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
+                        {"txtDigitalAllocated", kIsm},
+                        {"plDigitalAllocatedTotal", QStringLiteral("524272")},
+                        {"txtAnalogueAllocated", kIsm},
+                        {"plAnalogueAllocatedTotalTemp", QStringLiteral("524272")},
+                        {"plSplitAnal1", QStringLiteral("Allocate 524272 wired for analog ports as")},
+                        {"txtSplitForAnalog", QStringLiteral("524272")},
+                        {"txtSplitForCLASS", QStringLiteral("524272")},
                         {"txtAcdAgentAllocated", kIsm},
                         {"lbAcdAgenttoAlloc", QStringLiteral("Max. 999999")},
                         {"txtNotAllocated", QStringLiteral("999999")}})},

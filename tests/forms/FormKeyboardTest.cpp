@@ -83,11 +83,12 @@ QString Name(const QWidget *w) {
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
 }
 
-// The parts of a combo box, a spin box or a list (its header, its editors) are theirs.
-bool PartOf(const QWidget *w, const QWidget *window) {
+// Whether w is a part of a combo box, a spin box or a list (its header, its editors), or with
+// scrolled, of anything that scrolls (what a scrolled area holds may be larger than the area).
+bool Within(const QWidget *w, const QWidget *window, bool scrolled = false) {
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
-            qobject_cast<const QAbstractItemView *>(p))
+            (scrolled ? qobject_cast<const QAbstractScrollArea *>(p) != nullptr : qobject_cast<const QAbstractItemView *>(p) != nullptr))
             return true;
     return false;
 }
@@ -142,11 +143,10 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
     QStringList out;
     const QRect area = window->screen()->availableGeometry();
     const QRect frame = OuterFrame(window);
-    // What its controls need: a window made smaller than that cuts them off (what a scrolled area
-    // holds may be larger than the area).
+    // What its controls need: a window made smaller than that cuts them off.
     QRect need = window->rect();
     for (const QWidget *w : Shown(const_cast<QWidget *>(window)))
-        if (!Inner(w, window))
+        if (!Within(w, window, true))
             need |= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
     // A fractional scale rounds a pixel either way.
     if (need.width() > window->width() + 1 || need.height() > window->height() + 1)
@@ -163,7 +163,7 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
                    .arg(area.width())
                    .arg(area.height());
     else if (placed && frame.top() >= area.top() && !area.contains(frame))
-        out << QStringLiteral("%1: %2 goes past the screen's edge").arg(when, Rect(frame));
+        out << QStringLiteral("%1: %2 (the window %3) goes past the screen's edge").arg(when, Rect(frame), Rect(window->geometry()));
     return out;
 }
 
@@ -214,7 +214,7 @@ QStringList UnlabelledInputs(QWidget *window) {
             named << label->buddy();
     QStringList out;
     for (QWidget *w : Shown(window))
-        if (IsInput(w) && !PartOf(w, window) && !named.contains(w) && w->accessibleName().isEmpty())
+        if (IsInput(w) && !Within(w, window) && !named.contains(w) && w->accessibleName().isEmpty())
             out << Name(w) + QStringLiteral(" has no label");
     return out;
 }
@@ -258,7 +258,7 @@ QStringList EmptyRows(QWidget *window) {
 // The first input of the window in the order the Tab key visits the controls.
 QWidget *FirstInput(QWidget *window) {
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (w->window() == window && IsInput(w) && !PartOf(w, window) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (w->window() == window && IsInput(w) && !Within(w, window) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
             return w;
     return nullptr;
 }
@@ -420,6 +420,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              return Opened{kept, kept->form.get()};
          }},
         {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
+        {"upgrade-screen-split", Kind::Window, OpenUpgradeScreenWithSplitRow},
         {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},
         {"release-editor", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); }},

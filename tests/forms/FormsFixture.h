@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/script/Host.h"
 #include "refdata/RefDatabases.h"
+#include "rules/clsISM.h"
 #include "shell/Startup.h"
 #include "shell/SystemDefaults.h"
 #include "shell/ui/Order_scr.h"
@@ -19,12 +20,11 @@
 #include "support/SilentPrompter.h"
 #include "support/WindowCareOnce.h"
 
-#include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -60,16 +60,6 @@ template <typename T>
 Opened Show(std::shared_ptr<T> form) {
     form->QWidget::show();
     return {form, form.get()};
-}
-
-// The widgets inside a scrolled area, a combo box or a spin box are theirs: to draw, and to
-// size (what a scrolled area holds may be larger than the area).
-inline bool Inner(const QWidget *w, const QWidget *window) {
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p) || qobject_cast<const QComboBox *>(p) ||
-            qobject_cast<const QAbstractSpinBox *>(p))
-            return true;
-    return false;
 }
 
 // The shown top-level window named name (a box or dialog a form opens as its own window).
@@ -118,6 +108,27 @@ inline Opened OpenUpgradeScreen(LoadState &state, const std::function<void(LoadS
     screen->window->Form_Load();
     screen->window->showScreen();
     return Opened{screen, screen->window.get()};
+}
+
+// A site of the NA region, on a system with CLASS sets.
+inline std::function<void(LoadState &)> ClassSetsIn(const QString &site) {
+    return [site](LoadState &s) {
+        s.region.gsRegion = QStringLiteral("NA");
+        s.region.gsSiteLocation = site;
+        s.identity.gbCallerName = true;
+        s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
+    };
+}
+
+// The upgrade screen of a Canadian system that counts slots and has CLASS sets, once an analogue
+// count is typed: the row that shares the analogue slots' ports between analogue and CLASS ports
+// shows in the CLASS row's place.
+inline Opened OpenUpgradeScreenWithSplitRow(LoadState &state) {
+    Opened opened = OpenUpgradeScreen(state, ClassSetsIn(QStringLiteral("Canada")));
+    QTest::keyClicks(opened.window->findChild<QLineEdit *>(QStringLiteral("txtAnalogueAllocated")), QStringLiteral("2"));
+    QApplication::processEvents();   // the key's release is handled after the box took the key
+    EXPECT_TRUE(opened.window->findChild<QLineEdit *>(QStringLiteral("txtSplitForAnalog"))->isVisible());
+    return opened;
 }
 
 // Every window cared for as the program cares for them; a settings folder, the user's folders and

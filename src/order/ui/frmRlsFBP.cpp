@@ -57,6 +57,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using upgscreen::AllocBox;
 
 namespace {
@@ -78,6 +80,10 @@ constexpr int px(int twips) { return twips / kTwips; }
 constexpr int kDesignWidth = 8715;
 constexpr int kPicTop = 6960;
 constexpr int kMenuHeight = 20;
+
+// The row that shares the analogue slots' ports between analogue and CLASS ports, one sentence.
+constexpr const char *kSplitRow[] = {"plSplitAnal1", "txtSplitForAnalog", "plSplitAnal2", "txtSplitForCLASS",
+                                     "plSplitAnal3"};
 // The report pane, once shown, holds at least this many lines of a report.
 constexpr int kReportLines = 14;
 
@@ -453,8 +459,7 @@ void frmRlsFBP::Form_Load() {
 bool frmRlsFBP::orderFileCommandEnabled() const { return cmdGenUpLoad_->isEnabledTo(this); }
 
 void frmRlsFBP::showScreen() {
-    // The controls' captions fit before the window takes its size from their panel.
-    platform::ui::FitCaptions(controls_);
+    fitControls();
     if (maximized_) {
         showMaximized();
     } else {
@@ -466,6 +471,21 @@ void frmRlsFBP::showScreen() {
         show();
     }
     applyLayout();
+}
+
+void frmRlsFBP::fitControls() {
+    // The split row appears only once an analogue count is typed, in the place of the CLASS row;
+    // where it may appear it is fitted with the rows around it, so that it comes in its room.
+    std::vector<QWidget *> hidden;
+    if (!tnTest() && classCondition() && !boxWidget(AllocBox::Analogue)->isHidden())
+        for (const char *name : kSplitRow)
+            if (auto *w = Child<QWidget>(this, QString::fromLatin1(name)); w->isHidden())
+                hidden.push_back(w);
+    for (QWidget *w : hidden)
+        w->show();
+    platform::ui::FitCaptions(controls_);
+    for (QWidget *w : hidden)
+        w->hide();
 }
 
 void frmRlsFBP::sizeToScreen(bool report) {
@@ -526,8 +546,9 @@ void frmRlsFBP::setUpWiredFor() {
             Child<QWidget>(this, QString::fromLatin1(n))->setVisible(visible);
     };
     auto caption = [this](const char *name, const QString &text) { Child<QLabel>(this, QString::fromLatin1(name))->setText(text); };
-    hide({"plSplitAnal1", "plSplitAnal2", "plSplitAnal3", "txtSplitForAnalog", "txtSplitForCLASS", "lbTime(3)",
-          "plCLASSAllocatedTotal"});
+    for (const char *name : kSplitRow)
+        Child<QWidget>(this, QString::fromLatin1(name))->hide();
+    hide({"lbTime(3)", "plCLASSAllocatedTotal"});
     const bool classCond = classCondition();
     if (tnTest()) {
         // Large CALA systems are limited by their loops; a system whose generic gives no loop
@@ -1038,7 +1059,7 @@ void frmRlsFBP::boxKeyOrMouseUp(AllocBox box) {
         Child<QLineEdit>(this, QStringLiteral("txtNotAllocated"))->setText(upgscreen::Remainder(allocationTexts()));
         if (box == AllocBox::Analogue) {
             const bool wanted = !tnTest() && classCondition() && upgscreen::BoxValue(e->text()) != 0;
-            for (const char *name : {"plSplitAnal1", "plSplitAnal2", "plSplitAnal3", "txtSplitForAnalog", "txtSplitForCLASS"})
+            for (const char *name : kSplitRow)
                 Child<QWidget>(this, QString::fromLatin1(name))->setVisible(wanted);
             if (wanted)
                 e->setFocus();

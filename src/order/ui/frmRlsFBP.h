@@ -145,6 +145,8 @@ private:
     friend class order::ScreenOutputOperations;
 
     void buildLayout();
+    // Fits the controls' captions and values before the window takes its size from their panel.
+    void fitControls();
     // Sizes the window for the report pane shown or not, within the screen.
     void sizeToScreen(bool report);
     // Shares height between the controls and the report pane: the controls whole where the pane

@@ -407,17 +407,20 @@ namespace {
 
 // The frame around window as it is once a window manager has framed it. Until the window system
 // reports the frame (before the first show, or on a platform without a window manager) the title
-// bar is taken as a line of the desktop's bold font with its margins.
+// bar is taken as a line of the desktop's bold font with its margins, and the other sides as a
+// border of a few pixels: a window as high as the screen allows must leave room for the frame's
+// bottom edge too.
 QMargins FrameMargins(const QWidget *window) {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     QFont font = QApplication::font();
     font.setBold(true);
     const int titleBar = QFontMetrics(font).height() + 8;
+    constexpr int border = 6;
     // A frame that does not hold the window (not reported yet, or read while the window manager
     // changes it) counts as none.
-    if (!frame.contains(inner))
-        return {0, titleBar, 0, 0};
+    if (frame == inner || !frame.contains(inner))
+        return {border, titleBar, border, border};
     return {inner.left() - frame.left(), std::max(inner.top() - frame.top(), titleBar), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
