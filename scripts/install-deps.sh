@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins
   libsqlcipher-dev libssl-dev libvterm-dev libtelnet-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  socat python3 python3-pyftpdlib python3-openssl openssl poppler-utils xvfb xauth
+  socat python3 python3-pyftpdlib python3-openssl openssl poppler-utils xvfb xauth openbox
   fonts-dejavu-core fonts-liberation2
 )
 

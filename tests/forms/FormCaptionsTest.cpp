@@ -4,12 +4,12 @@
 // largest value whole, no two controls side by side draw their texts over each other, no control
 // sticks out of the window, and the window lies on the screen. The forms are drawn into PNG files
 // too (into $TRELVANE_SCREENSHOT_DIR when it is set) so that they can be looked at.
+#include "FormsFixture.h"
 #include "analysis/ui/frmCLASSquantity.h"
 #include "analysis/ui/frmISMValues.h"
 #include "dialogs/ui/FrmUserChoice.h"
 #include "dialogs/ui/clsMsgBoxOK.h"
 #include "dialogs/ui/frmReleaseList.h"
-#include "ld22/PackageGrid.h"
 #include "load/FbpLoadDriver.h"
 #include "ld22/ui/BuildLD22_scr.h"
 #include "ld22/ui/addpkg_scr.h"
@@ -18,18 +18,12 @@
 #include "ld22/ui/view_scr.h"
 #include "order/ui/frmBuildTLI.h"
 #include "order/ui/frmRlsFBP.h"
-#include "platform/Paths.h"
-#include "support/SilentPrompter.h"
-#include "platform/Settings.h"
-#include "platform/script/Host.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/PasswordInput.h"
 #include "platform/ui/WindowCare.h"
-#include "refdata/RefDatabases.h"
 #include "refdata/ui/frmCreateRls.h"
 #include "rules/clsISM.h"
 #include "reports/ui/pkgdiffscr.h"
-#include "shell/Startup.h"
 #include "shell/SystemDefaults.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Order_scr.h"
@@ -38,8 +32,6 @@
 #include "shell/ui/sys_defaults_scr.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
-#include "support/Fixtures.h"
-#include "support/LoadStateJson.h"
 #include "terminal/ui/Modem_scr.h"
 #include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
@@ -55,7 +47,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QSet>
@@ -67,6 +58,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -79,24 +71,27 @@
 
 namespace {
 
-// Answers every question the forms ask while they open: OK, or a cancel.
-class QuietPrompter : public testsupport::SilentPrompter {
-public:
-    platform::Answer message(const platform::MessageRequest &r) override {
-        return r.buttons == platform::Buttons::OK ? platform::Answer::OK : platform::Answer::Cancel;
-    }
-};
+using namespace formstest;
 
 // Set on a box of free text that scrolls (see Largest below).
 constexpr char kScrollsProperty[] = "formsTestScrolls";
 
-// The widgets inside a scrolled area, a combo box or a spin box are theirs to draw.
+// The widgets inside a list, a text box, a combo box or a spin box are theirs to draw. A panel of
+// controls that scrolls (a scroll area's widget) is the form's own.
 bool Inner(const QWidget *w, const QWidget *window) {
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p) || qobject_cast<const QComboBox *>(p) ||
-            qobject_cast<const QAbstractSpinBox *>(p))
+        if ((qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const QScrollArea *>(p)) ||
+            qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p))
             return true;
     return false;
+}
+
+// Where a control must lie whole: the panel it scrolls on, or the window.
+QRect Inside(const QWidget *w, QWidget *window) {
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto *area = qobject_cast<const QScrollArea *>(p); area && area->widget())
+            return QRect(area->widget()->mapTo(window, QPoint(0, 0)), area->widget()->size());
+    return window->rect();
 }
 
 QString Caption(QString text) {
@@ -117,7 +112,6 @@ int WidestLine(const QFontMetrics &fm, const QString &text) {
 // What is wrong with how window shows its captions: one line for each control that is cut.
 QStringList CutCaptions(QWidget *window) {
     QStringList cut;
-    const QRect inside = window->rect();
     auto name = [](const QWidget *w, const QString &text) {
         return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
     };
@@ -176,9 +170,9 @@ QStringList CutCaptions(QWidget *window) {
         }
         if (needWidth > width || needHeight > height)
             cut << name(w, text) + QStringLiteral(": %1 x %2 for %3 x %4").arg(width).arg(height).arg(needWidth).arg(needHeight);
-        // A control pushed past the edge of the window is cut as well.
+        // A control pushed past the edge of the window (or of the panel it scrolls on) is cut as well.
         const QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!inside.contains(shown))
+        if (!Inside(w, window).contains(shown))
             cut << name(w, text) + QStringLiteral(": sticks out of the window");
     }
     return cut;
@@ -289,22 +283,6 @@ const QString kCpu = QStringLiteral("Vanta 34/34E CPU");
 const QString kIsm = QStringLiteral("32767");          // an ISM value at its largest limit
 const QString kFileName = QStringLiteral("/home/ada/Documents/site-one.LOG");
 
-// The upgrade screen opened on the large system's load state, changed by tweak.
-struct UpgradeScreen {
-    script::Host host;
-    std::unique_ptr<frmRlsFBP> window;
-};
-
-// A site of the NA region, on a system with CLASS sets.
-std::function<void(LoadState &)> ClassSetsIn(const QString &site) {
-    return [site](LoadState &s) {
-        s.region.gsRegion = QStringLiteral("NA");
-        s.region.gsSiteLocation = site;
-        s.identity.gbCallerName = true;
-        s.sets.gaISMs.at(11)->sUsed = QStringLiteral("5");
-    };
-}
-
 // The details of the upgrade screen with their largest values, and the values of its boxes.
 std::vector<Largest> UpgradeValues(std::vector<Largest> boxes) {
     std::vector<Largest> values{{"plReleaseText", kReleaseText},
@@ -316,45 +294,20 @@ std::vector<Largest> UpgradeValues(std::vector<Largest> boxes) {
     return values;
 }
 
-class FormCaptions : public ::testing::Test {
+class FormCaptions : public FormsTest {
 protected:
-    static void SetUpTestSuite() { platform::ui::InstallWindowCare(*qApp); }
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
-        user_.emplace(dir_.filePath(QStringLiteral("user")));
+        FormsTest::SetUp();
         defaultFont_ = QApplication::font();
         shots_ = qEnvironmentVariableIsSet("TRELVANE_SCREENSHOT_DIR") ? qEnvironmentVariable("TRELVANE_SCREENSHOT_DIR")
                                                                       : dir_.filePath(QStringLiteral("shots"));
         QDir().mkpath(shots_);
-        // The settings an earlier run leaves: a site and the user's details.
-        using namespace shell::defaults;
-        platform::Settings::save(kEnvironment, kSite61, TLMAIN::EncodeSiteSetting(QStringLiteral("Australia/NewZealand")));
-        platform::Settings::save(kEnvironment, kUserName, QStringLiteral("Annabel Examplewoman-Smythe"));
-        platform::Settings::save(kEnvironment, kUserCompany, QStringLiteral("Example Telecommunications Ltd"));
-        platform::Settings::save(kEnvironment, kUserEmailAddress, QStringLiteral("annabel.examplewoman@example.org"));
     }
     void TearDown() override {
         QApplication::setFont(defaultFont_);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        QApplication::processEvents();
+        FormsTest::TearDown();
     }
 
-    // A load state as the program's start leaves it: the delivered databases and a site.
-    static void startState(LoadState &state) {
-        shell::InitEnvironment(state);
-        state.region.gsRegion = QStringLiteral("NA");
-        state.identity.gsReleaseIssue = QStringLiteral("24.25");
-        state.env.gsAppTitle = QStringLiteral("Trelvane 6.1");
-    }
-
-    // A form as opened: what keeps it alive, and its window.
-    struct Opened {
-        std::shared_ptr<void> keep;
-        QWidget *window = nullptr;
-    };
     struct Form {
         const char *name;
         std::function<Opened(LoadState &)> open;
@@ -371,7 +324,7 @@ protected:
                 SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromLatin1(form.name)).arg(scale).toStdString());
                 QuietPrompter prompter;
                 LoadState state;
-                startState(state);
+                StartState(state);
                 Opened opened = form.open(state);
                 ASSERT_NE(opened.window, nullptr);
                 QWidget *window = opened.window;
@@ -395,48 +348,15 @@ protected:
         }
     }
 
-    static Opened OpenUpgradeScreen(LoadState &state, const std::function<void(LoadState &)> &tweak) {
-        state = LoadState();
-        testsupport::LoadLoadStateJsonFile(testsupport::FixturePath(QStringLiteral("loadstate/large-system.json")), state);
-        refdata::SetDatabasePaths(
-            state.env, QFileInfo(platform::Paths::installFile(QStringLiteral("TLFiles/") + refdata::MainDbFile())).absolutePath());
-        tweak(state);
-        auto screen = std::make_shared<UpgradeScreen>();
-        frmRlsFBP::Hooks hooks;
-        hooks.emailAddress = QStringLiteral("eng@example.com");
-        screen->window = std::make_unique<frmRlsFBP>(state, screen->host, hooks);
-        screen->window->Form_Load();
-        screen->window->showScreen();
-        return Opened{screen, screen->window.get()};
-    }
-
-    template <typename T>
-    static Opened Shown(std::shared_ptr<T> form) {
-        form->QWidget::show();
-        return {form, form.get()};
-    }
-
-    QTemporaryDir dir_;
-    std::optional<platform::ScopedSettingsFolder> settings_;
-    std::optional<platform::ScopedUserFolders> user_;
     QFont defaultFont_;
     QString shots_;
-    // What some forms are opened with: the window that asks, the locks, the LD22 package grid.
-    QWidget owner_;
-    shell::AdminLocks locks_;
-    ld22::PackageGrid grid_;
-    ld22::ScreenFields fields_;
-    QStringList changes_;
 };
 
 TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
     checkAll({
         {"main-window",
          [](LoadState &state) {
-             auto w = std::make_shared<Order_scr>(state);
-             w->Form_Load({});
-             w->showCentred();
-             w->Form_Activate();
+             auto w = OpenMainWindow(state);
              return Opened{w, w.get()};
          },
          {{"Dayte", QStringLiteral("28 - 08 - 2026")},
@@ -445,10 +365,7 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
         {"main-window-loading",
          [](LoadState &state) {
              // A long load in progress after an earlier one: the details panel and the wait panel.
-             auto w = std::make_shared<Order_scr>(state);
-             w->Form_Load({});
-             w->showCentred();
-             w->Form_Activate();
+             auto w = OpenMainWindow(state);
              w->detailsPanel()->show();
              w->showWaitPanel(true);
              w->setLoadStatus(QStringLiteral("Loading data"));
@@ -469,18 +386,18 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
         {"system-defaults",
          [this](LoadState &state) {
              auto w = std::make_shared<sys_defaults_scr>(state, locks_, sys_defaults_scr::Host{});
-             return Shown(w);
+             return Show(w);
          },
          {{"outputext", QStringLiteral("LOG")}, {"txtPrintFont", QStringLiteral("DejaVu Sans Mono")}, {"txtMaxBufferSearch", QStringLiteral("999999")}}},
-        {"about", [](LoadState &state) { return Shown(std::make_shared<Signon_scr>(state)); },
+        {"about", [](LoadState &state) { return Show(std::make_shared<Signon_scr>(state)); },
          {{"Label2", QStringLiteral("Patch 6.1.4")}}},
-        {"load-options", [](LoadState &state) { return Shown(std::make_shared<frmLoadOptions>(state)); },
+        {"load-options", [](LoadState &state) { return Show(std::make_shared<frmLoadOptions>(state)); },
          {{"txtFilename", QStringLiteral("short-release-19.LOG"), kScrolls}}},
-        {"release-list", [](LoadState &state) { return Shown(std::make_shared<frmReleaseList>(state)); }},
+        {"release-list", [](LoadState &state) { return Show(std::make_shared<frmReleaseList>(state)); }},
         {"user-choice",
          [](LoadState &state) {
              state.control.glUserChoiceMode = 1;
-             return Shown(std::make_shared<FrmUserChoice>(state));
+             return Show(std::make_shared<FrmUserChoice>(state));
          }},
         {"help",
          [this](LoadState &) {
@@ -491,10 +408,10 @@ TEST_F(FormCaptions, theMainWindowAndItsDialogsShowEveryCaptionWhole) {
              auto w = std::make_shared<HelpWindow>(helpapi::HelpFolder());
              w->belongTo(&owner_);
              w->showTopic(helpapi::ContentsTopic());
-             return Shown(w);
+             return Show(w);
          }},
         {"password", [](LoadState &) {
-             return Shown(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
+             return Show(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter the administrator password"),
                                                                 QStringLiteral("System Defaults")));
          },
          {{"txtPassword", QStringLiteral("password")}}},
@@ -509,7 +426,7 @@ TEST_F(FormCaptions, systemDefaultsShowsTheUsersDetailsWhole) {
         QApplication::setFont(font);
         QuietPrompter prompter;
         LoadState state;
-        startState(state);
+        StartState(state);
         shell::AdminLocks locks;
         sys_defaults_scr window(state, locks, sys_defaults_scr::Host{});
         window.show();
@@ -540,11 +457,7 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
             owner->sText = text;
             owner->eIcon = static_cast<int16_t>(owner->eMsgBoxIconStyle.msgboxokIconExclamation());
             owner->Show();
-            QWidget *window = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("frmMain") && w->isVisible())
-                    window = w;
-            return Opened{owner, window};
+            return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
         };
     };
     checkAll({{"warning-vtg", box(QStringLiteral("Trelvane v6.1 - VTG Trunk ISM"), vtg)},
@@ -553,7 +466,7 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
 
 TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
     checkAll({
-        {"upgrade-screen", [](LoadState &state) { return OpenUpgradeScreen(state, [](LoadState &) {}); },
+        {"upgrade-screen", [](LoadState &state) { return OpenUpgradeScreen(state); },
          // France: slots of 16 ports each; the product of a count beside it.
          UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
           {"txtDigitalAllocated", kIsm},
@@ -585,19 +498,32 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
                         {"txtAcdAgentAllocated", kIsm},
                         {"lbAcdAgenttoAlloc", QStringLiteral("Max. 999999")},
                         {"txtNotAllocated", QStringLiteral("999999")}})},
-        {"manual-order", [](LoadState &state) { return Shown(std::make_shared<order::ui::BuildTliWindow>(state)); },
+        {"upgrade-screen-canada-split",
+         [](LoadState &state) { return OpenUpgradeScreenWithSplitRow(state); },
+         UpgradeValues({{"txtWiredForToAllocate", QStringLiteral("999999")},
+                        {"txtDigitalAllocated", kIsm},
+                        {"plDigitalAllocatedTotal", QStringLiteral("524272")},
+                        {"txtAnalogueAllocated", kIsm},
+                        {"plAnalogueAllocatedTotalTemp", QStringLiteral("524272")},
+                        {"plSplitAnal1", QStringLiteral("Allocate 524272 wired for analog ports as")},
+                        {"txtSplitForAnalog", QStringLiteral("524272")},
+                        {"txtSplitForCLASS", QStringLiteral("524272")},
+                        {"txtAcdAgentAllocated", kIsm},
+                        {"lbAcdAgenttoAlloc", QStringLiteral("Max. 999999")},
+                        {"txtNotAllocated", QStringLiteral("999999")}})},
+        {"manual-order", [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); },
          {{"txtAnalogUserISMs", kIsm},     {"txtDigitalUserISMs", kIsm},    {"txtIPUserISMs", kIsm},
           {"txtDECTUserISMs", kIsm},       {"txtDECTVisitorUserISMs", kIsm}, {"txtACDAgentISMs", kIsm},
           {"txtCLASSISMs", kIsm},          {"txtBasicIPUserISMs", kIsm},    {"txtRANCONISMs", kIsm},
           {"txtMUSCONISMs", kIsm},         {"txtVTGISDNTrunkISMs", kIsm},   {"txtSurvivabilityISMs", kIsm},
           {"txtPCAISMs", kIsm},            {"txtH323AccessPortISMs", kIsm}, {"txtASTISMs", kIsm},
           {"txtSIPAccessPortISMs", kIsm}}},
-        {"compare-releases", [](LoadState &state) { return Shown(std::make_shared<pkgdiffscr>(state)); },
+        {"compare-releases", [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); },
          {{"current_release", QStringLiteral("25.40")}}},
         {"release-editor",
-         [](LoadState &state) { return Shown(std::make_shared<frmCreateRls>(state, [] {})); },
+         [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); },
          {{"new_rel_txt", QStringLiteral("25.40")}, {"status_line", QStringLiteral("Back-up completed successfully")}}},
-        {"ism-values", [](LoadState &state) { return Shown(std::make_shared<frmISMValues>(state)); },
+        {"ism-values", [](LoadState &state) { return Show(std::make_shared<frmISMValues>(state)); },
          {{"txtRelease", kReleaseText}, {"txtSiteId", kSiteId},       {"txtGeneric", QStringLiteral("99")},
           {"txtTNStot", kIsm},          {"txtTNSleft", kIsm},         {"txtTNSused", kIsm},
           {"txtAGNTtot", kIsm},         {"txtAGNTleft", kIsm},        {"txtAGNTused", kIsm},
@@ -607,32 +533,26 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
 }
 
 TEST_F(FormCaptions, theLd22FormsShowEveryCaptionWhole) {
-    QStringList names;
-    for (int n = 0; n < 40; ++n)
-        names << QStringLiteral("PK%1").arg(n);
-    grid_.layOut(names);
-    fields_.release = QStringLiteral("19.32");
-    fields_.recount(grid_);
     checkAll({
         {"ld22-screen",
          [this](LoadState &state) {
              state.identity.gsReleaseIssue = QStringLiteral("19.32");
-             return Shown(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
+             return Show(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
          },
          {{"lbrelease", QStringLiteral("19.32")}, {"PkgIndexMarker", QStringLiteral(" 999")}}},
-        {"ld22-print", [this](LoadState &state) { return Shown(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
+        {"ld22-print", [this](LoadState &state) { return Show(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
         {"ld22-capacity",
          [this](LoadState &state) {
-             return Shown(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
+             return Show(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
          },
          {{"package_txt", QStringLiteral("999")}, {"memory_panel", QStringLiteral("99999.9")}, {"datarecs_panel", QStringLiteral("99999.9")}}},
         {"ld22-add-package",
          [this](LoadState &state) {
-             return Shown(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
+             return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                        state.env.gsAppTitle));
          },
          {{"package_txt", QStringLiteral("999")}}},
-        {"ld22-view", [](LoadState &state) { return Shown(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); },
+        {"ld22-view", [](LoadState &state) { return Show(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); },
          {{"txtLine", QStringLiteral("19  Vanta 89  CP PII  KXCP19AA")}}},
     });
 }
@@ -642,18 +562,18 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
         {"terminal",
          [](LoadState &state) {
              auto w = std::make_shared<frmTerminal>(state);
-             return Shown(w);
+             return Show(w);
          },
          {{"Status", QStringLiteral("To exit, press '+++' then ATH")},
           {"Settings", QStringLiteral("Settings: 115200,8,N,2")},
           {"Port", QStringLiteral("COM99")},
           {"ConnectTime", QStringLiteral("99:59:59 ")}}},
-        {"port-settings", [](LoadState &state) { return Shown(std::make_shared<frmPortSettings>(state)); }},
-        {"modem", [](LoadState &state) { return Shown(std::make_shared<Modem_scr>(state)); },
+        {"port-settings", [](LoadState &state) { return Show(std::make_shared<frmPortSettings>(state)); }},
+        {"modem", [](LoadState &state) { return Show(std::make_shared<Modem_scr>(state)); },
          {{"dial_pre", QStringLiteral("ATDT")}, {"dial_suf", QStringLiteral("^M")}, {"hangup_pre", QStringLiteral("+++")},
           {"hangup_suf", QStringLiteral("ATH0^M")}, {"originate", QStringLiteral("AT&F E0 V1 X4 S0=0^M")},
           {"GuardTime", QStringLiteral("255")}}},
-        {"address-book", [](LoadState &state) { return Shown(std::make_shared<address_book_scr>(state)); },
+        {"address-book", [](LoadState &state) { return Show(std::make_shared<address_book_scr>(state)); },
          {{"txtCust_Phone", QStringLiteral("0033145678901")},
           {"txtLoginID", QStringLiteral("ADMIN2")},
           {"txtPwd", QStringLiteral("0000")},
@@ -664,14 +584,29 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
           {"status_bar", QStringLiteral("Encrypted information saved in the bookmark - Use it for Scripts")}}},
         {"terminal-properties",
          [this](LoadState &state) {
-             return Shown(std::make_shared<frmProperty>(state, &owner_));
+             return Show(std::make_shared<frmProperty>(state, &owner_));
          },
          {{"txtUserID", QStringLiteral("ADMIN2")},
           {"txtPass", QStringLiteral("0000")},
           {"phone_no", QStringLiteral("0033145678901")},
           {"retrieved_file_name", kFileName, kScrolls},
           {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
-        {"script-editor", [](LoadState &) { return Shown(std::make_shared<frmDynaScript>()); },
+        {"terminal-properties-modem-after-telnet",
+         [this](LoadState &state) {
+             // Opened on a telnet connection: the number's box appears only when Modem is chosen.
+             state.terminal.gConnection.ConnType = 2;
+             auto w = std::make_shared<frmProperty>(state, &owner_);
+             w->show();
+             QApplication::processEvents();
+             w->findChild<QAbstractButton *>(QStringLiteral("optCommType(0)"))->click();
+             return Opened{w, w.get()};
+         },
+         {{"txtUserID", QStringLiteral("ADMIN2")},
+          {"txtPass", QStringLiteral("0000")},
+          {"phone_no", QStringLiteral("0033145678901")},
+          {"retrieved_file_name", kFileName, kScrolls},
+          {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
+        {"script-editor", [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); },
          {{"txtCommand", QStringLiteral("LD 22")}, {"txtPrompt", QStringLiteral("REQ")}}},
     });
 }

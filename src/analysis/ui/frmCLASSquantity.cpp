@@ -40,6 +40,7 @@ frmCLASSquantity::frmCLASSquantity(LoadState &state, LoadContext &context, QWidg
 
     txtClass_ = new QLineEdit(this);
     txtClass_->setObjectName(QStringLiteral("txtClass"));
+    lbQuestion_->setBuddy(txtClass_);
     txtClass_->setGeometry(twips(120, 1920, 6135, 285));
 
     cmdOK_ = new QPushButton(QStringLiteral("Ok"), this);
@@ -115,8 +116,10 @@ void frmCLASSquantity::closeEvent(QCloseEvent *event) {
 }
 
 void frmCLASSquantity::keyPressEvent(QKeyEvent *event) {
+    // Esc is the Cancel button.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        cmdCancel_->click();
         return;
     }
     QDialog::keyPressEvent(event);

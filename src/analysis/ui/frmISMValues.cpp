@@ -97,7 +97,9 @@ frmISMValues::frmISMValues(LoadState &state, QWidget *parent)
     auto addDetail = [&](int row, const QString &label, QWidget *control, const char *name) {
         control->setObjectName(QString::fromLatin1(name));
         control->setPalette(look);
-        detailsGrid->addWidget(new QLabel(label, details), row, 0);
+        auto *caption = new QLabel(label, details);
+        caption->setBuddy(control);
+        detailsGrid->addWidget(caption, row, 0);
         detailsGrid->addWidget(control, row, 1);
     };
     txtRelease_ = new QLineEdit(details);
@@ -130,17 +132,22 @@ frmISMValues::frmISMValues(LoadState &state, QWidget *parent)
     for (int r = 0; r < 4; ++r) {
         const auto &row = rows[r];
         const QString prefix = QString::fromLatin1(row.prefix);
-        ismGrid->addWidget(new QLabel(QString::fromLatin1(row.label), ism), r, 0);
+        auto *rowLabel = new QLabel(QString::fromLatin1(row.label), ism);
+        ismGrid->addWidget(rowLabel, r, 0);
         const std::pair<const char *, QString *> boxes[] = {{"tot", row.total}, {"left", row.left}, {"used", row.used}};
         for (int c = 0; c < 3; ++c) {
             auto *box = new ValueBox(ism);
             box->setObjectName(prefix + QString::fromLatin1(boxes[c].first));
             box->setPalette(look);
+            // The total is named by its row's label, the other two by the label before them.
+            QLabel *caption = rowLabel;
             if (c == 0)
                 box->setFont(large);
             else
-                ismGrid->addWidget(new QLabel(c == 1 ? QStringLiteral("Left :") : QStringLiteral("Used :"), ism), r,
-                                   2 * c);
+                caption = new QLabel(c == 1 ? QStringLiteral("Left :") : QStringLiteral("Used :"), ism);
+            caption->setBuddy(box);
+            if (c != 0)
+                ismGrid->addWidget(caption, r, 2 * c);
             ismGrid->addWidget(box, r, 2 * c + 1);
             values_.emplace_back(box, boxes[c].second);
         }

@@ -70,6 +70,7 @@ FrmUserChoice::FrmUserChoice(LoadState &state, QWidget *parent)
     lbHeader_->setWordWrap(true);
 
     lstChoice_ = new ChoiceList(this);
+    lbHeader_->setBuddy(lstChoice_);
     lstChoice_->setObjectName(QStringLiteral("lstChoice"));
     lstChoice_->setFont(font);
 

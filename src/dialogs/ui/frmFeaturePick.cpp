@@ -66,6 +66,7 @@ frmFeaturePick::frmFeaturePick()
     list->toggle = [this](int row) { lstOptions_ItemClick(row); };
     lstOptions_ = list;
     lstOptions_->setObjectName(QStringLiteral("lstOptions"));
+    lstOptions_->setAccessibleName(fraListOption_->title());
     lstOptions_->setGeometry(kListRect);
     lstOptions_->setRootIsDecorated(false);
     lstOptions_->setUniformRowHeights(true);
@@ -140,9 +141,10 @@ void frmFeaturePick::closeEvent(QCloseEvent *event) {
 }
 
 void frmFeaturePick::keyPressEvent(QKeyEvent *event) {
-    // There is no cancel button: Escape does nothing.
+    // There is no cancel button: Escape closes the window as its close box does, keeping nothing.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

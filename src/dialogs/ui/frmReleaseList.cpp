@@ -58,6 +58,7 @@ frmReleaseList::frmReleaseList(LoadState &state, const ReleaseSource &releases, 
 
     cbRelease_ = new QComboBox(panel);
     cbRelease_->setObjectName(QStringLiteral("cbRelease"));
+    lbInfo1_->setBuddy(cbRelease_);
     cbRelease_->setFont(font);
     cbRelease_->setEditable(false);
 

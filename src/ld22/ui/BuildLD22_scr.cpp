@@ -118,8 +118,10 @@ void PackageGridView::keyPressEvent(QKeyEvent *event) {
 
 namespace {
 
+// A frame around one control, whose caption names the control.
 QGroupBox *Frame(const QString &caption, QWidget *content, QWidget *parent) {
     auto *box = new QGroupBox(caption, parent);
+    content->setAccessibleName(caption);
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(content);
     return box;
@@ -141,6 +143,7 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
     text_->setSourceModel(&grid_);
     grdPkg_ = new ld22::ui::PackageGridView(this);
     grdPkg_->setObjectName(QStringLiteral("grdPkg"));
+    grdPkg_->setAccessibleName(QStringLiteral("Features"));
     grdPkg_->setModel(text_);
     grdPkg_->horizontalHeader()->setDefaultSectionSize(56);
     grdPkg_->setEditable(state_.region.gbSiteUkBt);
@@ -166,7 +169,8 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
     cmd_load_->setObjectName(QStringLiteral("cmd_load"));
     cmd_save_ = new QPushButton(QStringLiteral("&Save"), this);
     cmd_save_->setObjectName(QStringLiteral("cmd_save"));
-    cmd_toggle_ = new QPushButton(QStringLiteral("&Feat No."), this);
+    // Alt+F opens the File menu: the button's key is N (M for the mnemonics), on both its captions.
+    cmd_toggle_ = new QPushButton(QStringLiteral("Feat &No."), this);
     cmd_toggle_->setObjectName(QStringLiteral("cmd_toggle"));
     cmd_exit_ = new QPushButton(QStringLiteral("E&xit"), this);
     cmd_exit_->setObjectName(QStringLiteral("cmd_exit"));
@@ -286,7 +290,7 @@ void BuildLD22_scr::cmd_toggle_Click() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     grid_.setVisible(false);
     const bool toNumbers = !text_->showsNumbers();
-    cmd_toggle_->setText(toNumbers ? QStringLiteral("Feat Mne") : QStringLiteral("Feat No."));
+    cmd_toggle_->setText(toNumbers ? QStringLiteral("Feat &Mne") : QStringLiteral("Feat &No."));
     text_->setShowNumbers(toNumbers);
     // The grid comes back also when the switch failed.
     grid_.setVisible(true);

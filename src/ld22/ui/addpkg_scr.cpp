@@ -53,7 +53,11 @@ addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QS
     layout->addWidget(package_txt_, 1, 1);
     layout->addWidget(add, 2, 1);
     layout->addWidget(remove, 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Changes Logged"), this), 0, 2);
+    auto *logged = new QLabel(QStringLiteral("Changes Logged"), this);
+    logged->setBuddy(change_List_);
+    header->setBuddy(package_list_);
+    package_txt_->setAccessibleName(QStringLiteral("Feature number"));
+    layout->addWidget(logged, 0, 2);
     layout->addWidget(change_List_, 1, 2, 4, 1);
     layout->addWidget(ok, 5, 2);
 

@@ -84,7 +84,11 @@ capacity_scr::capacity_scr(LoadState &state, ld22::PackageGrid &grid, QStringLis
     releaseLayout->addWidget(Option_rel1_);
     releaseLayout->addWidget(Option_rel2_);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Feat. No. Mne LD22 Memory Data Rec"), this), 0, 0);
+    auto *heading = new QLabel(QStringLiteral("Feat. No. Mne LD22 Memory Data Rec"), this);
+    heading->setBuddy(package_list_);
+    layout->addWidget(heading, 0, 0);
+    package_txt_->setAccessibleName(QStringLiteral("Feature number"));
+    change_List_->setAccessibleName(QStringLiteral("Changes Logged"));
     layout->addWidget(package_list_, 1, 0, 8, 1);
     layout->addWidget(package_txt_, 1, 1);
     layout->addWidget(Button(QStringLiteral("&Add"), "cmd_add_package", this), 2, 1);
@@ -93,11 +97,14 @@ capacity_scr::capacity_scr(LoadState &state, ld22::PackageGrid &grid, QStringLis
     layout->addWidget(memory_panel_, 4, 2);
     layout->addWidget(new QLabel(QStringLiteral("Data Records Req'd"), this), 5, 1);
     layout->addWidget(datarecs_panel_, 5, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Media Type"), this), 6, 1);
+    auto *mediaType = new QLabel(QStringLiteral("Media Type"), this);
+    mediaType->setBuddy(media_type_);
+    layout->addWidget(mediaType, 6, 1);
     layout->addWidget(media_type_, 6, 2);
     layout->addWidget(releaseBox, 7, 1, 1, 2);
     layout->addWidget(change_List_, 1, 3, 6, 1);
-    layout->addWidget(Button(QStringLiteral("&Apply"), "cmd_apply", this), 8, 1);
+    // Alt+A is Add's, as in the add and remove features dialog.
+    layout->addWidget(Button(QStringLiteral("App&ly"), "cmd_apply", this), 8, 1);
     layout->addWidget(Button(QStringLiteral("&Print"), "cmd_print", this), 8, 2);
     layout->addWidget(Button(QStringLiteral("&Cancel"), "cmd_cancel", this), 8, 3);
     layout->addWidget(error_msg_, 9, 0, 1, 4);

@@ -53,8 +53,6 @@ public:
     QColor messageColor() const { return messageColor_; }
     const ld22::CapacityCheck &check() const { return *model_; }
 
-    // No control box: Escape does not close it.
-    void reject() override {}
 
 private:
     void show(const ld22::SelectionMessage &message);

@@ -31,6 +31,8 @@ view_scr::view_scr(LoadState &state, const QString &caption, QWidget *parent) : 
     txtLine_ = new QLineEdit(this);
     txtLine_->setObjectName(QStringLiteral("txtLine"));
     txtLine_->setFont(fixed);
+    List1_->setAccessibleName(QStringLiteral("Lines"));
+    txtLine_->setAccessibleName(QStringLiteral("Selected line"));
     cmd_view_ = new QPushButton(QStringLiteral("&View"), this);
     cmd_view_->setObjectName(QStringLiteral("cmd_view"));
     cmd_ok_ = new QPushButton(QStringLiteral("&OK"), this);

@@ -6,12 +6,14 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/ui/WindowCare.h"
 #include "shell/User.h"
 #include "state/LoadState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace order::ui {
 namespace {
@@ -88,17 +93,19 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), state_(state) {
     setObjectName(QStringLiteral("frmBuildTLI"));
     setWindowTitle(QStringLiteral("Build TLI file"));
-    setFixedSize(Px(8580), Px(9570));
+    resize(Px(8580), Px(9570));
     // The layout was drawn for an 8-point face.
     QFont face = font();
     face.setPointSize(8);
     setFont(face);
 
     int y = 240;
-    label(QStringLiteral("System Release"), kLabelX, y, 1800);
+    QLabel *release = label(QStringLiteral("System Release"), kLabelX, y, 1800);
     cboRelease_ = combo("cboRelease", kFieldX, y, 900, false);
+    release->setBuddy(cboRelease_);
     label(QStringLiteral("."), kFieldX + 960, y, 120);
     cboIssue_ = combo("cboIssue", kFieldX + 1140, y, 900, false);
+    cboIssue_->setAccessibleName(QStringLiteral("System Issue"));
     marker("picRelease", kMarkerX, y);
     y += kRow;
     cboGeneric_ = fieldRow(QStringLiteral("System Generic"), "cboGeneric", "picGeneric", false, y);
@@ -158,8 +165,9 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
         const IsmBoxLayout &layout = kIsmLayout[i];
         QGroupBox *frame = frames[layout.frame];
         const int boxY = 300 + 390 * rowInFrame[layout.frame]++;
-        label(QString::fromLatin1(layout.label), 90, boxY, 1950, frame);
+        QLabel *caption = label(QString::fromLatin1(layout.label), 90, boxY, 1950, frame);
         auto *box = new QLineEdit(frame);
+        caption->setBuddy(box);
         box->setObjectName(QString::fromLatin1(ismBoxes[i].box));
         box->setAlignment(Qt::AlignRight);
         box->setGeometry(Px(2070), Px(boxY), Px(900), Px(300));
@@ -176,19 +184,44 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
     lstCheckResult_ = new QListWidget(fraErrors_);
     lstCheckResult_->setObjectName(QStringLiteral("lstCheckResult"));
     lstCheckResult_->setGeometry(Px(90), Px(240), Px(4635), Px(1485));
+    lstCheckResult_->setAccessibleName(fraErrors_->title());
     connect(lstCheckResult_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { lstCheckResult_->setToolTip(item ? item->text() : QString()); });
 
-    auto button = [this](const char *name, const QString &caption, int x) {
+    auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        b->setGeometry(Px(x), Px(9120), Px(1335), Px(375));
+        b->setMinimumSize(Px(1335), Px(375));
         return b;
     };
-    cmdCheck_ = button("cmdCheck", QStringLiteral("&Check"), 4200);
-    cmdSaveAs_ = button("cmdSaveAs", QStringLiteral("&Save As..."), 5640);
-    cmdCancel_ = button("cmdCancel", QStringLiteral("E&xit"), 7080);
+    // The entries lie on a panel that scrolls when the screen is lower than the window was drawn;
+    // the three buttons stay in sight below it.
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnlEntries"));
+    panel->setFont(face);
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->setParent(panel);
+    panel->setFixedSize(Px(8580), Px(9120));
+    platform::ui::FitCaptions(panel);
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("scrEntries"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(panel);
+    cmdCheck_ = button("cmdCheck", QStringLiteral("&Check"));
+    cmdSaveAs_ = button("cmdSaveAs", QStringLiteral("&Save As..."));
+    cmdCancel_ = button("cmdCancel", QStringLiteral("E&xit"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, Px(165), Px(75));
+    buttons->addStretch();
+    for (QPushButton *b : {cmdCheck_, cmdSaveAs_, cmdCancel_})
+        buttons->addWidget(b);
+    auto *window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(scroller);
+    window->addLayout(buttons);
+    const int bar = scroller->verticalScrollBar()->sizeHint().width();
+    resize(panel->width() + bar, panel->height() + buttons->sizeHint().height());
 
     Form_Load();
 
@@ -213,8 +246,9 @@ QLabel *BuildTliWindow::label(const QString &text, int x, int y, int width, QWid
 
 QComboBox *BuildTliWindow::fieldRow(const QString &caption, const char *name, const char *markerName, bool editable,
                                     int &y) {
-    label(caption, kLabelX, y, 1900);
+    QLabel *label = this->label(caption, kLabelX, y, 1900);
     QComboBox *box = combo(name, kFieldX, y, kFieldWidth, editable);
+    label->setBuddy(box);
     marker(markerName, kMarkerX, y);
     y += kRow;
     return box;

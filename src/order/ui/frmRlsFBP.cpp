@@ -49,8 +49,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <vector>
 
 using upgscreen::AllocBox;
 
@@ -72,7 +79,13 @@ constexpr int px(int twips) { return twips / kTwips; }
 
 constexpr int kDesignWidth = 8715;
 constexpr int kPicTop = 6960;
-constexpr int kNormalHeight = 9135;
+constexpr int kMenuHeight = 20;
+
+// The row that shares the analogue slots' ports between analogue and CLASS ports, one sentence.
+constexpr const char *kSplitRow[] = {"plSplitAnal1", "txtSplitForAnalog", "plSplitAnal2", "txtSplitForCLASS",
+                                     "plSplitAnal3"};
+// The report pane, once shown, holds at least this many lines of a report.
+constexpr int kReportLines = 14;
 
 const QString kViewReport = QStringLiteral("&View Report");
 
@@ -127,6 +140,13 @@ QLineEdit *frmRlsFBP::box(QWidget *parent, const char *name, int x, int y, int w
 
 void frmRlsFBP::buildLayout() {
     resize(px(kDesignWidth), px(9480));
+    // The controls lie on a panel that scrolls when the screen is lower than the panel; the report
+    // pane below it, when shown, shares the window's height with it (the user moves the bar
+    // between them).
+    controls_ = new QWidget(this);
+    controls_->setObjectName(QStringLiteral("pnlControls"));
+    controls_->resize(px(kDesignWidth), px(kPicTop));
+    QWidget *const form = controls_;
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("mnuBar"));
     QMenu *file = menuBar_->addMenu(QStringLiteral("&File"));
@@ -145,10 +165,10 @@ void frmRlsFBP::buildLayout() {
     mnuGenerateUpload_ = action("mnuGenerateUpload", QStringLiteral("Generate &Upload file for Quandel"));
     file->addSeparator();
     action("mnuExit", QStringLiteral("&Exit"));
-    menuBar_->setGeometry(0, 0, px(kDesignWidth), 20);
+    menuBar_->setGeometry(0, 0, px(kDesignWidth), kMenuHeight);
 
     // Details, top left.
-    auto *details = new QGroupBox(QStringLiteral("Details"), this);
+    auto *details = new QGroupBox(QStringLiteral("Details"), form);
     details->setObjectName(QStringLiteral("fraDetails"));
     details->setGeometry(8, 24, 270, 150);
     const char *pairs[5][2] = {{"plRelease", "plReleaseText"},
@@ -169,7 +189,7 @@ void frmRlsFBP::buildLayout() {
     }
 
     // Service level, top right.
-    auto *levels = new QGroupBox(QStringLiteral("Service Level"), this);
+    auto *levels = new QGroupBox(QStringLiteral("Service Level"), form);
     levels->setObjectName(QStringLiteral("fraFeat_sets"));
     levels->setGeometry(286, 24, 287, 200);
     panel(levels, "lbEquivFoundCaption", QStringLiteral("Equivalent Service Level:"), 8, 18, 150);
@@ -194,7 +214,7 @@ void frmRlsFBP::buildLayout() {
     connect(lstService_, &QListWidget::currentRowChanged, this, [this] { lstService_Click(); });
 
     // Wired-for allocation, middle left.
-    fraWiredAlloc_ = new QGroupBox(this);
+    fraWiredAlloc_ = new QGroupBox(form);
     fraWiredAlloc_->setObjectName(QStringLiteral("fraWiredAlloc"));
     fraWiredAlloc_->setGeometry(8, 228, 370, 150);
     QWidget *f = fraWiredAlloc_;
@@ -232,7 +252,7 @@ void frmRlsFBP::buildLayout() {
     remainder->setStyleSheet(QStringLiteral("background-color: #C0C0C0; color: #FF0000; font-weight: bold;"));
 
     // Unused capacity, below it.
-    fraWiredAlloc2_ = new QGroupBox(QStringLiteral("Unused capacity allocation"), this);
+    fraWiredAlloc2_ = new QGroupBox(QStringLiteral("Unused capacity allocation"), form);
     fraWiredAlloc2_->setObjectName(QStringLiteral("fraWiredAlloc2"));
     fraWiredAlloc2_->setGeometry(8, 382, 370, 72);
     panel(fraWiredAlloc2_, "plAcdAgentAllocated", QStringLiteral("Wired for ACD AGENT"), 8, 20, 170);
@@ -241,6 +261,17 @@ void frmRlsFBP::buildLayout() {
     panel(fraWiredAlloc2_, "plASTAllocated", QStringLiteral("Wired for AST"), 8, 44, 170);
     box(fraWiredAlloc2_, "txtASTAllocated", 180, 42, 60);
     panel(fraWiredAlloc2_, "lbASTtoAlloc", QStringLiteral("/"), 244, 44, 100);
+
+    // Each box and list is named by its label: the one before it, or for the split boxes the one
+    // after (the words between the two boxes).
+    const char *named[][2] = {{"lbDesiredCaption", "lstService"},         {"lblostPkg", "txtLostPkg"},
+                              {"plWiredToAllocate", "txtWiredForToAllocate"}, {"plDigitalAllocated", "txtDigitalAllocated"},
+                              {"plAnalogueAllocated", "txtAnalogueAllocated"}, {"plCLASSAllocated", "txtCLASSAllocated"},
+                              {"plSplitAnal2", "txtSplitForAnalog"},      {"plSplitAnal3", "txtSplitForCLASS"},
+                              {"plNotAllocated", "txtNotAllocated"},      {"plAcdAgentAllocated", "txtAcdAgentAllocated"},
+                              {"plASTAllocated", "txtASTAllocated"}};
+    for (const auto &pair : named)
+        Child<QLabel>(this, QString::fromLatin1(pair[0]))->setBuddy(Child<QWidget>(this, QString::fromLatin1(pair[1])));
 
     // Each value gets the room of its largest figure (a quantity of six digits, a count as large as
     // a box takes, a count's ports), so that none is cut or drawn over the "x16 =" beside it.
@@ -268,16 +299,16 @@ void frmRlsFBP::buildLayout() {
         connect(boxWidget(b), &QLineEdit::textChanged, this, [this, b] { boxChanged(b); });
 
     // Command column, middle right.
-    cmdGenUpLoad_ = new QPushButton(this);
+    cmdGenUpLoad_ = new QPushButton(form);
     cmdGenUpLoad_->setObjectName(QStringLiteral("cmdGenUpLoad"));
     cmdGenUpLoad_->setGeometry(386, 232, 187, 50);
     const QString saveCaptions[2] = {QStringLiteral("&Save Summary report"), QStringLiteral("&Save Detailed report")};
     const QString printCaptions[2] = {QStringLiteral("&Print Summary report"), QStringLiteral("&Print Detailed report")};
     for (int i = 0; i < 2; ++i) {
-        cmdSave_[i] = new QPushButton(saveCaptions[i], this);
+        cmdSave_[i] = new QPushButton(saveCaptions[i], form);
         cmdSave_[i]->setObjectName(QStringLiteral("cmdSave(%1)").arg(i));
         cmdSave_[i]->setGeometry(386, 288, 187, 26);
-        cmdPrint_[i] = new QPushButton(printCaptions[i], this);
+        cmdPrint_[i] = new QPushButton(printCaptions[i], form);
         cmdPrint_[i]->setObjectName(QStringLiteral("cmdPrint(%1)").arg(i));
         cmdPrint_[i]->setGeometry(386, 318, 187, 26);
     }
@@ -288,26 +319,26 @@ void frmRlsFBP::buildLayout() {
     cmdPrint_[0]->raise();
     cmdSave_[1]->hide();
     cmdPrint_[1]->hide();
-    auto *exit = new QPushButton(QStringLiteral("&Exit"), this);
+    auto *exit = new QPushButton(QStringLiteral("&Exit"), form);
     exit->setObjectName(QStringLiteral("cmdExit"));
     exit->setGeometry(386, 348, 187, 26);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     connect(Child<QAction>(this, QStringLiteral("mnuExit")), &QAction::triggered, exit, &QPushButton::click);
-    cmdPreView_ = new QPushButton(kViewReport, this);
+    cmdPreView_ = new QPushButton(kViewReport, form);
     cmdPreView_->setObjectName(QStringLiteral("cmdPreView"));
     cmdPreView_->setGeometry(386, 378, 187, 26);
-    chkViewRawData_ = new QCheckBox(QStringLiteral("Append SLT and CNT table in summary report"), this);
+    chkViewRawData_ = new QCheckBox(QStringLiteral("Append SLT and CNT table in summary report"), form);
     chkViewRawData_->setObjectName(QStringLiteral("chkViewRawData"));
     chkViewRawData_->setGeometry(386, 408, 187, 40);
     connect(chkViewRawData_, &QCheckBox::toggled, this, [this] { chkViewRawData_Click(); });
-    auto *verification = new QPushButton(QStringLiteral("Verification"), this);
+    auto *verification = new QPushButton(QStringLiteral("Verification"), form);
     verification->setObjectName(QStringLiteral("cmdLauchVerification"));
     verification->hide();
-    auto *editLog = new QPushButton(QStringLiteral("Edit LOG"), this);
+    auto *editLog = new QPushButton(QStringLiteral("Edit LOG"), form);
     editLog->setObjectName(QStringLiteral("cmdLaunchLOG"));
     editLog->hide();
     // The transfer's frame: dark blue, without border, hidden and disabled until an upload runs.
-    fraFTP_ = new QFrame(this);
+    fraFTP_ = new QFrame(form);
     fraFTP_->setObjectName(QStringLiteral("fraFTP"));
     fraFTP_->setFrameShape(QFrame::NoFrame);
     fraFTP_->setGeometry(px(5040), px(5520), px(3615), px(1335));
@@ -323,10 +354,13 @@ void frmRlsFBP::buildLayout() {
     fraFTP_->hide();
     fraFTP_->setEnabled(false);
 
+    // The design's places count from the window's top, the menu bar's row included.
+    for (QWidget *w : controls_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->move(w->x(), w->y() - kMenuHeight);
+
     // Report area.
-    PicContainer_ = new QWidget(this);
+    PicContainer_ = new QWidget;
     PicContainer_->setObjectName(QStringLiteral("PicContainer"));
-    PicContainer_->setGeometry(0, px(kPicTop), px(kDesignWidth) - px(150), px(1575));
     tabReport_ = new QTabWidget(PicContainer_);
     tabReport_->setObjectName(QStringLiteral("tabReport"));
     const QString tabs[2] = {QStringLiteral("Summary"), QStringLiteral("Detailed Report")};
@@ -334,9 +368,31 @@ void frmRlsFBP::buildLayout() {
         rchReport_[i] = new platform::ui::ReportView();
         rchReport_[i]->setObjectName(QStringLiteral("rchReport(%1)").arg(i));
         auto *page = new QWidget;
-        rchReport_[i]->setParent(page);
+        auto *fill = new QVBoxLayout(page);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(rchReport_[i]);
         tabReport_->addTab(page, tabs[i]);
     }
+    auto *fillArea = new QVBoxLayout(PicContainer_);
+    fillArea->setContentsMargins(0, 0, 0, 0);
+    fillArea->addWidget(tabReport_);
+
+    scroller_ = new QScrollArea;
+    scroller_->setObjectName(QStringLiteral("scrControls"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidget(controls_);
+    splitter_ = new QSplitter(Qt::Vertical);
+    splitter_->setObjectName(QStringLiteral("splReport"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(scroller_);
+    splitter_->addWidget(PicContainer_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    auto *window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->setMenuBar(menuBar_);
+    window->addWidget(splitter_);
     connect(tabReport_, &QTabWidget::currentChanged, this, [this](int index) {
         const int previous = currentTab_;
         currentTab_ = index;
@@ -351,10 +407,6 @@ void frmRlsFBP::Form_Load() {
     using namespace settingskeys;
     mFeaturePick = std::make_unique<clsFeaturePick>();
     connect(mFeaturePick.get(), &clsFeaturePick::ExitingForm, this, &frmRlsFBP::mFeaturePick_ExitingForm);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
-    }
     maximized_ = vb::Val(platform::Settings::get(kUpgScreen, settingskeys::upgscreen::kMaximized, QStringLiteral("0"))) == 2;
     const QString &region = state_.region.gsRegion;
     if (region != u"EUROPE" && region != u"U.K. - BT") {
@@ -368,8 +420,7 @@ void frmRlsFBP::Form_Load() {
     for (AllocBox b : {AllocBox::Digital, AllocBox::Analogue, AllocBox::CLASS, AllocBox::SplitForAnalog,
                        AllocBox::SplitForCLASS, AllocBox::AcdAgent, AllocBox::AST})
         focusMember(b).clear();
-    // The report area starts closed.
-    resize(width(), px(kPicTop + 600));
+    // The report area starts closed (the window takes its size when it is shown).
     cmdPreView_->setText(kViewReport);
     PicContainer_->hide();
 
@@ -408,11 +459,50 @@ void frmRlsFBP::Form_Load() {
 bool frmRlsFBP::orderFileCommandEnabled() const { return cmdGenUpLoad_->isEnabledTo(this); }
 
 void frmRlsFBP::showScreen() {
-    if (maximized_)
+    fitControls();
+    if (maximized_) {
         showMaximized();
-    else
+    } else {
+        sizeToScreen(false);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
         show();
+    }
     applyLayout();
+}
+
+void frmRlsFBP::fitControls() {
+    // The split row appears only once an analogue count is typed, in the place of the CLASS row;
+    // where it may appear it is fitted with the rows around it, so that it comes in its room.
+    std::vector<QWidget *> hidden;
+    if (!tnTest() && classCondition() && !boxWidget(AllocBox::Analogue)->isHidden())
+        for (const char *name : kSplitRow)
+            if (auto *w = Child<QWidget>(this, QString::fromLatin1(name)); w->isHidden())
+                hidden.push_back(w);
+    for (QWidget *w : hidden)
+        w->show();
+    platform::ui::FitCaptions(controls_);
+    for (QWidget *w : hidden)
+        w->hide();
+}
+
+void frmRlsFBP::sizeToScreen(bool report) {
+    const QSize largest = platform::ui::LargestSize(this);
+    const int panel = menuBar_->sizeHint().height() + controls_->height();
+    const int width = controls_->width() + scroller_->verticalScrollBar()->sizeHint().width();
+    resize(std::min(width, largest.width()), report ? largest.height() : std::min(panel, largest.height()));
+    if (report)
+        shareHeight(height() - menuBar_->sizeHint().height());
+}
+
+void frmRlsFBP::shareHeight(int height) {
+    const platform::ui::ReportView *view = rchReport_[tabReport_->currentIndex() == 1 ? 1 : 0];
+    const int lines = kReportLines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth() +
+                      tabReport_->tabBar()->sizeHint().height() + 2 * splitter_->handleWidth();
+    const int report = std::max(lines, height - controls_->height());
+    splitter_->setSizes({std::max(height - report, 0), report});
 }
 
 void frmRlsFBP::setUpDetails() {
@@ -456,8 +546,9 @@ void frmRlsFBP::setUpWiredFor() {
             Child<QWidget>(this, QString::fromLatin1(n))->setVisible(visible);
     };
     auto caption = [this](const char *name, const QString &text) { Child<QLabel>(this, QString::fromLatin1(name))->setText(text); };
-    hide({"plSplitAnal1", "plSplitAnal2", "plSplitAnal3", "txtSplitForAnalog", "txtSplitForCLASS", "lbTime(3)",
-          "plCLASSAllocatedTotal"});
+    for (const char *name : kSplitRow)
+        Child<QWidget>(this, QString::fromLatin1(name))->hide();
+    hide({"lbTime(3)", "plCLASSAllocatedTotal"});
     const bool classCond = classCondition();
     if (tnTest()) {
         // Large CALA systems are limited by their loops; a system whose generic gives no loop
@@ -679,23 +770,24 @@ modReport::ReportContext frmRlsFBP::reportContext() {
 // --- Resize, tab change, closing ----------------------------------------------------------------
 
 void frmRlsFBP::applyLayout() {
-    const int top = PicContainer_->y();
-    int height = 0;
-    if (isMaximized()) {
-        cmdPreView_->hide();
+    // Maximised, the report pane is always open; in a normal window the toggle opens and closes it.
+    const bool report = isMaximized() || cmdPreView_->text() != kViewReport;
+    cmdPreView_->setVisible(!isMaximized());
+    if (report && PicContainer_->isHidden()) {
         PicContainer_->show();
-        height = top + px(600) < this->height() ? this->height() - top - px(600) : 0;
-    } else {
-        cmdPreView_->show();
-        PicContainer_->setVisible(cmdPreView_->text() != kViewReport);
-        height = px(kNormalHeight) - top - px(600);
+        shareHeight(splitter_->height());
     }
-    const int left = PicContainer_->x();
-    const int width = left + px(150) < this->width() ? this->width() - left - px(150) : 0;
-    PicContainer_->resize(width, std::max(height, 0));
-    tabReport_->resize(width, std::max(height, 0));
-    for (platform::ui::ReportView *view : rchReport_)
-        view->resize(width > px(150) ? width - px(150) : 0, height > px(600) ? height - px(600) : 0);
+    PicContainer_->setVisible(report);
+}
+
+void frmRlsFBP::showReportArea(bool open) {
+    if (open)
+        PicContainer_->show();
+    sizeToScreen(open);
+    PicContainer_->setVisible(open);
+    applyLayout();
+    if (isVisible())
+        platform::ui::KeepOnScreen(this);
 }
 
 void frmRlsFBP::resizeEvent(QResizeEvent *event) {
@@ -967,7 +1059,7 @@ void frmRlsFBP::boxKeyOrMouseUp(AllocBox box) {
         Child<QLineEdit>(this, QStringLiteral("txtNotAllocated"))->setText(upgscreen::Remainder(allocationTexts()));
         if (box == AllocBox::Analogue) {
             const bool wanted = !tnTest() && classCondition() && upgscreen::BoxValue(e->text()) != 0;
-            for (const char *name : {"plSplitAnal1", "plSplitAnal2", "plSplitAnal3", "txtSplitForAnalog", "txtSplitForCLASS"})
+            for (const char *name : kSplitRow)
                 Child<QWidget>(this, QString::fromLatin1(name))->setVisible(wanted);
             if (wanted)
                 e->setFocus();

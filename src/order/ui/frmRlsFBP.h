@@ -37,6 +37,8 @@ class QLineEdit;
 class QListWidget;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class QTabWidget;
 class QTextEdit;
 class clsFeaturePick;
@@ -127,6 +129,9 @@ public:
 
     // The Resize rules (also run on every resize event).
     void applyLayout();
+    // Opens or closes the report pane: the window as high as the screen allows with the pane open,
+    // as high as its controls without it.
+    void showReportArea(bool open);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,6 +145,13 @@ private:
     friend class order::ScreenOutputOperations;
 
     void buildLayout();
+    // Fits the controls' captions and values before the window takes its size from their panel.
+    void fitControls();
+    // Sizes the window for the report pane shown or not, within the screen.
+    void sizeToScreen(bool report);
+    // Shares height between the controls and the report pane: the controls whole where the pane
+    // keeps a screenful of lines, else the pane its lines and the controls scroll.
+    void shareHeight(int height);
     QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
     QLineEdit *box(QWidget *parent, const char *name, int x, int y, int w);
     modReport::ReportContext reportContext();
@@ -208,6 +220,9 @@ private:
     std::array<QPushButton *, 2> cmdSave_{}, cmdPrint_{};
     QCheckBox *chkViewRawData_ = nullptr;
     QGroupBox *fraWiredAlloc_ = nullptr, *fraWiredAlloc2_ = nullptr;
+    QWidget *controls_ = nullptr;      // the panel of every control, scrolled by scroller_
+    QScrollArea *scroller_ = nullptr;
+    QSplitter *splitter_ = nullptr;    // the controls over the report pane
     QWidget *PicContainer_ = nullptr;
     QTabWidget *tabReport_ = nullptr;
     std::array<platform::ui::ReportView *, 2> rchReport_{};

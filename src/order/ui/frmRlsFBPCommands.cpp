@@ -33,9 +33,6 @@ using upgscreen::AllocBox;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int toPixels(int twips) { return twips / kTwipsPerPixel; }
-
 const QString kViewReportCaption = QStringLiteral("&View Report");
 const QString kNotSent = QStringLiteral("TLI file has not been sent to remote server.");
 
@@ -355,9 +352,7 @@ void frmRlsFBP::cmdPreView_Click() {
         return;
     const bool open = cmdPreView_->text() == kViewReportCaption;
     cmdPreView_->setText(open ? QStringLiteral("&Hide Report") : kViewReportCaption);
-    resize(width(), open ? PicContainer_->y() + PicContainer_->height() + toPixels(600) : PicContainer_->y() + toPixels(600));
-    PicContainer_->setVisible(open);
-    applyLayout();
+    showReportArea(open);
     repaint();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/WindowCare.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -45,7 +47,9 @@ bool Holds(const QLayout *layout, const QWidget *w) {
 
 bool ManagedByLayout(const QWidget *w) {
     const QWidget *parent = w->parentWidget();
-    return parent && parent->layout() && Holds(parent->layout(), w);
+    const QLayout *layout = parent ? parent->layout() : nullptr;
+    // The layout's menu bar is the layout's too.
+    return layout && (Holds(layout, w) || layout->menuBar() == w);
 }
 
 // Widgets whose children are their own business (scrolled contents, the parts of a combo box or a
@@ -294,14 +298,25 @@ bool CaredFor(const QWidget *w) {
     }
 }
 
-// Whether w is where the user types or picks (a text box, a list): such a window starts there.
+// Whether w is where the user types or picks (a text box, a drop-down, a list): a window starts
+// in the first of them.
 bool TakesInput(const QWidget *w) {
-    if (w->focusPolicy() == Qt::NoFocus)
+    if (!(w->focusPolicy() & Qt::TabFocus))
         return false;
-    if (const auto *combo = qobject_cast<const QComboBox *>(w))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractScrollArea *>(w) ||
-           qobject_cast<const QAbstractSpinBox *>(w);
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
+            qobject_cast<const QAbstractItemView *>(p))
+            return false;   // a part of a control: the control is the input
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractItemView *>(w);
+}
+
+// The first input of window in the order the Tab key visits its controls.
+QWidget *FirstInput(QWidget *window) {
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->window() == window && TakesInput(w) && w->isVisibleTo(window) && w->isEnabled())
+            return w;
+    return nullptr;
 }
 
 QPushButton *DefaultButton(const QWidget *window) {
@@ -388,27 +403,69 @@ void FitCaptions(QWidget *window) {
         FitTree(window);
 }
 
+namespace {
+
+// The frame around window as it is once a window manager has framed it. Until the window system
+// reports the frame (before the first show, or on a platform without a window manager) the title
+// bar is taken as a line of the desktop's bold font with its margins, and the other sides as a
+// border of a few pixels: a window as high as the screen allows must leave room for the frame's
+// bottom edge too.
+QMargins FrameMargins(const QWidget *window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int titleBar = QFontMetrics(font).height() + 8;
+    constexpr int border = 6;
+    // A frame that does not hold the window (not reported yet, or read while the window manager
+    // changes it) counts as none.
+    if (frame == inner || !frame.contains(inner))
+        return {border, titleBar, border, border};
+    return {inner.left() - frame.left(), std::max(inner.top() - frame.top(), titleBar), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QRect AvailableArea(const QWidget *window) {
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+QSize LargestSize(const QWidget *window) {
+    const QMargins margins = FrameMargins(window);
+    const QRect area = AvailableArea(window);
+    return {area.width() - margins.left() - margins.right(), area.height() - margins.top() - margins.bottom()};
+}
+
 void KeepOnScreen(QWidget *window) {
     if (!window || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QSize margins = frame.size() - window->size();
+    const QSize largest = LargestSize(window);
     QSize size = window->size();
-    if (frame.width() > area.width())
-        size.setWidth(std::max(window->minimumWidth(), area.width() - margins.width()));
-    if (frame.height() > area.height())
-        size.setHeight(std::max(window->minimumHeight(), area.height() - margins.height()));
+    if (size.width() > largest.width())
+        size.setWidth(std::max(window->minimumWidth(), largest.width()));
+    if (size.height() > largest.height())
+        size.setHeight(std::max(window->minimumHeight(), largest.height()));
     if (size != window->size())
         window->resize(size);
-    const QSize outer = size + margins;
-    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
-    if (x != frame.x() || y != frame.y())
-        window->move(x, y);
+    // A window the program has not placed is placed by the window manager, inside the area.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    // Where the window itself goes so that its frame, title bar included, lies inside the area.
+    const QMargins margins = FrameMargins(window);
+    const QRect inner = window->geometry();
+    const int x = std::clamp(inner.x(), area.left() + margins.left(),
+                             std::max(area.left() + margins.left(), area.right() - margins.right() + 1 - size.width()));
+    const int y = std::clamp(inner.y(), area.top() + margins.top(),
+                             std::max(area.top() + margins.top(), area.bottom() - margins.bottom() + 1 - size.height()));
+    // A position is that of the frame the window system knows of so far: before the window
+    // manager has framed the window, the title bar comes above the position given.
+    if (x != inner.x() || y != inner.y())
+        window->move(window->pos() + QPoint(x - inner.x(), y - inner.y()));
 }
 
 void TakeFocus(QWidget *window) {
@@ -421,15 +478,14 @@ void TakeFocus(QWidget *window) {
     const QWidget *focus = window->focusWidget();
     if (focus && focus->isEnabled() && focus->isVisibleTo(window))
         return;
-    QPushButton *button = DefaultButton(window);
-    if (!button)
+    // A window that asks for text or a pick starts in its first box or list; Enter still presses
+    // the default button there.
+    if (QWidget *input = FirstInput(window)) {
+        input->setFocus(Qt::ActiveWindowFocusReason);
         return;
-    // A window that asks for text or a pick leaves the focus to its first box or list (Qt gives it
-    // on activation); Enter still presses the default button there.
-    for (const QWidget *w : window->findChildren<QWidget *>())
-        if (TakesInput(w) && w->window() == window && w->isVisibleTo(window) && w->isEnabled())
-            return;
-    button->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    if (QPushButton *button = DefaultButton(window))
+        button->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void InstallWindowCare(QApplication &app) { app.installEventFilter(new WindowCare(&app)); }

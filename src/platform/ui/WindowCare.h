@@ -13,6 +13,7 @@
 class QApplication;
 class QLineEdit;
 class QRect;
+class QSize;
 class QString;
 class QWidget;
 
@@ -38,12 +39,17 @@ QRect LineEditTextRoom(const QLineEdit *edit);
 // bold face and room for the icon and the title bar's buttons.
 int TitleRoom(const QString &title);
 
-// Moves window (and shrinks it where it is larger than the screen) so that its frame lies inside
-// the available area of its screen.
+// The largest size window may take (without its frame) so that its frame, the window manager's
+// title bar included, fits the available area of its screen.
+QSize LargestSize(const QWidget *window);
+
+// Moves window (and shrinks it where it is larger than the screen) so that its frame, the window
+// manager's title bar included, lies inside the available area of its screen.
 void KeepOnScreen(QWidget *window);
 
-// Raises and activates window and gives the focus to its default button, unless a control of the
-// window already has it (an input box keeps the focus in its text).
+// Raises and activates window and gives the focus to its first input (a text box, a drop-down, a
+// list, in the order Tab visits them) or else to its default button, unless a control of the
+// window already has it.
 void TakeFocus(QWidget *window);
 
 // From now on every top-level window gets the first two above whenever it is shown, and the focus

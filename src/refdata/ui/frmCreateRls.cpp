@@ -88,8 +88,10 @@ frmCreateRls::frmCreateRls(LoadState &state, std::function<void()> refillMainRel
     cboFromRelease_ = Place(new QComboBox(panel), u"cboFromRelease", 120, 960);
     cboFromRelease_->setFixedWidth(1560 / kTwipsPerPixel);
     Place(new QLabel(QStringLiteral(">>"), panel), u"lbArrow", 1800, 960)->setAlignment(Qt::AlignCenter);
-    BlueBold(Place(new QLabel(QStringLiteral("Enter New Release here"), panel), u"Label1", 2520, 360));
+    auto *label1 = BlueBold(Place(new QLabel(QStringLiteral("Enter New Release here"), panel), u"Label1", 2520, 360));
     new_rel_txt_ = Place(new QLineEdit(panel), u"new_rel_txt", 2400, 960);
+    label1->setBuddy(new_rel_txt_);
+    label2->setBuddy(cboFromRelease_);
     new_rel_txt_->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     new_rel_txt_->setFixedWidth(1560 / kTwipsPerPixel);
     new_rel_txt_->installEventFilter(this);

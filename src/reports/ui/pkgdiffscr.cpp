@@ -53,9 +53,10 @@ pkgdiffscr::pkgdiffscr(LoadState &state, QWidget *parent)
     Place(new QLabel(QStringLiteral("Current release:"), frame1), u"Label2", 120, 240, 1455, 255)
         ->setStyleSheet(QStringLiteral("color: blue;"));
     current_release_ = Place(new QLabel(frame1), u"current_release", 1680, 240, 1335, 375);
-    Place(new QLabel(QStringLiteral("compare with..."), frame1), u"Label1", 120, 600, 1455, 255)
-        ->setStyleSheet(QStringLiteral("color: blue;"));
+    auto *compareWith = Place(new QLabel(QStringLiteral("compare with..."), frame1), u"Label1", 120, 600, 1455, 255);
+    compareWith->setStyleSheet(QStringLiteral("color: blue;"));
     required_release_ = Place(new QComboBox(frame1), u"required_release", 1680, 600, 1215, 315);
+    compareWith->setBuddy(required_release_);
     panel3d2_ = Place(new QLabel(this), u"panel3d2", 0, 1200, 3255, 255);
     panel3d2_->setFrameShape(QFrame::Panel);
     panel3d2_->setFrameShadow(QFrame::Raised);

@@ -141,6 +141,7 @@ void Order_scr::buildWidgets() {
     Panel3D4->setMargin(4);
     customer_name_ = new QLineEdit(body_);
     customer_name_->setObjectName(QStringLiteral("customer_name"));
+    Panel3D4->setBuddy(customer_name_);
     customer_name_->setEnabled(false);
     // Disabled, as System Defaults alone changes it, but as readable as any text.
     QPalette readable = customer_name_->palette();

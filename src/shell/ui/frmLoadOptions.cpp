@@ -162,6 +162,8 @@ void frmLoadOptions::buildWidgets() {
     newLayout->addWidget(optsystem1_, 3, 2);
     newLayout->addWidget(lbAdviceTLIfile_, 4, 0, 1, 3);
     newLayout->addWidget(chkAgree_, 5, 0, 1, 3);
+    lbRelease_->setBuddy(lstRelease_);
+    lbReleaseSel_->setBuddy(txtReleaseSel_);
 
     // Tab 1, "Existing".
     auto *existingPage = named(new QWidget, u"picOptions(1)");
@@ -214,6 +216,16 @@ void frmLoadOptions::buildWidgets() {
     existingLayout->addWidget(txtFilename_, 4, 1);
     existingLayout->addWidget(lbType, 5, 0);
     existingLayout->addWidget(cbFilter_, 5, 1);
+    lbDrive->setBuddy(Drive1_);
+    lbdir->setBuddy(Dir1_);
+    lbFilename->setBuddy(txtFilename_);
+    lbType->setBuddy(cbFilter_);
+    File1_->setAccessibleName(QStringLiteral("File list"));
+    // The tab opens in "File name:", where a name or a path is typed; Tab goes on to the type,
+    // then to the lists.
+    const QWidget *const order[] = {txtFilename_, cbFilter_, Drive1_, Dir1_, File1_, cmdFavorite_, cmdDesktop_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget *>(order[i - 1]), const_cast<QWidget *>(order[i]));
 
     tbsOptions_->addTab(newPage, QStringLiteral("New"));
     tbsOptions_->addTab(existingPage, QStringLiteral("Existing"));

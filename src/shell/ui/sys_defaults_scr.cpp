@@ -115,6 +115,8 @@ void sys_defaults_scr::buildWidgets() {
 
     grdPath_ = named(new QTableWidget(5, 2, this), u"grdPath");
     grdPath_->setHorizontalHeaderLabels({QStringLiteral("File Type:"), QStringLiteral("Location:")});
+    // Its column headings are its labels.
+    grdPath_->setAccessibleName(QStringLiteral("File Type and Location"));
     grdPath_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grdPath_->verticalHeader()->hide();
     grdPath_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -137,6 +139,8 @@ void sys_defaults_scr::buildWidgets() {
     txtPrintFont_ = named(new QLineEdit(this), u"txtPrintFont");
     txtPrintFont_->setEnabled(false);
     txtPrintFont_->setToolTip(QStringLiteral("Default printer font"));
+    // The row's label leads to the font button (the box takes no input); the box has the same name.
+    txtPrintFont_->setAccessibleName(QStringLiteral("Printer Font"));
     cmd_DefaultFont_ = named(new QPushButton(QStringLiteral("&Reset Font"), this), u"cmd_DefaultFont");
     cmd_DefaultFont_->setToolTip(QStringLiteral("Reset to default font "));
     cmd_FontChange_ = named(new QToolButton(this), u"cmd_FontChange");

@@ -45,18 +45,26 @@ Modem_scr::Modem_scr(LoadState &state, QWidget *parent)
     QPushButton *dflt = button(u"cmdDefault", QStringLiteral("&Default"));
     ok->setDefault(true);
 
+    // A row's label names its first box; the suffix boxes are named by their row and column.
+    auto caption = [this](const QString &text, QWidget *box) {
+        auto *label = new QLabel(text, this);
+        label->setBuddy(box);
+        return label;
+    };
+    dial_suf_->setAccessibleName(QStringLiteral("Dial Suffix"));
+    hangup_suf_->setAccessibleName(QStringLiteral("Hang Up Suffix"));
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Prefix"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Suffix"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Dial"), this), 1, 0);
+    grid->addWidget(caption(QStringLiteral("Dial"), dial_pre_), 1, 0);
     grid->addWidget(dial_pre_, 1, 1);
     grid->addWidget(dial_suf_, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Hang Up"), this), 2, 0);
+    grid->addWidget(caption(QStringLiteral("Hang Up"), hangup_pre_), 2, 0);
     grid->addWidget(hangup_pre_, 2, 1);
     grid->addWidget(hangup_suf_, 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Originate"), this), 3, 0);
+    grid->addWidget(caption(QStringLiteral("Originate"), originate_), 3, 0);
     grid->addWidget(originate_, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Guard Time"), this), 4, 0);
+    grid->addWidget(caption(QStringLiteral("Guard Time"), GuardTime_), 4, 0);
     grid->addWidget(GuardTime_, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("ms."), this), 4, 2);
     auto *buttons = new QHBoxLayout;

@@ -99,8 +99,11 @@ void address_book_scr::buildControls() {
     txtServerPwd_ = edit(u"txtServerPwd", true);
     txtTelnetPortNo_ = edit(u"txtTelnetPortNo");
     txtTelnetPortNo_->setMaxLength(5);   // every TCP port, up to 65535
+    // The emulation and the port are shown, not edited here: sunken like a field.
     lbEmulation_ = label(u"lbEmulation", QString());
     lbPortModem_ = label(u"lbPortModem", QString());
+    for (QLabel *shown : {lbEmulation_, lbPortModem_})
+        shown->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lbcust_phone_ = label(u"lbcust_phone", QStringLiteral("PhoneNo"));
     lbServer_ip_ = label(u"lbServer_ip", QStringLiteral("Server Name/IP"));
     lbServer_user_ = label(u"lbServer_user", QStringLiteral("Server User"));
@@ -113,19 +116,24 @@ void address_book_scr::buildControls() {
     cmd_remove_ = button(u"cmd_remove", QStringLiteral("&Remove"));
     cmd_Rename_ = button(u"cmd_Rename", QStringLiteral("Re&name"));
     cmd_ok_ = button(u"cmd_ok", QStringLiteral("&OK"));
-    cmd_cancel_ = button(u"cmd_cancel(1)", QStringLiteral("&Cancel"));
+    // Alt+C is Configure's; Esc cancels as well.
+    cmd_cancel_ = button(u"cmd_cancel(1)", QStringLiteral("Cance&l"));
     status_bar_ = label(u"status_bar", QString());
     status_bar_->setFrameShape(QFrame::Panel);
     status_bar_->setFrameShadow(QFrame::Sunken);
 
     auto *grid = new QGridLayout;
     int row = 0;
-    auto put = [&](QWidget *l, QWidget *w) {
+    auto put = [&](QLabel *l, QWidget *w) {
+        l->setBuddy(w);
         grid->addWidget(l, row, 0);
         grid->addWidget(w, row, 1);
         ++row;
     };
     put(label(u"lbcust_name", QStringLiteral("Customer Name")), cboSitesName_);
+    lbcust_phone_->setBuddy(txtCust_Phone_);
+    lbServer_ip_->setBuddy(txtServer_IP_);
+    lblPortTelnet_->setBuddy(txtTelnetPortNo_);
     grid->addWidget(lbcust_phone_, row, 0);
     grid->addWidget(txtCust_Phone_, row, 1);
     grid->addWidget(lbServer_ip_, row, 0);
@@ -264,6 +272,10 @@ void address_book_scr::optType_Click(int index) {
     int32_t &mode = state_.terminal.glAddressBookMode;
     if (mode != 3)
         modTools::ClearConnectionRecord(record_);
+    // The emulation and the port show also when the list of names cannot be read.
+    lbEmulation_->setText(EmulationName(record_.Emulation));
+    if (!telnet)
+        lbPortModem_->setText(kDirect + QString::number(state_.terminal.gPortSettings.CommPort));
     if (!Fill_cboSiteName(index))
         return;
     record_.ConnType = index;

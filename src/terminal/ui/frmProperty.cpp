@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 #include "platform/line/SerialLine.h"
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
+#include "platform/ui/WindowCare.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
@@ -56,7 +58,8 @@ frmProperty::frmProperty(LoadState &state, QWidget *mainWindow, QWidget *parent)
     buildControls();
     buildMenus();
     Form_Load();
-    setFixedSize(sizeHint());
+    // As large as what the connection type shows needs, and no larger.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmProperty *frmProperty::OpenModeless(LoadState &state, QWidget *mainWindow) {
@@ -95,12 +98,18 @@ void frmProperty::buildControls() {
     txtPass_ = edit(u"txtPass");
     txtPass_->setEchoMode(QLineEdit::Password);
     phone_no_ = edit(u"phone_no");
+    // Room for an international number whole: "00" and the 15 digits a number may have.
+    platform::ui::ReserveRoom(phone_no_, QStringLiteral("00331234567890123"));
     txtHostName_ = edit(u"txtHostName");
     txtTelnetPort_ = edit(u"txtTelnetPort");
     txtTelnetPort_->setMaxLength(5);   // every TCP port, up to 65535
     txtTelnetPort_->setText(QStringLiteral("23"));
     lbTelnetPort_ = new QLabel(QStringLiteral("Port:"), client);
     lbTelnetPort_->setObjectName(QStringLiteral("lbTelnetPort"));
+    lbTelnetPort_->setBuddy(txtTelnetPort_);
+    // The label of the phone number (Modem) or of the host (Telnet), whichever the type shows.
+    lbPhoneOrHost_ = new QLabel(client);
+    lbPhoneOrHost_->setObjectName(QStringLiteral("lbPhoneOrHost"));
     cbEmulation_ = new QComboBox(client);
     cbEmulation_->setObjectName(QStringLiteral("cbEmulation"));
     retrieved_file_name_ = edit(u"retrieved_file_name");
@@ -111,7 +120,8 @@ void frmProperty::buildControls() {
     };
     cmdOk_ = button(u"cmdOk(0)", QStringLiteral("&OK"));
     cmdOk_->setDefault(true);
-    cmdCancel_ = button(u"cmdCancel(0)", QStringLiteral("&Cancel"));
+    // Alt+C is Configure's; Esc cancels as well.
+    cmdCancel_ = button(u"cmdCancel(0)", QStringLiteral("Cance&l"));
     cmdAddBook_ = button(u"cmdAddBook", QStringLiteral("Address &Book..."));
     cmdConfigPort_ = button(u"cmdConfigPort", QStringLiteral("&Configure..."));
 
@@ -121,17 +131,21 @@ void frmProperty::buildControls() {
         return l;
     };
     auto *form = new QFormLayout;
-    form->addRow(label(u"lbSysUserId", QStringLiteral("PABX User ID")), txtUserID_);
-    form->addRow(label(u"lbSysPwd", QStringLiteral("PABX Password")), txtPass_);
+    auto row = [form](QLabel *caption, QWidget *field) {
+        caption->setBuddy(field);
+        form->addRow(caption, field);
+    };
+    row(label(u"lbSysUserId", QStringLiteral("PABX User ID")), txtUserID_);
+    row(label(u"lbSysPwd", QStringLiteral("PABX Password")), txtPass_);
     auto *line = new QHBoxLayout;
     line->addWidget(phone_no_);
     line->addWidget(txtHostName_);
     line->addWidget(lbTelnetPort_);
     line->addWidget(txtTelnetPort_);
     line->addWidget(cmdConfigPort_);
-    form->addRow(line);
-    form->addRow(label(u"lbEmulation", QStringLiteral("Emulation:")), cbEmulation_);
-    form->addRow(label(u"Label1", QStringLiteral("LOG file name:")), retrieved_file_name_);
+    form->addRow(lbPhoneOrHost_, line);
+    row(label(u"lbEmulation", QStringLiteral("Emulation:")), cbEmulation_);
+    row(label(u"Label1", QStringLiteral("LOG file name:")), retrieved_file_name_);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdAddBook_);
     buttons->addStretch();
@@ -145,6 +159,11 @@ void frmProperty::buildControls() {
     txtHostName_->hide();
     txtTelnetPort_->hide();
     lbTelnetPort_->hide();
+    lbPhoneOrHost_->hide();
+    // Esc is Cancel, as in every dialog.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("cmdCancelEsc"));
+    connect(esc, &QShortcut::activated, cmdCancel_, &QPushButton::click);
 
     statusBar()->setObjectName(QStringLiteral("Status_Bar"));
     statusBar()->setSizeGripEnabled(false);
@@ -255,6 +274,8 @@ void frmProperty::LoadPropertySettings() {
 void frmProperty::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     Form_Activate();
+    // The size of the type's row before the window manager places the window.
+    layout()->activate();
 }
 
 int frmProperty::selectedType() const {
@@ -380,6 +401,9 @@ void frmProperty::optCommType_Click(int index) {
         txtHostName_->setVisible(index == 2);
         txtTelnetPort_->setVisible(index == 2);
         lbTelnetPort_->setVisible(index == 2);
+        lbPhoneOrHost_->setVisible(index != 1);
+        lbPhoneOrHost_->setText(index == 2 ? QStringLiteral("HostName") : QStringLiteral("PhoneNo"));
+        lbPhoneOrHost_->setBuddy(index == 2 ? txtHostName_ : phone_no_);
     }
     t.gTelnetMode = index == 2;
     t.gConnection.ConnType = index;
@@ -414,6 +438,10 @@ void frmProperty::cmdOK_Click() {
         }
         term->StartTiming();
         term->panel(QStringLiteral("Settings"))->setText(QString());
+        // The port panel names the telnet peer, not a serial port opened before.
+        term->panel(QStringLiteral("Port"))->setText(vb::Trim(t.gConnection.PhoneOrHost) + u':' +
+                                                     QString::number(t.gConnection.TelnetPort));
+        term->panel(QStringLiteral("Port"))->setEnabled(true);
         term->Form_Resize();
     } else if (!connectSerial()) {
         return;

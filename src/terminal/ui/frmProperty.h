@@ -99,6 +99,7 @@ private:
     QLineEdit *txtHostName_;
     QLineEdit *txtTelnetPort_;
     QLabel *lbTelnetPort_;
+    QLabel *lbPhoneOrHost_;
     QComboBox *cbEmulation_;
     QLineEdit *retrieved_file_name_;
     QLabel *panel1_;

@@ -372,7 +372,9 @@ void frmTerminal::Form_Resize() {
     sbrStatus_->setGeometry(0, std::max(0, height - barHeight), width, barHeight);
     if (isMinimized() || barHeight > height)
         return;
-    vtterm_->setGeometry(kScreenLeft, 0, width, height - barHeight - kScreenGap);
+    // The screen keeps its margin on the left and ends at the window's right edge (as wide as the
+    // window, it lost its last pixels there).
+    vtterm_->setGeometry(kScreenLeft, 0, width - kScreenLeft, height - barHeight - kScreenGap);
 }
 
 void frmTerminal::closeEvent(QCloseEvent *event) {

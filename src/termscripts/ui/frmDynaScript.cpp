@@ -220,6 +220,12 @@ void frmDynaScript::buildControls() {
     lstCommands_->setObjectName(QStringLiteral("lstCommands"));
     lstCommands_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCommands_->setGeometry(Place(120, 360, 4215, 1230));
+    // Each box and list is named by the label over it or before it; the sequence by its frame.
+    lbScriptName_->setBuddy(cboScripts_);
+    lbSend_->setBuddy(txtCommand_);
+    lbSpecialCmds_->setBuddy(lstSpecialCmd_);
+    label1_->setBuddy(txtPrompt_);
+    lstCommands_->setAccessibleName(fraSequence_->title());
     cmdSave_ = button(fraSequence_, "cmdSave", QStringLiteral("Save as..."), Place(4440, 360, 1095, 375));
     cmdReset_ = button(fraSequence_, "cmdReset", QStringLiteral("Reset"), Place(4440, 840, 1095, 375));
     cmdOK_ = button(client_, "cmdOK", QStringLiteral("OK"), Place(1800, 4320, 1215, 375));

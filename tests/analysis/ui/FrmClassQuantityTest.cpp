@@ -189,23 +189,30 @@ TEST_F(ClassQuantityTest, aFailedBoundShowsItsBoxAndLeaves0) {
     expectOpenWithHint(QStringLiteral("Your entry must be between 0 and 0"));
 }
 
+// Cancel, or Esc, which presses it, is the only other way out.
 TEST_F(ClassQuantityTest, cancelIsTheOnlyOtherWayOut) {
-    open();
-    ScriptedPrompter prompter;
-    QTest::keyClick(entry_, Qt::Key_Escape);
-    form_->close();
-    EXPECT_TRUE(form_->isVisible());
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Cancel");
+        state_.control.gbClassQtyCancelled = false;
+        open();
+        ScriptedPrompter prompter;
+        form_->close();
+        EXPECT_TRUE(form_->isVisible());
 
-    QTest::keyClicks(entry_, QStringLiteral("12"));
-    QTest::mouseClick(cancel_, Qt::LeftButton);
-    EXPECT_FALSE(form_->isVisible());
-    EXPECT_EQ(form_->result(), QDialog::Rejected);
-    EXPECT_TRUE(state_.control.gbClassQtyCancelled);
-    EXPECT_EQ(cell(analysis::kCnusRow), QStringLiteral("4"));
-    EXPECT_EQ(cell(analysis::kCnuaRow), QStringLiteral("0"));
-    EXPECT_EQ(state_.sets.giClassSets, 4);
-    EXPECT_TRUE(state_.control.gaAnswers.isEmpty());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QTest::keyClicks(entry_, QStringLiteral("12"));
+        if (esc)
+            QTest::keyClick(entry_, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel_, Qt::LeftButton);
+        EXPECT_FALSE(form_->isVisible());
+        EXPECT_EQ(form_->result(), QDialog::Rejected);
+        EXPECT_TRUE(state_.control.gbClassQtyCancelled);
+        EXPECT_EQ(cell(analysis::kCnusRow), QStringLiteral("4"));
+        EXPECT_EQ(cell(analysis::kCnuaRow), QStringLiteral("0"));
+        EXPECT_EQ(state_.sets.giClassSets, 4);
+        EXPECT_TRUE(state_.control.gaAnswers.isEmpty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 }  // namespace

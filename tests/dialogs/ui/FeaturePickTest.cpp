@@ -216,7 +216,8 @@ TEST_F(FeaturePickTest, theCloseBoxCopiesNothingAndTellsTheOwnerOnlyAfterAnOk) {
     EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
 }
 
-TEST_F(FeaturePickTest, enterActsAsOkAndEscapeDoesNothing) {
+// Escape closes the window as the close box does: nothing is kept, nothing raised before an OK.
+TEST_F(FeaturePickTest, enterActsAsOkAndEscapeAsTheCloseBox) {
     const struct {
         const char *what;
         bool empty;
@@ -227,14 +228,20 @@ TEST_F(FeaturePickTest, enterActsAsOkAndEscapeDoesNothing) {
         exits_.clear();
         if (c.empty)
             pick_->colOptionalDetected = SwFeatureCollection();
+        const std::vector<bool> before = desired();
         show();
         EXPECT_EQ(list_->topLevelItemCount(), c.empty ? 0 : 3);
         if (!c.empty)
             clickRow(2);
         QTest::keyClick(list_, Qt::Key_Escape);
-        EXPECT_NE(OpenWindow(kWindow), nullptr);
+        EXPECT_TRUE(OpenWindows(kWindow).empty());
         EXPECT_TRUE(exits_.empty());
+        EXPECT_FALSE(pick_->bCompleted);
+        EXPECT_EQ(desired(), before);
 
+        show();
+        if (!c.empty)
+            clickRow(2);
         QTest::keyClick(list_, Qt::Key_Return);
         EXPECT_TRUE(OpenWindows(kWindow).empty());
         EXPECT_TRUE(pick_->bCompleted);

@@ -10,6 +10,7 @@
 #include "platform/ui/QtPrompter.h"
 #include "platform/ui/WindowCare.h"
 #include "state/LoadState.h"
+#include "support/WindowCareOnce.h"
 
 #include "DialogWindows.h"
 
@@ -36,12 +37,7 @@ namespace {
 
 class WindowFocus : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool installed = false;
-        if (!installed)
-            platform::ui::InstallWindowCare(*qApp);
-        installed = true;
-    }
+    static void SetUpTestSuite() { testsupport::InstallWindowCareOnce(); }
     void SetUp() override {
         // The upgrade screen while one of its commands runs: shown, active, then disabled.
         screen_.setObjectName(QStringLiteral("screen"));

@@ -170,14 +170,14 @@ TEST_F(BuildLd22ScrTest, outsideUkBtNothingChangesAndTheIsmMenuIsHidden) {
 TEST_F(BuildLd22ScrTest, theToggleSwitchesNumbersAndMnemonicsWithOneUpdateEach) {
     open(true);
     QPushButton *toggle = button("cmd_toggle");
-    EXPECT_EQ(toggle->text(), QStringLiteral("&Feat No."));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Feat &No."));
     QSignalSpy updates(view_->model(), &QAbstractItemModel::dataChanged);
     toggle->click();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Feat Mne"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Feat &Mne"));
     EXPECT_EQ(view_->model()->index(4, 1).data().toString(), QStringLiteral("29"));
     EXPECT_EQ(view_->model()->index(3, 0).data().toString(), QString()) << "grey cells keep their text";
     toggle->click();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Feat No."));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Feat &No."));
     EXPECT_EQ(view_->model()->index(4, 1).data().toString(), QStringLiteral("PK29"));
     EXPECT_EQ(updates.count(), 2);
     EXPECT_TRUE(view_->isVisible());

@@ -14,6 +14,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/script/Host.h"
 #include "platform/ui/ReportView.h"
+#include "platform/ui/WindowCare.h"
 #include "refdata/RefDatabases.h"
 #include "reports/ReportFrame.h"
 #include "rules/clsISM.h"
@@ -24,6 +25,7 @@
 #include "support/ScriptedOkBox.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -388,13 +390,28 @@ TEST_F(UpgradeScreenTest, tabChangeSwapsTheButtonPairsAndLayoutFollowsTheWindowS
     loadFixture("small-system");
     frmRlsFBP &s = open();
     EXPECT_FALSE(s.isMaximized());
-    EXPECT_EQ(child<QPushButton>("cmdPreView")->text(), QStringLiteral("&View Report"));
+    auto *toggle = child<QPushButton>("cmdPreView");
+    EXPECT_EQ(toggle->text(), QStringLiteral("&View Report"));
     EXPECT_FALSE(shownFlag("PicContainer"));
-    EXPECT_EQ(child<QWidget>("PicContainer")->height() * 15, 1575);
-    EXPECT_EQ(child<QWidget>("rchReport(0)")->height() * 15, 975);
-    ASSERT_EQ(s.width() * 15, 8715);
-    EXPECT_EQ(child<QWidget>("PicContainer")->width() * 15, 8565);
-    EXPECT_EQ(child<QWidget>("rchReport(1)")->width() * 15, 8415);
+    // One pair of buttons at a time: the Summary's at opening.
+    EXPECT_TRUE(shownFlag("cmdSave(0)"));
+    EXPECT_FALSE(shownFlag("cmdSave(1)"));
+    EXPECT_FALSE(shownFlag("cmdPrint(1)"));
+    // Opened, the report pane makes the window as high as the screen allows and shows a screenful
+    // of the report; closed again, the window is as high as its controls.
+    const int largest = platform::ui::LargestSize(&s).height();
+    const int closed = s.height();
+    EXPECT_LT(closed, largest);
+    s.cmdPreView_Click();
+    EXPECT_EQ(toggle->text(), QStringLiteral("&Hide Report"));
+    EXPECT_TRUE(shownFlag("PicContainer"));
+    EXPECT_EQ(s.height(), largest);
+    QApplication::processEvents();
+    const auto *view = child<QAbstractScrollArea>("rchReport(0)");
+    EXPECT_GE(view->viewport()->height(), 12 * view->fontMetrics().lineSpacing());
+    s.cmdPreView_Click();
+    EXPECT_FALSE(shownFlag("PicContainer"));
+    EXPECT_EQ(s.height(), closed);
 
     child<QTabWidget>("tabReport")->setCurrentIndex(1);
     EXPECT_TRUE(shownFlag("cmdSave(1)"));

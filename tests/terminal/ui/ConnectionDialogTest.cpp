@@ -330,6 +330,7 @@ TEST_F(ConnectionDialog, extractToATelnetTerminalWhoseSessionGoesToTheLogFile) {
     EXPECT_FALSE(t->tntTelnet()->negotiation());
     EXPECT_TRUE(t->menuItem(QStringLiteral("mnuserverlogon"))->isVisible());
     EXPECT_FALSE(t->menuItem(QStringLiteral("mnuOpenLine"))->isVisible());
+    EXPECT_EQ(t->panel(QStringLiteral("Port"))->text(), QStringLiteral("127.0.0.1:%1").arg(sim.port()));
     ASSERT_TRUE(screenShows(t, QStringLiteral(">")));
 
     const QString log = dir.filePath(QStringLiteral("site.LOG"));
@@ -410,6 +411,16 @@ TEST_F(ConnectionDialog, directOverAPtyMappedByItsDeviceSetting) {
     EXPECT_EQ(t->panel(QStringLiteral("Port"))->text(), QStringLiteral("COM5"));
     t->vtterm_Transmit("LOGI\r");
     EXPECT_TRUE(screenShows(t, QStringLiteral("PASS?"))) << t->vtterm()->text().toStdString();
+
+    // Then over telnet: the status bar names the telnet peer, no longer the serial port.
+    testsupport::PbxSimProcess telnetSim;
+    ASSERT_TRUE(telnetSim.start({QStringLiteral("--telnet")}, &why)) << why.toStdString();
+    dialog->show();
+    unexpected.answer(platform::Answer::OK, QStringLiteral("You have already a connection opened"));
+    telnetTo(telnetSim.port());
+    dialog->cmdOK_Click();
+    EXPECT_EQ(t->tntTelnet()->state(), platform::line::TelnetLine::kConnected);
+    EXPECT_EQ(t->panel(QStringLiteral("Port"))->text(), QStringLiteral("127.0.0.1:%1").arg(telnetSim.port()));
     dialog->close();
 }
 

@@ -168,7 +168,7 @@ TEST_F(TerminalWindow, resizeLowerThanTheStatusBarLeavesTheScreenWhereItWas) {
     EXPECT_EQ(w->vtterm()->geometry(), before);
     w->centralWidget()->resize(500, bar + 40);
     w->Form_Resize();
-    EXPECT_EQ(w->vtterm()->geometry(), QRect(3, 0, 500, 39));
+    EXPECT_EQ(w->vtterm()->geometry(), QRect(3, 0, 497, 39));
 }
 
 // A port that cannot be opened names its device and why, on real devices: a path with no device,

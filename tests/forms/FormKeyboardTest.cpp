@@ -1,0 +1,516 @@
+// Every window and dialog of the program, opened on a laptop's 1366 x 768 screen at the desktop
+// scale of the run (1, 1.25 or 1.5), is checked for what a user meets first:
+//   - the window, as it opens and after its own commands that change its size (View Report),
+//     fits the screen's available area with its title bar on the screen;
+//   - no two controls of a window share an access key, and none takes a key of the window's menus;
+//   - every input (text box, combo box, spin box, list) has a label tied to it or a name of its own,
+//     and no label of a form's row stands with nothing beside it;
+//   - a dialog closes with Esc, and opens with the focus in its first input.
+// The runs are registered in CMakeLists.txt: offscreen, and under Xvfb with a window manager.
+// One table lists every window with how the program opens it.
+#include "FormsFixture.h"
+#include "analysis/ui/frmCLASSquantity.h"
+#include "analysis/ui/frmISMValues.h"
+#include "dialogs/ui/FrmUserChoice.h"
+#include "dialogs/ui/clsFeaturePick.h"
+#include "dialogs/ui/clsMsgBoxOK.h"
+#include "dialogs/ui/frmReleaseList.h"
+#include "ld22/ui/BuildLD22_scr.h"
+#include "ld22/ui/addpkg_scr.h"
+#include "ld22/ui/capacity_scr.h"
+#include "ld22/ui/print_screen.h"
+#include "ld22/ui/view_scr.h"
+#include "order/ui/frmBuildTLI.h"
+#include "order/ui/frmRlsFBP.h"
+#include "platform/ui/FontDialog.h"
+#include "platform/ui/PasswordInput.h"
+#include "platform/ui/QtPrompter.h"
+#include "platform/ui/WindowCare.h"
+#include "refdata/ui/frmCreateRls.h"
+#include "reports/ui/pkgdiffscr.h"
+#include "shell/ui/HelpWindow.h"
+#include "shell/ui/Order_scr.h"
+#include "shell/ui/Signon_scr.h"
+#include "shell/ui/frmLoadOptions.h"
+#include "shell/ui/sys_defaults_scr.h"
+#include "state/LoadContext.h"
+#include "state/LoadState.h"
+#include "terminal/ui/Modem_scr.h"
+#include "terminal/ui/address_book_scr.h"
+#include "terminal/ui/frmCancelSend.h"
+#include "terminal/ui/frmPortSettings.h"
+#include "terminal/ui/frmProperty.h"
+#include "terminal/ui/frmTerminal.h"
+#include "termscripts/ui/frmDynaScript.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace formstest;
+
+// The lines of a report the upgrade screen shows at least once its report pane is open.
+constexpr int kReportLines = 12;
+
+bool OnOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+QString Name(const QWidget *w) {
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// Whether w is a part of a combo box, a spin box or a list (its header, its editors), or with
+// scrolled, of anything that scrolls (what a scrolled area holds may be larger than the area).
+bool Within(const QWidget *w, const QWidget *window, bool scrolled = false) {
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
+            (scrolled ? qobject_cast<const QAbstractScrollArea *>(p) != nullptr : qobject_cast<const QAbstractItemView *>(p) != nullptr))
+            return true;
+    return false;
+}
+
+// The controls of window the user sees.
+std::vector<QWidget *> Shown(QWidget *window) {
+    std::vector<QWidget *> out;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window && w->isVisibleTo(window))
+            out.push_back(w);
+    return out;
+}
+
+// Where the user types or picks.
+bool IsInput(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w);
+}
+
+// The height of a window manager's title bar: a line of the desktop's bold font and its margins.
+int TitleBarAllowance() {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).height() + 8;
+}
+
+// Whether the window system reports a frame around the window, none of its sides larger than a
+// title bar can be.
+bool Framed(const QWidget *window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return frame != inner && frame.contains(inner) && frame.height() - inner.height() < 100 &&
+           frame.width() - inner.width() < 100;
+}
+
+// The window's frame as the user sees it: the frame the window manager drew, or on the offscreen
+// platform, which draws a thin border only (and where a window manager did not report its frame
+// in time), the window with a window manager's title bar above it.
+QRect OuterFrame(const QWidget *window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return window->geometry();
+    QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
+    if (OnOffscreen() || !Framed(window))
+        frame.setTop(std::min(frame.top(), window->geometry().top() - TitleBarAllowance()));
+    return frame;
+}
+
+QString Rect(const QRect &r) { return QStringLiteral("%1 x %2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); }
+
+// The window (when) does not fit the available area, or its title bar is off the screen.
+QStringList SizeFindings(const QWidget *window, const QString &when) {
+    QStringList out;
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = OuterFrame(window);
+    // What its controls need: a window made smaller than that cuts them off.
+    QRect need = window->rect();
+    for (const QWidget *w : Shown(const_cast<QWidget *>(window)))
+        if (!Within(w, window, true))
+            need |= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    // A fractional scale rounds a pixel either way.
+    if (need.width() > window->width() + 1 || need.height() > window->height() + 1)
+        out << QStringLiteral("%1: its controls need %2 x %3, the window is %4 x %5")
+                   .arg(when).arg(need.width()).arg(need.height()).arg(window->width()).arg(window->height());
+    // A window the program did not place is placed by the window manager (on the offscreen
+    // platform it stays in the corner).
+    const bool placed = !OnOffscreen() || window->testAttribute(Qt::WA_Moved);
+    if (placed && frame.top() < area.top())
+        out << QStringLiteral("%1: the title bar of %2 is off the screen").arg(when, Rect(frame));
+    if (frame.width() > area.width() || frame.height() > area.height())
+        out << QStringLiteral("%1: %2 (the window %3) is larger than the screen's %4 x %5")
+                   .arg(when, Rect(frame), Rect(window->geometry()))
+                   .arg(area.width())
+                   .arg(area.height());
+    else if (placed && frame.top() >= area.top() && !area.contains(frame))
+        out << QStringLiteral("%1: %2 (the window %3) goes past the screen's edge").arg(when, Rect(frame), Rect(window->geometry()));
+    return out;
+}
+
+// Two controls with one access key, and a control with the key of a menu.
+QStringList AccessKeyFindings(QWidget *window) {
+    QMap<int, QStringList> menus;
+    QMap<int, QStringList> controls;
+    auto key = [](const QString &text) { return QKeySequence::mnemonic(text)[0].toCombined(); };
+    for (QWidget *w : Shown(window)) {
+        if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (QAction *a : bar->actions())
+                if (a->isVisible() && !a->text().isEmpty() && key(a->text()))
+                    menus[key(a->text())] << QStringLiteral("the menu \"%1\"").arg(a->text());
+            continue;
+        }
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+            text = label->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            text = group->title();
+        else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && key(tabs->tabText(i)))
+                    controls[key(tabs->tabText(i))] << QStringLiteral("%1 tab \"%2\"").arg(Name(w), tabs->tabText(i));
+            continue;
+        }
+        if (!text.isEmpty() && key(text))
+            controls[key(text)] << QStringLiteral("%1 \"%2\"").arg(Name(w), text);
+    }
+    QStringList out;
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+        const QString keys = QKeySequence(it.key()).toString();
+        if (it.value().size() > 1)
+            out << QStringLiteral("%1 is the key of %2").arg(keys, it.value().join(QStringLiteral(" and ")));
+        if (menus.contains(it.key()))
+            out << QStringLiteral("%1 of %2 is the key of %3").arg(keys, it.value().join(QStringLiteral(" and ")), menus.value(it.key()).join(u','));
+    }
+    return out;
+}
+
+// Inputs that no label names (a label whose buddy it is) and that have no name of their own.
+QStringList UnlabelledInputs(QWidget *window) {
+    QList<const QWidget *> named;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            named << label->buddy();
+    QStringList out;
+    for (QWidget *w : Shown(window))
+        if (IsInput(w) && !Within(w, window) && !named.contains(w) && w->accessibleName().isEmpty())
+            out << Name(w) + QStringLiteral(" has no label");
+    return out;
+}
+
+// A label in the first column of a grid with nothing beside it in its row, nor below it.
+QStringList EmptyRows(QWidget *window) {
+    auto shows = [](const QWidget *w) {
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            return !label->text().isEmpty() || !label->pixmap().isNull();
+        return true;
+    };
+    QStringList out;
+    for (const QGridLayout *grid : window->findChildren<QGridLayout *>()) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem *first = grid->itemAtPosition(row, 0);
+            const auto *caption = first ? qobject_cast<const QLabel *>(first->widget()) : nullptr;
+            if (!caption || caption->text().isEmpty() || !caption->isVisibleTo(window))
+                continue;
+            // A label across the grid (a status line, a note) names no row.
+            int r = 0, c = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(first), &r, &c, &rows, &columns);
+            if (r != row || columns > 1)
+                continue;
+            bool beside = false;
+            for (int column = 1; column < grid->columnCount(); ++column) {
+                const QLayoutItem *item = grid->itemAtPosition(row, column);
+                if (item && item->widget() && item->widget()->isVisibleTo(window) && shows(item->widget()))
+                    beside = true;
+            }
+            // A heading over its control.
+            const QLayoutItem *below = grid->itemAtPosition(row + 1, 0);
+            if (below && below->widget() && below->widget()->isVisibleTo(window) && !qobject_cast<const QLabel *>(below->widget()))
+                beside = true;
+            if (!beside)
+                out << QStringLiteral("the row \"%1\" has a label and nothing beside it").arg(caption->text());
+        }
+    }
+    return out;
+}
+
+// The first input of the window in the order the Tab key visits the controls.
+QWidget *FirstInput(QWidget *window) {
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->window() == window && IsInput(w) && !Within(w, window) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+// A window that has just opened holds the focus in its first input.
+QStringList FirstFocusFindings(QWidget *window) {
+    QWidget *first = FirstInput(window);
+    if (!first)
+        return {};
+    QWidget *focus = QApplication::focusWidget();
+    while (focus && focus->focusProxy())
+        focus = focus->focusProxy();
+    if (focus == first || (focus && first->isAncestorOf(focus)))
+        return {};
+    return {QStringLiteral("opens with the focus on %1, not on its first input %2")
+                .arg(focus ? Name(focus) : QStringLiteral("nothing"), Name(first))};
+}
+
+// Esc, typed where the focus is, closes a dialog (or has done what escaped tells).
+QStringList EscapeFindings(QWidget *window, const std::function<bool()> &escaped) {
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != window)
+        target = window;
+    QTest::keyClick(target, Qt::Key_Escape);
+    QApplication::processEvents();
+    if (escaped ? !escaped() : window->isVisible())
+        return {QStringLiteral("Esc does not close it")};
+    return {};
+}
+
+// A window, a dialog (Esc cancels it), or a question the program cannot go on without: it has no
+// cancel, so Esc leaves it open.
+enum class Kind { Window, Dialog, Question };
+
+class FormKeyboard : public FormsTest {
+protected:
+    static void SetUpTestSuite() {
+        FormsTest::SetUpTestSuite();
+        // On an X server, the window manager started beside the program is up once it frames a
+        // window.
+        if (!OnOffscreen()) {
+            QWidget probe;
+            probe.resize(100, 100);
+            probe.show();
+            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
+        }
+    }
+    void SetUp() override {
+        FormsTest::SetUp();
+        shots_ = qEnvironmentVariable("TRELVANE_SCREENSHOT_DIR");
+    }
+
+    struct Form {
+        const char *name;
+        Kind kind;
+        std::function<Opened(LoadState &)> open;
+        // The window's own commands that change its size, run after the opening is checked; what
+        // they leave wrong beyond the window's size.
+        std::function<QStringList(QWidget *)> commands = {};
+        // For a dialog that stays open while its Esc does its work: whether it was done.
+        std::function<bool(LoadState &)> escaped = {};
+    };
+
+    // Waits until the window is up: active, and framed where a window manager frames it.
+    static void Settle(QWidget *window) {
+        QApplication::processEvents();
+        if (OnOffscreen())
+            return;
+        // A splash screen is neither framed nor activated. The waits are long for a loaded machine;
+        // they end as soon as the window is up.
+        if (window->windowType() != Qt::SplashScreen)
+            (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }, 8000);
+        if (!(window->windowFlags() & Qt::FramelessWindowHint))
+            (void)QTest::qWaitFor([&] { return Framed(window); }, 3000);
+        // Until the window manager has carried out what the window asked for (a move after a
+        // resize): the frame stays where it is for a while.
+        QRect last = window->frameGeometry();
+        for (int quiet = 0, turns = 0; quiet < 2 && turns < 60; ++turns) {
+            QTest::qWait(30);
+            quiet = window->frameGeometry() == last ? quiet + 1 : 0;
+            last = window->frameGeometry();
+        }
+    }
+
+    std::vector<Form> forms();
+
+    QString shots_;
+};
+
+std::vector<FormKeyboard::Form> FormKeyboard::forms() {
+    // View Report: the report pane shows a screenful of the report.
+    auto viewReport = [](QWidget *window) -> QStringList {
+        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
+        Settle(window);
+        const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
+        const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
+        if (lines < kReportLines)
+            return {QStringLiteral("after View Report the report pane shows %1 lines of the report").arg(lines)};
+        return {};
+    };
+    return {
+        {"main-window", Kind::Window,
+         [](LoadState &state) {
+             auto w = OpenMainWindow(state);
+             return Opened{w, w.get()};
+         }},
+        {"system-defaults", Kind::Dialog,
+         [this](LoadState &state) { return Show(std::make_shared<sys_defaults_scr>(state, locks_, sys_defaults_scr::Host{})); }},
+        {"about", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<Signon_scr>(state)); }},
+        {"load-options", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmLoadOptions>(state)); }},
+        {"release-list", Kind::Question, [](LoadState &state) { return Show(std::make_shared<frmReleaseList>(state)); }},
+        {"user-choice", Kind::Question,
+         [](LoadState &state) {
+             state.control.glUserChoiceMode = 1;
+             return Show(std::make_shared<FrmUserChoice>(state));
+         }},
+        {"help", Kind::Window,
+         [](LoadState &) {
+             auto w = std::make_shared<HelpWindow>(helpapi::HelpFolder());
+             w->showTopic(helpapi::ContentsTopic());
+             return Show(w);
+         }},
+        {"password", Kind::Dialog,
+         [](LoadState &) {
+             return Show(std::make_shared<platform::ui::PasswordInputDialog>(QStringLiteral("Enter Password:"), QStringLiteral("Password")));
+         }},
+        {"font", Kind::Dialog,
+         [](LoadState &) {
+             platform::FontRequest request;
+             request.title = QStringLiteral("Font");
+             request.printerFontsOnly = false;
+             return Show(std::make_shared<platform::ui::FontDialog>(request));
+         }},
+        {"warning-box", Kind::Question,
+         [](LoadState &) {
+             auto owner = std::make_shared<clsMsgBoxOK>();
+             owner->sCaption = QStringLiteral("Trelvane v6.1 - VTG Trunk ISM");
+             owner->sText = QStringLiteral("WARNING:  For all system types, Trelvane will only provision VTG Trunk ISMs.");
+             owner->Show();
+             return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
+         }},
+        {"optional-features", Kind::Dialog,
+         [](LoadState &) {
+             auto pick = std::make_shared<clsFeaturePick>();
+             pick->AddFeat(12, QStringLiteral("FEAT12"), true, QStringLiteral("Feature twelve"));
+             pick->AddFeat(34, QStringLiteral("FEAT34"), true, QStringLiteral("Feature thirty-four"));
+             pick->show();
+             return Opened{pick, ShownWindow(QStringLiteral("frmFeaturePick"))};
+         }},
+        {"class-quantity", Kind::Dialog,
+         [](LoadState &state) {
+             struct Kept {
+                 LoadContext context;
+                 std::unique_ptr<frmCLASSquantity> form;
+             };
+             auto kept = std::make_shared<Kept>();
+             kept->form = std::make_unique<frmCLASSquantity>(state, kept->context);
+             kept->form->show();
+             return Opened{kept, kept->form.get()};
+         }},
+        {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
+        {"upgrade-screen-split", Kind::Window, OpenUpgradeScreenWithSplitRow},
+        {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
+        {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},
+        {"release-editor", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); }},
+        {"ism-values", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmISMValues>(state)); }},
+        {"ld22-screen", Kind::Window,
+         [this](LoadState &state) {
+             state.identity.gsReleaseIssue = QStringLiteral("19.32");
+             return Show(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
+         }},
+        {"ld22-print", Kind::Dialog,
+         [this](LoadState &state) { return Show(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
+        {"ld22-capacity", Kind::Dialog,
+         [this](LoadState &state) {
+             return Show(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
+         }},
+        {"ld22-add-package", Kind::Question,
+         [this](LoadState &state) {
+             return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
+                                                      state.env.gsAppTitle));
+         }},
+        {"ld22-view", Kind::Dialog,
+         [](LoadState &state) { return Show(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); }},
+        {"terminal", Kind::Window, [](LoadState &state) { return Show(std::make_shared<frmTerminal>(state)); }},
+        // Over the terminal, while a script runs. Esc is its Cancel: it stops the running script,
+        // whose end takes the box away.
+        {"cancel-box", Kind::Dialog,
+         [](LoadState &state) {
+             auto terminal = std::make_shared<frmTerminal>(state);
+             terminal->show();
+             QWidget *box = terminal->cancelBox();
+             box->show();
+             return Opened{terminal, box};
+         },
+         {}, [](LoadState &state) { return state.terminal.gbCancelSend; }},
+        {"port-settings", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmPortSettings>(state)); }},
+        {"modem", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<Modem_scr>(state)); }},
+        {"address-book", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<address_book_scr>(state)); }},
+        {"address-book-telnet", Kind::Dialog,
+         [](LoadState &state) {
+             state.terminal.gConnection.ConnType = 2;
+             return Show(std::make_shared<address_book_scr>(state));
+         }},
+        {"connection-details", Kind::Dialog, [this](LoadState &state) { return Show(std::make_shared<frmProperty>(state, &owner_)); }},
+        {"connection-details-telnet", Kind::Dialog,
+         [this](LoadState &state) {
+             state.terminal.gConnection.ConnType = 2;
+             return Show(std::make_shared<frmProperty>(state, &owner_));
+         }},
+        {"script-editor", Kind::Window, [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); }},
+    };
+}
+
+// The screen is a laptop's 1366 x 768 at the desktop scale this run was started with (1, 1.25 or
+// 1.5: each control is that many screen pixels wide for every pixel of the design).
+TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    for (const Form &form : forms()) {
+        const QString where = QStringLiteral("%1 at %2").arg(QString::fromLatin1(form.name)).arg(scale);
+        SCOPED_TRACE(where.toStdString());
+        QuietPrompter prompter;
+        LoadState state;
+        StartState(state);
+        Opened opened = form.open(state);
+        ASSERT_NE(opened.window, nullptr);
+        QWidget *window = opened.window;
+        Settle(window);
+        ASSERT_TRUE(window->isVisible());
+        QStringList found = SizeFindings(window, QStringLiteral("opening"));
+        found << AccessKeyFindings(window) << UnlabelledInputs(window) << EmptyRows(window);
+        if (form.kind != Kind::Window)
+            found << FirstFocusFindings(window);
+        if (form.commands) {
+            found << form.commands(window);
+            Settle(window);
+            found << SizeFindings(window, QStringLiteral("after its commands"));
+            if (!shots_.isEmpty() && scale != 1.25) {
+                const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
+                EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+            }
+        }
+        // A question Esc raises (the values are not consistent: close all the same?) is agreed to.
+        prompter.agree = true;
+        if (form.kind == Kind::Dialog)
+            found << EscapeFindings(window, form.escaped ? std::function<bool()>([&] { return form.escaped(state); }) : nullptr);
+        for (const QString &line : found)
+            ADD_FAILURE() << where.toStdString() << ": " << line.toStdString();
+        window->close();
+        opened.keep.reset();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
