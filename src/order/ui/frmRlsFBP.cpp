@@ -1018,7 +1018,12 @@ bool frmRlsFBP::eventFilter(QObject *watched, QEvent *event) {
             continue;
         switch (event->type()) {
         case QEvent::FocusIn: boxGotFocus(box); break;
-        case QEvent::FocusOut: commitBox(box); break;
+        case QEvent::FocusOut:
+            // The ACD agents' warning, opened while the box still has the focus (Enter, a menu
+            // command), takes the focus from it: that is no leaving of the box.
+            if (!mMsgBoxOK)
+                commitBox(box);
+            break;
         case QEvent::KeyPress: boxKeyDown(box); break;
         case QEvent::KeyRelease:
         case QEvent::MouseButtonRelease:

@@ -214,11 +214,16 @@ void frmRlsFBP::keyPressEvent(QKeyEvent *event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    // Outside a dialog no button takes Enter by itself: the key reaches the screen here.
+    // Outside a dialog no button takes Enter by itself: the key reaches the screen here. Enter
+    // typed in an allocation box leaves the focus there, so the box is committed first, as the
+    // menu commands do, and the command and the report shown see what was typed.
     auto *focused = qobject_cast<QPushButton *>(focusWidget());
     QPushButton *pressed = focused ? focused : cmdSave_[0];
-    if (pressed->isVisible() && pressed->isEnabled())
+    if (pressed->isVisible() && pressed->isEnabled()) {
+        if (!focused)
+            commitEditedBoxes();
         pressed->click();
+    }
     event->accept();
 }
 

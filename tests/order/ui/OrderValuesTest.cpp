@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ public:
             return platform::Answer::Yes;
         if (text.contains(u"already exists"))
             return platform::Answer::Yes;
-        if (text.contains(u"'Lost Features'"))
+        if (text.contains(u"'Lost Features'") || text.endsWith(u" has been saved"))
             return platform::Answer::OK;
         ADD_FAILURE() << "unexpected box: " << text.toStdString();
         return platform::Answer::Cancel;
@@ -357,6 +358,56 @@ TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
     const Output later = generate(platform::Answer::OK);
     EXPECT_EQ(later.warned, "");
     EXPECT_EQ(later.file, first.file);
+}
+
+// Enter typed in an allocation box saves the Summary report, the focus staying in the box: the
+// report saved and the report shown carry what was typed, as after leaving the box.
+TEST_F(OrderValues, enterInABoxCommitsItFirst) {
+    restore();
+    open({"100", "200", "10", "5"});
+    const struct {
+        const char *name;
+        const char *typed;
+        const char *caption;
+        const char *shown;
+    } cases[] = {{"txtDigitalAllocated", "110", "Digital telephones, calculated and allocated", "133"},
+                 {"txtASTAllocated", "7", "AST limit", "7"},
+                 {"txtAcdAgentAllocated", "20", "ACD AGENTS limit", "24"}};  // 4 in use
+    order::ScreenOutputOperations outputs(*screen_, state_);
+    screen_->setOutputOperations(&outputs);
+    screen_->activateWindow();
+    {
+        // The user has been in every box: leaving the ACD agents' box warns again.
+        testsupport::ScriptedOkBox boxes;
+        boxes.expect(QStringLiteral("ACD Agents"));
+        for (const char *name : {"txtDigitalAllocated", "txtAnalogueAllocated", "txtCLASSAllocated", "txtAcdAgentAllocated",
+                                 "txtASTAllocated"}) {
+            screen_->findChild<QLineEdit *>(QString::fromLatin1(name))->setFocus();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(boxes.shown().size(), 1U);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *box = screen_->findChild<QLineEdit *>(QString::fromLatin1(c.name));
+        box->setFocus();
+        QApplication::processEvents();
+        box->setText(QString::fromLatin1(c.typed));
+        // The ACD agents' warning once, as the box is committed, then the save's own warning.
+        testsupport::ScriptedOkBox boxes;
+        const bool acd = box->objectName() == u"txtAcdAgentAllocated";
+        if (acd)
+            boxes.expect(QStringLiteral("ACD Agents"));
+        boxes.expect(QStringLiteral("VTG Trunk"));
+        QFile::remove(user_.reportPath);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        const QString caption = QString::fromLatin1(c.caption);
+        EXPECT_EQ(SummaryValues(testsupport::ReadBytes(user_.reportPath)).at(caption), QString::fromLatin1(c.shown));
+        EXPECT_EQ(SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile())).at(caption), QString::fromLatin1(c.shown));
+        EXPECT_EQ(boxes.shown().size(), acd ? 2U : 1U);
+    }
+    screen_->setOutputOperations(nullptr);
 }
 
 // ISMs above their maximum: a limit read from the LOG file above it, the telephones of a TOTAL ISM
