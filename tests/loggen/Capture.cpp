@@ -588,7 +588,7 @@ enum class NoiseKind {
 };
 
 // Applies one kind of noise to a line's raw bytes; false when the line does not lend itself to it.
-bool ApplyNoise(NoiseKind kind, const CaptureLine &line, int serial, QByteArray &raw) {
+bool ApplyNoise(NoiseKind kind, const CaptureLine &line, int serial, bool distinct, QByteArray &raw) {
     const QByteArray body = vb::ToAnsi(line.text);
     switch (kind) {
     case NoiseKind::PageHeader:
@@ -596,10 +596,13 @@ bool ApplyNoise(NoiseKind kind, const CaptureLine &line, int serial, QByteArray 
               (serial % 2 ? vb::ToAnsi(QStringLiteral("   PAGE   7   ")) : vb::ToAnsi(QStringLiteral("PAGE %1").arg(Pad3(serial % 1000)))) +
               kCrLf;
         return true;
-    case NoiseKind::Patch:
-        raw = body + kCrLf + (serial % 2 ? QByteArrayLiteral("PATCH 0815 REMOVED") : QByteArrayLiteral("PATCH 1234 INSERTED")) +
-              kCrLf;
+    case NoiseKind::Patch: {
+        // The same two messages every time, or a number of their own (repeating after 10,000).
+        const QByteArray number = distinct ? QByteArray::number((serial * 7919) % 10000).rightJustified(4, '0')
+                                           : QByteArray(serial % 2 ? "0815" : "1234");
+        raw = body + kCrLf + "PATCH " + number + (serial % 2 ? " REMOVED" : " INSERTED") + kCrLf;
         return true;
+    }
     case NoiseKind::Timer: {
         if (line.text.size() < 2)
             return false;
@@ -783,7 +786,7 @@ QByteArray RawBytes(const Capture &capture, const Noise &noise) {
         const CaptureLine &line = capture.lines[i];
         QByteArray raw;
         if (!kinds.isEmpty() && ++sinceLast >= every && i < quietFrom && !IsSpecialBlock(line.block) &&
-            ApplyNoise(kinds[serial % kinds.size()], line, serial, raw)) {
+            ApplyNoise(kinds[serial % kinds.size()], line, serial, noise.distinctPatches, raw)) {
             sinceLast = 0;
             ++serial;
             out += raw;

@@ -86,6 +86,7 @@ bool ReplaceLine(Capture &capture, const QString &block, const QString &text, co
 struct Noise {
     bool pageHeaders = false;    // "PAGE 012" lines
     bool patchMessages = false;  // "PATCH 1234 INSERTED" / "PATCH 0815 REMOVED" lines
+    bool distinctPatches = false;  // patch numbers that change from message to message
     bool timerMessages = false;  // a printout row split in two by a "TIM101 ..." line
     bool bugMessages = false;    // "BUG4001 ... :" lines
     bool idleDisplay = false;    // "IDLE_SET_DISPLAY ..." lines

@@ -144,38 +144,6 @@ inline bool startsWith(View s, const char (&prefix)[N]) {
     return s.size() >= N - 1 && s[0] == prefix[0] && std::memcmp(s.data(), prefix, N - 1) == 0;
 }
 
-// Answers "does this line hold the needle?" for lines met in text order. The lines that are still
-// parts of the split text are answered from one forward search of that text (a search per line
-// costs more than the line itself); a line built since, or met out of order, is searched itself.
-class NeedleScan {
-public:
-    NeedleScan(View source, View needle) : begin_(source.data()), end_(source.data() + source.size()), needle_(needle) {}
-
-    bool holds(View line) {
-        const char *b = line.data();
-        const char *e = b + line.size();
-        const std::less<const char *> before;
-        if (line.empty() || before(b, begin_) || before(end_, e) || before(b, last_))
-            return line.find(needle_) != View::npos;
-        last_ = b;
-        if (!next_ || next_ < b)
-            next_ = search(b);
-        return next_ + needle_.size() <= e;
-    }
-
-private:
-    // The first occurrence at or after `from`, or the end of the text.
-    const char *search(const char *from) const {
-        return findNeedle(from, end_, needle_);
-    }
-
-    const char *begin_;
-    const char *end_;
-    View needle_;
-    const char *last_ = nullptr;
-    const char *next_ = nullptr;
-};
-
 // --- Byte pass ---
 
 // What the byte pass does with each byte value: how many bytes it writes (0 drop, 1 the byte,
@@ -977,126 +945,52 @@ bool RemovePatchOnce(Lines &text) {
 
 namespace {
 
-// True when every line is a part of the text, each after the one before.
-bool inTextOrder(const std::vector<View> &lines, View text) {
-    const std::less<const char *> before;
-    const char *previous = text.data();
-    const char *end = text.data() + text.size();
-    for (View l : lines) {
-        if (before(l.data(), previous) || before(end, l.data() + l.size()))
-            return false;
-        previous = l.data();
-    }
-    return true;
-}
+// --- Repeated patch removal ---
+//
+// Every byte of the text as a patch removal leaves it is a byte of the text it started from, in
+// the same order: a call only drops bytes and moves what is left of a line to the end of the line
+// before. So the text is kept as the bytes it started from, a mark on each byte that is gone, and
+// for each line the range of those bytes it holds now. A call then costs what it removes, not the
+// length of the lines it removes it from:
+//   - the places of "PAT", "INSERTED" and "REMOVED" are found once; a place whose bytes are gone is
+//     passed over (and not looked at again), and one made where two pieces meet is noted there;
+//   - the text of a message runs from a PAT to the end of the first word after it; every PAT's
+//     text of each kind is hashed once, and a call looks its text up by that hash. A PAT whose
+//     text may have changed since (a piece before its word went, or its line grew) is looked at
+//     on every lookup until it goes.
 
-// A text of the usual form: PAT, then anything without the word, then the word (INSERTED or
-// REMOVED) at its end. A line with a single PAT holds such a text exactly when the text from its
-// PAT to the end of the first such word after it is that text (the words cannot overlap
-// themselves, so no earlier occurrence can end inside the text).
-bool usualForm(View t, View word) {
-    return t.size() >= word.size() && t.find(word) == t.size() - word.size();
-}
+constexpr View kWords[2] = {kInserted, kRemoved};
+constexpr uint64_t kHashBase = 0x100000001B3ULL;
 
-// The line's key for the word: from its PAT to the end of the first such word after it; empty
-// when there is none.
-View keyOf(View line, size_t pat, View word) {
-    const size_t w = findIn(line, word, pat);
-    return w == View::npos ? View() : line.substr(pat, w + word.size() - pat);
+uint64_t hashStep(uint64_t h, char c) { return h * kHashBase + uint64_t(static_cast<unsigned char>(c)) + 1; }
+uint64_t power(uint64_t base, size_t e) {
+    uint64_t r = 1;
+    for (; e; e >>= 1, base *= base)
+        if (e & 1)
+            r *= base;
+    return r;
 }
+uint64_t indexKey(uint64_t hash, size_t length) { return hash ^ (uint64_t(length) * 0xFF51AFD7ED558CCDULL); }
 
-// The patch removal's view of lines in a table: a line is named by its index.
-class LinesStore {
+// The lines of a text, named by the offset of their first byte in it, in order.
+//   View source(); Id first(); Id next(Id); Id before(Id); size_t endOf(Id); Id lineAt(size_t)
+template <typename Layout>
+class PatchRemoval {
 public:
     using Id = size_t;
     static constexpr Id kNone = ~Id(0);
 
-    explicit LinesStore(Lines &text) : text_(text) {}
-    View text(Id j) const { return text_.lines[j]; }
-    void set(Id j, std::string t) { text_.lines[j] = t.empty() ? View(kEmptyLine, 0) : text_.keep(std::move(t)); }
-    Id before(Id j) const { return j > 0 ? j - 1 : kNone; }
-
-    // Calls note(j) once for every line that holds PAT, in line order.
-    template <typename Note>
-    void eachHoldingPat(Note note) const {
-        const auto &lines = text_.lines;
-        const View source = text_.source();
-        const char *end = source.data() + source.size();
-        if (!inTextOrder(lines, source)) {
-            NeedleScan pat(source, kPat);
-            for (size_t j = 0; j < lines.size(); ++j)
-                if (pat.holds(lines[j]))
-                    note(j);
-            return;
+    explicit PatchRemoval(const Layout &layout)
+        : layout_(layout), b_(layout.source().data()), n_(layout.source().size()), dead_((n_ + 64) / 64, 0) {
+        tokens_[0].text = kPat;
+        tokens_[1].text = kInserted;
+        tokens_[2].text = kRemoved;
+        for (Tokens &t : tokens_) {
+            for (const char *p = findNeedle(b_, b_ + n_, t.text); p != b_ + n_; p = findNeedle(p + t.text.size(), b_ + n_, t.text))
+                t.at.push_back(size_t(p - b_));
+            t.reset();
         }
-        // Every line is still a part of the split text, in text order: go from one PAT of the text
-        // to the next and find the line that holds it, if any (it may stand in a dropped line).
-        size_t j = 0;  // the last line that starts at or before the PAT
-        size_t last = lines.size();
-        for (const char *p = findNeedle(source.data(), end, kPat); p != end; p = findNeedle(p + 1, end, kPat)) {
-            while (j + 1 < lines.size() && lines[j + 1].data() <= p)
-                ++j;
-            if (lines.empty() || lines[j].data() > p)
-                continue;
-            if (j != last && p + kPat.size() <= lines[j].data() + lines[j].size()) {
-                note(j);
-                last = j;
-            }
-        }
-    }
-
-private:
-    Lines &text_;
-};
-
-// The same view of the byte pass's output read in place: a line is named by its offset.
-class TextStore {
-public:
-    using Id = TextLines::Id;
-    static constexpr Id kNone = TextLines::kNone;
-
-    explicit TextStore(TextLines &text) : text_(text) {}
-    View text(Id j) const { return text_.text(j); }
-    void set(Id j, std::string t) { text_.set(j, std::move(t)); }
-    Id before(Id j) const { return text_.before(j); }
-
-    // Calls note(j) once for every line that holds PAT, in line order. The search for the next
-    // PAT goes on after the end of the line of the last one, and the CR that starts a PAT's line is
-    // searched for only back to that end: every byte is looked at a bounded number of times,
-    // however many PATs a line holds.
-    template <typename Note>
-    void eachHoldingPat(Note note) const {
-        const View source = text_.source();
-        const char *begin = source.data();
-        const char *end = begin + source.size();
-        Id lineEnd = 0;  // where the line of the last PAT ends (a CR, or the end of the text)
-        for (const char *p = findNeedle(begin, end, kPat); p != end; p = findNeedle(begin + lineEnd, end, kPat)) {
-            const Id at = Id(p - begin);
-            const void *cr = ::memrchr(begin + lineEnd, '\r', at - lineEnd);
-            const Id line = cr ? text_.startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
-            lineEnd = text_.endOf(line);  // after the PAT: it holds no CR
-            if (!text_.isPageHeader(line))
-                note(line);
-        }
-    }
-
-private:
-    TextLines &text_;
-};
-
-// Repeated patch removal without rescanning. Only lines that hold "PAT" can carry a message text
-// (every text begins with PAT), so the lines holding PAT are noted once, with their kind and, for
-// a line with a single PAT, its key for each word; a call then finds the last line of each kind
-// and the lines holding its texts through those notes. A line noted once may change since: every
-// note is checked against the line as it is now when it is used, and a changed line is noted
-// again.
-template <typename Store>
-class PatchIndex {
-    using Id = typename Store::Id;
-
-public:
-    explicit PatchIndex(Store store) : store_(store) {
-        store_.eachHoldingPat([this](Id j) { note(j, true); });
+        buildIndex();
     }
 
     bool empty() { return !lastOf(PatchKind::Inserted) && !lastOf(PatchKind::Removed); }
@@ -1104,72 +998,455 @@ public:
     // One call of the removal, the same as RemovePatchOnce.
     void removeOnce() {
         const auto li = lastOf(PatchKind::Inserted), lr = lastOf(PatchKind::Removed);
-        const std::string ins = li ? std::string(patchText(store_.text(*li), PatchKind::Inserted)) : std::string();
-        const std::string rem = lr ? std::string(patchText(store_.text(*lr), PatchKind::Removed)) : std::string();
-        std::vector<Id> hits = holding(ins, kInserted);
-        const std::vector<Id> byIns = hits;
-        for (Id j : holding(rem, kRemoved))
-            if (!std::binary_search(byIns.begin(), byIns.end(), j))
-                hits.push_back(j);
-        std::sort(hits.begin(), hits.end());
-
-        // What is left of a hit line once its text is removed (the inserted-patch text first).
-        auto remainder = [&](Id j) {
-            return std::binary_search(byIns.begin(), byIns.end(), j) ? removeAll(store_.text(j), ins)
-                                                                     : removeAll(store_.text(j), rem);
-        };
-        // A line's text before anything is appended to it: a hit line (not the first) becomes
-        // empty; the first line loses both texts in place; any other line stays.
-        std::vector<std::pair<Id, std::string>> changed;  // ascending
-        auto entry = [&](Id j, bool hit) -> std::string & {
-            if (changed.empty() || changed.back().first != j) {
-                std::string base;
-                if (store_.before(j) == Store::kNone) {
-                    base = store_.text(j);
-                    if (!ins.empty())
-                        base = removeAll(base, ins);
-                    if (!rem.empty())
-                        base = removeAll(base, rem);
-                } else if (!hit) {
-                    base = store_.text(j);
-                }
-                changed.emplace_back(j, std::move(base));
-            }
-            return changed.back().second;
-        };
-        // Every new text is computed from the old ones, which stay in the store until the end.
-        for (Id j : hits) {
-            // The line before, when a hit, was entered just before; another line changes only
-            // when something is left to append to it.
-            std::string rest = remainder(j);
-            if (const Id b = store_.before(j); b != Store::kNone && !rest.empty())
-                entry(b, false) += rest;
-            entry(j, true);
+        const std::string ins = li ? patchText(*li, 0) : std::string();
+        const std::string rem = lr ? patchText(*lr, 1) : std::string();
+        const Id first = layout_.first();
+        std::map<Id, std::vector<size_t>> insAt, remAt;  // the lines holding each text, as they are now
+        for (size_t q : occurrences(0, ins))
+            insAt[lineOf(q)].push_back(q);
+        for (size_t q : occurrences(1, rem))
+            remAt[lineOf(q)].push_back(q);
+        std::set<Id> touched;
+        std::vector<Joint> joints;
+        // The first line loses both texts, the inserted-patch text first; any other line that holds
+        // the inserted-patch text loses it, and one that holds only the removed-patch text loses that.
+        for (const auto &[line, at] : insAt) {
+            removeAt(at, ins.size(), hullOf(line).s, joints);
+            touched.insert(line);
         }
-        for (auto &[j, text] : changed) {
-            if (text == store_.text(j))
-                continue;
-            store_.set(j, std::move(text));
-            note(j, false);
+        for (const auto &[line, at] : remAt)
+            if (line != first && !insAt.count(line)) {
+                removeAt(at, rem.size(), hullOf(line).s, joints);
+                touched.insert(line);
+            }
+        settle(joints);
+        if (!rem.empty() && first != kNone) {
+            std::vector<size_t> at;
+            for (size_t q : occurrences(1, rem))
+                if (lineOf(q) == first)
+                    at.push_back(q);
+            if (!at.empty()) {
+                removeAt(at, rem.size(), hullOf(first).s, joints);
+                touched.insert(first);
+                settle(joints);
+            }
+        }
+        // What is left of each line that held a text (not the first) goes to the end of the line
+        // before, which may have just given its own away; the line is left empty.
+        std::set<Id> moved;
+        for (const auto &[line, at] : insAt)
+            if (line != first)
+                moved.insert(line);
+        for (const auto &[line, at] : remAt)
+            if (line != first)
+                moved.insert(line);
+        for (Id j : moved) {
+            const Id b = layout_.before(j);
+            const Hull hj = hullOf(j);
+            const Hull hb = hullOf(b);
+            Hull joined = hj;
+            if (hb.any) {
+                markDead(hb.e, hj.s);
+                joints.push_back({hb.e, hj.s, hb.s});
+                joined.s = hb.s;
+            }
+            setHull(b, joined);
+            setHull(j, Hull{});
+            touched.insert(b);
+            touched.insert(j);
+        }
+        settle(joints);
+        for (Id line : touched) {
+            changed_.insert(line);
+            const PatchKind k = kindOf(line);
+            PatchKind &stored = kind_[line];
+            if (k != stored && k != PatchKind::None)
+                kindLines(k).since.insert(line);
+            stored = k;
+        }
+    }
+
+    // Gives each line the removal changed its text.
+    template <typename Set>
+    void results(Set set) const {
+        for (Id line : changed_) {
+            const Hull h = hullOf(line);
+            set(line, h.any ? alive(h.s, h.e) : std::string());
         }
     }
 
 private:
-    // The lines of one kind: those noted while the index was built, in line order, and those
-    // noted since. An entry whose line is no longer of the kind is dropped when met.
+    // A line's bytes: those not gone in [s, e). A line that gave its text away holds none.
+    struct Hull {
+        size_t s = 0, e = 0;
+        bool any = false;
+    };
+    // Bytes [x, y) went, in a line whose bytes start at s.
+    struct Joint {
+        size_t x, y, s;
+    };
+
+    // The places of one word: those found at the start in text order, each passed over once its
+    // bytes are gone, and those made since where two pieces met.
+    struct Tokens {
+        View text;
+        std::vector<size_t> at;
+        std::vector<uint32_t> next, prev;  // for skipping the places that are gone, both ways
+        std::set<size_t> made;
+        void reset() {
+            next.resize(at.size() + 1);
+            prev.resize(at.size() + 1);
+            for (size_t i = 0; i <= at.size(); ++i)
+                next[i] = prev[i] = uint32_t(i);
+        }
+    };
+
+    bool isDead(size_t p) const { return (dead_[p >> 6] >> (p & 63)) & 1; }
+    void markDead(size_t x, size_t y) {
+        for (; x < y && (x & 63); ++x)
+            dead_[x >> 6] |= uint64_t(1) << (x & 63);
+        for (; x + 64 <= y; x += 64)
+            dead_[x >> 6] = ~uint64_t(0);
+        for (; x < y; ++x)
+            dead_[x >> 6] |= uint64_t(1) << (x & 63);
+    }
+    bool allAlive(size_t x, size_t len) const {
+        for (size_t p = x; p < x + len; ++p)
+            if (isDead(p))
+                return false;
+        return true;
+    }
+    // The first byte at or after p that is not gone (n_ for none).
+    size_t nextAlive(size_t p) const {
+        while (p < n_) {
+            const uint64_t w = ~dead_[p >> 6] & (~uint64_t(0) << (p & 63));
+            if (w)
+                return std::min(n_, (p & ~size_t(63)) + size_t(__builtin_ctzll(w)));
+            p = (p & ~size_t(63)) + 64;
+        }
+        return n_;
+    }
+    // The last byte before p that is not gone (kNone for none).
+    size_t prevAlive(size_t p) const {
+        while (p > 0) {
+            const size_t q = p - 1;
+            const uint64_t mask = (q & 63) == 63 ? ~uint64_t(0) : (uint64_t(1) << ((q & 63) + 1)) - 1;
+            const uint64_t w = ~dead_[q >> 6] & mask;
+            if (w)
+                return (q & ~size_t(63)) + size_t(63 - __builtin_clzll(w));
+            p = q & ~size_t(63);
+        }
+        return kNone;
+    }
+    // The bytes not gone in [x, y).
+    std::string alive(size_t x, size_t y) const {
+        std::string out;
+        for (size_t p = nextAlive(x); p < y; p = nextAlive(p + 1))
+            out += b_[p];
+        return out;
+    }
+    // Whether the bytes not gone from p on, within the line, begin with t; `end` is set after the
+    // last of them.
+    bool aliveStartsWith(size_t p, View t, size_t *end = nullptr) const {
+        size_t k = 0;
+        for (p = nextAlive(p); k < t.size(); p = nextAlive(p + 1), ++k)
+            if (p >= n_ || b_[p] != t[k])
+                return false;
+        if (end)
+            *end = prevAlive(p) + 1;
+        return true;
+    }
+
+    // Whether the place i of the word (a place found at the start) still holds it.
+    bool holds(Tokens &t, size_t i) const { return allAlive(t.at[i], t.text.size()); }
+    // The first index at or after i whose place still holds the word.
+    size_t nextIndex(Tokens &t, size_t i) const {
+        size_t r = i;
+        while (r < t.at.size() && t.next[r] != r)
+            r = t.next[r];
+        while (r < t.at.size() && !holds(t, r)) {
+            t.next[r] = uint32_t(r + 1);
+            r = r + 1;
+            while (r < t.at.size() && t.next[r] != r)
+                r = t.next[r];
+        }
+        for (size_t k = i; k < r && k < t.at.size();) {  // shortens the path walked
+            const size_t following = t.next[k];
+            t.next[k] = uint32_t(r);
+            k = following;
+        }
+        return r;
+    }
+    // The last index before i whose place still holds the word (kNone for none), as index + 1.
+    size_t prevIndex(Tokens &t, size_t i) const {
+        size_t r = i;  // candidates are r - 1
+        while (r > 0 && t.prev[r] != r)
+            r = t.prev[r];
+        while (r > 0 && !holds(t, r - 1)) {
+            t.prev[r] = uint32_t(r - 1);
+            r = r - 1;
+            while (r > 0 && t.prev[r] != r)
+                r = t.prev[r];
+        }
+        for (size_t k = i; k > r;) {
+            const size_t following = t.prev[k];
+            t.prev[k] = uint32_t(r);
+            k = following;
+        }
+        return r;
+    }
+    bool madeHolds(const Tokens &t, size_t p) const { return !isDead(p) && aliveStartsWith(p, t.text); }
+    // The first place of the word in [x, y) (kNone for none).
+    size_t firstIn(Tokens &t, size_t x, size_t y) {
+        size_t best = kNone;
+        const size_t i = nextIndex(t, size_t(std::lower_bound(t.at.begin(), t.at.end(), x) - t.at.begin()));
+        if (i < t.at.size() && t.at[i] < y)
+            best = t.at[i];
+        for (auto it = t.made.lower_bound(x); it != t.made.end() && *it < std::min(y, best);) {
+            if (madeHolds(t, *it))
+                return *it;
+            it = t.made.erase(it);
+        }
+        return best;
+    }
+    // The places of the word in [x, y), last first, until `each` says stop.
+    template <typename Each>
+    void eachBackwards(Tokens &t, size_t x, size_t y, Each each) {
+        std::vector<size_t> made;
+        for (auto it = t.made.lower_bound(x); it != t.made.end() && *it < y; ++it)
+            if (madeHolds(t, *it))
+                made.push_back(*it);
+        size_t r = prevIndex(t, size_t(std::lower_bound(t.at.begin(), t.at.end(), y) - t.at.begin()));
+        for (;;) {
+            const size_t found = r > 0 && t.at[r - 1] >= x ? t.at[r - 1] : kNone;
+            const size_t other = made.empty() ? kNone : made.back();
+            if (found == kNone && other == kNone)
+                return;
+            size_t p;
+            if (other == kNone || (found != kNone && found > other)) {
+                p = found;
+                r = prevIndex(t, r - 1);
+            } else {
+                p = other;
+                made.pop_back();
+            }
+            if (!each(p))
+                return;
+        }
+    }
+    size_t endOfToken(const Tokens &t, size_t p) const {
+        if (allAlive(p, t.text.size()))
+            return p + t.text.size();
+        size_t end = p;
+        aliveStartsWith(p, t.text, &end);
+        return end;
+    }
+
+    Hull hullOf(Id line) const {
+        if (line == kNone)
+            return {};
+        if (const auto h = hull_.find(line); h != hull_.end())
+            return h->second;
+        return {line, layout_.endOf(line), true};
+    }
+    void setHull(Id line, Hull h) {
+        const Hull old = hullOf(line);
+        if (const auto o = byStart_.find(old.s); old.any && o != byStart_.end() && o->second == line)
+            byStart_.erase(o);
+        hull_[line] = h;
+        if (h.any)
+            byStart_[h.s] = line;
+    }
+    // The line that holds the byte at p now.
+    Id lineOf(size_t p) const {
+        if (auto it = byStart_.upper_bound(p); it != byStart_.begin()) {
+            --it;
+            const Hull h = hullOf(it->second);
+            if (h.any && p >= h.s && p < h.e)
+                return it->second;
+        }
+        return layout_.lineAt(p);
+    }
+
+    // The first PAT of a line, and the first word of the kind after it (kNone for none).
+    size_t firstPat(Id line) {
+        const Hull h = hullOf(line);
+        return h.any ? firstIn(tokens_[0], h.s, h.e) : kNone;
+    }
+    size_t wordAfter(Id line, size_t pat, int kind) {
+        return pat == kNone ? kNone : firstIn(tokens_[1 + kind], pat, hullOf(line).e);
+    }
+    PatchKind kindOf(Id line) {
+        const size_t pat = firstPat(line);
+        if (wordAfter(line, pat, 0) != kNone)
+            return PatchKind::Inserted;
+        if (wordAfter(line, pat, 1) != kNone)
+            return PatchKind::Removed;
+        return PatchKind::None;
+    }
+    std::string patchText(Id line, int kind) {
+        const size_t pat = firstPat(line);
+        const size_t word = wordAfter(line, pat, kind);
+        return alive(pat, endOfToken(tokens_[1 + kind], word));
+    }
+
+    // Every PAT's text of each kind, hashed, as the text stands at the start.
+    void buildIndex() {
+        const Tokens &pats = tokens_[0];
+        std::vector<std::pair<size_t, uint64_t>> hashes;  // position, hash of the line up to it
+        std::vector<size_t> wanted;
+        size_t i = 0;
+        while (i < pats.at.size()) {
+            const Id line = layout_.lineAt(pats.at[i]);
+            const size_t end = layout_.endOf(line);
+            size_t j = i;
+            while (j < pats.at.size() && pats.at[j] < end)
+                ++j;
+            // The PATs i..j-1 share the line; each one's text of a kind ends with the first word
+            // of that kind at or after it.
+            wanted.clear();
+            std::vector<std::array<size_t, 2>> ends(j - i, {kNone, kNone});
+            for (int k = 0; k < 2; ++k) {
+                const auto &w = tokens_[1 + k].at;
+                for (size_t p = i; p < j; ++p) {
+                    const auto it = std::lower_bound(w.begin(), w.end(), pats.at[p]);
+                    if (it != w.end() && *it < end)
+                        ends[p - i][k] = *it + kWords[k].size();
+                }
+            }
+            for (size_t p = i; p < j; ++p) {
+                wanted.push_back(pats.at[p]);
+                for (size_t e : ends[p - i])
+                    if (e != kNone)
+                        wanted.push_back(e);
+            }
+            std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+            hashes.clear();
+            uint64_t h = 0;
+            size_t at = line;
+            for (size_t want : wanted) {
+                for (; at < want; ++at)
+                    h = hashStep(h, b_[at]);
+                hashes.emplace_back(want, h);
+            }
+            auto hashAt = [&](size_t p) {
+                return std::lower_bound(hashes.begin(), hashes.end(), std::make_pair(p, uint64_t(0)))->second;
+            };
+            for (size_t p = i; p < j; ++p)
+                for (int k = 0; k < 2; ++k)
+                    if (const size_t e = ends[p - i][k]; e != kNone) {
+                        const size_t q = pats.at[p];
+                        const uint64_t hq = hashAt(q) * power(kHashBase, e - q);
+                        index_[k].emplace_back(indexKey(hashAt(e) - hq, e - q), q);
+                    }
+            i = j;
+            const PatchKind kind = kindOf(line);
+            kind_[line] = kind;
+            if (kind != PatchKind::None)
+                kindLines(kind).first.push_back(line);
+        }
+        for (auto &idx : index_)
+            std::sort(idx.begin(), idx.end());
+    }
+
+    // The places where the text of the kind stands now, in text order.
+    std::vector<size_t> occurrences(int kind, const std::string &t) {
+        std::vector<size_t> out;
+        if (t.empty())
+            return out;
+        uint64_t h = 0;
+        for (char c : t)
+            h = hashStep(h, c);
+        const uint64_t key = indexKey(h, t.size());
+        std::vector<size_t> candidates;
+        auto &idx = index_[kind];
+        for (auto it = std::lower_bound(idx.begin(), idx.end(), std::make_pair(key, size_t(0))); it != idx.end() && it->first == key; ++it)
+            candidates.push_back(it->second);
+        for (auto it = unsure_[kind].begin(); it != unsure_[kind].end();) {
+            if (isDead(*it)) {
+                it = unsure_[kind].erase(it);
+            } else {
+                candidates.push_back(*it);
+                ++it;
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (size_t q : candidates)
+            if (!isDead(q) && aliveStartsWith(q, t))
+                out.push_back(q);
+        return out;
+    }
+
+    // Marks each text at the places as gone.
+    void removeAt(const std::vector<size_t> &at, size_t length, size_t lineStart, std::vector<Joint> &joints) {
+        for (size_t q : at) {
+            // `length` bytes not gone, from q on
+            size_t end = q;
+            for (size_t k = 0; k < length; ++k)
+                end = nextAlive(end) + 1;
+            markDead(q, end);
+            joints.push_back({q, end, lineStart});
+        }
+    }
+
+    // Where pieces met: the words made across the meeting are noted, and every PAT before it whose
+    // text of a kind may now run across it is looked at on every lookup.
+    void settle(std::vector<Joint> &joints) {
+        for (const Joint &j : joints) {
+            // Up to nine bytes before the meeting, within the line.
+            std::vector<size_t> before;
+            for (size_t p = prevAlive(j.x); p != kNone && p >= j.s && before.size() < 9 && b_[p] != '\r'; p = prevAlive(p))
+                before.push_back(p);
+            for (size_t k = 0; k < before.size(); ++k) {
+                const size_t p = before[k];  // k + 1 bytes of it stand before the meeting
+                for (int t = 0; t < 3; ++t) {
+                    Tokens &tok = tokens_[t];
+                    if (tok.text.size() > k + 1 && !allAlive(p, tok.text.size()) && aliveStartsWith(p, tok.text)) {
+                        tok.made.insert(p);
+                        if (t == 0) {
+                            unsure_[0].insert(p);
+                            unsure_[1].insert(p);
+                        }
+                    }
+                }
+            }
+            for (int k = 0; k < 2; ++k) {
+                // The last word of the kind wholly before the meeting: the PATs after it.
+                Tokens &w = tokens_[1 + k];
+                size_t from = j.s;
+                eachBackwards(w, j.s, j.x, [&](size_t p) {
+                    if (endOfToken(w, p) <= j.x) {
+                        from = p + 1;
+                        return false;
+                    }
+                    return true;
+                });
+                eachBackwards(tokens_[0], from, j.x, [&](size_t p) {
+                    unsure_[k].insert(p);
+                    return true;
+                });
+            }
+        }
+        joints.clear();
+    }
+
     struct KindLines {
         std::vector<Id> first;
         std::set<Id> since;
     };
-
     KindLines &kindLines(PatchKind kind) { return kind == PatchKind::Inserted ? inserted_ : removed_; }
-
+    PatchKind storedKind(Id line) const {
+        const auto k = kind_.find(line);
+        return k == kind_.end() ? PatchKind::None : k->second;
+    }
     // The last line of the kind, if any.
     std::optional<Id> lastOf(PatchKind kind) {
         KindLines &k = kindLines(kind);
-        while (!k.first.empty() && patchKind(store_.text(k.first.back())) != kind)
+        while (!k.first.empty() && storedKind(k.first.back()) != kind)
             k.first.pop_back();
-        while (!k.since.empty() && patchKind(store_.text(*k.since.rbegin())) != kind)
+        while (!k.since.empty() && storedKind(*k.since.rbegin()) != kind)
             k.since.erase(std::prev(k.since.end()));
         std::optional<Id> last;
         if (!k.first.empty())
@@ -1179,82 +1456,100 @@ private:
         return last;
     }
 
-    // Notes line j as it is now, when it holds PAT.
-    void note(Id j, bool building) {
-        const View line = store_.text(j);
-        const size_t pat = findIn(line, kPat);
-        if (pat == View::npos)
-            return;
-        withPat_.push_back(j);
-        const PatchKind kind = patchKind(line);
-        if (kind != PatchKind::None) {
-            KindLines &k = kindLines(kind);
-            building ? k.first.push_back(j) : (void)k.since.insert(j);
-        }
-        if (findIn(line, kPat, pat + 1) != View::npos) {
-            severalPats_.push_back(j);
-            return;
-        }
-        for (int w = 0; w < 2; ++w)
-            if (const View key = keyOf(line, pat, kWords[w]); !key.empty())
-                byKey_[w][std::string(key)].push_back(j);
-    }
-
-    // The lines that hold the text, ascending (empty text: none).
-    std::vector<Id> holding(const std::string &t, View word) {
-        std::vector<Id> out;
-        if (t.empty())
-            return out;
-        auto holdsIt = [&](Id j) { return findIn(store_.text(j), t) != View::npos; };
-        if (!usualForm(t, word)) {
-            for (Id j : withPat_)
-                if (holdsIt(j))
-                    out.push_back(j);
-        } else {
-            const int w = word == kInserted ? 0 : 1;
-            if (const auto bucket = byKey_[w].find(t); bucket != byKey_[w].end()) {
-                for (Id j : bucket->second) {
-                    const View line = store_.text(j);
-                    const size_t pat = findIn(line, kPat);
-                    if (pat != View::npos && findIn(line, kPat, pat + 1) == View::npos && keyOf(line, pat, word) == t)
-                        out.push_back(j);
-                }
-            }
-            for (Id j : severalPats_)
-                if (holdsIt(j))
-                    out.push_back(j);
-        }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
-    }
-
-    static constexpr View kWords[2] = {kInserted, kRemoved};
-
-    Store store_;
+    const Layout &layout_;
+    const char *b_;
+    size_t n_;
+    std::vector<uint64_t> dead_;
+    Tokens tokens_[3];  // PAT, INSERTED, REMOVED
+    std::vector<std::pair<uint64_t, size_t>> index_[2];  // hashed text of each kind -> its PAT
+    std::set<size_t> unsure_[2];                        // PATs whose text may not be the hashed one
+    std::unordered_map<Id, Hull> hull_;
+    std::map<size_t, Id> byStart_;
+    std::unordered_map<Id, PatchKind> kind_;
     KindLines inserted_, removed_;
-    std::unordered_map<std::string, std::vector<Id>> byKey_[2];  // keys ending in INSERTED, REMOVED
-    std::vector<Id> severalPats_;  // lines with more than one PAT: searched for every text
-    std::vector<Id> withPat_;      // every line noted: searched for a text of another form
+    std::set<Id> changed_;
 };
 
-template <typename Store>
-void RemoveAll(Store store, const std::function<void()> &between) {
-    PatchIndex<Store> index(store);
+// The lines of a table, laid out one after the other with CR LF after each.
+class TableLayout {
+public:
+    explicit TableLayout(const Lines &text) {
+        size_t size = 0;
+        for (View l : text.lines)
+            size += l.size() + 2;
+        bytes_.reserve(size);
+        for (View l : text.lines) {
+            starts_.push_back(bytes_.size());
+            bytes_.append(l).append("\r\n");
+        }
+    }
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
+    View source() const { return bytes_; }
+    Id first() const { return starts_.empty() ? kNone : 0; }
+    Id before(Id line) const {
+        const size_t i = index(line);
+        return i == 0 ? kNone : starts_[i - 1];
+    }
+    size_t endOf(Id line) const {
+        const size_t i = index(line);
+        return (i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size()) - 2;
+    }
+    Id lineAt(size_t p) const { return starts_[size_t(std::upper_bound(starts_.begin(), starts_.end(), p) - starts_.begin()) - 1]; }
+    size_t index(Id line) const { return size_t(std::lower_bound(starts_.begin(), starts_.end(), line) - starts_.begin()); }
+
+private:
+    std::string bytes_;
+    std::vector<size_t> starts_;
+};
+
+// The byte pass's output read in place, page headers passed over.
+class TextLayout {
+public:
+    explicit TextLayout(const TextLines &text) : text_(text) {}
+    using Id = TextLines::Id;
+    View source() const { return text_.source(); }
+    Id first() const { return text_.first(); }
+    Id before(Id line) const { return text_.before(line); }
+    size_t endOf(Id line) const { return text_.endOf(line); }
+    Id lineAt(size_t p) const {
+        const View s = text_.source();
+        const void *cr = p > 0 ? ::memrchr(s.data(), '\r', p) : nullptr;
+        return cr ? text_.startAfter(size_t(static_cast<const char *>(cr) - s.data())) : 0;
+    }
+
+private:
+    const TextLines &text_;
+};
+
+template <typename Layout>
+PatchRemoval<Layout> RemoveAll(const Layout &layout, const std::function<void()> &between) {
+    PatchRemoval<Layout> removal(layout);
     bool first = true;
-    while (!index.empty()) {
+    while (!removal.empty()) {
         if (!first && between)
             between();
         first = false;
-        index.removeOnce();
+        removal.removeOnce();
     }
+    return removal;
 }
 
 }  // namespace
 
-void RemoveAllPatches(Lines &text, const std::function<void()> &between) { RemoveAll(LinesStore(text), between); }
+void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
+    const TableLayout layout(text);
+    RemoveAll(layout, between).results([&](size_t line, std::string t) {
+        View &l = text.lines[layout.index(line)];
+        l = t.empty() ? View(kEmptyLine, 0) : text.keep(std::move(t));
+    });
+}
 
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between) { RemoveAll(TextStore(text), between); }
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between) {
+    const TextLayout layout(text);
+    auto removal = RemoveAll(layout, between);
+    removal.results([&](size_t line, std::string t) { text.set(line, std::move(t)); });
+}
 
 }  // namespace logclean
 

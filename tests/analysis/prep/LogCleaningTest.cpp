@@ -8,6 +8,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/NumberSyntax.h"
 #include "state/LoadContext.h"
+#include "loggen/CleanShapes.h"
 #include "support/Fixtures.h"
 #include "support/SeededRounds.h"
 
@@ -317,14 +318,16 @@ TEST_F(LogCleaning, removePatchInfoOnePassAtATime) {
 // rounds drop lines first (as the page pass does), some start after one removal (lines that are
 // no longer parts of the split text).
 TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
-    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE"};
+    // "P", "PA", "T", "AT" and the word halves make new messages where two pieces meet.
+    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED",
+                                             "RE", "P", "PA", "T", "AT", "MOVED", "ED"};
     std::mt19937 rng(20061205);
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < testsupport::SeededRounds(6000, 600); ++round) {
         std::string text;
         const int lines = 1 + int(rng() % 8);
         for (int l = 0; l < lines; ++l) {
             const int n = int(rng() % 5);
-            for (int k = 0; k < n; ++k)
+            for (int k = 0; k < (round % 10 == 0 ? 4 * n : n); ++k)
                 text += tokens[rng() % tokens.size()];
             text += "\r\n";
         }
@@ -651,6 +654,29 @@ public:
         return pick(2) ? "BUG1234 " + body : "ROW " + body + (pick(2) ? ":" : "");
     }
 
+    // The hard shapes, small: a line of distinct patch messages between captures, a capture whose
+    // line ends are lost or carry the parity bit, CR bytes only.
+    QByteArray shape() {
+        switch (pick(4)) {
+        case 0:
+            return capture() + "\r\n" + loggen::DistinctPatchLine(200 + pick(3000), pick(30)) + "\r\n" + capture();
+        case 1: {
+            QByteArray c = capture() + capture() + capture();
+            c.replace("\r\n", pick(2) ? " " : "");
+            c.replace('\r', ' ');
+            return c + "\r\nEND";
+        }
+        case 2: {
+            QByteArray c = capture() + "\r\n" + loggen::DistinctPatchLine(100 + pick(500), pick(10)) + "\r\n" + capture();
+            c.replace("\r\n", "\x8A");
+            c.replace("\r", "\x8D");
+            return c;
+        }
+        default:
+            return QByteArray(1 + pick(3000), '\r') + (pick(2) ? "X" : "");
+        }
+    }
+
     int pick(int n) { return int(rng_() % uint32_t(n)); }
 
 private:
@@ -666,6 +692,8 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
     CaptureMaker maker(20061207);
     for (int round = 0; round < testsupport::SeededRounds(3000, 250); ++round) {
         QByteArray in = maker.capture();
+        if (round % 20 == 10)
+            in = maker.shape();
         if (round % 250 == 0) {
             const QByteArray end = round % 500 == 0 ? QByteArray("\r\n") : QByteArray();
             in = maker.capture() + maker.longLine() + end + maker.capture();

@@ -1,0 +1,91 @@
+// The shapes are made from the large system's capture grown to the size, with its noise, so
+// they hold what a real capture holds, only arranged the hard way.
+#include "loggen/CleanShapes.h"
+
+#include "loggen/Capture.h"
+#include "loggen/SystemDescription.h"
+
+namespace loggen {
+namespace {
+
+// The large system's capture of about `bytes` bytes, every kind of noise every 25 lines.
+QByteArray NoisyCapture(qint64 bytes, bool distinctPatches, int every = 25, bool patchesOnly = false) {
+    SystemDescription system = LargeSystem();
+    PadSetList(system, bytes);
+    Noise noise = patchesOnly ? Noise() : Noise::all();
+    noise.patchMessages = true;
+    noise.distinctPatches = distinctPatches;
+    noise.every = every;
+    QByteArray raw = RawBytes(BuildCapture(system), noise);
+    if (raw.size() > bytes) {
+        raw.truncate(bytes);
+        raw.truncate(raw.lastIndexOf('\n') + 1);
+    }
+    return raw;
+}
+
+}  // namespace
+
+QStringList CleanShapeNames() {
+    return {QStringLiteral("normal"), QStringLiteral("distinct"), QStringLiteral("noends"), QStringLiteral("longlines"),
+            QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug")};
+}
+
+QByteArray DistinctPatchLine(qint64 bytes, int fill) {
+    QByteArray line;
+    line.reserve(bytes + 128);
+    const QByteArray yy = QByteArray(fill, 'y');
+    for (int n = 0; line.size() < bytes; ++n)
+        line += "PATCH 0815 REMOVED " + QByteArray::number(n).rightJustified(8, '0') + ' ' + yy + " PATCH 1234 INSERTED " +
+                yy + ' ';
+    return line;
+}
+
+QByteArray CleanShape(const QString &name, qint64 bytes) {
+    if (name == QLatin1String("normal"))
+        return NoisyCapture(bytes, false);
+    if (name == QLatin1String("distinct"))  // a short head, the line, a short tail
+        return "REQ  PRT\r\n" + DistinctPatchLine(bytes - 32) + "\r\nREQ  END\r\n>\r\n";
+    if (name == QLatin1String("noends")) {  // the line ends lost: one line
+        QByteArray raw = NoisyCapture(bytes, true);
+        raw.replace("\r\n", " ");
+        raw.replace('\r', ' ');
+        raw.replace('\n', ' ');
+        return raw;
+    }
+    if (name == QLatin1String("longlines")) {  // the capture's lines joined into lines of about 70 KB
+        const QByteArray raw = NoisyCapture(bytes, true);
+        QByteArray out;
+        out.reserve(raw.size());
+        qsizetype from = 0;
+        while (from < raw.size()) {
+            qsizetype end = raw.indexOf("\r\n", std::min<qsizetype>(raw.size(), from + 70'000));
+            if (end < 0)
+                end = raw.size();
+            QByteArray part = raw.mid(from, end - from);
+            part.replace("\r\n", "  ");
+            out += part + "\r\n";
+            from = end + 2;
+        }
+        return out;
+    }
+    if (name == QLatin1String("cronly"))
+        return QByteArray(bytes, '\r');
+    if (name == QLatin1String("parity")) {  // a patch message every other line, line ends LF with the parity bit
+        QByteArray raw = NoisyCapture(bytes, true, 2, true);
+        raw.replace("\r\n", "\x8A");
+        return raw;
+    }
+    if (name == QLatin1String("bug")) {  // BUG messages: short ones, and lines of 10 KB ending in ":"
+        const QByteArray shortBug = "BUG4001 0000ABCD 0000EF01 TN 004 0 00 01\r\nROW 1\r\n";
+        const QByteArray longBug = "BUG1234 " + QByteArray("0000ABCD ").repeated(1'100) + ":\r\nROW 2\r\n";
+        QByteArray out = "REQ  PRT\r\n";
+        out.reserve(bytes + longBug.size());
+        for (int n = 0; out.size() < bytes; ++n)
+            out += n % 100 == 99 ? longBug : shortBug;
+        return out + "END\r\n";
+    }
+    return {};
+}
+
+}  // namespace loggen

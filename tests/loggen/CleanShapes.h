@@ -1,0 +1,19 @@
+// Captures of given sizes in the shapes that are hard for the LOG cleaning, next to the normal
+// capture they are measured against: many distinct patch messages in one line, a capture whose
+// line ends are lost, long lines, CR bytes only, line ends with the parity bit, BUG lines.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace loggen {
+
+// The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug.
+QStringList CleanShapeNames();
+// About `bytes` bytes of the named shape (empty for an unknown name).
+QByteArray CleanShape(const QString &name, qint64 bytes);
+// One line of distinct patch messages, about `bytes` long (without its line end): "PATCH 0815
+// REMOVED 00000000 yy... PATCH 1234 INSERTED yy... PATCH 0815 REMOVED 00000001 ...".
+QByteArray DistinctPatchLine(qint64 bytes, int fill = 24);
+
+}  // namespace loggen
