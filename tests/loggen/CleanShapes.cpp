@@ -28,7 +28,8 @@ QByteArray NoisyCapture(qint64 bytes, bool distinctPatches, int every = 25, bool
 
 QStringList CleanShapeNames() {
     return {QStringLiteral("normal"), QStringLiteral("distinct"), QStringLiteral("noends"), QStringLiteral("longlines"),
-            QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug")};
+            QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug"),
+            QStringLiteral("pathwords"), QStringLiteral("barepats")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -84,6 +85,23 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         for (int n = 0; out.size() < bytes; ++n)
             out += n % 100 == 99 ? longBug : shortBug;
         return out + "END\r\n";
+    }
+    if (name == QLatin1String("pathwords")) {  // line ends lost, a PATH word after each distinct message
+        QByteArray line = "REQ  PRT\r\n";
+        line.reserve(bytes + 64);
+        for (int n = 0; line.size() < bytes - 16; ++n)
+            line += "PATCH " + QByteArray::number(n % 10'000).rightJustified(4, '0') + " REMOVED " +
+                    QByteArray::number(n).rightJustified(8, '0') + " LD 22 PATH 3 PRT ";
+        return line + "\r\nREQ  END\r\n>\r\n";
+    }
+    if (name == QLatin1String("barepats")) {  // a line of PAT words with no message, then a message a line
+        const qint64 half = bytes / 2;
+        QByteArray out = QByteArray("PAT ").repeated(half / 4) + "\r\n";
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + QByteArray::number(n % 10'000).rightJustified(4, '0') + " INSERTED yy PATCH " +
+                   QByteArray::number((n + 1) % 10'000).rightJustified(4, '0') + " REMOVED\r\n";
+        return out;
     }
     return {};
 }

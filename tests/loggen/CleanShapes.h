@@ -1,6 +1,7 @@
 // Captures of given sizes in the shapes that are hard for the LOG cleaning, next to the normal
 // capture they are measured against: many distinct patch messages in one line, a capture whose
-// line ends are lost, long lines, CR bytes only, line ends with the parity bit, BUG lines.
+// line ends are lost, long lines, CR bytes only, line ends with the parity bit, BUG lines, PATH
+// words among the messages of a line, a line of PAT words that begin no message.
 #pragma once
 
 #include <QByteArray>
@@ -8,7 +9,8 @@
 
 namespace loggen {
 
-// The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug.
+// The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug,
+// pathwords, barepats.
 QStringList CleanShapeNames();
 // About `bytes` bytes of the named shape (empty for an unknown name).
 QByteArray CleanShape(const QString &name, qint64 bytes);

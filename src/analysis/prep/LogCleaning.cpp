@@ -551,6 +551,19 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
             if (at == kNone)
                 break;
         }
+        // Empty lines after a blank held line: each would pass the held one, which the passes drop
+        // as blank, and be held in its place. A run of them is passed over at once.
+        if (held && leadOf(held->text) == '\0') {
+            int walked = 0;
+            while (at != kNone && source[at] == '\r' && !changedAt()) {
+                held = Line{View(source + at, 0), false};  // the last of them is held
+                moveAfter(at);
+                if (++walked % 4096 == 0)
+                    turner.maybeTurn();
+            }
+            if (at == kNone)
+                break;
+        }
         const Line line = read();
         if (isMessageLine(line.text) && moreThanLeft(qint64(line.text.size()) + 1)) {
             const Line next = read();
@@ -1234,6 +1247,11 @@ private:
                 return;
         }
     }
+    // Whether a word made where pieces met starts in [x, y).
+    bool madeAcross(const Tokens &t, size_t x, size_t y) const {
+        const auto it = t.made.lower_bound(x);
+        return it != t.made.end() && *it < y;
+    }
     size_t endOfToken(const Tokens &t, size_t p) const {
         if (allAlive(p, t.text.size()))
             return p + t.text.size();
@@ -1247,7 +1265,26 @@ private:
             return {};
         if (const auto h = hull_.find(line); h != hull_.end())
             return h->second;
-        return {line, layout_.endOf(line), true};
+        return {line, endOfLine(line), true};
+    }
+    // The layout's line ends and lines, remembered: finding them means a search of the line, and
+    // a long line is looked at again on every call.
+    size_t endOfLine(Id line) const {
+        if (const auto known = spans_.find(line); known != spans_.end())
+            return known->second;
+        const size_t end = layout_.endOf(line);
+        spans_.emplace(line, end);
+        return end;
+    }
+    Id lineAt(size_t p) const {
+        if (auto it = spans_.upper_bound(p); it != spans_.begin()) {
+            --it;
+            if (p <= it->second)
+                return it->first;
+        }
+        const Id line = layout_.lineAt(p);
+        endOfLine(line);
+        return line;
     }
     void setHull(Id line, Hull h) {
         const Hull old = hullOf(line);
@@ -1265,7 +1302,7 @@ private:
             if (h.any && p >= h.s && p < h.e)
                 return it->second;
         }
-        return layout_.lineAt(p);
+        return lineAt(p);
     }
 
     // The first PAT of a line, and the first word of the kind after it (kNone for none).
@@ -1297,8 +1334,8 @@ private:
         std::vector<size_t> wanted;
         size_t i = 0;
         while (i < pats.at.size()) {
-            const Id line = layout_.lineAt(pats.at[i]);
-            const size_t end = layout_.endOf(line);
+            const Id line = lineAt(pats.at[i]);
+            const size_t end = endOfLine(line);
             size_t j = i;
             while (j < pats.at.size() && pats.at[j] < end)
                 ++j;
@@ -1412,9 +1449,16 @@ private:
                     }
                 }
             }
+            // The line's end: only a word of a kind that ends after the meeting, within the line,
+            // can make a PAT's text of that kind run across it.
+            const Id line = lineOf(j.s);
+            const size_t lineEnd = line == kNone ? n_ : hullOf(line).e;
+            const size_t near = before.empty() ? j.x : before.back();
             for (int k = 0; k < 2; ++k) {
                 // The last word of the kind wholly before the meeting: the PATs after it.
                 Tokens &w = tokens_[1 + k];
+                if (firstIn(w, near, lineEnd) == kNone && !madeAcross(w, near, j.x))
+                    continue;
                 size_t from = j.s;
                 eachBackwards(w, j.s, j.x, [&](size_t p) {
                     if (endOfToken(w, p) <= j.x) {
@@ -1468,6 +1512,7 @@ private:
     std::unordered_map<Id, PatchKind> kind_;
     KindLines inserted_, removed_;
     std::set<Id> changed_;
+    mutable std::map<size_t, size_t> spans_;  // line start -> its end in the layout
 };
 
 // The lines of a table, laid out one after the other with CR LF after each.

@@ -655,9 +655,10 @@ public:
     }
 
     // The hard shapes, small: a line of distinct patch messages between captures, a capture whose
-    // line ends are lost or carry the parity bit, CR bytes only.
+    // line ends are lost or carry the parity bit, CR bytes only, PATH words among the messages of
+    // a line, a line of PAT words before lines of messages.
     QByteArray shape() {
-        switch (pick(4)) {
+        switch (pick(6)) {
         case 0:
             return capture() + "\r\n" + loggen::DistinctPatchLine(200 + pick(3000), pick(30)) + "\r\n" + capture();
         case 1: {
@@ -671,6 +672,20 @@ public:
             c.replace("\r\n", "\x8A");
             c.replace("\r", "\x8D");
             return c;
+        }
+        case 4: {
+            QByteArray line;
+            for (int n = 0, count = 1 + pick(300); n < count; ++n)
+                line += "PATCH " + QByteArray::number(pick(20)) + (pick(3) ? " REMOVED " : " INSERTED ") +
+                        QByteArray::number(n) + (pick(2) ? " LD 22 PATH 3 PRT " : " PAT");
+            return capture() + "\r\n" + line + "\r\n" + capture();
+        }
+        case 5: {
+            QByteArray out = QByteArray("PAT ").repeated(1 + pick(300)) + (pick(2) ? "\r\n" : "");
+            for (int n = 0, count = 1 + pick(200); n < count; ++n)
+                out += "PATCH " + QByteArray::number(pick(50)) + " INSERTED yy PATCH " + QByteArray::number(pick(50)) +
+                       " REMOVED\r\n" + (pick(4) ? "" : "\r\r\n");
+            return out + capture();
         }
         default:
             return QByteArray(1 + pick(3000), '\r') + (pick(2) ? "X" : "");
