@@ -1400,9 +1400,12 @@ private:
         auto &idx = index_[kind];
         for (auto it = std::lower_bound(idx.begin(), idx.end(), std::make_pair(key, size_t(0))); it != idx.end() && it->first == key; ++it)
             candidates.push_back(it->second);
-        for (auto it = unsure_[kind].begin(); it != unsure_[kind].end();) {
+        rehashUnsure(kind);
+        for (auto [it, last] = rehashed_[kind].equal_range(key); it != last; ++it)
+            candidates.push_back(it->second);
+        for (auto it = checked_[kind].begin(); it != checked_[kind].end();) {
             if (isDead(*it)) {
-                it = unsure_[kind].erase(it);
+                it = checked_[kind].erase(it);
             } else {
                 candidates.push_back(*it);
                 ++it;
@@ -1414,6 +1417,47 @@ private:
             if (!isDead(q) && aliveStartsWith(q, t))
                 out.push_back(q);
         return out;
+    }
+
+    // Hashes the text of the kind that each PAT whose text may have changed holds now, into the
+    // second index, so that it is looked at again only when its text changes again. The PATs
+    // whose texts end with the same word are hashed in one walk back from that word's end. The
+    // walk may take a few dozen bytes for each of them: a text longer than that (one that grows
+    // with every call) is instead looked at on every lookup, which costs a compare of its first
+    // bytes.
+    void rehashUnsure(int kind) {
+        if (unsure_[kind].empty())
+            return;
+        std::map<size_t, std::vector<size_t>> byEnd;  // end of the text -> its PATs
+        for (size_t q : unsure_[kind]) {
+            if (isDead(q))
+                continue;
+            const Id line = lineOf(q);
+            if (line == kNone)
+                continue;
+            const size_t word = firstIn(tokens_[1 + kind], q, hullOf(line).e);
+            if (word != kNone)
+                byEnd[endOfToken(tokens_[1 + kind], word)].push_back(q);
+        }
+        unsure_[kind].clear();
+        for (auto &[end, pats] : byEnd) {
+            std::sort(pats.begin(), pats.end());
+            uint64_t h = 0, weight = 1;
+            size_t length = 0;
+            const size_t budget = 64 * pats.size() + 256;
+            auto next = pats.rbegin();
+            for (size_t p = prevAlive(end); p != kNone && next != pats.rend() && length < budget;
+                 p = p > 0 ? prevAlive(p) : kNone) {
+                h += (uint64_t(static_cast<unsigned char>(b_[p])) + 1) * weight;
+                weight *= kHashBase;
+                ++length;
+                for (; next != pats.rend() && *next >= p; ++next)
+                    if (*next == p)
+                        rehashed_[kind].emplace(indexKey(h, length), p);
+            }
+            for (; next != pats.rend(); ++next)
+                checked_[kind].insert(*next);
+        }
     }
 
     // Marks each text at the places as gone.
@@ -1507,6 +1551,8 @@ private:
     Tokens tokens_[3];  // PAT, INSERTED, REMOVED
     std::vector<std::pair<uint64_t, size_t>> index_[2];  // hashed text of each kind -> its PAT
     std::set<size_t> unsure_[2];                        // PATs whose text may not be the hashed one
+    std::unordered_multimap<uint64_t, size_t> rehashed_[2];  // their texts hashed since
+    std::set<size_t> checked_[2];  // PATs with a text too long to hash again: looked at every time
     std::unordered_map<Id, Hull> hull_;
     std::map<size_t, Id> byStart_;
     std::unordered_map<Id, PatchKind> kind_;
