@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <unordered_map>
 
@@ -969,18 +971,37 @@ namespace {
 //     passed over (and not looked at again), and one made where two pieces meet is noted there;
 //   - the text of a message runs from a PAT to the end of the first word after it; every PAT's
 //     text of each kind is hashed once, and a call looks its text up by that hash. A PAT whose
-//     text may have changed since (a piece before its word went, or its line grew) is looked at
-//     on every lookup until it goes.
+//     text may have changed since (a piece before its word went, or its line grew) is hashed
+//     again at the next lookup (rehashUnsure).
 
 constexpr View kWords[2] = {kInserted, kRemoved};
-constexpr uint64_t kHashBase = 0x100000001B3ULL;
+// The texts' hash: a polynomial modulo the prime 2^61 - 1 with a base drawn for the process, so
+// that no text a file holds can be made to collide with many others (a fixed base modulo 2^64
+// can), which would make every lookup look at all of them.
+constexpr uint64_t kHashModulus = (uint64_t(1) << 61) - 1;
 
-uint64_t hashStep(uint64_t h, char c) { return h * kHashBase + uint64_t(static_cast<unsigned char>(c)) + 1; }
+uint64_t reduce(__uint128_t v) {
+    uint64_t r = uint64_t(v & kHashModulus) + uint64_t(v >> 61);
+    r = (r & kHashModulus) + (r >> 61);
+    return r >= kHashModulus ? r - kHashModulus : r;
+}
+uint64_t mulMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) * b); }
+uint64_t addMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) + b); }
+uint64_t subMod(uint64_t a, uint64_t b) { return a >= b ? a - b : a + kHashModulus - b; }
+uint64_t hashBase() {
+    static const uint64_t base = [] {
+        std::random_device device;
+        const uint64_t drawn = (uint64_t(device()) << 32) ^ uint64_t(device());
+        return drawn % (kHashModulus - 1024) + 512;
+    }();
+    return base;
+}
+uint64_t hashStep(uint64_t h, char c) { return addMod(mulMod(h, hashBase()), uint64_t(static_cast<unsigned char>(c)) + 1); }
 uint64_t power(uint64_t base, size_t e) {
     uint64_t r = 1;
-    for (; e; e >>= 1, base *= base)
+    for (; e; e >>= 1, base = mulMod(base, base))
         if (e & 1)
-            r *= base;
+            r = mulMod(r, base);
     return r;
 }
 uint64_t indexKey(uint64_t hash, size_t length) { return hash ^ (uint64_t(length) * 0xFF51AFD7ED558CCDULL); }
@@ -1374,8 +1395,8 @@ private:
                 for (int k = 0; k < 2; ++k)
                     if (const size_t e = ends[p - i][k]; e != kNone) {
                         const size_t q = pats.at[p];
-                        const uint64_t hq = hashAt(q) * power(kHashBase, e - q);
-                        index_[k].emplace_back(indexKey(hashAt(e) - hq, e - q), q);
+                        const uint64_t hq = mulMod(hashAt(q), power(hashBase(), e - q));
+                        index_[k].emplace_back(indexKey(subMod(hashAt(e), hq), e - q), q);
                     }
             i = j;
             const PatchKind kind = kindOf(line);
@@ -1448,8 +1469,8 @@ private:
             auto next = pats.rbegin();
             for (size_t p = prevAlive(end); p != kNone && next != pats.rend() && length < budget;
                  p = p > 0 ? prevAlive(p) : kNone) {
-                h += (uint64_t(static_cast<unsigned char>(b_[p])) + 1) * weight;
-                weight *= kHashBase;
+                h = addMod(h, mulMod(uint64_t(static_cast<unsigned char>(b_[p])) + 1, weight));
+                weight = mulMod(weight, hashBase());
                 ++length;
                 for (; next != pats.rend() && *next >= p; ++next)
                     if (*next == p)
