@@ -155,9 +155,12 @@ void writeRemoteSites(order::TextStream &ts, const LoadState &s) {
     }
 }
 
-// The sum of the reported values of the five set ISMs, the TOTAL variants for CALA and NA.
+// The sum of the reported values of the five set ISMs, the TOTAL variants for CALA and NA. The
+// load's region decides, as it does for the Summary report's "Total Upgrade Quantity": a load the
+// identification moved to NA (DSN software, CALA without SUPP) orders its TOTAL ISMs whatever the
+// default site, so the order file and the report state one quantity.
 QString upgradeQuantity(const LoadState &s) {
-    const bool totals = s.region.gsDfltRegion == u"CALA" || s.region.gsDfltRegion == u"NA";
+    const bool totals = s.region.gsRegion == u"CALA" || s.region.gsRegion == u"NA";
     const QStringList names =
         totals ? QStringList{QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("CLASS TELEPHONES TOTAL"),
                              QStringLiteral("INTERNET TELEPHONES"), QStringLiteral("WIRELESS TELEPHONES"),

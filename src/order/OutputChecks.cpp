@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
+#include "platform/vb/Conversions.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
 #include "reports/SummaryReport.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace modReport {
@@ -176,9 +178,16 @@ void CheckSiteIdentity(LoadState &state, OutputScreen &screen, platform::Prompte
     siteIdConfirmed = true;
 }
 
+namespace {
+
+// The two joints of a reduction's lines, in the warning and in the answers alike.
+const QString kReducedTo = QStringLiteral(" is reduced to ISM limit = ");
+const QString kWasEqualTo = QStringLiteral(" (was equal to ");
+
+}  // namespace
+
 QStringList ReducedAnswers(const QStringList &answers, const std::vector<QStringList> &rows) {
     static const QString question = QStringLiteral("Reduce ISM value to ISM limit ?");
-    static const QString reduced = QStringLiteral(" is reduced to ISM limit = ");
     QStringList out;
     for (const QString &answer : answers)
         if (!answer.contains(question) && !answer.contains(QStringLiteral("is reduced to ISM limit")))
@@ -187,30 +196,87 @@ QStringList ReducedAnswers(const QStringList &answers, const std::vector<QString
         out << QString();
     out << question;
     for (const QStringList &row : rows)
-        out << QStringLiteral("=> ") + row[0] + reduced + row[1] + QStringLiteral(" (was equal to ") + row[2] + u')';
+        out << QStringLiteral("=> ") + row[0] + kReducedTo + row[1] + kWasEqualTo + row[2] + u')';
     return out;
 }
+
+namespace {
+
+// The ISMs over their maxima (rows of name, maximum, value) as the screen's allocations ask for
+// them now, before any reduction accepted earlier caps them: the order-file values are worked out
+// with every accepted limit set aside, then again with the limits, which the ISMs keep.
+std::vector<QStringList> IsmsOverTheirMaxima(LoadState &state, OutputScreen &screen) {
+    std::vector<std::shared_ptr<clsISM>> &isms = state.sets.gaISMs;
+    const analysis::UpgradeAllocations allocations = ScreenAllocations(screen.reportScreen().screenValues());
+    std::vector<QString> accepted;
+    bool anyAccepted = false;
+    for (const std::shared_ptr<clsISM> &ism : isms) {
+        accepted.push_back(ism ? ism->sOverWrite : QString());
+        anyAccepted = anyAccepted || !accepted.back().isEmpty();
+        if (ism)
+            ism->sOverWrite.clear();
+    }
+    auto restore = [&] {
+        for (size_t i = 0; i < isms.size(); ++i)
+            if (isms[i])
+                isms[i]->sOverWrite = accepted[i];
+    };
+    state::Array2D<QString> list;
+    bool within = true;
+    try {
+        modTools::CalculateOrderFileValues(isms, state, allocations, screen.scriptHost());
+        within = TLMAIN::GetExceededIsmLimits(state.env, list, state.identity.gsSysType, state.control.gsTargetRelease,
+                                              isms, state.identity.gbMiniSystem);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    if (anyAccepted)
+        modTools::CalculateOrderFileValues(isms, state, allocations, screen.scriptHost());
+    std::vector<QStringList> rows;
+    if (!within)
+        for (int k = 0; k <= list.ubound(2); ++k)
+            rows.push_back({list(0, k), list(1, k), list(2, k)});
+    return rows;
+}
+
+// Whether an accepted reduction already covers the row: its ISM carries the row's maximum as its
+// accepted limit, and the answer line of that reduction asked for as much or more.
+bool AcceptedEarlier(const LoadState &state, const QStringList &row) {
+    const clsISM *ism = nullptr;
+    for (const std::shared_ptr<clsISM> &object : state.sets.gaISMs)
+        if (object && object->sName == row[0]) {
+            ism = object.get();
+            break;
+        }
+    if (!ism || ism->sOverWrite != row[1])
+        return false;
+    const QString head = QStringLiteral("=> ") + row[0] + kReducedTo + row[1] + kWasEqualTo;
+    for (const QString &answer : state.control.gaAnswers)
+        if (answer.startsWith(head) && answer.endsWith(u')'))
+            return vb::Val(row[2]) <= vb::Val(answer.mid(head.size()));
+    return false;
+}
+
+}  // namespace
 
 void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter) {
     if (!state.control.gsOperationDescription.contains(QStringLiteral("Upgrade to")) ||
         !OrderServerRegion(state.region.gsRegion))
         return;
     // Compared are the values the order file is about to carry with the allocations as they stand
-    // now, not those an earlier report or order file left in the ISMs.
-    modTools::CalculateOrderFileValues(state.sets.gaISMs, state, ScreenAllocations(screen.reportScreen().screenValues()),
-                                       screen.scriptHost());
-    state::Array2D<QString> list;
-    if (TLMAIN::GetExceededIsmLimits(state.env, list, state.identity.gsSysType, state.control.gsTargetRelease,
-                                     state.sets.gaISMs, state.identity.gbMiniSystem))
+    // now, not those an earlier report or order file left in the ISMs, and before the limits a
+    // reduction accepted earlier puts on them: a later output that asks for more than was accepted
+    // warns again, and its answer lines replace the earlier ones. One that asks for no more keeps
+    // the reduction without a word.
+    const std::vector<QStringList> rows = IsmsOverTheirMaxima(state, screen);
+    if (std::all_of(rows.begin(), rows.end(), [&](const QStringList &row) { return AcceptedEarlier(state, row); }))
         return;
-    std::vector<QStringList> rows;
-    for (int k = 0; k <= list.ubound(2); ++k)
-        rows.push_back({list(0, k), list(1, k), list(2, k)});
 
     QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
     for (const QStringList &row : rows)
-        warning += QStringLiteral("\r - ") + row[0] + QStringLiteral(" is reduced to ISM limit = ") + row[1] +
-                   QStringLiteral(" (was equal to ") + row[2] + u')';
+        warning += QStringLiteral("\r - ") + row[0] + kReducedTo + row[1] + kWasEqualTo + row[2] + u')';
     warning += QStringLiteral("\r\rNOTE: If the ISM level should be other than the maximum, you will need to "
                               "reprogram the switch and rerun Trelvane.");
     if (prompter.message(warning, platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=

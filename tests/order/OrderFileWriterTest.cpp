@@ -165,11 +165,11 @@ TEST_F(OrderFileWriter, fixtureGoldensShowThePositionOrder) {
         const char *name;
         const char *fixture;
         const char *operation;
-        const char *defaultRegion;
+        const char *region;  // the load's; the default site's stays EUROPE
         std::function<void()> extra;
     } cases[] = {
         {"log-small-nonfbp", "small-system", "Upgrade to Release 27.00", "EUROPE", nullptr},
-        {"log-large-nonfbp", "large-system", "Upgrade to Release 27.00", "NA", remotes},  // TOTAL variants
+        {"log-large-nonfbp", "large-system", "Upgrade to Release 27.00", "NA", remotes},  // TOTAL variants, by the load's region
         {"log-small-fbp", "small-system", "QX 8500 Rls 25.40", "EUROPE", nullptr},       // installed level
         {"log-large-fbp", "large-system", "Repackaging", "EUROPE", nullptr},
         {"log-small-china", "small-system", "Upgrade to Release 27.00", "EUROPE", china},
@@ -177,14 +177,14 @@ TEST_F(OrderFileWriter, fixtureGoldensShowThePositionOrder) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         load(c.fixture, QString::fromLatin1(c.operation));
-        state_.region.gsDfltRegion = QString::fromLatin1(c.defaultRegion);
+        state_.region.gsRegion = QString::fromLatin1(c.region);
         if (c.extra)
             c.extra();
         ASSERT_TRUE(write());
         ordertest::ExpectGolden(path_, QString::fromLatin1(c.name));
         if (QString::fromLatin1(c.operation).contains(u"Upgrade to"))
             EXPECT_EQ(keyed(QStringLiteral("Upgrade Quantity")),
-                      QStringList{QString::fromLatin1(c.defaultRegion) == u"NA" ? QStringLiteral("380")
+                      QStringList{QString::fromLatin1(c.region) == u"NA" ? QStringLiteral("380")
                                                                                   : QStringLiteral("350")});
         else
             EXPECT_EQ(keyed(QStringLiteral("FNF")), QStringList());

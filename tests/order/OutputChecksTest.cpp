@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using testsupport::ScriptedPrompter;
 using Kind = testsupport::ScriptedPrompter::Kind;
 
@@ -381,17 +383,36 @@ TEST_F(OutputChecks, ismReductionRewritesTheAnswersAndTheShownSummary) {
     const QByteArray summary = testsupport::ReadBytes(modReport::SummaryTempFile());
     EXPECT_TRUE(summary.contains("Reduce ISM value to ISM limit ?"));
 
-    // A second reduction replaces the lines of the first.
+    // The same values again: the reduction accepted covers them, no warning.
     overLimits();
+    modReport::CheckIsmLimits(state_, screen_, prompter_);
+    EXPECT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(state_.control.gaAnswers, answers);
+
+    // More than was accepted (TNS at 1300): warned again, and the second reduction's lines replace
+    // those of the first.
+    const auto tns = [&]() -> clsISM & {
+        for (const auto &ism : state_.sets.gaISMs)
+            if (ism && ism->sName == u"TNS")
+                return *ism;
+        throw std::runtime_error("no TNS");
+    };
+    overLimits();
+    tns().sReported = QStringLiteral("1300");
     prompter_.answer(platform::Answer::OK);
     modReport::CheckIsmLimits(state_, screen_, prompter_);
-    EXPECT_EQ(state_.control.gaAnswers, answers);
+    ASSERT_EQ(prompter_.messages().size(), 2u);
+    EXPECT_TRUE(prompter_.messages().at(1).text.contains(u" - TNS is reduced to ISM limit = 1000 (was equal to 1300)"));
+    QStringList second = answers;
+    second.last() = QStringLiteral("=> TNS is reduced to ISM limit = 1000 (was equal to 1300)");
+    EXPECT_EQ(state_.control.gaAnswers, second);
 
     // Cancel: 2003; nothing further changes.
     overLimits();
+    tns().sReported = QStringLiteral("1400");
     prompter_.answer(platform::Answer::Cancel);
     EXPECT_THROW(modReport::CheckIsmLimits(state_, screen_, prompter_), platform::ComponentError);
-    EXPECT_EQ(state_.control.gaAnswers, answers);
+    EXPECT_EQ(state_.control.gaAnswers, second);
 }
 
 TEST_F(OutputChecks, reducedAnswers) {

@@ -64,7 +64,8 @@ void ScriptedOkBox::boxShown(QWidget *box) {
     const QString described = QStringLiteral("OK box \"") + Visible(seen.caption) + QStringLiteral(": ") +
                               Visible(seen.text) + u'"';
     if (expected_.empty()) {
-        ADD_FAILURE() << "unexpected " << described.toStdString();
+        if (!acceptUnexpected_)
+            ADD_FAILURE() << "unexpected " << described.toStdString();
     } else {
         const QString expectText = expected_.front();
         expected_.pop_front();

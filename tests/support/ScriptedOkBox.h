@@ -41,6 +41,13 @@ public:
     // Expects one more box; expectText, when given, must be contained in its text.
     ScriptedOkBox &expect(const QString &expectText = QString());
 
+    // Presses OK on a box nobody expected too, without a failure (a test that drives the screen
+    // with random values, whose warnings are not its subject, still records every box).
+    ScriptedOkBox &acceptUnexpected() {
+        acceptUnexpected_ = true;
+        return *this;
+    }
+
     // Every box that came up so far, in order.
     const std::vector<Box> &shown() const { return shown_; }
     // Expected boxes that have not come yet.
@@ -57,6 +64,7 @@ private:
 
     std::deque<QString> expected_;
     std::vector<Box> shown_;
+    bool acceptUnexpected_ = false;
 };
 
 }  // namespace testsupport

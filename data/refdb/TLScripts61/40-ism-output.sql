@@ -20,11 +20,11 @@
 --     does not know them, and carry the not-available value on the order file;
 --   - the TOTAL ISMs report the telephones in use (the figure the ISM calculation works out from
 --     the set counts, lgCalculated: the LOG file holds no figures of their own) plus those
---     allocated on the upgrade screen, and ACD AGENTS and AST, once agents or AST are
---     allocated, those in use plus those allocated (the screen offers at most the figure left,
---     so they stay within the limit read); such a value is no higher than the limit the user
---     accepted in its place, and a reference to an allocation in the first Summary value makes
---     it recalculated on every output run;
+--     allocated on the upgrade screen, and ACD AGENTS and AST the limit wanted after the upgrade:
+--     the limit read, raised only as far as those in use plus those allocated need (the screen
+--     offers at most the figure left, so an allocation it offers keeps the limit read); such a
+--     value is no higher than the limit the user accepted in its place, and a reference to an
+--     allocation in the first Summary value makes it recalculated on every output run;
 --   - the older and newer names of the visitor pair take each other's limit when theirs is missing.
 
 -- The rows of every ISM without a rule of its own.
@@ -80,15 +80,18 @@ INSERT INTO ISM_OUTPUT (ISM, Priority, Condition, TLIOutput_ref, SummaryOutput_r
 -- ACD AGENTS, AST and the TOTAL ISMs report a quantity that follows the allocations of the upgrade
 -- screen, no higher than the limit the user accepted in its place (2147483647 stands for no such
 -- limit): the TOTAL ISMs the telephones calculated from the set counts plus those allocated; ACD
--- AGENTS and AST their limit, or once agents or AST are allocated those in use plus those
--- allocated, in one row each, so that the allocation is named in the first Summary value
--- whichever applies.
+-- AGENTS and AST their limit, and once agents or AST are allocated the larger of the limit read
+-- and those in use plus those allocated (an allocation never lowers the limit the order asks for;
+-- the sum is compared as text, so an allocation beyond the Long range is capped, not an overflow),
+-- in one row each, so that the allocation is named in the first Summary value.
 CREATE TEMP TABLE allocated (ism TEXT, allocation TEXT, label TEXT, quantity TEXT);
 INSERT INTO temp.allocated (ism, allocation, label, quantity) VALUES
     ('ACD AGENTS', 'Alloc_ACDAGENT', 'ACD AGENTS limit', 'fromPrjData.IIFzero(Alloc_ACDAGENT, ' ||
-     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_ACDAGENT))'),
+     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getMaxOf(' ||
+     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_ACDAGENT), fromPrjData.Str2Int(THIS_ISM.sTotal)))'),
     ('AST', 'Alloc_AST', 'AST limit', 'fromPrjData.IIFzero(Alloc_AST, ' ||
-     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getSum(THIS_ISM.sUsed, Alloc_AST))'),
+     'fromPrjData.getPrefered(THIS_ISM.sTotal, NOT_AVAILABLE), fromPrjData.getMaxOf(' ||
+     'fromPrjData.getSum(THIS_ISM.sUsed, Alloc_AST), fromPrjData.Str2Int(THIS_ISM.sTotal)))'),
     ('ANALOGUE TELEPHONES TOTAL', 'Alloc_Analog', 'Analogue telephones, calculated and allocated',
      'fromPrjData.getSum(THIS_ISM.lgCalculated, Alloc_Analog)'),
     ('DIGITAL TELEPHONES TOTAL', 'Alloc_Digital', 'Digital telephones, calculated and allocated',

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -337,10 +338,11 @@ protected:
     std::unique_ptr<frmRlsFBP> screen_;
 };
 
-// The allocations of the sample as a user typed them: the order file carries the ACD agents and
-// AST in use plus those allocated, within the limit, and the TOTAL ISMs the telephones of the
-// system (calculated from its sets) plus those wired for, from the first output on, as the
-// Summary report says; a later output writes the same file.
+// The allocations of the sample as a user typed them: the order file carries the ACD agents' and
+// AST limits the system holds (the allocations fit in them) with the allocations in their "Wired
+// for" lines, and the TOTAL ISMs the telephones of the system (calculated from its sets) plus
+// those wired for, from the first output on, as the Summary report says; a later output writes the
+// same file.
 TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
     restore();
     open({"100", "200", "10", "5"});
@@ -348,13 +350,13 @@ TEST_F(OrderValues, allocationsOfTheSmallSampleInTheUs) {
     ASSERT_EQ(first.code, 0);
     EXPECT_EQ(first.warned, "");
     expectAgreement(first);
-    EXPECT_EQ(first.lines.at(QStringLiteral("ACD AGENTS")), QStringLiteral("14"));  // 4 in use, 10 allocated
-    EXPECT_EQ(first.lines.at(QStringLiteral("AST")), QStringLiteral("5"));
+    EXPECT_EQ(first.lines.at(QStringLiteral("ACD AGENTS")), QStringLiteral("2500"));  // 4 in use, 10 allocated
+    EXPECT_EQ(first.lines.at(QStringLiteral("AST")), QStringLiteral("2500"));
     EXPECT_EQ(first.lines.at(QStringLiteral("Wired for ACD Agent")), QStringLiteral("10"));
     EXPECT_EQ(first.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), QStringLiteral("123"));  // 23 + 100
     EXPECT_EQ(first.lines.at(QStringLiteral("ANALOGUE TELEPHONES TOTAL")), QStringLiteral("225"));  // 25 + 200
     EXPECT_EQ(first.summary.at(QStringLiteral("Digital telephones, calculated and allocated")), QStringLiteral("123"));
-    EXPECT_EQ(first.summary.at(QStringLiteral("ACD AGENTS limit")), QStringLiteral("14"));
+    EXPECT_EQ(first.summary.at(QStringLiteral("ACD AGENTS limit")), QStringLiteral("2500"));
     const Output later = generate(platform::Answer::OK);
     EXPECT_EQ(later.warned, "");
     EXPECT_EQ(later.file, first.file);
@@ -371,8 +373,8 @@ TEST_F(OrderValues, enterInABoxCommitsItFirst) {
         const char *caption;
         const char *shown;
     } cases[] = {{"txtDigitalAllocated", "110", "Digital telephones, calculated and allocated", "133"},
-                 {"txtASTAllocated", "7", "AST limit", "7"},
-                 {"txtAcdAgentAllocated", "20", "ACD AGENTS limit", "24"}};  // 4 in use
+                 {"txtASTAllocated", "7", "Wired for AST user ISM", "7"},
+                 {"txtAcdAgentAllocated", "20", "Wired for ACD Agents ISM", "20"}};
     order::ScreenOutputOperations outputs(*screen_, state_);
     screen_->setOutputOperations(&outputs);
     screen_->activateWindow();
@@ -408,6 +410,85 @@ TEST_F(OrderValues, enterInABoxCommitsItFirst) {
         EXPECT_EQ(boxes.shown().size(), acd ? 2U : 1U);
     }
     screen_->setOutputOperations(nullptr);
+}
+
+// One allocated agent or AST never lowers the limit ordered: for every allocation the screen
+// offers, the order file and the Summary report carry the limit the system holds (ACD agents 2500
+// with 4 in use, AST 2500 with none), the allocation going in its "Wired for" line.
+TEST_F(OrderValues, acdAgentsAndAstKeepTheLimitHeld) {
+    const struct {
+        const char *acdAgents, *ast;
+    } cases[] = {{"0", "0"}, {"1", "1"}, {"10", "5"}, {"2496", "2500"}};  // the last: each box's "Max."
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acdAgents) + " / " + c.ast);
+        restore();
+        open({"0", "0", c.acdAgents, c.ast});
+        const Output out = generate(platform::Answer::OK);
+        ASSERT_EQ(out.code, 0);
+        EXPECT_EQ(out.warned, "");
+        expectAgreement(out);
+        for (const char *key : {"ACD AGENTS", "AST"}) {
+            EXPECT_EQ(out.lines.at(QString::fromLatin1(key)), QStringLiteral("2500")) << key;
+            EXPECT_EQ(out.summary.at(QString::fromLatin1(key) + QStringLiteral(" limit")), QStringLiteral("2500")) << key;
+        }
+        EXPECT_EQ(out.lines.at(QStringLiteral("Wired for ACD Agent")), QString::fromLatin1(c.acdAgents));
+        EXPECT_EQ(out.lines.at(QStringLiteral("Wired for AST")), QString::fromLatin1(c.ast));
+    }
+}
+
+// After an accepted reduction, a later output whose allocation asks for more than was accepted
+// warns again with what it asks for now, and its answer lines replace the earlier ones; one that
+// asks for no more (the same, or less but still above the maximum) keeps the reduction silently.
+TEST_F(OrderValues, aLargerAllocationWarnsAgain) {
+    restore();
+    const int digital = 25;  // DIGITAL TELEPHONES TOTAL
+    const double max = vb::Val(maxima_.at(digital));
+    // The system's own digital telephones a little below the maximum.
+    for (int i = 0; i < 5 && !(ism(digital).lgCalculated > max - 60 && ism(digital).lgCalculated < max - 20); ++i) {
+        state_.sets.giDigitalVoiceSets += static_cast<int32_t>(max - 40 - ism(digital).lgCalculated);
+        modRePackaging::CalculateIsms(state_, host_);
+    }
+    const double calculated = ism(digital).lgCalculated;
+    ASSERT_LT(calculated, max);
+    ASSERT_GT(calculated, max - 60);
+    const QString maxText = vb::CStr(max);
+    auto row = [&](double typed) { return Row(QStringLiteral("DIGITAL TELEPHONES TOTAL"), maxText, vb::CStr(calculated + typed)); };
+    auto retype = [&](const char *typed) {
+        screen_->findChild<QLineEdit *>(QStringLiteral("txtDigitalAllocated"))->setText(QString::fromLatin1(typed));
+        screen_->commitBox(AllocBox::Digital);
+    };
+
+    open({"100", "0", "0", "0"});
+    const Output first = generate(platform::Answer::OK);
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(first.warned, row(100).toStdString());
+    EXPECT_EQ(first.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), maxText);
+
+    retype("200");
+    const Output larger = generate(platform::Answer::OK);
+    ASSERT_EQ(larger.code, 0);
+    EXPECT_EQ(larger.warned, row(200).toStdString());
+    EXPECT_EQ(larger.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), maxText);
+    expectAgreement(larger);
+    EXPECT_EQ(state_.control.gaAnswers.filter(QStringLiteral("is reduced to ISM limit")),
+              QStringList{QStringLiteral("=> DIGITAL TELEPHONES TOTAL is reduced to ISM limit = ") + maxText +
+                          QStringLiteral(" (was equal to ") + vb::CStr(calculated + 200) + u')'});
+
+    for (const char *typed : {"200", "150"}) {
+        SCOPED_TRACE(typed);
+        retype(typed);
+        const Output same = generate(platform::Answer::OK);
+        ASSERT_EQ(same.code, 0);
+        EXPECT_EQ(same.warned, "");
+        EXPECT_EQ(same.lines.at(QStringLiteral("DIGITAL TELEPHONES TOTAL")), maxText);
+    }
+
+    // Declined, the larger allocation writes nothing, and the earlier reduction stays.
+    retype("300");
+    const Output declined = generate(platform::Answer::Cancel);
+    EXPECT_EQ(declined.code, 2003);
+    EXPECT_EQ(declined.warned, row(300).toStdString());
+    EXPECT_TRUE(declined.file.isEmpty());
 }
 
 // ISMs above their maximum: a limit read from the LOG file above it, the telephones of a TOTAL ISM
@@ -466,7 +547,7 @@ TEST_F(OrderValues, ismsAboveTheirMaximum) {
                 raised.sLeft = vb::CStr(vb::Val(raised.sTotal) - vb::Val(raised.sUsed));
                 if (beyond) {
                     (index == kAcdAgents ? a.acdAgents : a.ast) = "2600";
-                    value = vb::Val(raised.sUsed) + 2600;
+                    value = std::max(vb::Val(raised.sTotal), vb::Val(raised.sUsed) + 2600);
                 }
             }
             if (index != kTns)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using script::Value;
@@ -105,6 +107,7 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
         const char *accepted;  // the limit accepted in place of every ISM's value (sOverWrite)
     } passes[] = {{"no allocation", true, "0", ""},
                   {"allocations", true, "7", ""},
+                  {"allocations beyond every limit", true, "40000", ""},
                   {"release 24", false, "0", ""},
                   {"accepted limit", true, "7", "1"}};
     QTemporaryDir dir;
@@ -171,6 +174,12 @@ TEST(DeliveredIsmOutputRules, everyProcedureRunsOnTheSamplesAndGivesEveryLine) {
                     EXPECT_LE(vb::Val(fileValue), vb::Val(QString::fromLatin1(pass.accepted))) << fileValue.toStdString();
                 } else if (ism.sName.endsWith(u" TOTAL")) {
                     EXPECT_EQ(fileValue, vb::CStr(kCalculated + vb::Val(allocation)));
+                } else if ((i == 0 || i == 15) && vb::IsNumeric(ism.sTotal)) {
+                    // ACD AGENTS and AST: the limit held, raised only as far as those in use plus
+                    // those allocated need; an allocation never lowers it.
+                    const double held = vb::Val(ism.sTotal);
+                    const double need = vb::Val(ism.sUsed) + vb::Val(allocation);
+                    EXPECT_EQ(vb::Val(fileValue), vb::Val(allocation) == 0 ? held : std::max(held, need));
                 }
 
                 // The reduced procedure reports the same value.
