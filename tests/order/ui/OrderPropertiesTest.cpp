@@ -19,11 +19,11 @@
 #include "order/ui/ScreenOutputOperations.h"
 
 #include "OpenScreen.h"
+#include "OrderOutputReading.h"
 #include "load/LoadRequest.h"
 #include "loaddump/LoadDump.h"
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
-#include "order/Scrambler.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -31,8 +31,6 @@
 #include "platform/script/Host.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
-#include "refdata/IsmLimitCheck.h"
-#include "reports/ReportFrame.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
@@ -79,94 +77,6 @@ public:
 private:
     bool upgrade_;
 };
-
-// The user at the screen: answers the ISM warning as told and keeps its text, confirms the
-// contact details, the site identity and a replaced file, takes every other box with OK, names the
-// folder and the saved report.
-class User : public testsupport::SilentPrompter {
-public:
-    platform::Answer onIsmWarning = platform::Answer::OK;
-    QString folderName;
-    QString reportPath;
-    QStringList ismWarnings;
-
-    using SilentPrompter::message;
-    platform::Answer message(const platform::MessageRequest &request) override {
-        const QString &text = request.text;
-        if (text.contains(u"ISM levels higher than the maximum")) {
-            ismWarnings << text;
-            return onIsmWarning;
-        }
-        if (text.contains(u"contact details are correct") || text.contains(u"already exists"))
-            return platform::Answer::Yes;
-        if (request.buttons == platform::Buttons::OK || request.buttons == platform::Buttons::OKCancel)
-            return platform::Answer::OK;
-        ADD_FAILURE() << "unexpected question: " << text.toStdString();
-        return platform::Answer::Cancel;
-    }
-    // The site identity question: the identifier shown, with letters and digits only.
-    std::optional<QString> input(const platform::InputRequest &request) override {
-        QString answer = request.defaultText;
-        answer.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-        return answer.isEmpty() ? QStringLiteral("4711") : answer;
-    }
-    QString folder(const platform::FolderRequest &) override { return folderName; }
-    QString saveFile(const platform::FileRequest &) override { return reportPath; }
-};
-
-// The key and value lines of a finished order file as its receiver reads them: the byte-order
-// mark and the plain final CR LF dropped, every code unit unscrambled with the program's key.
-std::map<QString, QString> DecodedLines(const QByteArray &file) {
-    std::map<QString, QString> lines;
-    if (!file.startsWith("\xFF\xFE") || !file.endsWith(QByteArray("\r\0\n\0", 4))) {
-        ADD_FAILURE() << "not a finished order file";
-        return lines;
-    }
-    QString scrambled;
-    for (qsizetype i = 2; i + 1 < file.size() - 4; i += 2)
-        scrambled += QChar(static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
-                                                 (static_cast<unsigned char>(file[i + 1]) << 8)));
-    for (const QString &line : modTools::XorWide(scrambled, modTools::XorKeySetting()).split(QStringLiteral("\r\n"))) {
-        const qsizetype tab = line.indexOf(u'\t');
-        if (tab > 0)
-            lines[line.left(tab)] = line.mid(tab + 1);
-    }
-    return lines;
-}
-
-// The caption lines "caption, joint, value" of a Summary report's RTF or of the text the report
-// pane shows, by caption.
-std::map<QString, QString> CaptionValues(const QString &text, const QString &lineBreak, const QString &joint,
-                                         const QString &valueEnd) {
-    std::map<QString, QString> values;
-    for (const QString &line : text.split(lineBreak)) {
-        const qsizetype at = line.indexOf(joint);
-        if (at < 0)
-            continue;
-        QString value = line.mid(at + joint.size());
-        const qsizetype tab = value.indexOf(u'\t');
-        value = value.left(tab >= 0 ? tab : (valueEnd.isEmpty() ? -1 : value.indexOf(valueEnd)));
-        values[line.left(at).trimmed()] = value.trimmed();
-    }
-    return values;
-}
-std::map<QString, QString> SummaryValues(const QByteArray &rtf) {
-    return CaptionValues(QString::fromLatin1(rtf), QStringLiteral("\r\n"), QStringLiteral("\\tab :\\tab "),
-                         QStringLiteral("\\par"));
-}
-std::map<QString, QString> PaneValues(const QString &plain) {
-    return CaptionValues(plain, QStringLiteral("\n"), QStringLiteral("\t:\t"), QString());
-}
-
-// The caption of an ISM's value in the Summary report.
-QString SummaryCaption(const QString &name) {
-    static const std::map<QString, QString> totals = {
-        {QStringLiteral("ANALOGUE TELEPHONES TOTAL"), QStringLiteral("Analogue telephones, calculated and allocated")},
-        {QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("Digital telephones, calculated and allocated")},
-        {QStringLiteral("CLASS TELEPHONES TOTAL"), QStringLiteral("CLASS telephones, calculated and allocated")}};
-    const auto total = totals.find(name);
-    return total != totals.end() ? total->second : vb::Trim(name) + QStringLiteral(" limit");
-}
 
 // The rows of an ISM warning: name to the value it was equal to.
 std::map<QString, double> WarnedRows(const QString &warning) {
@@ -239,6 +149,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         settings_.emplace(dir_.filePath(QStringLiteral("settings")));
         folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        user_.acceptOtherBoxes = true;
         user_.folderName = dir_.path();
         user_.reportPath = dir_.filePath(QStringLiteral("summary.rtf"));
     }
@@ -259,14 +170,9 @@ protected:
     }
 
     void readMaxima() {
-        QStringList names;
-        for (const auto &ism : state_.sets.gaISMs)
-            names << ism->sName;
-        maxima_.assign(static_cast<size_t>(names.size()), 0);
-        TLMAIN::ReadIsmDefaultLimits(state_.env, state_.control.gsTargetRelease,
-                                     TLMAIN::IsmDefaultSystemKey(state_.identity.gsSysType, state_.identity.gbMiniSystem),
-                                     names, QStringLiteral("test"),
-                                     [&](int i, const QString &limit) { maxima_[static_cast<size_t>(i)] = vb::Val(limit); });
+        maxima_.clear();
+        for (const QString &limit : ordertest::IsmMaxima(state_))
+            maxima_.push_back(vb::Val(limit));
     }
 
     QLineEdit *box(const char *name) { return screen_->findChild<QLineEdit *>(QString::fromLatin1(name)); }
@@ -277,18 +183,6 @@ protected:
         return vb::Val(box(name)->text());
     }
     static bool offered(const QLineEdit *b) { return b && b->isVisible() && b->isEnabled(); }
-
-    // The optional features confirmed with OK, as the output checks ask.
-    void confirmOptionalFeatures() {
-        auto *select = screen_->findChild<QPushButton *>(QStringLiteral("cmdOptionalSelect"));
-        if (!select || !select->isVisible() || !select->isEnabled())
-            return;
-        select->click();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"frmFeaturePick" && w->isVisible())
-                w->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
-        QApplication::processEvents();
-    }
 
     // Each offered box grows by a random part of what it still offers: the three counts share the
     // quantity to allocate, ACD agents and AST have their "Max.".
@@ -362,36 +256,14 @@ protected:
         return std::nullopt;
     }
 
-    // One output: its number (0 when it finished) and its ISM warning (empty when none came).
-    struct Output {
-        int code = 0;
-        QString warning;
-    };
-    Output run(bool generate, platform::Answer onWarning) {
-        user_.onIsmWarning = onWarning;
-        user_.ismWarnings.clear();
-        QFile::remove(user_.reportPath);
-        state_.output.gsTLIFilePath.clear();
-        Output out;
-        order::ScreenOutputOperations outputs(*screen_, state_);
-        try {
-            if (generate)
-                outputs.save_QuandelReport(screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
-            else
-                outputs.save_Report(0, screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
-        } catch (const platform::ComponentError &e) {
-            out.code = e.code();
-        }
-        EXPECT_LE(user_.ismWarnings.size(), 1);
-        if (!user_.ismWarnings.isEmpty())
-            out.warning = user_.ismWarnings.front();
-        return out;
+    ordertest::OutputRun run(bool generate, platform::Answer onWarning) {
+        return ordertest::RunOutput(*screen_, state_, user_, generate, onWarning);
     }
 
     QTemporaryDir dir_;
     std::optional<platform::ScopedSettingsFolder> settings_;
     std::optional<platform::ScopedUserFolders> folders_;
-    User user_;
+    ordertest::OutputUser user_;
     script::Host host_;
     LoadState state_;
     std::vector<double> maxima_;
@@ -405,11 +277,11 @@ TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {
     int warnedAgain = 0;  // outputs that had to warn again after an accepted reduction
     int declined = 0;
     for (const LoadCase &c : kLoads) {
-        const unsigned seed = 7201u + static_cast<unsigned>(loadIndex);
-        if (testsupport::kSanitized && loadIndex++ % 3 != 0)
+        // Under the sanitizers every fourth load: small in the US and in Japan, mini chassis, large DSN.
+        const int index = loadIndex++;
+        if (testsupport::kSanitized && index % 4 != 0)
             continue;
-        if (!testsupport::kSanitized)
-            ++loadIndex;
+        const unsigned seed = 7201u + static_cast<unsigned>(index);
         SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
         ASSERT_TRUE(load(c)) << "the capture did not load";
         ASSERT_TRUE(state_.control.gbGotoFbp) << "no upgrade screen for this load";
@@ -418,7 +290,7 @@ TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {
         testsupport::ScriptedOkBox boxes;
         boxes.acceptUnexpected();
         screen_ = ordertest::OpenUpgradeScreen(state_, host_);
-        confirmOptionalFeatures();
+        ordertest::ConfirmOptionalFeatures(*screen_);
 
         const bool checked = state_.control.gsOperationDescription.contains(u"Upgrade to") &&
                              (state_.region.gsRegion == u"CALA" || state_.region.gsRegion == u"NA");
@@ -444,7 +316,7 @@ TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {
                 ++warnedAgain;
             const bool generate = rng() % 3 != 0;
             const platform::Answer answer = rng() % 3 == 0 ? platform::Answer::Cancel : platform::Answer::OK;
-            const Output out = run(generate, answer);
+            const ordertest::OutputRun out = run(generate, answer);
             const std::map<QString, double> warned = WarnedRows(out.warning);
             for (const auto &[name, value] : mustWarn) {
                 const auto row = warned.find(name);
@@ -466,14 +338,14 @@ TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {
                 continue;
 
             ASSERT_FALSE(state_.output.gsTLIFilePath.isEmpty());
-            const std::map<QString, QString> lines = DecodedLines(testsupport::ReadBytes(state_.output.gsTLIFilePath));
+            const std::map<QString, QString> lines = ordertest::DecodedOrderLines(testsupport::ReadBytes(state_.output.gsTLIFilePath));
             ++files;
             // The Summary report saved now (the allocations unchanged, so no warning) and the pane.
-            const Output saved = run(false, platform::Answer::Cancel);
+            const ordertest::OutputRun saved = run(false, platform::Answer::Cancel);
             ASSERT_EQ(saved.code, 0) << saved.warning.toStdString();
-            const std::map<QString, QString> summary = SummaryValues(testsupport::ReadBytes(user_.reportPath));
+            const std::map<QString, QString> summary = ordertest::SummaryValues(testsupport::ReadBytes(user_.reportPath));
             const std::map<QString, QString> pane =
-                PaneValues(screen_->findChild<QTextEdit *>(QStringLiteral("rchReport(0)"))->toPlainText());
+                ordertest::PaneValues(screen_->findChild<QTextEdit *>(QStringLiteral("rchReport(0)"))->toPlainText());
 
             for (size_t i = 0; i < state_.sets.gaISMs.size(); ++i) {
                 const clsISM &ism = *state_.sets.gaISMs[i];
@@ -503,7 +375,7 @@ TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {
                 }
                 if (!ism.bVisibleInSummary)
                     continue;
-                const QString caption = SummaryCaption(ism.sName);
+                const QString caption = ordertest::SummaryCaption(ism.sName);
                 for (const auto *report : {&summary, &pane}) {
                     const auto text = report->find(caption);
                     ASSERT_NE(text, report->end()) << caption.toStdString();

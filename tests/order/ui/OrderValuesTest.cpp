@@ -9,10 +9,10 @@
 #include "order/ui/ScreenOutputOperations.h"
 
 #include "OpenScreen.h"
+#include "OrderOutputReading.h"
 #include "analysis/IsmCalculation.h"
 #include "load/LoadRequest.h"
 #include "loaddump/LoadDump.h"
-#include "order/Scrambler.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -20,7 +20,6 @@
 #include "platform/script/Host.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
-#include "refdata/IsmLimitCheck.h"
 #include "reports/ReportFrame.h"
 #include "rules/clsISM.h"
 #include "state/LoadState.h"
@@ -52,36 +51,6 @@ constexpr int kAcdAgents = 0;
 constexpr int kAst = 15;
 constexpr int kTns = 16;
 
-// The user: answers the ISM warning as told and records it, confirms the contact details, the lost
-// features and a replaced file, names the order file's folder and the saved report. Any other box
-// fails the test.
-class User : public testsupport::SilentPrompter {
-public:
-    platform::Answer onIsmWarning = platform::Answer::OK;
-    QString folderName;
-    QString reportPath;
-    QStringList ismWarnings;
-
-    using testsupport::SilentPrompter::message;
-    platform::Answer message(const platform::MessageRequest &request) override {
-        const QString &text = request.text;
-        if (text.contains(u"ISM levels higher than the maximum")) {
-            ismWarnings << text;
-            return onIsmWarning;
-        }
-        if (text.contains(u"contact details are correct"))
-            return platform::Answer::Yes;
-        if (text.contains(u"already exists"))
-            return platform::Answer::Yes;
-        if (text.contains(u"'Lost Features'") || text.endsWith(u" has been saved"))
-            return platform::Answer::OK;
-        ADD_FAILURE() << "unexpected box: " << text.toStdString();
-        return platform::Answer::Cancel;
-    }
-    QString folder(const platform::FolderRequest &) override { return folderName; }
-    QString saveFile(const platform::FileRequest &) override { return reportPath; }
-};
-
 // One ISM of a warning as the tests compare it.
 QString Row(const QString &name, const QString &limit, const QString &value) {
     return name + QStringLiteral(": ") + limit + QStringLiteral(" (was ") + value + u')';
@@ -96,51 +65,6 @@ std::string WarnedRows(const QString &warning) {
         if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
             rows << Row(m.captured(1), m.captured(2), m.captured(3));
     return rows.join(u'\n').toStdString();
-}
-
-// The key and value lines of a finished order file as its receiver reads them: the byte-order
-// mark and the plain final CR LF dropped, every code unit unscrambled with the program's key.
-std::map<QString, QString> DecodedLines(const QByteArray &file) {
-    std::map<QString, QString> lines;
-    EXPECT_TRUE(file.startsWith("\xFF\xFE") && file.endsWith(QByteArray("\r\0\n\0", 4)));
-    if (file.size() < 6)
-        return lines;
-    QString scrambled;
-    for (qsizetype i = 2; i + 1 < file.size() - 4; i += 2)
-        scrambled += QChar(static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
-                                                 (static_cast<unsigned char>(file[i + 1]) << 8)));
-    const QString plain = modTools::XorWide(scrambled, modTools::XorKeySetting());
-    for (const QString &line : plain.split(QStringLiteral("\r\n"))) {
-        const qsizetype tab = line.indexOf(u'\t');
-        if (tab > 0)
-            lines[line.left(tab)] = line.mid(tab + 1);
-    }
-    return lines;
-}
-
-// The caption lines of a Summary report (caption, tab, colon, tab, value), by caption.
-std::map<QString, QString> SummaryValues(const QByteArray &rtf) {
-    std::map<QString, QString> values;
-    const QString joint = QStringLiteral("\\tab :\\tab ");
-    for (const QString &line : QString::fromLatin1(rtf).split(QStringLiteral("\r\n"))) {
-        const qsizetype at = line.indexOf(joint);
-        if (at < 0)
-            continue;
-        QString value = line.mid(at + joint.size());
-        value = value.left(value.indexOf(u'\t') >= 0 ? value.indexOf(u'\t') : value.indexOf(QStringLiteral("\\par")));
-        values[line.left(at)] = value;
-    }
-    return values;
-}
-
-// The caption of an ISM's value in the Summary report.
-QString SummaryCaption(const QString &name) {
-    static const std::map<QString, QString> totals = {
-        {QStringLiteral("ANALOGUE TELEPHONES TOTAL"), QStringLiteral("Analogue telephones, calculated and allocated")},
-        {QStringLiteral("DIGITAL TELEPHONES TOTAL"), QStringLiteral("Digital telephones, calculated and allocated")},
-        {QStringLiteral("CLASS TELEPHONES TOTAL"), QStringLiteral("CLASS telephones, calculated and allocated")}};
-    const auto total = totals.find(name);
-    return total != totals.end() ? total->second : vb::Trim(name) + QStringLiteral(" limit");
 }
 
 // What one output left: its number (0 when it finished), the rows of its ISM warning, the order
@@ -208,16 +132,8 @@ protected:
         ASSERT_EQ(state_.region.gsRegion, QStringLiteral("NA"));
         ASSERT_TRUE(state_.control.gsOperationDescription.contains(u"Upgrade to"));
         QFile::remove(dir_.filePath(modReport::OrderFileName(state_.identity.gsSerialNo, state_.identity.gdtSystemDate)));
-        if (maxima_.empty()) {
-            QStringList names;
-            for (const auto &ism : state_.sets.gaISMs)
-                names << ism->sName;
-            maxima_.resize(names.size());
-            TLMAIN::ReadIsmDefaultLimits(state_.env, state_.control.gsTargetRelease,
-                                         TLMAIN::IsmDefaultSystemKey(state_.identity.gsSysType, state_.identity.gbMiniSystem),
-                                         names, QStringLiteral("test"),
-                                         [&](int i, const QString &limit) { maxima_[static_cast<size_t>(i)] = limit; });
-        }
+        if (maxima_.empty())
+            maxima_ = ordertest::IsmMaxima(state_);
     }
     clsISM &ism(int index) { return *state_.sets.gaISMs.at(static_cast<size_t>(index)); }
 
@@ -243,17 +159,7 @@ protected:
             box->setText(QString::fromLatin1(t.text));
             screen_->commitBox(t.box);
         }
-        auto *select = screen_->findChild<QPushButton *>(QStringLiteral("cmdOptionalSelect"));
-        if (select->isVisible() && select->isEnabled()) {
-            select->click();
-            QWidget *pick = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == u"frmFeaturePick" && w->isVisible())
-                    pick = w;
-            ASSERT_NE(pick, nullptr);
-            pick->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
-        }
-        QApplication::processEvents();
+        ordertest::ConfirmOptionalFeatures(*screen_);
     }
     void close() {
         screen_.reset();
@@ -261,38 +167,20 @@ protected:
     }
 
     // "Save & Send TLI file", the ISM warning answered as told (the upload is the commands').
-    Output generate(platform::Answer onWarning) {
-        return run(onWarning, [this](order::ScreenOutputOperations &o) {
-            o.save_QuandelReport(screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
-        });
-    }
+    Output generate(platform::Answer onWarning) { return run(true, onWarning); }
     // "Save Summary report"; the values are the saved report's.
-    Output saveSummary(platform::Answer onWarning) {
-        return run(onWarning, [this](order::ScreenOutputOperations &o) {
-            o.save_Report(0, screen_->mb_IsSiteIdConfirmed, screen_->mb_IsLostFeaturesAccepted);
-        });
-    }
-    Output run(platform::Answer onWarning, const std::function<void(order::ScreenOutputOperations &)> &operation) {
-        user_.onIsmWarning = onWarning;
-        user_.ismWarnings.clear();
-        QFile::remove(user_.reportPath);
-        state_.output.gsTLIFilePath.clear();
+    Output saveSummary(platform::Answer onWarning) { return run(false, onWarning); }
+    Output run(bool generateIt, platform::Answer onWarning) {
+        const ordertest::OutputRun done = ordertest::RunOutput(*screen_, state_, user_, generateIt, onWarning);
         Output out;
-        order::ScreenOutputOperations outputs(*screen_, state_);
-        try {
-            operation(outputs);
-        } catch (const platform::ComponentError &e) {
-            out.code = e.code();
-        }
-        EXPECT_LE(user_.ismWarnings.size(), 1);
-        if (!user_.ismWarnings.isEmpty())
-            out.warned = WarnedRows(user_.ismWarnings.front());
+        out.code = done.code;
+        out.warned = WarnedRows(done.warning);
         if (out.code == 0 && !state_.output.gsTLIFilePath.isEmpty()) {
             out.file = testsupport::ReadBytes(state_.output.gsTLIFilePath);
-            out.lines = DecodedLines(out.file);
+            out.lines = ordertest::DecodedOrderLines(out.file);
         }
         const QString report = QFileInfo::exists(user_.reportPath) ? user_.reportPath : modReport::SummaryTempFile();
-        out.summary = SummaryValues(testsupport::ReadBytes(report));
+        out.summary = ordertest::SummaryValues(testsupport::ReadBytes(report));
         return out;
     }
 
@@ -307,7 +195,7 @@ protected:
             SCOPED_TRACE(key.toStdString());
             const auto line = out.lines.find(key);
             ASSERT_NE(line, out.lines.end());
-            const auto shown = out.summary.find(SummaryCaption(ism(i).sName));
+            const auto shown = out.summary.find(ordertest::SummaryCaption(ism(i).sName));
             ASSERT_NE(shown, out.summary.end());
             EXPECT_TRUE(shown->second == line->second || (shown->second == u"N/A" && line->second == u"0"))
                 << "Summary report " << shown->second.toStdString() << ", order file " << line->second.toStdString();
@@ -331,7 +219,7 @@ protected:
     QTemporaryDir dir_;
     std::optional<platform::ScopedSettingsFolder> settings_;
     std::optional<platform::ScopedUserFolders> folders_;
-    User user_;
+    ordertest::OutputUser user_;
     script::Host host_;
     LoadState state_;
     std::vector<QString> maxima_;
@@ -405,8 +293,8 @@ TEST_F(OrderValues, enterInABoxCommitsItFirst) {
         QTest::keyClick(box, Qt::Key_Return);
         QApplication::processEvents();
         const QString caption = QString::fromLatin1(c.caption);
-        EXPECT_EQ(SummaryValues(testsupport::ReadBytes(user_.reportPath)).at(caption), QString::fromLatin1(c.shown));
-        EXPECT_EQ(SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile())).at(caption), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ordertest::SummaryValues(testsupport::ReadBytes(user_.reportPath)).at(caption), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ordertest::SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile())).at(caption), QString::fromLatin1(c.shown));
         EXPECT_EQ(boxes.shown().size(), acd ? 2U : 1U);
     }
     screen_->setOutputOperations(nullptr);
@@ -569,9 +457,9 @@ TEST_F(OrderValues, ismsAboveTheirMaximum) {
         const std::string expectedRows = rows.join(u'\n').toStdString();
         open(a);
         // What the Summary report shows before the first output is what the warning will name.
-        const std::map<QString, QString> shown = SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
+        const std::map<QString, QString> shown = ordertest::SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
         for (const QStringList &row : raisedIsms)
-            EXPECT_EQ(shown.at(SummaryCaption(row[0])), row[2]) << row[0].toStdString();
+            EXPECT_EQ(shown.at(ordertest::SummaryCaption(row[0])), row[2]) << row[0].toStdString();
 
         const Output first = generate(c.acceptedAtOnce ? platform::Answer::OK : platform::Answer::Cancel);
         EXPECT_EQ(first.warned, expectedRows);
@@ -583,10 +471,10 @@ TEST_F(OrderValues, ismsAboveTheirMaximum) {
             EXPECT_EQ(accepted.code, 0);
             EXPECT_EQ(accepted.warned, expectedRows);
             // The report saved and the report shown give the maxima.
-            const std::map<QString, QString> view = SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
+            const std::map<QString, QString> view = ordertest::SummaryValues(testsupport::ReadBytes(modReport::SummaryTempFile()));
             for (const QStringList &row : raisedIsms) {
-                EXPECT_EQ(accepted.summary.at(SummaryCaption(row[0])), row[1]) << row[0].toStdString();
-                EXPECT_EQ(view.at(SummaryCaption(row[0])), row[1]) << row[0].toStdString();
+                EXPECT_EQ(accepted.summary.at(ordertest::SummaryCaption(row[0])), row[1]) << row[0].toStdString();
+                EXPECT_EQ(view.at(ordertest::SummaryCaption(row[0])), row[1]) << row[0].toStdString();
             }
             accepted = generate(platform::Answer::OK);
             EXPECT_EQ(accepted.warned, "");
