@@ -525,7 +525,7 @@ void frmRlsFBP::setUpGenerateCommand() {
     const bool is34 = Is34(state_);
     QString caption;
     if (CalaOrNa(state_))
-        caption = upgradeTo || !is34 ? QStringLiteral("Save && Send TLI file") : QStringLiteral("Save && Send Site-Survey file only");
+        caption = upgradeTo || !is34 ? QStringLiteral("Save && Send &TLI file") : QStringLiteral("Save && Send Site-Survey file &only");
     else
         caption = upgradeTo || !is34 ? QStringLiteral("Generate an Upload file for &KVOS")
                                      : QStringLiteral("Generate Site-Survey File only for &KVOS");

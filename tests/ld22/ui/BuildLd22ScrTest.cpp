@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -280,6 +281,16 @@ TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
         v.show();
         EXPECT_EQ(lines(v), *state.errors.gcolLoadErrors);
         EXPECT_FALSE(v.findChild<QPushButton *>(QStringLiteral("cmd_view"))->isVisible());
+    }
+    // A load without errors says so in a line that cannot be picked.
+    for (const std::optional<QStringList> &none : {std::optional<QStringList>(), std::optional<QStringList>(QStringList())}) {
+        LoadState clean;
+        clean.errors.gcolLoadErrors = none;
+        view_scr v(clean, QStringLiteral("/logs/site.log  Error Listing"));
+        v.show();
+        ASSERT_EQ(lines(v).size(), 1);
+        EXPECT_EQ(lines(v).at(0), QStringLiteral("No error or warning was recorded during the load."));
+        EXPECT_EQ(v.findChild<QListWidget *>(QStringLiteral("List1"))->item(0)->flags(), Qt::NoItemFlags);
     }
     {
         view_scr v(state, QStringLiteral("Generic Systems"));

@@ -366,6 +366,36 @@ TEST_F(ConnectionDialog, extractToATelnetTerminalWhoseSessionGoesToTheLogFile) {
     EXPECT_TRUE(main.isVisible());
 }
 
+// A LOG file name typed into the box, without Enter opening its dialog, is the capture once the
+// line opens; a typed name of a file that exists asks first, and No keeps the file and the dialog.
+TEST_F(ConnectionDialog, aTypedLogFileNameIsTheCaptureWhenTheLineOpens) {
+    testsupport::PbxSimProcess sim;
+    QString why;
+    ASSERT_TRUE(sim.start({QStringLiteral("--telnet")}, &why)) << why.toStdString();
+    open();
+    telnetTo(sim.port());
+    const QString existing = dir.filePath(QStringLiteral("earlier.LOG"));
+    testsupport::WriteBytes(existing, "kept\r\n");
+    QTest::keyClicks(child<QLineEdit>("retrieved_file_name"), existing);
+    unexpected.answer(platform::Answer::No, existing + QStringLiteral(" already exists.\rDo you want to replace it?"));
+    dialog->cmdOK_Click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("kept\r\n"));
+
+    const QString log = dir.filePath(QStringLiteral("typed.LOG"));
+    child<QLineEdit>("retrieved_file_name")->clear();
+    QTest::keyClicks(child<QLineEdit>("retrieved_file_name"), log);
+    frmTerminal *t = connect();
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    EXPECT_EQ(state.terminal.gsCaptureFileName, log);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("PBX Terminal - ") + log);
+    ASSERT_TRUE(screenShows(t, QStringLiteral(">")));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadBytes(log).contains(">"); }));
+    t->menuItem(QStringLiteral("mnuCloseFile"))->trigger();
+    t->close();
+}
+
 TEST_F(ConnectionDialog, aLinkDroppedMidPrintoutLeavesEveryByteSentInTheCleanedCapture) {
     constexpr int kDropAfter = 700;
     testsupport::PbxSimProcess sim;
