@@ -216,7 +216,8 @@ QStringList CommandsWithoutAccessKey(QWidget *window) {
     if (windowClass.startsWith(u'Q'))
         return {};
     auto lacksKey = [](const QString &text) {
-        return !text.isEmpty() && text != u"OK" && text != u"Cancel" && QKeySequence::mnemonic(text).isEmpty();
+        return !text.isEmpty() && text.compare(u"OK", Qt::CaseInsensitive) != 0 && text != u"Cancel" &&
+               QKeySequence::mnemonic(text).isEmpty();
     };
     QStringList out;
     std::function<void(const QMenu *, const QString &)> walk = [&](const QMenu *menu, const QString &path) {
@@ -477,7 +478,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          [this](LoadState &state) {
              return Show(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
          }},
-        {"ld22-add-package", Kind::Question,
+        {"ld22-add-package", Kind::Dialog,
          [this](LoadState &state) {
              return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                       state.env.gsAppTitle));
@@ -510,7 +511,13 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              state.terminal.gConnection.ConnType = 2;
              return Show(std::make_shared<frmProperty>(state, &owner_));
          }},
-        {"script-editor", Kind::Window, [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); }},
+        // Shown as the terminal's script menu shows it: loaded, so that Esc cancels it.
+        {"script-editor", Kind::Dialog,
+         [](LoadState &) {
+             auto editor = std::make_shared<frmDynaScript>();
+             editor->showModeless();
+             return Opened{editor, editor.get()};
+         }},
     };
 }
 

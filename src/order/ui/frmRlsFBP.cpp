@@ -208,7 +208,7 @@ void frmRlsFBP::buildLayout() {
     txtLostPkg_->setObjectName(QStringLiteral("txtLostPkg"));
     txtLostPkg_->setReadOnly(true);
     txtLostPkg_->setGeometry(8, 122, 272, 44);
-    cmdOptionalSelect_ = new QPushButton(QStringLiteral("Optional Features..."), levels);
+    cmdOptionalSelect_ = new QPushButton(QStringLiteral("&Optional Features..."), levels);
     cmdOptionalSelect_->setObjectName(QStringLiteral("cmdOptionalSelect"));
     cmdOptionalSelect_->setGeometry(150, 170, 130, 24);
     connect(lstService_, &QListWidget::currentRowChanged, this, [this] { lstService_Click(); });

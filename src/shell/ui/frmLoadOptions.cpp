@@ -230,7 +230,7 @@ void frmLoadOptions::buildWidgets() {
     tbsOptions_->addTab(newPage, QStringLiteral("New"));
     tbsOptions_->addTab(existingPage, QStringLiteral("Existing"));
 
-    cmdLast_ = new QPushButton(QStringLiteral("Previous"), this);
+    cmdLast_ = new QPushButton(QStringLiteral("&Previous"), this);
     named(cmdLast_, u"cmdLast");
     cmdLast_->setAutoDefault(false);
     cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
