@@ -153,13 +153,12 @@ bool CloseStep(LoadState &state, PackageGrid &grid, ScreenFields &fields, const 
     if (!state.identity.gsReleaseIssue.isEmpty() && !state.ld22.gbLD22Saved && fields.saveEnabled) {
         state.errors.gsMsgText = QStringLiteral("Save current load22 file ?");
         if (Ask().message(state.errors.gsMsgText, Buttons::YesNo, Icon::Question, state.env.gsAppTitle) == Answer::Yes) {
-            switch (SaveLd22File(state, grid, fields, hooks)) {
-            case SaveResult::Saved: return true;
-            case SaveResult::Failed:
-                state.control.gbReloadLog = false;
-                return false;
-            default: break;
-            }
+            // The user asked for the work to be kept: a save that did not happen (cancelled at
+            // any of its questions, or failed) keeps the screen and its selection.
+            if (SaveLd22File(state, grid, fields, hooks) == SaveResult::Saved)
+                return true;
+            state.control.gbReloadLog = false;
+            return false;
         }
     }
     state.ld22.gbLD22Saved = false;

@@ -49,9 +49,10 @@ SaveResult SaveLd22File(LoadState &state, PackageGrid &grid, ScreenFields &field
 
 // The close step of the LD22 screen: with a release loaded, not saved since, and Save on (not
 // after Clear), "Save current load22 file ?" (Yes / No); Yes saves as the Save button does.
-// Returns false when the screen must stay open: the save the question started failed, so the
-// selection is kept and a pending reload (gbReloadLog) is dropped. A cancelled or aborted save
-// still closes. gbLD22Saved is false afterwards unless this step saved.
+// Returns false when the screen must stay open: the save the question started did not happen
+// (cancelled at one of its questions or its file dialog, refused, or failed), so the selection is
+// kept and a pending reload (gbReloadLog) is dropped. gbLD22Saved is false afterwards unless this
+// step saved.
 bool CloseStep(LoadState &state, PackageGrid &grid, ScreenFields &fields, const SaveHooks &hooks);
 
 // The text of ReportSaveInfo after an LD22 save.

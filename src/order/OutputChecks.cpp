@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
+#include "platform/print/PagePrinter.h"
 #include "platform/vb/Conversions.h"
 #include "refdata/IsmLimitCheck.h"
 #include "reports/DetailedReport.h"
@@ -518,7 +519,11 @@ void OrderOutputs::print(int index, bool &siteIdConfirmed, bool &lostFeaturesAcc
 
     state_.output.gsReportSavedPath.clear();
     rewriteShownReportIfMissing(index == 0 ? 0 : 1);
-    platform::PrinterSetup setup;
+    // Without a printer, the report is proposed as a PDF file in its favourite folder, by the
+    // rule every printout follows.
+    platform::PrinterSetup setup = platform::ProposedPrinterSetup(
+        state_.output.gaFavouriteFolders[index == 0 ? 2 : 3],
+        index == 0 ? QStringLiteral("Summary Report") : QStringLiteral("Detailed Report"));
     if (!prompter_.printer(setup))
         throw ComponentError(comperr::kOutputPrinterCancelled, QStringLiteral("Printing was cancelled"));
     if (!screen_.printView(index == 0 ? 0 : 1, setup))

@@ -68,6 +68,11 @@ QString Paths::userDataFile(const QString &name) {
 
 QString Paths::desktopFolder() { return Clean(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); }
 
+QString Paths::documentsFolder() {
+    const QString documents = Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : Clean(QDir::homePath());
+}
+
 void Paths::setUserRoot(const QString &root) { g_userRoot = root; }
 
 QString Paths::userRoot() { return g_userRoot; }

@@ -38,6 +38,9 @@ public:
 
     // The user's desktop folder, without a trailing separator.
     static QString desktopFolder();
+    // Where the user's own files go unless a setting names another folder: the documents folder,
+    // or the home folder where there is none. Never the work folder, which the user does not see.
+    static QString documentsFolder();
 
     // Moves the per-user folders under root (tests); an empty text restores the default.
     static void setUserRoot(const QString &root);

@@ -253,13 +253,28 @@ ImportResult ImportReleasesFromTxt(Environment &env, const QString &folder, cons
     return result;
 }
 
+namespace {
+
+// The release file of a column: "19_32.txt" for RLS19_32.
+QString ExportName(const QString &column) { return QString(ColumnRelease(column)).replace(u'.', u'_') + QStringLiteral(".txt"); }
+
+}  // namespace
+
+QStringList ExportedFilesIn(Environment &env, const QString &folder) {
+    RefDbSession session(env, env.gsReleaseDbPath, Access::ReadOnly, Password::Without);
+    QStringList present;
+    for (const QString &column : session.database().columnNames(kTable))
+        if (QFileInfo(QDir(folder).filePath(ExportName(column))).isFile())
+            present << ExportName(column);
+    return present;
+}
+
 QStringList ExportReleasesToTxt(Environment &env, const QString &folder) {
     RefDbSession session(env, env.gsReleaseDbPath, Access::ReadOnly, Password::Without);
     Database &db = session.database();
     QStringList written;
     for (const QString &column : db.columnNames(kTable)) {
-        const QString release = ColumnRelease(column);
-        const QString name = QString(release).replace(u'.', u'_') + QStringLiteral(".txt");
+        const QString name = ExportName(column);
         vb::TextWriter out(QDir(folder).filePath(name), vb::TextWriter::Mode::Replace);
         Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                .arg(QuoteIdentifier(column), QuoteIdentifier(kTable)));

@@ -78,5 +78,7 @@ ImportResult ImportReleasesFromTxt(Environment &env, const QString &folder, cons
 // Writes one release packaging file per column of ALL_RELEASES into the folder, each through a
 // temporary file that replaces the old one when complete. Returns the names written.
 QStringList ExportReleasesToTxt(Environment &env, const QString &folder);
+// The names of the export's files already in the folder (the export would replace them).
+QStringList ExportedFilesIn(Environment &env, const QString &folder);
 
 }  // namespace refdata

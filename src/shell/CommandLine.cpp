@@ -2,6 +2,7 @@
 #include "shell/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -249,7 +250,9 @@ void ApplyCommandLine(LoadState &state, const QStringList &words) {
             }
             state.control.gStartupAction = 2;
         } else if (word == kLoadSwitch) {
-            state.control.gCmdLineFile = words.at(i + 1);
+            // Made absolute now: the title, the reports and the errors file name it wherever the
+            // program's current folder is later.
+            state.control.gCmdLineFile = QDir::cleanPath(QFileInfo(words.at(i + 1)).absoluteFilePath());
             state.control.gStartupAction = 1;
         }
     }

@@ -61,7 +61,8 @@ QString CommandLineFile(const QStringList &arguments);
 
 // Applies a validated word list: gStartupAction 0, then for each /x its port settings are stored
 // (CommPort; Bauds; Parity, Databits and Stopbit with five parameters) and the action becomes 2,
-// for each /l gCmdLineFile takes the file and the action becomes 1; the last switch wins. A list
+// for each /l gCmdLineFile takes the file (as an absolute path from the current folder) and the
+// action becomes 1; the last switch wins. A list
 // holding the marker only sets the action to 0. A setting that cannot be stored throws
 // platform::VbError (75) from the settings store.
 void ApplyCommandLine(LoadState &state, const QStringList &words);

@@ -113,7 +113,7 @@ bool HasRealEmailAddress(const clsUser &user) {
     return user.IsEmailValid() && user.sEmailAddress != PlaceholderEmailAddress();
 }
 
-QString ReadDefaultFolder(const QString &programFolder) { return Settings::get(kEnvironment, kDfltDir, programFolder); }
+QString ReadDefaultFolder(const QString &defaultFolder) { return Settings::get(kEnvironment, kDfltDir, defaultFolder); }
 
 std::array<QString, 4> ReadFavouriteFolders(const QString &dfltDir) {
     std::array<QString, 4> folders;
@@ -130,18 +130,18 @@ bool IsFolderAvailable(const QString &stored) {
     return vb::UCase(ownPath) == vb::UCase(stored);
 }
 
-void CheckFavouriteFolders(LoadState &state, const QString &programFolder) {
+void CheckFavouriteFolders(LoadState &state, const QString &defaultFolder) {
     for (std::size_t i = 0; i < state.output.gaFavouriteFolders.size(); ++i) {
         const QString stored = state.output.gaFavouriteFolders[i];
         if (IsFolderAvailable(stored))
             continue;
         platform::Prompter::instance().message(QStringLiteral("Your favorite directory for ") + FolderKeys()[i].kindText +
                                                    QStringLiteral("\r(") + stored +
-                                                   QStringLiteral(") is no longer available.\r") + programFolder +
+                                                   QStringLiteral(") is no longer available.\r") + defaultFolder +
                                                    QStringLiteral(" will be used instead"),
                                                platform::Buttons::OK, platform::Icon::Information, state.env.gsAppTitle);
-        Settings::save(kEnvironment, FolderKeys()[i].key61, programFolder);
-        state.output.gaFavouriteFolders[i] = programFolder;
+        Settings::save(kEnvironment, FolderKeys()[i].key61, defaultFolder);
+        state.output.gaFavouriteFolders[i] = defaultFolder;
     }
 }
 

@@ -104,8 +104,8 @@ void ReadUserDetails(clsUser &user);
 QStringList PlaceholderDetails(const clsUser &user);
 // A valid e-mail address other than the placeholder one.
 bool HasRealEmailAddress(const clsUser &user);
-// DfltDir, or the program folder when it is absent.
-QString ReadDefaultFolder(const QString &programFolder);
+// DfltDir, or the default folder given (the user's documents folder) when it is absent.
+QString ReadDefaultFolder(const QString &defaultFolder);
 // The four favourite folders with their fallback chains.
 std::array<QString, 4> ReadFavouriteFolders(const QString &dfltDir);
 // True when the stored text still names a folder in the folder's own form: an existing folder
@@ -114,8 +114,8 @@ std::array<QString, 4> ReadFavouriteFolders(const QString &dfltDir);
 bool IsFolderAvailable(const QString &stored);
 // The folder check of the load: every favourite folder of state.output.gaFavouriteFolders that is no
 // longer available is reported ("Your favorite directory for ... is no longer available.") and
-// replaced by the program folder, in memory and at once in its settings key.
-void CheckFavouriteFolders(LoadState &state, const QString &programFolder);
+// replaced by the default folder given, in memory and at once in its settings key.
+void CheckFavouriteFolders(LoadState &state, const QString &defaultFolder);
 // DfltExt, default "LOG".
 QString ReadDefaultExtension();
 // MaxBuffer as its leading number, default 1000.

@@ -336,6 +336,11 @@ void clsDynaScript::OnFormQueryUnload(int16_t &Cancel, int16_t &) {
         sEditorCaption);
     if (answer == Answer::Yes) {
         w.pressSave();
+        // The user asked for the edits to be kept: when the save did not happen (its name box
+        // cancelled or the name refused) the window stays open with them.
+        if (w.changesMade()) {
+            Cancel = 1;
+        }
     } else if (answer != Answer::No) {
         Cancel = 1;
     }

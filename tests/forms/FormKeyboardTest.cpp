@@ -3,6 +3,7 @@
 //   - the window, as it opens and after its own commands that change its size (View Report),
 //     fits the screen's available area with its title bar on the screen;
 //   - no two controls of a window share an access key, and none takes a key of the window's menus;
+//   - every command (button, menu, menu command) has an access key, OK and Cancel aside;
 //   - every input (text box, combo box, spin box, list) has a label tied to it or a name of its own,
 //     and no label of a form's row stands with nothing beside it;
 //   - a dialog closes with Esc, and opens with the focus in its first input.
@@ -55,6 +56,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,6 +204,46 @@ QStringList AccessKeyFindings(QWidget *window) {
             out << QStringLiteral("%1 is the key of %2").arg(keys, it.value().join(QStringLiteral(" and ")));
         if (menus.contains(it.key()))
             out << QStringLiteral("%1 of %2 is the key of %3").arg(keys, it.value().join(QStringLiteral(" and ")), menus.value(it.key()).join(u','));
+    }
+    return out;
+}
+
+// Commands the keyboard cannot reach at once: a button, a menu or a menu's command whose caption
+// has no access key. OK and Cancel answer Enter and Esc; a picture button (no caption) has its
+// tool tip. The standard boxes of the toolkit (the file and print dialogs) keep their own captions.
+QStringList CommandsWithoutAccessKey(QWidget *window) {
+    const QString windowClass = QString::fromLatin1(window->metaObject()->className());
+    if (windowClass.startsWith(u'Q'))
+        return {};
+    auto lacksKey = [](const QString &text) {
+        return !text.isEmpty() && text.compare(u"OK", Qt::CaseInsensitive) != 0 && text != u"Cancel" &&
+               QKeySequence::mnemonic(text).isEmpty();
+    };
+    QStringList out;
+    std::function<void(const QMenu *, const QString &)> walk = [&](const QMenu *menu, const QString &path) {
+        for (const QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString where = path + QStringLiteral(" > ") + a->text();
+            if (lacksKey(a->text()))
+                out << QStringLiteral("the menu command \"%1\" has no access key").arg(where);
+            if (a->menu())
+                walk(a->menu(), where);
+        }
+    };
+    for (QWidget *w : Shown(window)) {
+        if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (const QAction *a : bar->actions()) {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                if (lacksKey(a->text()))
+                    out << QStringLiteral("the menu \"%1\" has no access key").arg(a->text());
+                if (a->menu())
+                    walk(a->menu(), a->text());
+            }
+        } else if (auto *button = qobject_cast<QPushButton *>(w); button && !Within(w, window) && lacksKey(button->text())) {
+            out << QStringLiteral("%1 \"%2\" has no access key").arg(Name(w), button->text());
+        }
     }
     return out;
 }
@@ -436,7 +478,7 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          [this](LoadState &state) {
              return Show(std::make_shared<capacity_scr>(state, grid_, changes_, QStringLiteral("19.32"), QString()));
          }},
-        {"ld22-add-package", Kind::Question,
+        {"ld22-add-package", Kind::Dialog,
          [this](LoadState &state) {
              return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                       state.env.gsAppTitle));
@@ -469,7 +511,13 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              state.terminal.gConnection.ConnType = 2;
              return Show(std::make_shared<frmProperty>(state, &owner_));
          }},
-        {"script-editor", Kind::Window, [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); }},
+        // Shown as the terminal's script menu shows it: loaded, so that Esc cancels it.
+        {"script-editor", Kind::Dialog,
+         [](LoadState &) {
+             auto editor = std::make_shared<frmDynaScript>();
+             editor->showModeless();
+             return Opened{editor, editor.get()};
+         }},
     };
 }
 
@@ -489,7 +537,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         Settle(window);
         ASSERT_TRUE(window->isVisible());
         QStringList found = SizeFindings(window, QStringLiteral("opening"));
-        found << AccessKeyFindings(window) << UnlabelledInputs(window) << EmptyRows(window);
+        found << AccessKeyFindings(window) << CommandsWithoutAccessKey(window) << UnlabelledInputs(window) << EmptyRows(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
         if (form.commands) {

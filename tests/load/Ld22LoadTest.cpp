@@ -599,24 +599,51 @@ TEST_F(Ld22LoadTest, plantedLinksBesideTheCaptureAreReplacedNeverWrittenThrough)
     prompter_.verifyAllUsed();
 }
 
-TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveFails) {
+// Yes to the close question asks for the work to be kept: every way the save then does not happen
+// keeps the screen open with its selection, and drops a pending reload.
+TEST_F(Ld22LoadTest, theCloseQuestionSavesOrKeepsTheScreenWhenTheSaveDoesNotHappen) {
     session(kFrance);
     ASSERT_EQ(load(write(QStringLiteral("site.log"), loggen::ShortLd22Capture(loggen::AtRelease(
                                                          loggen::LargeSystem(), QStringLiteral("19.32"))))),
               Result::Ld22Loaded);
     const QString blocker = write(QStringLiteral("notafolder"), "x");
-    // Yes, and the save fails: the screen stays, the pending reload is dropped.
-    state_.control.gbReloadLog = true;
-    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
-        .answer(Answer::OK, kCountQuestion)
-        .answerSaveFile(blocker + QStringLiteral("/out"))
-        .answer(Answer::OK);
-    EXPECT_FALSE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
-    EXPECT_FALSE(state_.control.gbReloadLog);
-    // Yes, and the save dialog cancelled: the screen closes.
-    prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"))
-        .answer(Answer::OK, kCountQuestion)
-        .answerSaveFile(QString());
+    const std::vector<int> marked = [this] {
+        std::vector<int> out;
+        for (int n = 0; n < grid().cellCount(); ++n)
+            if (grid().isMarked(n))
+                out.push_back(n);
+        return out;
+    }();
+    const struct {
+        const char *name;
+        std::function<void(testsupport::ScriptedPrompter &)> after;   // answers after the Yes
+    } ways[] = {
+        {"Cancel on the count", [](testsupport::ScriptedPrompter &p) { p.answer(Answer::Cancel, kCountQuestion); }},
+        {"the file dialog cancelled",
+         [](testsupport::ScriptedPrompter &p) { p.answer(Answer::OK, kCountQuestion).answerSaveFile(QString()); }},
+        {"a network path refused",
+         [](testsupport::ScriptedPrompter &p) {
+             p.answer(Answer::OK, kCountQuestion).answerSaveFile(QStringLiteral("//server/share/out"));
+         }},
+        {"the write failed",
+         [&blocker](testsupport::ScriptedPrompter &p) {
+             p.answer(Answer::OK, kCountQuestion).answerSaveFile(blocker + QStringLiteral("/out")).answer(Answer::OK);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        state_.control.gbReloadLog = true;
+        prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"));
+        way.after(prompter_);
+        EXPECT_FALSE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+        EXPECT_FALSE(state_.control.gbReloadLog);
+        EXPECT_FALSE(state_.ld22.gbLD22Saved);
+        for (int n : marked)
+            EXPECT_TRUE(grid().isMarked(n)) << n;
+        prompter_.verifyAllUsed();
+    }
+    // No: the screen closes without a save.
+    prompter_.answer(Answer::No, QStringLiteral("Save current load22 file ?"));
     EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
     // After a save the question is not asked.
     prompter_.answer(Answer::OK, kCountQuestion).answerSaveFile(dir_.filePath(QStringLiteral("out")));

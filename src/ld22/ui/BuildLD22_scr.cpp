@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolTip>
@@ -185,12 +186,32 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
         side->addWidget(button);
     side->addWidget(change_list_);
 
-    auto *body = new QHBoxLayout(this);
+    // The last save, said here at once (the main window says it too, once the screen is left).
+    save_info_ = new QPlainTextEdit(this);
+    save_info_->setObjectName(QStringLiteral("save_info"));
+    save_info_->setAccessibleName(QStringLiteral("Saved file"));
+    save_info_->setReadOnly(true);
+    save_info_->setFocusPolicy(Qt::NoFocus);
+    save_info_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    save_info_->setFixedHeight(save_info_->fontMetrics().lineSpacing() * 3 + 2 * save_info_->frameWidth() + 8);
+    save_info_->hide();
+    auto mainWindowInfo = std::move(hooks_.save.showSaveInfo);
+    hooks_.save.showSaveInfo = [this, mainWindowInfo](const QString &text) {
+        if (mainWindowInfo)
+            mainWindowInfo(text);
+        save_info_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        save_info_->show();
+    };
+
+    auto *body = new QHBoxLayout;
     body->addWidget(grdPkg_, 1);
     body->addLayout(side);
+    auto *whole = new QVBoxLayout(this);
+    whole->addLayout(body, 1);
+    whole->addWidget(save_info_);
 
     auto *menus = new QMenuBar(this);
-    body->setMenuBar(menus);
+    whole->setMenuBar(menus);
     QMenu *file = menus->addMenu(QStringLiteral("&File"));
     action(file, QStringLiteral("&Load"), "fil_load", [this] { cmd_load_Click(); });
     fil_save_ = action(file, QStringLiteral("&Save"), "fil_save", [this] { cmd_save_Click(); });
@@ -223,9 +244,9 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
            [this] { viewList(QStringLiteral("Generic Systems")); });
     action(options, QStringLiteral("View &Errors Features"), "opt_viewerrors",
            [this] { viewList(fields_.fileName + QStringLiteral("  Error Listing")); });
-    mnuISM_ = menus->addMenu(QStringLiteral("ISM"));
+    mnuISM_ = menus->addMenu(QStringLiteral("&ISM"));
     mnuISM_->menuAction()->setObjectName(QStringLiteral("mnuISM"));
-    action(mnuISM_, QStringLiteral("View ISM"), "ism_view", [this] {
+    action(mnuISM_, QStringLiteral("&View ISM"), "ism_view", [this] {
         frmISMValues editor(state_, this);
         runDialog(editor);
     });

@@ -9,10 +9,10 @@
 // counted again after every change and when a dialog opened here closes.
 //
 // Every way of closing runs the close step once (ld22::CloseStep): the save question; a save it
-// started that failed keeps the screen open.
+// started that was cancelled or failed keeps the screen open.
 //
 // Children by objectName: "grdPkg", "name_panel", "lbrelease", "PkgIndexMarker",
-// "total_pkgs_panel", "change_list", "cmd_load", "cmd_save", "cmd_toggle", "cmd_exit"; menu
+// "total_pkgs_panel", "change_list", "save_info" (the file the last save wrote), "cmd_load", "cmd_save", "cmd_toggle", "cmd_exit"; menu
 // actions "fil_load", "fil_save", "fil_print", "fil_clear", "fil_exit", "opt_add", "fil_compare",
 // "opt_memory", "opt_vieworder", "opt_viewgeneric", "opt_viewerrors", "mnuISM" (its menu action),
 // "ism_view".
@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
 struct LoadState;
@@ -123,6 +124,7 @@ private:
     QLabel *PkgIndexMarker_;
     QLabel *total_pkgs_panel_;
     QListWidget *change_list_;
+    QPlainTextEdit *save_info_;
     QPushButton *cmd_load_;
     QPushButton *cmd_save_;
     QPushButton *cmd_toggle_;

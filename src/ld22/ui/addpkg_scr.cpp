@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,7 +26,7 @@ QFont Courier(double size) {
 
 addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QStringList &ld22Changes,
                        const QString &release, const QString &appTitle, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ld22Changes_(ld22Changes),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), grid_(grid), ld22Changes_(ld22Changes),
       appTitle_(appTitle) {
     setObjectName(QStringLiteral("addpkg_scr"));
     setWindowTitle(QStringLiteral("Add Features"));
@@ -42,6 +43,8 @@ addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QS
     remove->setObjectName(QStringLiteral("cmd_remove_package"));
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("cmd_ok"));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmd_cancel"));
     change_List_ = new QListWidget(this);
     change_List_->setObjectName(QStringLiteral("change_List"));
     change_List_->setFont(Courier(9.75));
@@ -59,7 +62,15 @@ addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QS
     package_txt_->setAccessibleName(QStringLiteral("Feature number"));
     layout->addWidget(logged, 0, 2);
     layout->addWidget(change_List_, 1, 2, 4, 1);
-    layout->addWidget(ok, 5, 2);
+    auto *closing = new QHBoxLayout;
+    closing->addStretch();
+    closing->addWidget(ok);
+    closing->addWidget(cancel);
+    layout->addLayout(closing, 5, 2);
+
+    opened_.reserve(static_cast<std::size_t>(grid.cellCount()));
+    for (int n = 0; n < grid.cellCount(); ++n)
+        opened_.push_back(grid.state(n));
 
     try {
         model_ = std::make_unique<ld22::AddFeatures>(grid, mnemonics, ld22Changes, release);
@@ -70,6 +81,7 @@ addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QS
     connect(add, &QPushButton::clicked, this, &addpkg_scr::cmd_add_package_Click);
     connect(remove, &QPushButton::clicked, this, &addpkg_scr::cmd_remove_package_Click);
     connect(ok, &QPushButton::clicked, this, &addpkg_scr::cmd_ok_Click);
+    connect(cancel, &QPushButton::clicked, this, &addpkg_scr::cmd_cancel_Click);
     connect(package_list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { package_list_Click(package_list_->row(item)); });
     connect(package_list_, &QListWidget::itemDoubleClicked, this,
@@ -131,8 +143,15 @@ void addpkg_scr::package_list_DblClick(int row) {
 }
 
 void addpkg_scr::done(int result) {
-    // Unload: the change log goes back to the LD22 screen.
-    if (model_)
-        ld22Changes_ = model_->closingChanges();
+    if (result == QDialog::Accepted) {
+        // Unload: the change log goes back to the LD22 screen.
+        if (model_)
+            ld22Changes_ = model_->closingChanges();
+    } else {
+        const ld22::PackageGrid::Batch batch(grid_);
+        for (int n = 0; n < grid_.cellCount() && n < static_cast<int>(opened_.size()); ++n)
+            if (grid_.state(n) != opened_[static_cast<std::size_t>(n)])
+                grid_.setState(n, opened_[static_cast<std::size_t>(n)]);
+    }
     QDialog::done(result);
 }

@@ -1,9 +1,10 @@
 // The Add Features dialog of the LD22 screen: every feature of the release with its mark, an entry
 // box for a feature number, Add and Remove, and the change log. Each change is made at once in the
-// package grid; closing (OK, the only way) hands the change log to the LD22 screen.
+// package grid; OK hands the change log to the LD22 screen. Cancel (and Esc) takes back every
+// change made since the dialog opened: the grid's marks and the LD22 screen's log stay as they were.
 //
 // Children by objectName: "package_list", "package_txt", "cmd_add_package", "cmd_remove_package",
-// "cmd_ok", "change_List".
+// "cmd_ok", "cmd_cancel", "change_List".
 #pragma once
 
 #include "ld22/FeatureSelection.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -18,6 +20,7 @@ class QPushButton;
 
 namespace ld22 {
 class PackageGrid;
+enum class CellState;
 }
 
 class addpkg_scr : public QDialog {
@@ -34,9 +37,7 @@ public:
     void package_list_Click(int row);
     void package_list_DblClick(int row);
     void cmd_ok_Click() { accept(); }
-
-    // No control box: Escape does not close it.
-    void reject() override {}
+    void cmd_cancel_Click() { reject(); }
 
 protected:
     void done(int result) override;
@@ -45,6 +46,8 @@ private:
     void show(const ld22::SelectionMessage &message);
     void refresh();
 
+    ld22::PackageGrid &grid_;
+    std::vector<ld22::CellState> opened_;   // the grid's cells as the dialog found them
     std::unique_ptr<ld22::AddFeatures> model_;
     QStringList &ld22Changes_;
     QString appTitle_;

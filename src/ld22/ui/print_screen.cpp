@@ -182,21 +182,17 @@ void print_screen::PrintLD22Listing() {
             input.otherFileLines = FileLines(state_.ld22.gsLD22FilePath);
         // Where no printer is set up, the printer dialog offers printing to a PDF file, as the
         // reports' printing does; cancelling it prints nothing.
-        platform::PrintTarget target = platform::CurrentPrintTarget();
-        QString chosenFile;
-        if (platform::NoSystemPrinter(target)) {
-            platform::PrinterSetup setup;
-            setup.outputFile = QDir(state_.output.gaFavouriteFolders[0]).filePath(QStringLiteral("LD22 Listing.pdf"));
-            if (!platform::Prompter::instance().printer(setup)) {
-                panel3d1_->hide();
-                panel3d2_->hide();
-                QGuiApplication::restoreOverrideCursor();
-                return;
-            }
-            if (!setup.outputFile.isEmpty())
-                target = platform::PrintTarget::pdf(chosenFile = setup.outputFile);
+        const bool asked = platform::NoSystemPrinter(platform::CurrentPrintTarget());
+        const std::optional<platform::PrintTarget> target =
+            platform::ChoosePrintTarget(state_.output.gaFavouriteFolders[0], QStringLiteral("LD22 Listing"));
+        if (!target) {
+            panel3d1_->hide();
+            panel3d2_->hide();
+            QGuiApplication::restoreOverrideCursor();
+            return;
         }
-        auto printer = platform::OpenPrinter(QStringLiteral("LD22 Listing"), target);
+        const QString chosenFile = asked ? target->pdfFile : QString();
+        auto printer = platform::OpenPrinter(QStringLiteral("LD22 Listing"), *target);
         panel3d2_->setText(QStringLiteral("Printing ..."));
         ld22::PrintLD22Listing(*printer, input);
         panel3d1_->hide();

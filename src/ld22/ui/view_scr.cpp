@@ -82,6 +82,11 @@ void view_scr::Form_Activate() {
         List1_->clear();
         if (state_.errors.gcolLoadErrors)
             List1_->addItems(*state_.errors.gcolLoadErrors);
+        if (List1_->count() == 0) {
+            // An empty list says so, in a line that cannot be picked.
+            auto *none = new QListWidgetItem(QStringLiteral("No error or warning was recorded during the load."), List1_);
+            none->setFlags(Qt::NoItemFlags);
+        }
         platform::TurnMessageLoop();
         break;
     case ld22::ViewMode::GenericSystems:

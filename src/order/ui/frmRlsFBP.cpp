@@ -208,7 +208,7 @@ void frmRlsFBP::buildLayout() {
     txtLostPkg_->setObjectName(QStringLiteral("txtLostPkg"));
     txtLostPkg_->setReadOnly(true);
     txtLostPkg_->setGeometry(8, 122, 272, 44);
-    cmdOptionalSelect_ = new QPushButton(QStringLiteral("Optional Features..."), levels);
+    cmdOptionalSelect_ = new QPushButton(QStringLiteral("&Optional Features..."), levels);
     cmdOptionalSelect_->setObjectName(QStringLiteral("cmdOptionalSelect"));
     cmdOptionalSelect_->setGeometry(150, 170, 130, 24);
     connect(lstService_, &QListWidget::currentRowChanged, this, [this] { lstService_Click(); });
@@ -525,7 +525,7 @@ void frmRlsFBP::setUpGenerateCommand() {
     const bool is34 = Is34(state_);
     QString caption;
     if (CalaOrNa(state_))
-        caption = upgradeTo || !is34 ? QStringLiteral("Save && Send TLI file") : QStringLiteral("Save && Send Site-Survey file only");
+        caption = upgradeTo || !is34 ? QStringLiteral("Save && Send &TLI file") : QStringLiteral("Save && Send Site-Survey file &only");
     else
         caption = upgradeTo || !is34 ? QStringLiteral("Generate an Upload file for &KVOS")
                                      : QStringLiteral("Generate Site-Survey File only for &KVOS");

@@ -8,6 +8,7 @@
 #include "platform/print/PageSpool.h"
 #include "platform/print/Paper.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMutex>
@@ -322,6 +323,23 @@ std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName) { return OpenPr
 
 bool NoSystemPrinter(const PrintTarget &target) {
     return !target.recording && target.pdfFile.isEmpty() && QPrinterInfo::defaultPrinter().isNull();
+}
+
+PrinterSetup ProposedPrinterSetup(const QString &folder, const QString &document) {
+    PrinterSetup setup;
+    if (NoSystemPrinter(CurrentPrintTarget()))
+        setup.outputFile = QDir(folder).filePath(document + QStringLiteral(".pdf"));
+    return setup;
+}
+
+std::optional<PrintTarget> ChoosePrintTarget(const QString &folder, const QString &document) {
+    const PrintTarget current = CurrentPrintTarget();
+    if (!NoSystemPrinter(current))
+        return current;
+    PrinterSetup setup = ProposedPrinterSetup(folder, document);
+    if (!Prompter::instance().printer(setup))
+        return std::nullopt;
+    return setup.outputFile.isEmpty() ? current : PrintTarget::pdf(setup.outputFile);
 }
 
 std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarget &target) {

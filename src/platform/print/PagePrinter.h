@@ -13,11 +13,14 @@
 // printer's default paper, else the locale's).
 #pragma once
 
+#include "platform/Prompter.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -183,5 +186,15 @@ std::unique_ptr<PagePrinter> OpenPrinter(const QString &docName, const PrintTarg
 
 // True when the target is the system's printer and the system has no default printer set up.
 bool NoSystemPrinter(const PrintTarget &target);
+
+// The one rule of where a printout is proposed when it cannot go to a printer: the printer
+// dialog's setup for a printout named document, a PDF file "<document>.pdf" in folder (the
+// favourite folder of that kind of output) when no system printer is set up; where one is, an
+// empty setup, so that the dialog proposes the printer.
+PrinterSetup ProposedPrinterSetup(const QString &folder, const QString &document);
+// Where a printout that has no printer dialog of its own goes: the current target; where that is
+// the system's printer and none is set up, the printer dialog with the proposal above (a PDF file
+// once the user confirms it). nullopt: the user cancelled the dialog.
+std::optional<PrintTarget> ChoosePrintTarget(const QString &folder, const QString &document);
 
 }  // namespace platform

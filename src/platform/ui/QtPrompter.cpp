@@ -183,8 +183,15 @@ std::optional<QString> QtPrompter::input(const InputRequest &request) {
     return dialog.textValue();
 }
 
+namespace {
+bool InWorkFolder(const QString &path);
+}  // namespace
+
 QString QtPrompter::openFile(const FileRequest &request) {
-    QString start = request.directory;
+    // The work folder holds the program's own copies, never a file the user means to open.
+    QString start = request.directory.isEmpty() || !InWorkFolder(request.directory + QStringLiteral("/x"))
+                        ? request.directory
+                        : saveFolder(QString());
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
     return QFileDialog::getOpenFileName(owner(), titleOf(request.title), start, request.filter);
@@ -232,12 +239,15 @@ bool InWorkFolder(const QString &path) { return InFolder(path, Paths::workFolder
 }  // namespace
 
 QString QtPrompter::saveFolder(const QString &asked) const {
-    if (!asked.isEmpty() && QFileInfo(asked).isDir() && !InWorkFolder(asked + QStringLiteral("/x")))
+    // A folder the user set (a favourite folder of the System Defaults) is where they want it; the
+    // default folder, which every favourite starts as, gives way to the folder saved into last.
+    const bool chosen = !asked.isEmpty() && QFileInfo(asked).isDir() && !InWorkFolder(asked + QStringLiteral("/x")) &&
+                        QDir(asked) != QDir(Paths::documentsFolder());
+    if (chosen)
         return asked;
     if (!lastSaveFolder_.isEmpty() && QFileInfo(lastSaveFolder_).isDir())
         return lastSaveFolder_;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return Paths::documentsFolder();
 }
 
 void QtPrompter::refuseWorkFolder(const QString &title) {

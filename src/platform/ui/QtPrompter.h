@@ -51,8 +51,8 @@ private:
     // The window a question opens centred on.
     QWidget *owner() const;
     // Where a save, folder or print-to-file dialog opens: the folder asked for unless that is the
-    // program's own work folder (or inside it), else the folder of the last save, else the user's
-    // documents folder (or home).
+    // program's own work folder (or inside it) or the default folder, else the folder of the last
+    // save, else the default folder (the user's documents folder, or home).
     QString saveFolder(const QString &asked) const;
     // The box that refuses a place in the work folder.
     void refuseWorkFolder(const QString &title);

@@ -1,6 +1,9 @@
 // Captions shown whole, windows on screen, and the focus in the window that opens.
 #include "platform/ui/WindowCare.h"
 
+#include <QKeyEvent>
+#include <QRadioButton>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -347,6 +350,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && MoveOptionChoice(watched, event))
+            return true;
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (CaredFor(w)) {
@@ -486,6 +491,34 @@ void TakeFocus(QWidget *window) {
     }
     if (QPushButton *button = DefaultButton(window))
         button->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool MoveOptionChoice(QObject *watched, QEvent *event) {
+    auto *from = qobject_cast<QRadioButton *>(watched);
+    if (!from || !from->autoExclusive() || !from->parentWidget() || from->group())
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Right: case Qt::Key_Down: step = 1; break;
+    case Qt::Key_Left: case Qt::Key_Up: step = -1; break;
+    default: return false;
+    }
+    // The group in the order the Tab key would visit it.
+    QList<QRadioButton *> group;
+    for (QRadioButton *b : from->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+        if (b == from || (b->autoExclusive() && !b->group() && b->isEnabled() && b->isVisibleTo(b->window())))
+            group << b;
+    if (group.size() < 2)
+        return false;
+    const qsizetype at = group.indexOf(from);
+    QRadioButton *to = group.at((at + step + group.size()) % group.size());
+    to->setFocus(Qt::TabFocusReason);
+    if (!to->isChecked())
+        to->click();
+    return true;
 }
 
 void InstallWindowCare(QApplication &app) { app.installEventFilter(new WindowCare(&app)); }

@@ -56,4 +56,10 @@ void TakeFocus(QWidget *window);
 // on its first show while the program is the active application.
 void InstallWindowCare(QApplication &app);
 
+// Option buttons (auto-exclusive radio buttons of one parent) answer the arrow keys as option
+// buttons do: Right and Down go to the next enabled, shown button of the group, Left and Up to the
+// previous one, round the ends, and choose it, whether or not the button left was chosen.
+// Returns true when it took the key. Part of the window care; open for a test of a lone form.
+bool MoveOptionChoice(QObject *watched, QEvent *event);
+
 }  // namespace platform::ui

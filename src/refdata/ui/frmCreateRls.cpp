@@ -319,8 +319,20 @@ void frmCreateRls::mnuExport_Click() {
     if (folder.isEmpty())
         return;
     try {
+        // Release files of an earlier export are replaced only when the user says so.
+        const QStringList present = refdata::ExportedFilesIn(state_.env, folder);
+        if (!present.isEmpty() &&
+            platform::Prompter::instance().message(
+                QStringLiteral("%1 release files are already in\r").arg(present.size()) + folder +
+                    QStringLiteral("\rDo you want to replace them?"),
+                platform::Buttons::YesNo, platform::Icon::Question, state_.env.gsAppTitle) != platform::Answer::Yes) {
+            status_line_->setText(QStringLiteral("Export cancelled"));
+            return;
+        }
         const QStringList written = refdata::ExportReleasesToTxt(state_.env, folder);
-        status_line_->setText(QStringLiteral("%1 release files written to ").arg(written.size()) + folder);
+        // The status line is too narrow for a folder: the box names it whole.
+        status_line_->setText(QStringLiteral("%1 release files written").arg(written.size()));
+        info(QStringLiteral("%1 release files written to\r").arg(written.size()) + folder);
     } catch (...) {
         showFailure();
     }

@@ -135,7 +135,17 @@ void pkgdiffscr::cmd_print_Click() {
     panel3d2_->repaint();
     panel3d2_->setText(QStringLiteral("Printing ..."));
     try {
-        const std::unique_ptr<platform::PagePrinter> printer = platform::OpenPrinter(QStringLiteral("Release Comparison Report"));
+        // Without a printer the printer dialog offers a PDF file, as every printout of the program.
+        const bool asked = platform::NoSystemPrinter(platform::CurrentPrintTarget());
+        const std::optional<platform::PrintTarget> target =
+            platform::ChoosePrintTarget(state_.output.gaFavouriteFolders[2], QStringLiteral("Release Comparison Report"));
+        if (!target) {
+            panel3d2_->hide();
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        const std::unique_ptr<platform::PagePrinter> printer =
+            platform::OpenPrinter(QStringLiteral("Release Comparison Report"), *target);
         reports::ComparisonPrintout printout;
         printout.version = state_.env.gsVersion;
         printout.currentRelease = current_release_->text();
@@ -144,7 +154,9 @@ void pkgdiffscr::cmd_print_Click() {
         printout.added = Entries(*lstAdded_);
         printout.dropped = Entries(*lstDropped_);
         reports::PrintReleaseComparison(*printer, printout);
-        message(QStringLiteral("Comparison result sent to printer"), false);
+        message(asked && !target->pdfFile.isEmpty() ? target->pdfFile + QStringLiteral(" has been saved")
+                                                    : QStringLiteral("Comparison result sent to printer"),
+                false);
     } catch (...) {
         message(platform::Caught(std::current_exception()).description, true);
     }

@@ -230,7 +230,7 @@ void frmLoadOptions::buildWidgets() {
     tbsOptions_->addTab(newPage, QStringLiteral("New"));
     tbsOptions_->addTab(existingPage, QStringLiteral("Existing"));
 
-    cmdLast_ = new QPushButton(QStringLiteral("Previous"), this);
+    cmdLast_ = new QPushButton(QStringLiteral("&Previous"), this);
     named(cmdLast_, u"cmdLast");
     cmdLast_->setAutoDefault(false);
     cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
@@ -371,11 +371,15 @@ void frmLoadOptions::updateOkEnabled() {
 }
 
 bool frmLoadOptions::eventFilter(QObject *watched, QEvent *event) {
-    // Enter on the agreement box toggles it.
+    // Enter on the agreement box ticks it; once ticked, Enter is the default button's, as
+    // everywhere else in the window (it never takes the agreement back).
     if (watched == chkAgree_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            chkAgree_->toggle();
+            if (chkAgree_->isChecked())
+                cmdOK_->click();
+            else
+                chkAgree_->toggle();
             return true;
         }
     }
@@ -462,8 +466,8 @@ void frmLoadOptions::Dir1_Change() {
 void frmLoadOptions::cmdFavorite_Click() {
     QString favourite = state_.output.gaFavouriteFolders[0];
     auto replaceFavourite = [&] {
-        // The favourite LOG folder is gone: the program folder takes its place, also in the settings.
-        const QString program = platform::Paths::workFolder();
+        // The favourite LOG folder is gone: the default folder takes its place, also in the settings.
+        const QString program = platform::Paths::documentsFolder();
         QApplication::beep();
         platform::Prompter::instance().message(QStringLiteral("Your favorite directory for LOG files") + u'\r' + u'(' +
                                                    favourite + QStringLiteral(") is no longer available.") + u'\r' +

@@ -270,9 +270,10 @@ void sys_defaults_scr::Form_Load() {
         shell::ReadUserDetails(mUser_);
         showUserDetails();
 
-        const QString dfltDir = shell::ReadDefaultFolder(ProgramFolder());
+        // The folders the user sees start as the documents folder, not the hidden work folder.
+        const QString dfltDir = shell::ReadDefaultFolder(platform::Paths::documentsFolder());
         state_.output.gaFavouriteFolders = shell::ReadFavouriteFolders(dfltDir);
-        shell::CheckFavouriteFolders(state_, ProgramFolder());
+        shell::CheckFavouriteFolders(state_, platform::Paths::documentsFolder());
         loadPathGridfromArray();
 
         state_.env.gsDfltExt = shell::ReadDefaultExtension();
@@ -476,6 +477,15 @@ void sys_defaults_scr::txtMaxBufferSearch_Change() {
         return;
     }
     txtMaxBufferSearch_->setText(QString::number(state_.env.giMaxBuffer));
+    tellWrongPassword(entry, QStringLiteral("Buffer Max. was not changed."));
+}
+
+void sys_defaults_scr::tellWrongPassword(const QString &entry, const QString &kept) {
+    // A cancelled box (no entry) needs no word; a wrong entry is told, with what stays as it was.
+    if (entry.isEmpty())
+        return;
+    platform::Prompter::instance().message(QStringLiteral("The administrator password is not correct.\r") + kept,
+                                           Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
 }
 
 void sys_defaults_scr::txtMaxBufferSearch_LostFocus() {
@@ -528,6 +538,7 @@ void sys_defaults_scr::cmd_ok_Click() {
                                                       QStringLiteral("Access PassWord"));
         if (!shell::IsSiteLockPassword(entry)) {
             selectSite(mStoredSite_);
+            tellWrongPassword(entry, QStringLiteral("The site location was not changed."));
             return;
         }
     }

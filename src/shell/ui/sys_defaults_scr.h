@@ -100,6 +100,8 @@ private:
     // The default site and region become the session's, shown in the main window's site box; the
     // user details become the session's user.
     void applyToSession();
+    // A wrong administrator password (not a cancelled box) is told, with what stays as it was.
+    void tellWrongPassword(const QString &entry, const QString &kept);
 
     LoadState &state_;
     shell::AdminLocks &locks_;

@@ -41,14 +41,14 @@ frmCancelSend::frmCancelSend(LoadState &state, TerminalLink &link, QWidget *pare
     taskNo_->setEnabled(false);
     taskNo_->setAlignment(Qt::AlignCenter);
     taskNo_->setFont(QFont(QStringLiteral("Arial Black"), 8));
-    cmdSendCR_ = new QPushButton(QStringLiteral("Send <CR>"), this);
+    cmdSendCR_ = new QPushButton(QStringLiteral("Send <&CR>"), this);
     cmdSendCR_->setObjectName(QStringLiteral("cmdSendCR"));
     cmdSendCR_->setDefault(true);
     cmdSendCR_->setAutoDefault(false);
     command1_ = new QPushButton(QStringLiteral("Cancel"), this);
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setAutoDefault(false);
-    cmdHelp_ = new QPushButton(QStringLiteral("Help"), this);
+    cmdHelp_ = new QPushButton(QStringLiteral("&Help"), this);
     cmdHelp_->setObjectName(QStringLiteral("cmdHelp"));
     cmdHelp_->setAutoDefault(false);
     auto *grid = new QGridLayout(this);

@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -427,6 +429,8 @@ void frmProperty::cmdOK_Click() {
             txtHostName_->setFocus();
             return;
         }
+        if (!openTypedCapture())
+            return;
         connectTelnet();
         if (t.gTelnetErrorNo > 0 || term->tntTelnet()->state() != platform::line::TelnetLine::kConnected) {
             if (t.gTelnetErrorNo > 0)
@@ -443,10 +447,36 @@ void frmProperty::cmdOK_Click() {
                                                      QString::number(t.gConnection.TelnetPort));
         term->panel(QStringLiteral("Port"))->setEnabled(true);
         term->Form_Resize();
-    } else if (!connectSerial()) {
+    } else if (!openTypedCapture() || !connectSerial()) {
         return;
     }
     finishConnect(true);
+}
+
+bool frmProperty::openTypedCapture() {
+    const QString typed = vb::Trim(retrieved_file_name_->text());
+    if (typed.isEmpty() || state_.terminal.gCaptureFileNo != 0)
+        return true;
+    // A bare name goes where the LOG file dialog would have opened.
+    const QString path = QFileInfo(typed).isRelative()
+                             ? QDir(state_.output.gaFavouriteFolders[0]).absoluteFilePath(typed)
+                             : QDir::cleanPath(typed);
+    auto &prompter = platform::Prompter::instance();
+    if (QFileInfo::exists(path) &&
+        prompter.message(path + QStringLiteral(" already exists.\rDo you want to replace it?"), platform::Buttons::YesNo,
+                         platform::Icon::Exclamation, state_.env.gsAppTitle) != platform::Answer::Yes) {
+        retrieved_file_name_->setFocus();
+        return false;
+    }
+    try {
+        terminal()->captureFile().openPath(path);
+    } catch (...) {
+        const platform::CaughtError caught = platform::Caught();
+        prompter.message(QStringLiteral("Error opening the file: ") + QString::number(caught.number) + u'\r' + caught.description);
+        retrieved_file_name_->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void frmProperty::connectTelnet() {

@@ -81,6 +81,9 @@ private:
     void connectTelnet();
     bool connectSerial();
     void finishConnect(bool prepareMenus);
+    // A LOG file name typed into the box (no file open yet) becomes the capture before the line
+    // opens, as if chosen in its dialog; false when the user keeps an existing file or it fails.
+    bool openTypedCapture();
     void openAddressBook(int mode);
     void setHint(const QString &text);
 

@@ -133,23 +133,23 @@ void frmDynaScript::buildMenus() {
     };
     auto addSeparator = [](QMenu *menu, const char *name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
 
-    QMenu *file = addMenu("mnuFile", QStringLiteral("File"));
-    addItem(file, "mnuNew", QStringLiteral("New Script"), [this] { emit OnNewScriptClick(); });
+    QMenu *file = addMenu("mnuFile", QStringLiteral("&File"));
+    addItem(file, "mnuNew", QStringLiteral("&New Script"), [this] { emit OnNewScriptClick(); });
     addSeparator(file, "mnuSeparator1");
-    mnuSaveAs_ = addItem(file, "mnuSaveAs", QStringLiteral("Save As..."), [this] { emit OnSaveClick(); });
-    addItem(file, "mnuReset", QStringLiteral("Reset Scripts List"), [this] { emit OnResetClick(); });
+    mnuSaveAs_ = addItem(file, "mnuSaveAs", QStringLiteral("Save &As..."), [this] { emit OnSaveClick(); });
+    addItem(file, "mnuReset", QStringLiteral("&Reset Scripts List"), [this] { emit OnResetClick(); });
     addSeparator(file, "mnuSeparator2");
     // "Save All && Exit": the doubled ampersand of a menu caption shows as one.
-    addItem(file, "mnuSaveExit", QStringLiteral("Save All && Exit"), [this] { cmdOK_Click(); });
-    addItem(file, "mnuExit", QStringLiteral("Exit without Saving"), [this] { cmdCancel_Click(); });
+    addItem(file, "mnuSaveExit", QStringLiteral("&Save All && Exit"), [this] { cmdOK_Click(); });
+    addItem(file, "mnuExit", QStringLiteral("E&xit without Saving"), [this] { cmdCancel_Click(); });
 
-    QMenu *lines = addMenu("mnuCommandLine", QStringLiteral("Command line"));
-    mnuAddBefore_ = addItem(lines, "mnuAddBefore", QStringLiteral("Add before"), [this] { cmdAddbefore_Click(); });
-    mnuAddAfter_ = addItem(lines, "mnuAddAfter", QStringLiteral("Add after"), [this] { cmdAddAfter_Click(); });
+    QMenu *lines = addMenu("mnuCommandLine", QStringLiteral("&Command line"));
+    mnuAddBefore_ = addItem(lines, "mnuAddBefore", QStringLiteral("Add &before"), [this] { cmdAddbefore_Click(); });
+    mnuAddAfter_ = addItem(lines, "mnuAddAfter", QStringLiteral("Add &after"), [this] { cmdAddAfter_Click(); });
     addSeparator(lines, "mnuSeparator3");
-    mnuReplace_ = addItem(lines, "mnuReplace", QStringLiteral("Replace"), [this] { cmdReplace_Click(); });
+    mnuReplace_ = addItem(lines, "mnuReplace", QStringLiteral("&Replace"), [this] { cmdReplace_Click(); });
     addSeparator(lines, "mnuSeparator4");
-    mnuRemove_ = addItem(lines, "mnuRemove", QStringLiteral("Remove"), [this] { cmdRemove_Click(); });
+    mnuRemove_ = addItem(lines, "mnuRemove", QStringLiteral("Re&move"), [this] { cmdRemove_Click(); });
 }
 
 void frmDynaScript::buildControls() {
@@ -178,19 +178,19 @@ void frmDynaScript::buildControls() {
     // Colour &H00C00000& of the design is blue 0xC0 (the runtime writes colours as BGR).
     const QString blue = QStringLiteral("color: #0000c0;");
 
-    lbScriptName_ = label(client_, "lbScriptName", QStringLiteral("Select a Script:"), Place(120, 120, 1455, 255));
+    lbScriptName_ = label(client_, "lbScriptName", QStringLiteral("Select a Scrip&t:"), Place(120, 120, 1455, 255));
     lbScriptName_->setFont(CaptionFont(false));
     lbScriptName_->setStyleSheet(blue);
     cboScripts_ = new QComboBox(client_);
     cboScripts_->setObjectName(QStringLiteral("cboScripts"));
     cboScripts_->setEditable(false);
     cboScripts_->setGeometry(Place(1680, 120, 2055, 315));
-    cmdNew_ = button(client_, "cmdNew", QStringLiteral("New"), Place(3840, 120, 1215, 375));
+    cmdNew_ = button(client_, "cmdNew", QStringLiteral("&New"), Place(3840, 120, 1215, 375));
     line1_ = rule(client_, "Line1", 1320, 4560, 600);
-    lbSend_ = label(client_, "lbSend", QStringLiteral("Send command..."), Place(120, 720, 1815, 255));
+    lbSend_ = label(client_, "lbSend", QStringLiteral("Sen&d command..."), Place(120, 720, 1815, 255));
     lbSend_->setFont(CaptionFont(true));
     lbSend_->setStyleSheet(blue);
-    lbSpecialCmds_ = label(client_, "lbSpecialCmds", QStringLiteral("Special Commands"), Place(4200, 720, 1455, 255));
+    lbSpecialCmds_ = label(client_, "lbSpecialCmds", QStringLiteral("S&pecial Commands"), Place(4200, 720, 1455, 255));
     auto *command = new ScriptTextBox(client_);
     txtCommand_ = command;
     txtCommand_->setObjectName(QStringLiteral("txtCommand"));
@@ -200,7 +200,7 @@ void frmDynaScript::buildControls() {
     lstSpecialCmd_->setObjectName(QStringLiteral("lstSpecialCmd"));
     lstSpecialCmd_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstSpecialCmd_->setGeometry(Place(4200, 960, 1455, 840));
-    label1_ = label(client_, "Label1", QStringLiteral("...and wait for ..."), Place(120, 1440, 1815, 255));
+    label1_ = label(client_, "Label1", QStringLiteral("...and &wait for ..."), Place(120, 1440, 1815, 255));
     label1_->setFont(CaptionFont(true));
     label1_->setStyleSheet(blue);
     auto *prompt = new ScriptTextBox(client_);
@@ -209,11 +209,11 @@ void frmDynaScript::buildControls() {
     txtPrompt_->setGeometry(Place(1800, 1440, 2295, 285));
     txtPrompt_->setMaxLength(32767);
     line2_ = rule(client_, "Line2", 1320, 4560, 1920);
-    cmdAddbefore_ = button(client_, "cmdAddbefore", QStringLiteral("Add before"), Place(120, 2040, 1215, 375));
-    cmdAddAfter_ = button(client_, "cmdAddAfter", QStringLiteral("Add after"), Place(1560, 2040, 1215, 375));
-    cmdReplace_ = button(client_, "cmdReplace", QStringLiteral("Replace"), Place(3000, 2040, 1215, 375));
-    cmdRemove_ = button(client_, "cmdRemove", QStringLiteral("Remove"), Place(4440, 2040, 1215, 375));
-    fraSequence_ = new QGroupBox(QStringLiteral("Sequences"), client_);
+    cmdAddbefore_ = button(client_, "cmdAddbefore", QStringLiteral("Add &before"), Place(120, 2040, 1215, 375));
+    cmdAddAfter_ = button(client_, "cmdAddAfter", QStringLiteral("Add &after"), Place(1560, 2040, 1215, 375));
+    cmdReplace_ = button(client_, "cmdReplace", QStringLiteral("&Replace"), Place(3000, 2040, 1215, 375));
+    cmdRemove_ = button(client_, "cmdRemove", QStringLiteral("Re&move"), Place(4440, 2040, 1215, 375));
+    fraSequence_ = new QGroupBox(QStringLiteral("Se&quences"), client_);
     fraSequence_->setObjectName(QStringLiteral("fraSequence"));
     fraSequence_->setGeometry(Place(0, 2520, 5655, 1695));
     lstCommands_ = new QListWidget(fraSequence_);
@@ -225,13 +225,13 @@ void frmDynaScript::buildControls() {
     lbSend_->setBuddy(txtCommand_);
     lbSpecialCmds_->setBuddy(lstSpecialCmd_);
     label1_->setBuddy(txtPrompt_);
-    lstCommands_->setAccessibleName(fraSequence_->title());
-    cmdSave_ = button(fraSequence_, "cmdSave", QStringLiteral("Save as..."), Place(4440, 360, 1095, 375));
-    cmdReset_ = button(fraSequence_, "cmdReset", QStringLiteral("Reset"), Place(4440, 840, 1095, 375));
+    lstCommands_->setAccessibleName(QStringLiteral("Sequences"));
+    cmdSave_ = button(fraSequence_, "cmdSave", QStringLiteral("&Save as..."), Place(4440, 360, 1095, 375));
+    cmdReset_ = button(fraSequence_, "cmdReset", QStringLiteral("R&eset"), Place(4440, 840, 1095, 375));
     cmdOK_ = button(client_, "cmdOK", QStringLiteral("OK"), Place(1800, 4320, 1215, 375));
     cmdOK_->setDefault(true);
     cmdCancel_ = button(client_, "cmdCancel", QStringLiteral("Cancel"), Place(3120, 4320, 1215, 375));
-    cmdApply_ = button(client_, "cmdApply", QStringLiteral("Apply"), Place(4440, 4320, 1215, 375));
+    cmdApply_ = button(client_, "cmdApply", QStringLiteral("Appl&y"), Place(4440, 4320, 1215, 375));
 
     connect(cboScripts_, &QComboBox::activated, this, [this](int) { emit OnScriptSelectionClick(); });
     connect(cmdNew_, &QPushButton::clicked, this, [this] { emit OnNewScriptClick(); });
@@ -662,7 +662,11 @@ void frmDynaScript::closeEvent(QCloseEvent *event) {
     }
 }
 
-void frmDynaScript::reject() {}
+void frmDynaScript::reject() {
+    if (loaded_) {
+        cmdCancel_Click();
+    }
+}
 
 // --- The interface seen by the script object -------------------------------------------------
 

@@ -125,7 +125,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // No button answers Escape: the dialog's own rejection does nothing.
+    // Escape is Cancel, as the Cancel button and "Exit without Saving".
     void reject() override;
 
 private:

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -215,6 +217,44 @@ TEST_F(BuildLd22ScrTest, theCloseQuestionComesOnceAndNotAfterASave) {
     EXPECT_EQ(prompter_.messages().size(), 1u);
 }
 
+// Exit, Esc and the close box, answered Yes to the save question, then Cancel on the save's next
+// box: the screen stays open as it was, the user's selection with it. A save from the screen names
+// its file on the screen at once.
+TEST_F(BuildLd22ScrTest, aCancelledSaveKeepsTheScreenAndASaveNamesItsFileThere) {
+    open(true);
+    state_.identity.gsSiteID = QStringLiteral("1234567");
+    state_.ld22.gsTnsTotal = QStringLiteral("12");
+    click(5, 0);   // the user's own change
+    const std::set<int> selected = marks();
+    ASSERT_TRUE(selected.count(5));
+    const std::function<void()> ways[] = {
+        [this] { button("cmd_exit")->click(); },
+        [this] { QTest::keyClick(view_, Qt::Key_Escape); },
+        [this] { screen_->close(); },
+    };
+    for (const auto &way : ways) {
+        prompter_.answer(Answer::Yes, QStringLiteral("Save current load22 file ?"));
+        prompter_.answer(Answer::Cancel, QStringLiteral("features selected."));
+        way();
+        prompter_.verifyAllUsed();
+        EXPECT_TRUE(screen_->isVisible());
+        EXPECT_EQ(marks(), selected);
+        EXPECT_FALSE(state_.ld22.gbLD22Saved);
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ld22_site"));
+    auto *info = screen_->findChild<QPlainTextEdit *>(QStringLiteral("save_info"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isVisible());
+    prompter_.answer(Answer::OK, QStringLiteral("features selected.")).answerSaveFile(file);
+    button("cmd_save")->click();
+    prompter_.verifyAllUsed();
+    EXPECT_TRUE(state_.ld22.gbLD22Saved);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(info->toPlainText().contains(file)) << info->toPlainText().toStdString();
+}
+
 TEST_F(BuildLd22ScrTest, theCountIsTakenAgainWhenADialogOfTheScreenCloses) {
     open(false);
     state_.features.gaVersionTable.redim(0, 4);
@@ -280,6 +320,16 @@ TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
         v.show();
         EXPECT_EQ(lines(v), *state.errors.gcolLoadErrors);
         EXPECT_FALSE(v.findChild<QPushButton *>(QStringLiteral("cmd_view"))->isVisible());
+    }
+    // A load without errors says so in a line that cannot be picked.
+    for (const std::optional<QStringList> &none : {std::optional<QStringList>(), std::optional<QStringList>(QStringList())}) {
+        LoadState clean;
+        clean.errors.gcolLoadErrors = none;
+        view_scr v(clean, QStringLiteral("/logs/site.log  Error Listing"));
+        v.show();
+        ASSERT_EQ(lines(v).size(), 1);
+        EXPECT_EQ(lines(v).at(0), QStringLiteral("No error or warning was recorded during the load."));
+        EXPECT_EQ(v.findChild<QListWidget *>(QStringLiteral("List1"))->item(0)->flags(), Qt::NoItemFlags);
     }
     {
         view_scr v(state, QStringLiteral("Generic Systems"));

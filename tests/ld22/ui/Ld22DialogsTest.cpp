@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,36 @@ TEST_F(Ld22DialogsTest, addFeaturesPaintsTheGridAtOnceAndHandsTheLogBackOnClose)
     click(&dialog, "cmd_ok");
     EXPECT_EQ(changes_,
               (QStringList{QStringLiteral("+ 120"), QStringLiteral("+ 150"), QStringLiteral("+ 219"), QStringLiteral("- 010")}));
+}
+
+// Cancel, by its button or by Esc, takes back what this opening changed: the grid's marks and
+// the screen's log are as before it, also for a change that undid a logged one.
+TEST_F(Ld22DialogsTest, addFeaturesCancelOrEscTakesBackThisOpeningsChanges) {
+    std::vector<ld22::CellState> before;
+    for (int n = 0; n < grid_.cellCount(); ++n)
+        before.push_back(grid_.state(n));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Cancel");
+        changes_ = {QStringLiteral("- 100"), QStringLiteral("+ 120")};
+        const QStringList logged = changes_;
+        addpkg_scr dialog(grid_, state_.ld22.gaFeatureMne, changes_, QStringLiteral("15.30"), state_.env.gsAppTitle);
+        dialog.QWidget::show();
+        enter(&dialog, "100", "cmd_add_package");
+        enter(&dialog, "150", "cmd_add_package");
+        enter(&dialog, "10", "cmd_remove_package");
+        ASSERT_TRUE(grid_.isMarked(150));
+        ASSERT_FALSE(grid_.isMarked(10));
+        if (byEscape)
+            QTest::keyClick(child<QWidget>(&dialog, "package_list"), Qt::Key_Escape);
+        else
+            click(&dialog, "cmd_cancel");
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(changes_, logged);
+        std::vector<ld22::CellState> after;
+        for (int n = 0; n < grid_.cellCount(); ++n)
+            after.push_back(grid_.state(n));
+        EXPECT_TRUE(after == before);
+    }
 }
 
 TEST_F(Ld22DialogsTest, capacityCheckSumsTheMarkedFeaturesOfTheDeliveredFile) {

@@ -5,6 +5,7 @@
 
 #include "OpenScreen.h"
 #include "order/ui/frmRlsFBP.h"
+#include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -16,6 +17,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/LoadStateJson.h"
+#include "platform/print/PagePrinter.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
@@ -106,6 +108,26 @@ TEST_F(ScreenOutputs, wiredForBoxesOfTheScreen) {
     digital->setText(QStringLiteral(" "));
     EXPECT_EQ(print(1), 2001);
     EXPECT_TRUE(screen_->isEnabled());
+}
+
+// Without a printer, each report is proposed as a PDF file in its favourite folder, named after
+// the report: the rule the LD22 listing and the release comparison follow too.
+TEST_F(ScreenOutputs, withoutAPrinterTheReportsAreProposedAsPdfInTheirFolders) {
+    if (!platform::NoSystemPrinter(platform::CurrentPrintTarget()))
+        GTEST_SKIP() << "this machine has a printer";
+    screen_->mb_IsSiteIdConfirmed = true;
+    screen_->mb_IsLostFeaturesAccepted = true;
+    for (QLineEdit *box : screen_->findChildren<QLineEdit *>())
+        if (box->parentWidget()->objectName().startsWith(u"fraWiredAlloc") && box->text().trimmed().isEmpty())
+            box->setText(QStringLiteral("0"));
+    state_.output.gaFavouriteFolders[2] = dir_.filePath(QStringLiteral("summaries"));
+    state_.output.gaFavouriteFolders[3] = dir_.filePath(QStringLiteral("details"));
+    for (const auto &[index, expected] : {std::pair{0, QStringLiteral("summaries/Summary Report.pdf")},
+                                          std::pair{1, QStringLiteral("details/Detailed Report.pdf")}}) {
+        prompter_.answerPrinter(std::nullopt);
+        EXPECT_EQ(print(index), platform::comperr::kOutputPrinterCancelled) << index;
+        EXPECT_EQ(prompter_.asked().back().printer.outputFile, dir_.filePath(expected)) << index;
+    }
 }
 
 TEST_F(ScreenOutputs, bothReportsPrintToPdfAfterTheSiteIdIsConfirmed) {

@@ -223,10 +223,10 @@ TEST_F(UpgradeScreenTest, generateCommandByRegionOperationTypeAndHardware) {
         bool button;
         bool menu;
     } cases[] = {
-        {"CALA", "Upgrade to Release 27.00", "Vanta 89", true, "Save && Send TLI file", true, true},
-        {"CALA", "Upgrade to Release 27.00", "Vanta 89", false, "Save && Send TLI file", false, true},
-        {"NA", "Site survey", "Vanta 34C", true, "Save && Send Site-Survey file only", true, true},
-        {"NA", "Site survey", "Vanta 89", true, "Save && Send TLI file", false, false},
+        {"CALA", "Upgrade to Release 27.00", "Vanta 89", true, "Save && Send &TLI file", true, true},
+        {"CALA", "Upgrade to Release 27.00", "Vanta 89", false, "Save && Send &TLI file", false, true},
+        {"NA", "Site survey", "Vanta 34C", true, "Save && Send Site-Survey file &only", true, true},
+        {"NA", "Site survey", "Vanta 89", true, "Save && Send &TLI file", false, false},
         {"EUROPE", "Upgrade to Release 27.00", "Vanta 34C", true, "Generate an Upload file for &KVOS", true, true},
         {"EUROPE", "Site survey", "Vanta 34C", false, "Generate Site-Survey File only for &KVOS", false, true},
         {"EUROPE", "Site survey", "Vanta 89", true, "Generate an Upload file for &KVOS", false, false},

@@ -472,6 +472,63 @@ TEST(QtPrompter, folderChooserOpensOutsideTheWorkFolderAndRefusesIt) {
     }
 }
 
+// Asked for the default folder (where every favourite folder starts), the folder chooser and the
+// save dialog open in the folder saved into last; a folder the user set stays where it is; a file
+// to open is never looked for in the work folder.
+TEST(QtPrompter, choosersOpenInTheFolderSavedIntoLastNotTheDefaultOrTheWorkFolder) {
+    QTemporaryDir dir;
+    const platform::ScopedUserFolders user(dir.filePath(QStringLiteral("user")));
+    const QString work = platform::Paths::workFolder();
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    const QString favourite = dir.filePath(QStringLiteral("favourite"));
+    ASSERT_TRUE(QDir().mkpath(saved) && QDir().mkpath(favourite) && QDir().mkpath(work));
+    const QString documents = platform::Paths::documentsFolder();
+    ASSERT_NE(documents, QDir(saved).absolutePath());
+    platform::ui::QtPrompter prompter;
+    const auto shownIn = [](QString &shown) {
+        return [&shown](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        };
+    };
+    QString shown;
+    testsupport::WhenModalOpens(shownIn(shown));
+    EXPECT_EQ(prompter.folder({QStringLiteral("Select the directory for the TXT files"), documents}), QString());
+    EXPECT_EQ(shown, QDir(documents).absolutePath()) << "nothing saved yet";
+
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(saved);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    ASSERT_EQ(prompter.folder({QStringLiteral("Select the directory for the TXT files"), documents}), QDir(saved).absolutePath());
+
+    const struct {
+        const char *name;
+        std::function<void()> ask;
+        QString expected;
+    } cases[] = {
+        {"folder, default asked", [&] { prompter.folder({QStringLiteral("Folder"), documents}); }, QDir(saved).absolutePath()},
+        {"save, default asked",
+         [&] { prompter.saveFile({QStringLiteral("Save"), QStringLiteral("Text Files (*.txt)"), documents, QString(), false}); },
+         QDir(saved).absolutePath()},
+        {"folder, favourite asked", [&] { prompter.folder({QStringLiteral("Folder"), favourite}); }, QDir(favourite).absolutePath()},
+        {"open, work folder asked",
+         [&] { prompter.openFile({QStringLiteral("View LD22 File"), QStringLiteral("All files (*)"), work, QString()}); },
+         QDir(saved).absolutePath()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        testsupport::WhenModalOpens(shownIn(shown));
+        c.ask();
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
 // Printing to a file follows the same rule: a file proposed in the work folder is proposed in the
 // folder of the last save instead, and a file typed into the work folder is refused and asked again.
 TEST(QtPrompter, printToFileProposesAndTakesAFileOutsideTheWorkFolder) {

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/StorageError.h"
 #include "refdata/ReleaseTable.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
@@ -159,6 +160,41 @@ TEST_F(CreateRlsTest, anExportThatCannotBeWrittenNamesTheFolderAndWhy) {
     EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Critical);
     QDir(txtFolder()).rmdir(QStringLiteral("19_32.txt"));
     prompter_.answerFolder(txtFolder());
+    // Files the failed export wrote before the folder in the way are there to be replaced.
+    if (!QDir(txtFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty())
+        prompter_.answer(Answer::Yes, QStringLiteral("Do you want to replace them?"));
+    prompter_.answer(Answer::OK, QStringLiteral("release files written to"));
     form_->mnuExport_Click();
     EXPECT_TRUE(QFileInfo(QDir(txtFolder()).filePath(QStringLiteral("19_32.txt"))).isFile());
+}
+
+// The export names the whole folder it wrote to; a second export into the same folder asks before
+// it replaces the files, and No leaves them as they are.
+TEST_F(CreateRlsTest, anExportNamesItsWholeFolderAndAsksBeforeReplacing) {
+    open();
+    const QString folder = QDir(txtFolder()).filePath(QStringLiteral("a folder whose name is far longer than the status line"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prompter_.answerFolder(folder);
+    prompter_.answer(Answer::OK, QStringLiteral("release files written to\r") + folder);
+    form_->mnuExport_Click();
+    prompter_.verifyAllUsed();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(prompter_.messages().back().text, QStringLiteral("%1 release files written to\r").arg(files.size()) + folder);
+    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Information);
+
+    const QString first = QDir(folder).filePath(files.first());
+    testsupport::WriteBytes(first, "kept\r\n");
+    prompter_.answerFolder(folder);
+    prompter_.answer(Answer::No, QStringLiteral("%1 release files are already in\r").arg(files.size()) + folder);
+    form_->mnuExport_Click();
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(prompter_.messages().back().buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(testsupport::ReadBytes(first), QByteArray("kept\r\n"));
+
+    prompter_.answerFolder(folder);
+    prompter_.answer(Answer::Yes, QStringLiteral("Do you want to replace them?"));
+    prompter_.answer(Answer::OK, QStringLiteral("release files written to"));
+    form_->mnuExport_Click();
+    EXPECT_NE(testsupport::ReadBytes(first), QByteArray("kept\r\n"));
 }

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -265,12 +266,24 @@ TEST_F(PrintoutTest, pdfHasTheSamePagesAndNoPrinterPrintsNothing) {
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+[2-9]"))));
 
-    // No printer on this machine: the printer's error, and the status panel hidden again.
+    // No printer on this machine: the printer dialog offers a PDF file in the reports' folder, as
+    // every printout of the program; cancelled, nothing is printed and nothing said.
     platform::SetPrintTarget(platform::PrintTarget::systemPrinter());
-    prompter_.answer(Answer::OK);
+    if (!platform::NoSystemPrinter(platform::CurrentPrintTarget()))
+        GTEST_SKIP() << "this machine has a printer";
+    state_.output.gaFavouriteFolders[2] = out.path();
+    const std::size_t before = prompter_.messages().size();
+    prompter_.answerPrinter(std::nullopt);
     window_->cmd_print_Click();
-    EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Exclamation);
-    EXPECT_NE(prompter_.messages().back().text, QStringLiteral("Comparison result sent to printer"));
+    EXPECT_EQ(prompter_.asked().back().printer.outputFile, out.filePath(QStringLiteral("Release Comparison Report.pdf")));
+    EXPECT_EQ(prompter_.messages().size(), before);
+    EXPECT_TRUE(window_->findChild<QLabel *>(QStringLiteral("panel3d2"))->isHidden());
+    platform::PrinterSetup chosen;
+    chosen.outputFile = out.filePath(QStringLiteral("chosen.pdf"));
+    prompter_.answerPrinter(chosen);
+    prompter_.answer(Answer::OK, chosen.outputFile + QStringLiteral(" has been saved"));
+    window_->cmd_print_Click();
+    EXPECT_TRUE(QFileInfo(chosen.outputFile).isFile());
     EXPECT_TRUE(window_->findChild<QLabel *>(QStringLiteral("panel3d2"))->isHidden());
 }
 

@@ -276,6 +276,18 @@ TEST_F(CommandLineTest, programArgumentsAreJoinedWithSingleBlanks) {
     shell::ReadCommandLine(again, {QStringLiteral("/l"), path(u"site one.log")});
     EXPECT_EQ(again.control.gCmdLineFile, path(u"site one.log"));
 
+    // A name relative to the current folder is made absolute at once, so the window title and the
+    // reports name the file wherever the current folder goes later.
+    {
+        const QString before = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        LoadState relative;
+        shell::ReadCommandLine(relative, {QStringLiteral("/l"), QStringLiteral("./site"), QStringLiteral("one.log")});
+        QDir::setCurrent(before);
+        EXPECT_EQ(relative.control.gStartupAction, 1);
+        EXPECT_EQ(relative.control.gCmdLineFile, path(u"site one.log"));
+    }
+
     // A faulty command line shows its box and leaves no action.
     LoadState faulty;
     faulty.env.gsAppTitle = state.env.gsAppTitle;

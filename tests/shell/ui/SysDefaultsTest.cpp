@@ -260,7 +260,16 @@ TEST_F(SysDefaultsTest, choosingUkBtNeedsTheSiteLockPassword) {
             prompter.answerInput(*c.entry ? std::optional<QString>(QString::fromUtf16(*c.entry)) : std::nullopt,
                                  QStringLiteral("Enter Admin. Password:"));
         }
+        // A wrong entry is told; a cancelled box says nothing.
+        const bool wrong = c.entry && *c.entry && !c.saved;
+        if (wrong)
+            prompter.answer(platform::Answer::OK,
+                            QStringLiteral("The administrator password is not correct.\rThe site location was not changed."));
         child<QPushButton>(w.get(), "cmd_ok")->click();
+        prompter.verifyAllUsed();
+        if (wrong) {
+            EXPECT_EQ(prompter.asked().back().message.icon, platform::Icon::Exclamation);
+        }
 
         EXPECT_EQ(w->isVisible(), !c.saved);
         EXPECT_EQ(child<QComboBox>(w.get(), "cbCountry")->currentText(), QString::fromUtf16(c.selectedAfter));
@@ -272,8 +281,9 @@ TEST_F(SysDefaultsTest, choosingUkBtNeedsTheSiteLockPassword) {
         }
         if (c.entry) {
             ASSERT_FALSE(prompter.asked().empty());
-            EXPECT_TRUE(prompter.asked().back().input.masked);
-            EXPECT_EQ(prompter.asked().back().input.title, QStringLiteral("Access PassWord"));
+            const auto &asked = prompter.asked().at(prompter.asked().size() - (wrong ? 2 : 1));
+            EXPECT_TRUE(asked.input.masked);
+            EXPECT_EQ(asked.input.title, QStringLiteral("Access PassWord"));
         }
         w->reject();
     }
@@ -285,6 +295,7 @@ TEST_F(SysDefaultsTest, wrongSiteLockPasswordAsksAgainAtTheNextOk) {
     w->show();
     selectSite(*w, QStringLiteral("U.K. - BT"));
     prompter.answerInput(QStringLiteral("nope"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("The administrator password is not correct."));
     child<QPushButton>(w.get(), "cmd_ok")->click();
     EXPECT_TRUE(w->isVisible());
     prompter.answerInput(QStringLiteral("Q.W."));
@@ -303,6 +314,8 @@ TEST_F(SysDefaultsTest, maxBufferLockAsksOncePerRunAndPutsTheValueBack) {
 
     // A wrong password puts the stored value back; putting it back asks nothing.
     prompter.answerInput(QStringLiteral("guess"), QStringLiteral("Admin. Password required:"));
+    prompter.answer(platform::Answer::OK,
+                    QStringLiteral("The administrator password is not correct.\rBuffer Max. was not changed."));
     QTest::keyClick(buffer, Qt::Key_5);
     EXPECT_EQ(buffer->text(), QStringLiteral("1000"));
     prompter.answerInput(std::nullopt);
@@ -475,9 +488,23 @@ TEST_F(SysDefaultsTest, folderThatIsGoneIsReportedAtLoadAndReplaced) {
     prompter.answer(Answer::OK, QStringLiteral("Your favorite directory for Summary Reports\r(") + gone +
                                     QStringLiteral(") is no longer available."));
     auto w = open();
-    const QString work = platform::Paths::workFolder();
-    EXPECT_EQ(state.output.gaFavouriteFolders[2], work);
-    EXPECT_EQ(setting(defaults::kEnvironment, QStringLiteral("PathSummary61")), work);
+    const QString documents = platform::Paths::documentsFolder();
+    EXPECT_EQ(state.output.gaFavouriteFolders[2], documents);
+    EXPECT_EQ(setting(defaults::kEnvironment, QStringLiteral("PathSummary61")), documents);
+}
+
+// On a fresh install every favourite folder is the user's documents folder (home where there is
+// none), never the program's hidden work folder; the window lists them so.
+TEST_F(SysDefaultsTest, freshInstallListsTheDocumentsFolderNotTheWorkFolder) {
+    testsupport::ScriptedPrompter prompter;
+    auto w = open();
+    const QString documents = platform::Paths::documentsFolder();
+    ASSERT_FALSE(documents.isEmpty());
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(state.output.gaFavouriteFolders[i], documents) << i;
+        EXPECT_FALSE(state.output.gaFavouriteFolders[i].startsWith(platform::Paths::workFolder())) << i;
+    }
+    prompter.verifyAllUsed();
 }
 
 TEST_F(SysDefaultsTest, resetFontAppliesAtOnceButOnlyOkStoresIt) {

@@ -21,6 +21,7 @@
 #include "platform/line/TelnetLine.h"
 #include "platform/ui/VtWidget.h"
 #include "platform/ui/WidgetWindow.h"
+#include "platform/ui/WindowCare.h"
 #include "shell/WindowLayout.h"
 #include "shell/ui/Order_scr.h"
 #include "state/LoadState.h"
@@ -364,6 +365,68 @@ TEST_F(ConnectionDialog, extractToATelnetTerminalWhoseSessionGoesToTheLogFile) {
     t->close();
     EXPECT_TRUE(testsupport::WaitUntil([&] { return dialog.isNull(); }));
     EXPECT_TRUE(main.isVisible());
+}
+
+// A LOG file name typed into the box, without Enter opening its dialog, is the capture once the
+// line opens; a typed name of a file that exists asks first, and No keeps the file and the dialog.
+// The arrow keys between Modem, Direct and Telnet choose as they move, as option buttons do (the
+// program's window care gives every option group the arrows): also from a button that is not the
+// chosen one, and with Up and Down on the row, round its ends.
+TEST_F(ConnectionDialog, arrowKeysBetweenTheTypesChooseAsTheyMove) {
+    struct OptionKeys : QObject {
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            return event->type() == QEvent::KeyPress && platform::ui::MoveOptionChoice(watched, event);
+        }
+    } keys;
+    qApp->installEventFilter(&keys);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    child<QRadioButton>("optCommType(2)")->click();
+    child<QRadioButton>("optCommType(0)")->setFocus();   // a button that is not the chosen one
+    const struct {
+        Qt::Key key;
+        int type;
+        const char *shown;   // a field of that type
+    } steps[] = {{Qt::Key_Right, 1, "cmdConfigPort"}, {Qt::Key_Down, 2, "txtHostName"}, {Qt::Key_Down, 0, "phone_no"},
+                 {Qt::Key_Up, 2, "txtHostName"}, {Qt::Key_Left, 1, "cmdConfigPort"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.type);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        const QString name = QStringLiteral("optCommType(%1)").arg(step.type);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name.toStdString());
+        EXPECT_TRUE(child<QRadioButton>(name.toLatin1().constData())->isChecked());
+        EXPECT_EQ(state.terminal.gConnection.ConnType, step.type);
+        EXPECT_FALSE(child<QWidget>(step.shown)->isHidden()) << step.shown;
+    }
+    qApp->removeEventFilter(&keys);
+}
+
+TEST_F(ConnectionDialog, aTypedLogFileNameIsTheCaptureWhenTheLineOpens) {
+    testsupport::PbxSimProcess sim;
+    QString why;
+    ASSERT_TRUE(sim.start({QStringLiteral("--telnet")}, &why)) << why.toStdString();
+    open();
+    telnetTo(sim.port());
+    const QString existing = dir.filePath(QStringLiteral("earlier.LOG"));
+    testsupport::WriteBytes(existing, "kept\r\n");
+    QTest::keyClicks(child<QLineEdit>("retrieved_file_name"), existing);
+    unexpected.answer(platform::Answer::No, existing + QStringLiteral(" already exists.\rDo you want to replace it?"));
+    dialog->cmdOK_Click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("kept\r\n"));
+
+    const QString log = dir.filePath(QStringLiteral("typed.LOG"));
+    child<QLineEdit>("retrieved_file_name")->clear();
+    QTest::keyClicks(child<QLineEdit>("retrieved_file_name"), log);
+    frmTerminal *t = connect();
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 1);
+    EXPECT_EQ(state.terminal.gsCaptureFileName, log);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("PBX Terminal - ") + log);
+    ASSERT_TRUE(screenShows(t, QStringLiteral(">")));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadBytes(log).contains(">"); }));
+    t->menuItem(QStringLiteral("mnuCloseFile"))->trigger();
+    t->close();
 }
 
 TEST_F(ConnectionDialog, aLinkDroppedMidPrintoutLeavesEveryByteSentInTheCleanedCapture) {

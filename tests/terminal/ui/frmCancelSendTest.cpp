@@ -26,7 +26,7 @@ TEST_F(CancelBox, elementsCaptionsAndWindowKind) {
         const char *name;
         const char *caption;
     };
-    for (const Button &b : {Button{"cmdSendCR", "Send <CR>"}, Button{"Command1", "Cancel"}, Button{"cmdHelp", "Help"}}) {
+    for (const Button &b : {Button{"cmdSendCR", "Send <&CR>"}, Button{"Command1", "Cancel"}, Button{"cmdHelp", "&Help"}}) {
         auto *button = box->findChild<QPushButton *>(QString::fromLatin1(b.name));
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->text(), QString::fromLatin1(b.caption)) << b.name;

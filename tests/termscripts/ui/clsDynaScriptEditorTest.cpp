@@ -411,10 +411,19 @@ TEST_F(EditorLogic, closingWithUnsavedEdits) {
     EXPECT_EQ(commits, 0);
     EXPECT_EQ(sections(), L({"1:Name=Alpha;Line1=A-----1"}));
 
-    // The close box alone, answered Yes: "Save as..." runs, then the store is written.
+    // The close box alone, answered Yes: "Save as..." runs, then the store is written. When that
+    // save does not happen (its name box cancelled), the window stays open with the edits.
     scripts->show();
     pick(QStringLiteral("Alpha"));
     addLine("Saved", "");
+    prompter.answer(Answer::Yes);
+    prompter.answerInput(std::nullopt);
+    prompter.answer(Answer::OK, QStringLiteral("No Script saved"));
+    w->close();
+    EXPECT_TRUE(w->isLoaded());
+    EXPECT_EQ(listLines(), L({"A-----1", "Saved-----"}));
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(sections(), L({"1:Name=Alpha;Line1=A-----1"}));
     prompter.answer(Answer::Yes);
     prompter.answerInput(QStringLiteral("Alpha"));
     w->close();

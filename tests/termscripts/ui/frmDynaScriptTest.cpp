@@ -104,26 +104,26 @@ TEST_F(EditorWindow, controlsCaptionsPlacesAndStartStates) {
         bool enabled;
     };
     const std::vector<Control> controls = {
-        {"lbScriptName", "Select a Script:", 120, 120, 1455, 255, true},
+        {"lbScriptName", "Select a Scrip&t:", 120, 120, 1455, 255, true},
         {"cboScripts", nullptr, 1680, 120, 2055, 315, true},
-        {"cmdNew", "New", 3840, 120, 1215, 375, true},
-        {"lbSend", "Send command...", 120, 720, 1815, 255, true},
-        {"lbSpecialCmds", "Special Commands", 4200, 720, 1455, 255, true},
+        {"cmdNew", "&New", 3840, 120, 1215, 375, true},
+        {"lbSend", "Sen&d command...", 120, 720, 1815, 255, true},
+        {"lbSpecialCmds", "S&pecial Commands", 4200, 720, 1455, 255, true},
         {"txtCommand", "", 120, 960, 3975, 285, true},
         {"lstSpecialCmd", nullptr, 4200, 960, 1455, 840, true},
-        {"Label1", "...and wait for ...", 120, 1440, 1815, 255, true},
+        {"Label1", "...and &wait for ...", 120, 1440, 1815, 255, true},
         {"txtPrompt", "", 1800, 1440, 2295, 285, true},
-        {"cmdAddbefore", "Add before", 120, 2040, 1215, 375, false},
-        {"cmdAddAfter", "Add after", 1560, 2040, 1215, 375, false},
-        {"cmdReplace", "Replace", 3000, 2040, 1215, 375, false},
-        {"cmdRemove", "Remove", 4440, 2040, 1215, 375, false},
-        {"fraSequence", "Sequences", 0, 2520, 5655, 1695, true},
+        {"cmdAddbefore", "Add &before", 120, 2040, 1215, 375, false},
+        {"cmdAddAfter", "Add &after", 1560, 2040, 1215, 375, false},
+        {"cmdReplace", "&Replace", 3000, 2040, 1215, 375, false},
+        {"cmdRemove", "Re&move", 4440, 2040, 1215, 375, false},
+        {"fraSequence", "Se&quences", 0, 2520, 5655, 1695, true},
         {"lstCommands", nullptr, 120, 360, 4215, 1230, true},
-        {"cmdSave", "Save as...", 4440, 360, 1095, 375, false},
-        {"cmdReset", "Reset", 4440, 840, 1095, 375, true},
+        {"cmdSave", "&Save as...", 4440, 360, 1095, 375, false},
+        {"cmdReset", "R&eset", 4440, 840, 1095, 375, true},
         {"cmdOK", "OK", 1800, 4320, 1215, 375, true},
         {"cmdCancel", "Cancel", 3120, 4320, 1215, 375, true},
-        {"cmdApply", "Apply", 4440, 4320, 1215, 375, false},
+        {"cmdApply", "Appl&y", 4440, 4320, 1215, 375, false},
     };
     for (const Control &c : controls) {
         QWidget *widget = child<QWidget>(c.name);
@@ -179,16 +179,16 @@ TEST_F(EditorWindow, menusWithCaptionsAndStartStates) {
         bool separator;
     };
     const std::vector<Item> items = {
-        {"mnuNew", "New Script", true, false},           {"mnuSeparator1", "", true, true},
-        {"mnuSaveAs", "Save As...", false, false},       {"mnuReset", "Reset Scripts List", true, false},
-        {"mnuSeparator2", "", true, true},               {"mnuSaveExit", "Save All && Exit", true, false},
-        {"mnuExit", "Exit without Saving", true, false}, {"mnuAddBefore", "Add before", false, false},
-        {"mnuAddAfter", "Add after", false, false},      {"mnuSeparator3", "", true, true},
-        {"mnuReplace", "Replace", false, false},         {"mnuSeparator4", "", true, true},
-        {"mnuRemove", "Remove", false, false},
+        {"mnuNew", "&New Script", true, false},           {"mnuSeparator1", "", true, true},
+        {"mnuSaveAs", "Save &As...", false, false},       {"mnuReset", "&Reset Scripts List", true, false},
+        {"mnuSeparator2", "", true, true},               {"mnuSaveExit", "&Save All && Exit", true, false},
+        {"mnuExit", "E&xit without Saving", true, false}, {"mnuAddBefore", "Add &before", false, false},
+        {"mnuAddAfter", "Add &after", false, false},      {"mnuSeparator3", "", true, true},
+        {"mnuReplace", "&Replace", false, false},         {"mnuSeparator4", "", true, true},
+        {"mnuRemove", "Re&move", false, false},
     };
-    EXPECT_EQ(child<QMenu>("mnuFile")->title(), QStringLiteral("File"));
-    EXPECT_EQ(child<QMenu>("mnuCommandLine")->title(), QStringLiteral("Command line"));
+    EXPECT_EQ(child<QMenu>("mnuFile")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(child<QMenu>("mnuCommandLine")->title(), QStringLiteral("&Command line"));
     QStringList fileNames;
     for (QAction *a : child<QMenu>("mnuFile")->actions()) {
         fileNames << a->objectName();
@@ -466,12 +466,18 @@ TEST_F(EditorWindow, carriageReturnMovesToTheEndWhenTheCommandBoxLosesTheFocus) 
     w.unload();
 }
 
-TEST_F(EditorWindow, enterPerformsOkEscapeDoesNothingAndEveryClosingRaisesTheTwoEvents) {
+TEST_F(EditorWindow, enterPerformsOkEscapeCancelsAndEveryClosingRaisesTheTwoEvents) {
     w.showModeless();
     EXPECT_EQ(events.seen, L({"Load"}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Esc is Cancel: kept open by the subscriber here, with mbCancelPressed set.
+    events.keepOpen = true;
     QTest::keyClick(prompt(), Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.mbCancelPressed);
+    EXPECT_EQ(events.seen, L({"Load", "QueryUnload"}));
+    events.keepOpen = false;
+    events.seen = L({"Load"});
     w.mbCancelPressed = true;
     prompt()->setFocus();
     QTest::keyClick(prompt(), Qt::Key_Return);

@@ -453,17 +453,21 @@ TEST_F(LoadOptionsTest, orderBuiltByHandNeedsTheAgreementAndGivesKind4) {
     EXPECT_TRUE(ok->isEnabled());
     control<QTabWidget>(u"tbsOptions")->setCurrentIndex(0);
 
-    // Enter on the box toggles it; OK follows the box.
+    // OK follows the box.
+    agree->click();
+    EXPECT_TRUE(ok->isEnabled());
+    agree->click();
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(form_->isVisible());
+    // From the keyboard: Enter on the box ticks it, and Enter again presses OK (the agreement
+    // is never taken back by the key that goes on).
     agree->setFocus();
     QTest::keyClick(agree, Qt::Key_Return);
     EXPECT_TRUE(agree->isChecked());
     EXPECT_TRUE(ok->isEnabled());
-    QTest::keyClick(agree, Qt::Key_Enter);
-    EXPECT_FALSE(agree->isChecked());
-    EXPECT_FALSE(ok->isEnabled());
     EXPECT_TRUE(form_->isVisible());
-    agree->click();
-    clickOk();
+    QTest::keyClick(agree, Qt::Key_Enter);
+    EXPECT_TRUE(agree->isChecked());
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(state_.control.gLoadRequest.Kind, 4);
     EXPECT_EQ(state_.control.gLoadRequest.FileName, logs_ + QStringLiteral("/a.log"));  // the pre-set stored file
@@ -521,7 +525,7 @@ TEST_F(LoadOptionsTest, cancelEscapeAndCloseBoxGiveKind0) {
     EXPECT_EQ(setting(QStringLiteral("LOGFile"), QStringLiteral("LastFileName")), logs_ + QStringLiteral("/a.log"));
 }
 
-TEST_F(LoadOptionsTest, removedFavouriteFolderIsReplacedByTheProgramFolder) {
+TEST_F(LoadOptionsTest, removedFavouriteFolderIsReplacedByTheDocumentsFolder) {
     const QString removed = root_.filePath(QStringLiteral("removed"));
     state_.output.gaFavouriteFolders[0] = removed;
     open();
@@ -529,7 +533,8 @@ TEST_F(LoadOptionsTest, removedFavouriteFolderIsReplacedByTheProgramFolder) {
     testsupport::ScriptedPrompter prompter;
     prompter.answer(Answer::OK);
     QTest::mouseClick(control<QToolButton>(u"cmdFavorite"), Qt::LeftButton);
-    const QString program = platform::Paths::workFolder();
+    const QString program = platform::Paths::documentsFolder();
+    ASSERT_NE(program, platform::Paths::workFolder());
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, QStringLiteral("Your favorite directory for LOG files\r(") + removed +
                                                QStringLiteral(") is no longer available.\r") + program +
