@@ -101,6 +101,19 @@ protected:
         return open();
     }
 
+    // The large system in NA under the CLASS condition: in the US, TN allocation of 40 spare TNs
+    // with the CLASS row; in Canada, slot allocation of 20 slots with the split row.
+    frmRlsFBP &openUnderTheClassCondition(const char *site) {
+        loadFixture("large-system");
+        state_.region.gsRegion = QStringLiteral("NA");
+        state_.region.gsSiteLocation = QString::fromLatin1(site);
+        state_.identity.gbCallerName = true;
+        state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
+        state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
+        state_.census.giSpareIPESlotsMain = 20;
+        return open();
+    }
+
     template <typename T>
     T *child(const char *name) const {
         T *found = screen_->findChild<T *>(QString::fromLatin1(name));
@@ -524,13 +537,7 @@ TEST_F(UpgradeScreenTest, missingFeatureDescriptionIsOfferedUnderItsNumberAndWar
 }
 
 TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
-    open();
+    openUnderTheClassCondition("US");
     EXPECT_TRUE(shownFlag("txtCLASSAllocated"));
     EXPECT_FALSE(shownFlag("lbTime(1)"));
     auto *digital = child<QLineEdit>("txtDigitalAllocated");
@@ -556,13 +563,7 @@ TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
 }
 
 TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("Canada");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.census.giSpareIPESlotsMain = 20;
-    open();
+    openUnderTheClassCondition("Canada");
     EXPECT_FALSE(shownFlag("txtCLASSAllocated"));
     EXPECT_TRUE(shownFlag("plAnalogueAllocatedTotalTemp"));
     EXPECT_FALSE(shownFlag("plSplitAnal1"));
@@ -884,13 +885,7 @@ TEST_F(UpgradeScreenTest, everyBoxTakesOnlyAWholeNumberUpToItsMaximumByEveryWay)
 
     // TN allocation with the CLASS row: 40 spare TNs shared by the three counts; the ACD-agent
     // and AST maxima as the rules engine gave them.
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
-    open();
+    openUnderTheClassCondition("US");
     screen_->ml_MaxAcdAgentToAlloc = 2496;
     screen_->ml_MaxASTToAlloc = 7;
     child<QLineEdit>("txtDigitalAllocated")->setText(QStringLiteral("0"));
@@ -909,13 +904,7 @@ TEST_F(UpgradeScreenTest, everyBoxTakesOnlyAWholeNumberUpToItsMaximumByEveryWay)
 
     // Slot allocation under the CLASS condition: the split shares of 5 analogue slots (80 ports).
     screen_.reset();
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("Canada");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.census.giSpareIPESlotsMain = 20;
-    open();
+    openUnderTheClassCondition("Canada");
     analogue = child<QLineEdit>("txtAnalogueAllocated");
     analogue->setFocus();
     QTest::keyClick(analogue, Qt::Key_5);
