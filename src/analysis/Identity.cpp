@@ -99,6 +99,11 @@ QString DateText(const QString &values) {
             rest = vb::Trim(QStringView(rest).mid(blank + 1));
         }
     }
+    // Each of the six fields is a number (or a word); a sign or another mark makes no date field:
+    // the date reading takes "-" for a separator and would read "-1" as hour 1.
+    for (const QString *field : {&tokens[0], &tokens[1], &tokens[2], &tokens[3], &tokens[4], &rest})
+        if (!std::all_of(field->cbegin(), field->cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return {};
     return tokens[0] + u'/' + tokens[1] + u'/' + tokens[2] + u' ' + tokens[3] + u':' + tokens[4] + u':' + rest;
 }
 

@@ -28,6 +28,7 @@ const QString kNotAvailable = QStringLiteral("N/A");
 struct RowName {
     QString text;
     int ism = 0;
+    bool singular = false;
 };
 
 // A name's singular: the last word without its final "S", for words of four letters or more
@@ -46,10 +47,10 @@ const std::vector<RowName> &RowNames() {
         std::vector<RowName> list;
         for (int i = 0; i < kIsmCount; ++i) {
             const QString name = vb::Trim(IsmTable()[i].name);
-            list.push_back({name, i});
+            list.push_back({name, i, false});
             const QString singular = Singular(name);
             if (!singular.isEmpty())
-                list.push_back({singular, i});
+                list.push_back({singular, i, true});
         }
         std::stable_sort(list.begin(), list.end(),
                          [](const RowName &a, const RowName &b) { return a.text.size() > b.text.size(); });
@@ -59,10 +60,12 @@ const std::vector<RowName> &RowNames() {
 }
 
 // The ISM a row belongs to and the row's text after its name (the first blank after "AGNT" for an
-// agents row); nothing for a row that begins with no table name.
+// agents row); nothing for a row that begins with no table name. A row under a singular holds no
+// table name: it is read when its figures read, and passed over otherwise.
 struct RowStart {
     int ism = 0;
     QString rest;
+    bool singular = false;
 };
 
 std::optional<RowStart> FindName(const QString &row) {
@@ -74,7 +77,7 @@ std::optional<RowStart> FindName(const QString &row) {
     }
     for (const RowName &name : RowNames()) {
         if (upper.startsWith(name.text) && (upper.size() == name.text.size() || upper[name.text.size()] == u' '))
-            return RowStart{name.ism, vb::Trim(vb::Mid(row, static_cast<int>(name.text.size()) + 1))};
+            return RowStart{name.ism, vb::Trim(vb::Mid(row, static_cast<int>(name.text.size()) + 1)), name.singular};
     }
     return std::nullopt;
 }
@@ -121,8 +124,10 @@ bool IsFigureGroup(const QStringList &words, qsizetype at) {
 // The figures of a row after an ISM's name. The ISM's own row has its TOTAL figure right after the
 // name (TMDI: after one qualifying word) and is read as TOTAL, a word, LEFT, a word, USED. Other
 // words before a figure group make it another limit's row ("AST LINKS", "ANALOGUE TELEPHONE
-// TOTAL"): nothing. Any other row fails.
-std::optional<Figures> FiguresAfterName(int ism, const QString &rest) {
+// TOTAL"): nothing. Any other row fails, unless it began with a singular (no table name).
+std::optional<Figures> FiguresAfterName(const RowStart &start) {
+    const int ism = start.ism;
+    const QString &rest = start.rest;
     QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
     QString own = rest;
     if (ism == kIsmTmdi && !words.isEmpty() && !vb::IsNumeric(words.first())) {
@@ -136,7 +141,7 @@ std::optional<Figures> FiguresAfterName(int ism, const QString &rest) {
         for (qsizetype at = 1; at < words.size(); ++at)
             if (IsFigureGroup(words, at))
                 return std::nullopt;
-    if (!figures)
+    if (!figures && !start.singular)
         throw platform::ComponentError(kIsmLimits, QStringLiteral("LD 22 SLT Matrix corrupted"));
     return figures;
 }
@@ -171,7 +176,7 @@ void ReadRow(const QString &line, std::vector<std::shared_ptr<clsISM>> &isms) {
         return;
     if (start->ism == kIsmTmdi && IsTmdiWithOneBlank(row))
         throw platform::ComponentError(kIsmLimits, QStringLiteral("LD 22 SLT Matrix corrupted"));
-    const std::optional<Figures> figures = FiguresAfterName(start->ism, start->rest);
+    const std::optional<Figures> figures = FiguresAfterName(*start);
     if (!figures)
         return;
     clsISM &ism = *isms[static_cast<size_t>(start->ism)];

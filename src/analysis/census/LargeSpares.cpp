@@ -23,17 +23,10 @@ const QString kCarriageReturn = QStringLiteral("\r");
 
 bool Unequipped(const tIPECard &card) { return card.CardCode == u"UNEQUIPPED"; }
 
-// The module a superloop's first controller field names, or -1 for "N/A". The field is taken as
-// an Integer module number: beyond 32767 it is overflow (6), whatever the module table holds.
-int FirstModuleOf(const tSuperloop &superloop) {
-    return superloop.Controllers1 == u"N/A" ? -1 : vb::NearestWholeOf<int16_t>(vb::Val(superloop.Controllers1));
-}
-
-// Whether the second controller field names the module: its numeric value compared with the
-// module's number ("N/A" names none).
-bool SecondNames(const tSuperloop &superloop, int module) {
-    return superloop.Controllers2 != u"N/A" && vb::Val(superloop.Controllers2) == module;
-}
+// Whether a controller field names the module: its numeric value compared with the module's
+// number ("N/A" names none). A field of any length is only compared: one beyond every module
+// names none.
+bool ControllerNames(const QString &field, int module) { return field != u"N/A" && vb::Val(field) == module; }
 
 // Whether a segment field names the superloop (three blanks name none).
 bool Names(const QString &segment, const tSuperloop &superloop) {
@@ -118,7 +111,7 @@ void SuperloopSpares(const tIPEModule &m, int number, std::vector<tSuperloop> &s
     for (size_t i = 0; i + 1 < superloops.size(); ++i) {
         tSuperloop &superloop = superloops[i];
         // A superloop naming the module on both sides counts its segments once.
-        if (FirstModuleOf(superloop) != number && !SecondNames(superloop, number))
+        if (!ControllerNames(superloop.Controllers1, number) && !ControllerNames(superloop.Controllers2, number))
             continue;
         for (const auto &[segment, spares] : segments)
             if (Names(*segment, superloop))
@@ -171,14 +164,16 @@ void ComputeLargeSpares(HardwareCensus &c, QStringList &answers, LoadContext &co
             const tSuperloop &superloop = c.gaSuperloops[i];
             if (superloop.SupType == u"STD")
                 continue;
-            const int module = FirstModuleOf(superloop);
-            if (module < 0)
+            if (superloop.Controllers1 == u"N/A")
                 continue;
-            if (module >= static_cast<int>(modules.size()))
+            // The superloop reader keeps digits only, so the value is whole and not negative; it is
+            // compared with the table, at any length, before it becomes an index.
+            const double module = vb::Val(superloop.Controllers1);
+            if (!(module >= 0 && module < static_cast<double>(modules.size())))
                 throw ComponentError(kLargeSpares, QStringLiteral("Superloop %1 names controller %2, which is not in the controller listing")
                                                        .arg(superloop.SuperloopNo)
                                                        .arg(superloop.Controllers1));
-            modules[module].ModuleType = superloop.SupType;
+            modules[static_cast<size_t>(module)].ModuleType = superloop.SupType;
         }
 
         int extraSpares = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/vb/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace upgscreen {
@@ -34,6 +35,48 @@ bool LimitBroken(AllocBox box, const AllocationTexts &t) {
         return BoxValue(t.ast) > t.maxAst;
     }
     return false;
+}
+
+namespace {
+
+const QString &OwnText(AllocBox box, const AllocationTexts &t) {
+    switch (box) {
+    case AllocBox::Digital: return t.digital;
+    case AllocBox::Analogue: return t.analogue;
+    case AllocBox::CLASS: return t.classUsers;
+    case AllocBox::SplitForAnalog: return t.splitAnalog;
+    case AllocBox::SplitForCLASS: return t.splitClass;
+    case AllocBox::AcdAgent: return t.acdAgent;
+    case AllocBox::AST: return t.ast;
+    }
+    return t.digital;
+}
+
+}  // namespace
+
+double BoxMaximum(AllocBox box, const AllocationTexts &t) {
+    const double d = BoxValue(t.digital), a = BoxValue(t.analogue), c = BoxValue(t.classUsers);
+    double most = 0;
+    switch (box) {
+    case AllocBox::Digital: most = BoxValue(t.quantity) - a - c; break;
+    case AllocBox::Analogue: most = BoxValue(t.quantity) - d - c; break;
+    case AllocBox::CLASS: most = BoxValue(t.quantity) - d - a; break;
+    case AllocBox::SplitForAnalog:
+    case AllocBox::SplitForCLASS: most = a * 16; break;
+    case AllocBox::AcdAgent: most = t.maxAcdAgent; break;
+    case AllocBox::AST: most = t.maxAst; break;
+    }
+    return std::max(most, 0.0);
+}
+
+bool BoxTakes(AllocBox box, const AllocationTexts &t) {
+    const QString &text = OwnText(box, t);
+    const double value = BoxValue(text);
+    return !text.contains(u'-') && value >= 0 && value == std::floor(value) && value <= BoxMaximum(box, t);
+}
+
+QString RefusedMessage(const QString &refused, double maximum) {
+    return QStringLiteral("\"%1\" is not taken: this box takes a whole number from 0 to %2 (Max. %2).").arg(refused, BoxText(maximum));
 }
 
 QString Remainder(const AllocationTexts &t) {

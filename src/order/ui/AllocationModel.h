@@ -45,6 +45,18 @@ struct AllocationTexts {
 // or AST count above its maximum.
 bool LimitBroken(AllocBox box, const AllocationTexts &t);
 
+// The most a box offers, from the other boxes: T less the two other counts for a count box,
+// A x 16 for a split share, the maximum for the ACD-agent and AST boxes; never below 0.
+double BoxMaximum(AllocBox box, const AllocationTexts &t);
+
+// Whether the box holds what it offers: a whole number from 0 to its maximum, read from its text
+// as every reader of the box reads it (an empty text or one without a number is 0), and no minus
+// sign. Every way a text gets into a box is checked against this.
+bool BoxTakes(AllocBox box, const AllocationTexts &t);
+
+// What the user is told when a box refuses a text.
+QString RefusedMessage(const QString &refused, double maximum);
+
 // The remainder T - A - D - C.
 QString Remainder(const AllocationTexts &t);
 

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -294,6 +295,19 @@ void frmRlsFBP::buildLayout() {
     for (int b = 0; b < 7; ++b) {
         QLineEdit *e = boxWidget(static_cast<AllocBox>(b));
         e->installEventFilter(this);
+    }
+    for (int b = 0; b < 7; ++b) {
+        const auto box = static_cast<AllocBox>(b);
+        connect(boxWidget(box), &QLineEdit::textChanged, this, [this, box] { boxTextChanged(box); });
+        // A paste or a drop changes the box without a key or mouse release in it: the remainder
+        // and the other split share follow all the same, once the change has been checked.
+        connect(
+            boxWidget(box), &QLineEdit::textEdited, this,
+            [this, box] {
+                if (!closing_)
+                    boxKeyOrMouseUp(box);
+            },
+            Qt::QueuedConnection);
     }
     for (AllocBox b : {AllocBox::Digital, AllocBox::Analogue, AllocBox::CLASS})
         connect(boxWidget(b), &QLineEdit::textChanged, this, [this, b] { boxChanged(b); });
@@ -1017,11 +1031,19 @@ bool frmRlsFBP::eventFilter(QObject *watched, QEvent *event) {
         if (watched != boxWidget(box))
             continue;
         switch (event->type()) {
-        case QEvent::FocusIn: boxGotFocus(box); break;
+        case QEvent::FocusIn: {
+            const bool backFromRefusal =
+                refusedFocus_ == box && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason;
+            refusedFocus_.reset();
+            if (!backFromRefusal)
+                boxGotFocus(box);
+            break;
+        }
         case QEvent::FocusOut:
             // The ACD agents' warning, opened while the box still has the focus (Enter, a menu
-            // command), takes the focus from it: that is no leaving of the box.
-            if (!mMsgBoxOK)
+            // command), takes the focus from it: that is no leaving of the box; nor is the
+            // message that tells a refused text.
+            if (!mMsgBoxOK && !refusing_)
                 commitBox(box);
             break;
         case QEvent::KeyPress: boxKeyDown(box); break;
@@ -1083,6 +1105,25 @@ void frmRlsFBP::boxKeyOrMouseUp(AllocBox box) {
         e->end(false);
         break;
     }
+}
+
+void frmRlsFBP::boxTextChanged(AllocBox box) {
+    if (refusing_ || closing_)
+        return;
+    QLineEdit *e = boxWidget(box);
+    QString &accepted = acceptedText_[static_cast<size_t>(box)];
+    const upgscreen::AllocationTexts texts = allocationTexts();
+    if (upgscreen::BoxTakes(box, texts)) {
+        accepted = e->text();
+        return;
+    }
+    const QString refused = e->text();
+    refusing_ = true;
+    e->setText(accepted);
+    refusedFocus_ = box;
+    platform::Prompter::instance().message(upgscreen::RefusedMessage(refused, upgscreen::BoxMaximum(box, texts)),
+                                           platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
+    refusing_ = false;
 }
 
 void frmRlsFBP::boxChanged(AllocBox box) {

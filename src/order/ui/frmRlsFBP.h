@@ -179,6 +179,9 @@ private:
     void boxGotFocus(upgscreen::AllocBox box);
     void boxKeyDown(upgscreen::AllocBox box);
     void boxKeyOrMouseUp(upgscreen::AllocBox box);
+    // Every change of a box's text, whatever made it (keys, paste, drop, the program): a text the
+    // box does not offer is put back to the box's last accepted text and told with its maximum.
+    void boxTextChanged(upgscreen::AllocBox box);
     void showAcdWarning();
     // The red warning box; the screen is disabled until it is acknowledged.
     void showWarning(const QString &caption, const QString &text);
@@ -209,6 +212,12 @@ private:
     int currentTab_ = 0;
     // The value of each box when the last key went down in it.
     std::array<int16_t, 7> previousValue_{};
+    // The last text each box accepted, put back when a text is refused.
+    std::array<QString, 7> acceptedText_{};
+    bool refusing_ = false;  // a refused text is being put back and told
+    // The box whose refusal was told: the focus coming back to it from the message is no entry
+    // into the box (its value on entry stays).
+    std::optional<upgscreen::AllocBox> refusedFocus_;
 
     QMenuBar *menuBar_ = nullptr;
     QAction *mnuGenerateUpload_ = nullptr;

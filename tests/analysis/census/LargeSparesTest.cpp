@@ -157,40 +157,50 @@ TEST_F(LargeSparesTest, superloopsAddEachModuleOnceAndCountNonBlockingSlots) {
     EXPECT_TRUE(prompter_.asked().empty());
 }
 
-// The first controller field is an Integer module number: beyond 32767 the step ends with
-// "Overflow", also where no module could have that number; the second is only compared.
-TEST_F(LargeSparesTest, aFirstControllerFieldBeyondTheIntegerRangeOverflows) {
-    const struct {
-        const char *type, *first, *second;
-        bool overflow;
-        int spares;  // of the superloop, when no overflow
-    } cases[] = {
-        {"STD", "00", "N/A", false, 15},
-        {"STD", "00000000000", "N/A", false, 15},
-        {"STD", "32767", "N/A", false, 0},
-        {"STD", "32768", "N/A", true, 0},
-        {"STD", "99999", "N/A", true, 0},
-        {"STD", "12345678901", "N/A", true, 0},
-        {"STD", "N/A", "00", false, 15},
-        {"STD", "N/A", "32768", false, 0},
-        {"STD", "N/A", "12345678901", false, 0},
-        {"CARR", "40000", "N/A", true, 0},
+// Both controller fields are only compared with the module numbers, at any length: a standard
+// superloop naming a controller beyond every module loads and gets no spares; a remote one (its
+// first controller gets its type) fails with the superloop and the controller named.
+TEST_F(LargeSparesTest, controllerFieldsOfAnyLengthAreComparedNotConverted) {
+    const QString huge[] = {QStringLiteral("32767"), QStringLiteral("32768"), QStringLiteral("99999"),
+                            QStringLiteral("12345678901"), QString(40, u'9')};
+    struct Case {
+        QString type, first, second;
+        int spares;  // of the superloop; -1: the step fails
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + c.first + " " + c.second);
+    std::vector<Case> cases = {
+        {QStringLiteral("STD"), QStringLiteral("00"), QStringLiteral("N/A"), 15},
+        {QStringLiteral("STD"), QStringLiteral("00000000000"), QStringLiteral("N/A"), 15},
+        {QStringLiteral("STD"), QStringLiteral("N/A"), QStringLiteral("00000000000"), 15},
+        {QStringLiteral("CARR"), QStringLiteral("00000000000"), QStringLiteral("N/A"), 15},
+    };
+    for (const QString &number : huge) {
+        cases.push_back({QStringLiteral("STD"), number, QStringLiteral("N/A"), 0});
+        cases.push_back({QStringLiteral("STD"), QStringLiteral("N/A"), number, 0});
+        cases.push_back({QStringLiteral("STD"), number, number, 0});
+        cases.push_back({QStringLiteral("CARR"), QStringLiteral("00"), number, 15});
+        cases.push_back({QStringLiteral("CARR"), number, QStringLiteral("N/A"), -1});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.type + u' ' + c.first + u' ' + c.second).toStdString());
         c_ = HardwareCensus{};
         c_.giMaxLoops = 16;
         c_.giXctCards = 1;
-        c_.gaIPEModules = {Module({1}, c.type)};
-        c_.gaSuperloops = {Superloop(4, c.type, c.first, c.second, 1), tSuperloop{}};
+        c_.gaIPEModules = {Module({1})};
+        c_.gaSuperloops = {Superloop(4, "STD", "", "", 1), tSuperloop{}};
+        c_.gaSuperloops[0].SupType = c.type;
+        c_.gaSuperloops[0].Controllers1 = c.first;
+        c_.gaSuperloops[0].Controllers2 = c.second;
+        if (c.type == u"CARR" && c.spares >= 0)  // module 0 is the remote shelf: not wall mounted
+            prompter_.answer(platform::Answer::No, QStringLiteral("Is remote shelf #0 on superloop 004"));
         QString text;
         const int failure = FailureOf([&] { run(); }, &text);
-        if (c.overflow) {
+        if (c.spares < 0) {
             EXPECT_EQ(failure, platform::ComponentError::numberOf(comperr::kLargeSpares));
-            EXPECT_EQ(text, platform::VbError::standardText(platform::vberr::kOverflow));
+            EXPECT_EQ(text, QStringLiteral("Superloop 4 names controller %1, which is not in the controller listing").arg(c.first));
         } else {
             EXPECT_EQ(failure, 0) << text.toStdString();
             EXPECT_EQ(c_.gaSuperloops[0].Spares, c.spares);
+            EXPECT_EQ(c_.giSpareIPESlotsMain, 15);
         }
     }
 }

@@ -117,6 +117,37 @@ TEST(GetSystemDate, readsTheTtadAnswerDayFirst) {
     }
 }
 
+// Each of the six TTAD fields, negative or out of its range, makes the answer no date: the
+// header's date is used. A minus sign before the first field is dropped with the weekday.
+TEST(GetSystemDate, anAnswerWithANegativeOrOutOfRangeFieldFallsBackOnTheHeader) {
+    const QStringList good = {QStringLiteral("05"), QStringLiteral("12"), QStringLiteral("2006"),
+                              QStringLiteral("14"), QStringLiteral("30"), QStringLiteral("22")};
+    const QStringList outOfRange = {QStringLiteral("32"), QStringLiteral("13"), QStringLiteral("10000"),
+                                    QStringLiteral("24"), QStringLiteral("60"), QStringLiteral("60")};
+    const QDateTime header = At(2006, 12, 5, 14, 29, 58);
+    auto systemDate = [](const QString &answer) {
+        const QByteArray section = OneSection(SectionTag::Date, Texts{"LD 2", ".TTAD", answer.toLatin1().constData(), ".*****"},
+                                              Texts{kHeader});
+        SiteIdentity identity;
+        LoadContext context;
+        modFBPRls::GetSystemDate(SectionIndex::fromBytes(section), identity, context);
+        EXPECT_TRUE(context.errors().isEmpty());
+        return identity.gdtSystemDate;
+    };
+    for (qsizetype field = 0; field < good.size(); ++field) {
+        for (const QString &bad : {u'-' + good[field], QStringLiteral("-1"), QStringLiteral("-0"), outOfRange[field],
+                                   good[field] + QStringLiteral(".5")}) {
+            QStringList fields = good;
+            fields[field] = bad;
+            const QString answer = QStringLiteral("TUE ") + fields.join(u' ');
+            SCOPED_TRACE(answer.toStdString());
+            EXPECT_EQ(systemDate(answer), field == 0 && bad.startsWith(u'-') && bad != u"-0" ? At(2006, 12, bad.mid(1).toInt(), 14, 30, 22)
+                                                                                              : header);
+        }
+    }
+    EXPECT_EQ(systemDate(QStringLiteral("TUE 05 12 2006 14 30 22")), At(2006, 12, 5, 14, 30, 22));
+}
+
 // ---- generic ----
 
 TEST(GetGenericNumber, splitsTheGenericIntoMachineTypeAndSuffix) {

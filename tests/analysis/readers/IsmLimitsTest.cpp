@@ -239,6 +239,36 @@ TEST(GetISMLimits, failsOnARowOfAnIsmWhoseFiguresDoNotRead) {
     }
 }
 
+// A row under a singular holds no table name: cut anywhere, it is passed over unless its figures
+// read (something follows LEFT's figure); it never fails the load. The table name cut alone still fails.
+TEST(GetISMLimits, aSingularRowCutAnywhereIsPassedOverOrRead) {
+    int singulars = 0;
+    for (int ism = 0; ism < modFBPRls::kIsmCount; ++ism) {
+        const QString name = modFBPRls::IsmTable()[ism].name.toString().trimmed();
+        if (name.size() - (name.lastIndexOf(u' ') + 1) < 4 || !name.endsWith(u'S'))
+            continue;
+        ++singulars;
+        const QString singular = name.chopped(1);
+        const QString row = singular + QStringLiteral("  100  LEFT 90  USED 10");
+        for (qsizetype cut = 1; cut <= row.size(); ++cut) {
+            const QString line = row.left(cut);
+            SCOPED_TRACE(line.toStdString());
+            Read r({QStringLiteral("REQ  SLT"), line});
+            ASSERT_EQ(r.failure, 0) << r.text.toStdString();
+            // The figures read once something follows LEFT's figure: USED is its last word.
+            const qsizetype afterLeft = row.indexOf(QStringLiteral("LEFT 90")) + 7;
+            const QString usedPart = line.mid(afterLeft).trimmed();
+            const Figures expected = cut > afterLeft && !usedPart.isEmpty()
+                                         ? Figures{QStringLiteral("100"), QStringLiteral("90"), usedPart.split(u' ').last()}
+                                         : kNa;
+            EXPECT_EQ(r.at(ism), expected);
+        }
+        Read whole({QStringLiteral("REQ  SLT"), name});
+        EXPECT_EQ(whole.failure, platform::ComponentError::numberOf(comperr::kIsmLimits)) << name.toStdString();
+    }
+    EXPECT_GE(singulars, 10);
+}
+
 TEST(GetISMLimits, warnsOfMissingLimitsByReleaseRegionAndRoute) {
     const QString analogue = QStringLiteral("WARNING: ISM for Analogue telephones not found; Calculated value is used instead");
     const QString digital = QStringLiteral("WARNING: ISM for Digital telephones not found; Calculated value is used instead");

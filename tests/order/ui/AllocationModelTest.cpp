@@ -50,6 +50,47 @@ TEST(AllocationModel, limitsOfEachBox) {
     EXPECT_FALSE(LimitBroken(AllocBox::AST, t));
 }
 
+TEST(AllocationModel, aBoxTakesAWholeNumberFromZeroToWhatItOffers) {
+    AllocationTexts t;
+    t.quantity = QStringLiteral("40");
+    t.digital = QStringLiteral("10");
+    t.analogue = QStringLiteral("5");
+    t.classUsers = QStringLiteral("1");
+    t.maxAcdAgent = 2496;
+    t.maxAst = -3;  // more in use than the limit: nothing offered
+    const struct {
+        AllocBox box;
+        double maximum;
+    } maxima[] = {{AllocBox::Digital, 34}, {AllocBox::Analogue, 29}, {AllocBox::CLASS, 25}, {AllocBox::SplitForAnalog, 80},
+                  {AllocBox::SplitForCLASS, 80}, {AllocBox::AcdAgent, 2496}, {AllocBox::AST, 0}};
+    for (const auto &m : maxima) {
+        const QString most = BoxText(m.maximum);
+        const struct {
+            QString text;
+            bool taken;
+        } texts[] = {{QString(), true}, {QStringLiteral("0"), true}, {most, true}, {most + QStringLiteral("a"), true},
+                     {QStringLiteral(" ") + most, true}, {BoxText(m.maximum + 1), false}, {QStringLiteral("-1"), false},
+                     {QStringLiteral("-0"), false}, {QStringLiteral("0-"), false}, {QStringLiteral("0.5"), false},
+                     {QStringLiteral("1e9"), false}, {QStringLiteral("3820"), false}, {QStringLiteral("&HFFFF"), false}};
+        for (const auto &c : texts) {
+            AllocationTexts with = t;
+            switch (m.box) {
+            case AllocBox::Digital: with.digital = c.text; break;
+            case AllocBox::Analogue: with.analogue = c.text; break;
+            case AllocBox::CLASS: with.classUsers = c.text; break;
+            case AllocBox::SplitForAnalog: with.splitAnalog = c.text; break;
+            case AllocBox::SplitForCLASS: with.splitClass = c.text; break;
+            case AllocBox::AcdAgent: with.acdAgent = c.text; break;
+            case AllocBox::AST: with.ast = c.text; break;
+            }
+            EXPECT_EQ(BoxMaximum(m.box, with), m.maximum) << static_cast<int>(m.box) << " " << c.text.toStdString();
+            EXPECT_EQ(BoxTakes(m.box, with), c.taken) << static_cast<int>(m.box) << " " << c.text.toStdString();
+        }
+    }
+    EXPECT_EQ(RefusedMessage(QStringLiteral("3820"), 2496),
+              QStringLiteral("\"3820\" is not taken: this box takes a whole number from 0 to 2496 (Max. 2496)."));
+}
+
 TEST(AllocationModel, totalsAndCommittedTexts) {
     EXPECT_EQ(PortTotal(QStringLiteral("3"), 16), QStringLiteral("48"));
     EXPECT_EQ(PortTotal(QStringLiteral("3"), 1), QStringLiteral("3"));

@@ -29,11 +29,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -94,6 +98,19 @@ protected:
         state_.control.gLoadRequest.WorkFile = work;
         platform::Settings::save(settingskeys::kUpgScreen, settingskeys::upgscreen::kPrintSLTCNT,
                                  printSltCnt ? QStringLiteral("1") : QStringLiteral("0"));
+        return open();
+    }
+
+    // The large system in NA under the CLASS condition: in the US, TN allocation of 40 spare TNs
+    // with the CLASS row; in Canada, slot allocation of 20 slots with the split row.
+    frmRlsFBP &openUnderTheClassCondition(const char *site) {
+        loadFixture("large-system");
+        state_.region.gsRegion = QStringLiteral("NA");
+        state_.region.gsSiteLocation = QString::fromLatin1(site);
+        state_.identity.gbCallerName = true;
+        state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
+        state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
+        state_.census.giSpareIPESlotsMain = 20;
         return open();
     }
 
@@ -344,10 +361,12 @@ TEST_F(UpgradeScreenTest, slotAllocationBoxesFollowKeysAndFocus) {
     EXPECT_EQ(digital->text(), QStringLiteral("3"));
     EXPECT_EQ(Line(summary, QStringLiteral("Wired for digital user ISM")), QStringLiteral("Wired for digital user ISM\\tab :\\tab 48\\par"));
 
-    // 3 + 9 above 10: the analogue box goes back to what it held when the last key went down.
+    // 3 + 9 above 10: the analogue box refuses the 9 at once, tells its maximum and holds what it
+    // held before (empty).
+    prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to 7"));
     QTest::keyClicks(analogue, QStringLiteral("9"));
     QApplication::processEvents();
-    EXPECT_EQ(analogue->text(), QStringLiteral("0"));
+    EXPECT_EQ(analogue->text(), QString());
     EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("7"));
     // Each box keeps its own previous value: a mouse-up in the digital box restores nothing of the analogue one.
     QTest::mouseClick(digital, Qt::LeftButton);
@@ -370,6 +389,7 @@ TEST_F(UpgradeScreenTest, positiveAcdAgentsWarnEachTimeButRewriteOnlyAChange) {
     const QString summary = modReport::SummaryTempFile();
     testsupport::ScriptedOkBox boxes;
     boxes.expect(QStringLiteral("WARNING:  the total number of ACD Agents"));
+    screen_->ml_MaxAcdAgentToAlloc = 100;
     acd->setText(QStringLiteral("5"));
     screen_->commitBox(AllocBox::AcdAgent);
     EXPECT_EQ(screen_->ms_AcdAgentOnFocus, QString());
@@ -517,13 +537,7 @@ TEST_F(UpgradeScreenTest, missingFeatureDescriptionIsOfferedUnderItsNumberAndWar
 }
 
 TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("US");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.sets.gaISMs.at(16)->sLeft = QStringLiteral("40");
-    open();
+    openUnderTheClassCondition("US");
     EXPECT_TRUE(shownFlag("txtCLASSAllocated"));
     EXPECT_FALSE(shownFlag("lbTime(1)"));
     auto *digital = child<QLineEdit>("txtDigitalAllocated");
@@ -536,6 +550,7 @@ TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
     cls->setFocus();
     QTest::keyClick(cls, Qt::Key_1);
     QApplication::processEvents();
+    prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to 10"));
     QTest::keyClick(cls, Qt::Key_5);
     QApplication::processEvents();
     EXPECT_EQ(cls->text(), QStringLiteral("1"));
@@ -548,13 +563,7 @@ TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
 }
 
 TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
-    loadFixture("large-system");
-    state_.region.gsRegion = QStringLiteral("NA");
-    state_.region.gsSiteLocation = QStringLiteral("Canada");
-    state_.identity.gbCallerName = true;
-    state_.sets.gaISMs.at(11)->sUsed = QStringLiteral("4");
-    state_.census.giSpareIPESlotsMain = 20;
-    open();
+    openUnderTheClassCondition("Canada");
     EXPECT_FALSE(shownFlag("txtCLASSAllocated"));
     EXPECT_TRUE(shownFlag("plAnalogueAllocatedTotalTemp"));
     EXPECT_FALSE(shownFlag("plSplitAnal1"));
@@ -571,6 +580,7 @@ TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
     QTest::keyClicks(sa, QStringLiteral("30"));
     QApplication::processEvents();
     EXPECT_EQ(sc->text(), QStringLiteral("50"));
+    prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to 80"));
     QTest::keyClick(sa, Qt::Key_0);  // 300: above 80, back to 30; the other share stays
     QApplication::processEvents();
     EXPECT_EQ(sa->text(), QStringLiteral("30"));
@@ -712,8 +722,8 @@ TEST_F(UpgradeScreenTest, acdAgentsAboveTheMaximumAreUndone) {
         acd->setText(QStringLiteral("0"));
         acd->setFocus();
         QTest::keyClick(acd, Qt::Key_End);
-        QTest::keyClick(acd, Qt::Key_Backspace);
-        QTest::keyClick(acd, Qt::Key_6);
+        prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to %1").arg(max));
+        QTest::keyClick(acd, Qt::Key_6);  // 06
         QApplication::processEvents();
         EXPECT_EQ(acd->text(), QStringLiteral("0"));
         if (max > 0) {
@@ -755,3 +765,155 @@ TEST_F(UpgradeScreenTest, anEmptyOptionalListInNaShowsTheButtonDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ways a text gets into a box besides typing it whole, each as the user does it.
+enum class Way { PasteKeys, PasteMenu, PasteMiddleButton, Drop, Program };
+
+const char *NameOf(Way way) {
+    switch (way) {
+    case Way::PasteKeys: return "paste by keys";
+    case Way::PasteMenu: return "paste from the context menu";
+    case Way::PasteMiddleButton: return "paste by the middle button";
+    case Way::Drop: return "drop";
+    case Way::Program: return "set by the program";
+    }
+    return "";
+}
+
+// Whether the platform offers the way (the middle button pastes the selection clipboard).
+bool Offered(Way way) { return way != Way::PasteMiddleButton || QApplication::clipboard()->supportsSelection(); }
+
+// Puts the text into the box the way named: a paste replaces the whole text, a drop inserts it
+// where it falls.
+void Put(QLineEdit *box, Way way, const QString &text) {
+    switch (way) {
+    case Way::PasteKeys:
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Way::PasteMenu: {
+        QApplication::clipboard()->setText(text);
+        box->selectAll();
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->objectName() == u"edit-paste" || action->text().remove(u'&').startsWith(u"Paste"))
+                paste = action;
+        ASSERT_NE(paste, nullptr);
+        ASSERT_TRUE(paste->isEnabled());
+        paste->trigger();
+        break;
+    }
+    case Way::PasteMiddleButton:
+        QApplication::clipboard()->setText(text, QClipboard::Selection);
+        box->selectAll();
+        QTest::mouseClick(box, Qt::MiddleButton);
+        break;
+    case Way::Drop: {
+        box->selectAll();
+        QMimeData data;
+        data.setText(text);
+        // A drop reaches the widget that accepted the drag's entry.
+        QDragEnterEvent enter(box->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(box->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        break;
+    }
+    case Way::Program: box->setText(text); break;
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// Every allocation box holds only a whole number from 0 to what it offers, whatever way a text
+// comes in: above the maximum, negative, a fraction or a minus sign is put back at once and told
+// with the box's maximum; the maximum itself is taken, and the remainder follows a paste.
+TEST_F(UpgradeScreenTest, everyBoxTakesOnlyAWholeNumberUpToItsMaximumByEveryWay) {
+    struct Box {
+        const char *name;
+        int maximum;
+    };
+    auto check = [&](const std::vector<Box> &boxes) {
+        for (const Box &b : boxes) {
+            auto *box = child<QLineEdit>(b.name);
+            box->show();
+            const QString max = QString::number(b.maximum);
+            for (const Way way : {Way::PasteKeys, Way::PasteMenu, Way::PasteMiddleButton, Way::Drop, Way::Program}) {
+                if (!Offered(way))
+                    continue;
+                for (const QString &refused : {QString::number(b.maximum + 1), QStringLiteral("3820"), QStringLiteral("-19"),
+                                               QStringLiteral("-0"), QStringLiteral("1.5"), QStringLiteral("1e9")}) {
+                    SCOPED_TRACE(std::string(b.name) + ", " + NameOf(way) + ": " + refused.toStdString());
+                    box->setText(QStringLiteral("1"));
+                    prompter_.answer(platform::Answer::OK, QStringLiteral("this box takes a whole number from 0 to ") + max);
+                    Put(box, way, refused);
+                    EXPECT_EQ(box->text(), QStringLiteral("1"));
+                    ASSERT_EQ(prompter_.pending(), 0u);
+                    const platform::MessageRequest told = prompter_.messages().back();
+                    EXPECT_TRUE(told.text.contains(refused)) << told.text.toStdString();  // a drop adds it to the "1"
+                    EXPECT_TRUE(told.text.endsWith(QStringLiteral(" is not taken: this box takes a whole number from 0 to %1 (Max. %1).").arg(max)))
+                        << told.text.toStdString();
+                    EXPECT_EQ(told.icon, platform::Icon::Exclamation);
+                }
+                box->setText(QString());
+                Put(box, way, max);
+                EXPECT_EQ(box->text(), max) << b.name << ", " << NameOf(way);
+            }
+            // A minus sign typed, at the end or in place of the whole text.
+            for (const bool replace : {false, true}) {
+                box->setText(QStringLiteral("1"));
+                box->setFocus();
+                if (replace)
+                    box->selectAll();
+                else
+                    box->end(false);
+                prompter_.answer(platform::Answer::OK, QStringLiteral("from 0 to ") + max);
+                QTest::keyClick(box, Qt::Key_Minus);
+                QApplication::processEvents();
+                EXPECT_EQ(box->text(), QStringLiteral("1")) << b.name;
+            }
+            box->setText(QStringLiteral("0"));
+        }
+    };
+
+    // TN allocation with the CLASS row: 40 spare TNs shared by the three counts; the ACD-agent
+    // and AST maxima as the rules engine gave them.
+    openUnderTheClassCondition("US");
+    screen_->ml_MaxAcdAgentToAlloc = 2496;
+    screen_->ml_MaxASTToAlloc = 7;
+    child<QLineEdit>("txtDigitalAllocated")->setText(QStringLiteral("0"));
+    child<QLineEdit>("txtAnalogueAllocated")->setText(QStringLiteral("0"));
+    child<QLineEdit>("txtCLASSAllocated")->setText(QStringLiteral("0"));
+    check({{"txtDigitalAllocated", 40}, {"txtAnalogueAllocated", 40}, {"txtCLASSAllocated", 40},
+           {"txtAcdAgentAllocated", 2496}, {"txtASTAllocated", 7}});
+    // The other counts lower a count's maximum; a paste updates the remainder.
+    child<QLineEdit>("txtDigitalAllocated")->setText(QStringLiteral("25"));
+    auto *analogue = child<QLineEdit>("txtAnalogueAllocated");
+    prompter_.answer(platform::Answer::OK, QStringLiteral("from 0 to 15"));
+    Put(analogue, Way::PasteMenu, QStringLiteral("16"));
+    EXPECT_EQ(analogue->text(), QStringLiteral("0"));
+    Put(analogue, Way::PasteMenu, QStringLiteral("15"));
+    EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("0"));
+
+    // Slot allocation under the CLASS condition: the split shares of 5 analogue slots (80 ports).
+    screen_.reset();
+    openUnderTheClassCondition("Canada");
+    analogue = child<QLineEdit>("txtAnalogueAllocated");
+    analogue->setFocus();
+    QTest::keyClick(analogue, Qt::Key_5);
+    QApplication::processEvents();
+    child<QLineEdit>("txtSplitForAnalog")->setFocus();  // the analogue count left: the shares start empty
+    QApplication::processEvents();
+    check({{"txtSplitForAnalog", 80}, {"txtSplitForCLASS", 80}});
+    // A share dropped sets the other one, as typing does.
+    child<QLineEdit>("txtSplitForAnalog")->clear();
+    Put(child<QLineEdit>("txtSplitForAnalog"), Way::Drop, QStringLiteral("30"));
+    EXPECT_EQ(text("txtSplitForCLASS"), QStringLiteral("50"));
+}
