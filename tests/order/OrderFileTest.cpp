@@ -137,7 +137,8 @@ TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text(), platform::StorageFault(missing, ENOENT).text()) << fault->text().toStdString();
 
-    // The plain file and its sum line fit; its scrambled form, twice as large, does not.
+    // The plain file and its sum line fit; its scrambled form, twice as large, does not: the
+    // scrambler's own temporary file in the work folder is the write that fails.
     const QByteArray plain = QByteArray("1234567\r\n").repeated(150);
     WriteBytes(path_, plain);
     {
@@ -145,7 +146,8 @@ TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
         fault = FaultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
     }
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+    EXPECT_EQ(fault->text(), platform::StorageFault(platform::Paths::workFolder(), EFBIG).text())
+        << fault->text().toStdString();
     EXPECT_TRUE(ReadBytes(path_).startsWith(plain)) << "the file is not scrambled in part";
 }
 
@@ -191,7 +193,8 @@ TEST_F(OrderFileFinish, aReplacingWriteCutShortTellsTheCauseItMet) {
             fault = FaultOf(w.write);
         }
         ASSERT_TRUE(fault);
-        EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+        EXPECT_EQ(fault->text(), platform::StorageFault(platform::Paths::workFolder(), EFBIG).text())
+        << fault->text().toStdString();
         EXPECT_EQ(ReadBytes(path_), earlier);
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"order.tli"_qs});
     }
