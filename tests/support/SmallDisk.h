@@ -37,6 +37,13 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     bool mounted() const { return mounted_; }
+    // Takes what room is left, so that every later write that needs a block fails.
+    void fillCompletely() const {
+        QFile rest(path(QStringLiteral(".rest")));
+        if (rest.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            while (rest.write(QByteArray(4096, 'r')) == 4096) {
+            }
+    }
     // The disk's root folder.
     QString root() const { return scratch_.path(); }
     // A path on the disk.
