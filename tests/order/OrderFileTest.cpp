@@ -220,8 +220,7 @@ TEST_F(OrderFileFinish, aReplacingWriteCutShortTellsTheCauseItMet) {
             fault = FaultOf(w.write);
         }
         ASSERT_TRUE(fault);
-        EXPECT_EQ(fault->text(), platform::StorageFault(platform::Paths::workFolder(), EFBIG).text())
-        << fault->text().toStdString();
+        EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
         EXPECT_EQ(ReadBytes(path_), earlier);
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"order.tli"_qs});
     }
