@@ -104,21 +104,39 @@ TEST(ReplacingFile, permissionsOfTheFinishedFile) {
 }
 
 // Saving over another user's file (root may): the replacement never takes the mode that user gave
-// a file of theirs, but the usual mode of a new file; a file of one's own keeps its mode.
+// a file of theirs, but the usual mode of a new file (owner-only for a working copy).
 TEST(ReplacingFile, aReplacedFileOfAnotherUserLendsNoMode) {
     QTemporaryDir dir;
     const QString theirs = dir.filePath(QStringLiteral("summary.rtf"));
-    testsupport::WriteBytes(theirs, "theirs");
-    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
-    if (!GiveToOtherUser(theirs))
-        GTEST_SKIP() << "this user cannot hand a file to another";
-    const mode_t mask = ::umask(022);
-    const bool saved = platform::ReplaceFileContent(theirs, "mine");
-    ::umask(mask);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(testsupport::PermissionBits(theirs), 0644u);
-    EXPECT_EQ(OwnerOf(theirs), ::geteuid());
-    EXPECT_EQ(testsupport::ReadBytes(theirs), QByteArray("mine"));
+    const struct {
+        const char *name;
+        std::function<bool()> write;
+        mode_t mode;
+    } writers[] = {
+        {"ReplaceFileContent", [&] { return platform::ReplaceFileContent(theirs, "mine"); }, 0644},
+        {"TextWriter ReplaceCopy",
+         [&] {
+             vb::TextWriter out(theirs, vb::TextWriter::Mode::ReplaceCopy);
+             out.write(u"mine");
+             out.close();
+             return true;
+         },
+         0600},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        testsupport::WriteBytes(theirs, "theirs");
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+        if (!GiveToOtherUser(theirs))
+            GTEST_SKIP() << "this user cannot hand a file to another";
+        const mode_t mask = ::umask(022);
+        const bool saved = w.write();
+        ::umask(mask);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(testsupport::PermissionBits(theirs), w.mode);
+        EXPECT_EQ(OwnerOf(theirs), ::geteuid());
+        EXPECT_EQ(testsupport::ReadBytes(theirs), QByteArray("mine"));
+    }
 }
 
 // In a folder with the sticky bit, an ordinary user's save at a name held by another user's file
