@@ -118,38 +118,31 @@ bool mayReplace(const QString &path, const SaveEnvironment &env) {
                                 env.appTitle) == platform::Answer::Yes;
 }
 
-// Writes and finishes the file beside the target, then puts it in the target's place.
-void writeFinished(const QString &path, const ManualOrder &order, const SaveEnvironment &env) {
-    const QFileInfo target(path);
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    errno = 0;
-    if (!part.open())
-        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, errno);
-    part.close();
-    createManualQuandelReport(part.fileName(), order);
-    order::FinishOrderFile(part.fileName(), env.workFolder);
-    // The file takes the permissions of the regular file it replaces (never those of a link's
-    // target), or the usual ones of a new file.
-    int osError = 0;
-    if (!platform::PutInPlace(part.fileName(), path, std::nullopt, &osError))
-        platform::RaiseWriteFault(platform::vberr::kPermissionDenied, path, osError);
+// The plain file's text.
+order::TextStream manualQuandelReport(const ManualOrder &order) {
+    order::TextStream ts;
+    ts.keyLine(QStringLiteral("Trelvane Version"), order::VersionText());
+    ts.keyLine(QStringLiteral("TLI file Type"), QStringLiteral("NONFBP"));
+    writeHeader(ts, order);
+    if (order.boxes.cboSystemType.contains(u"34")) {
+        ts.openSection(QStringLiteral("LAYOUT"));
+        ts.closeSection(QStringLiteral("LAYOUT"));
+    } else {
+        ts.emptyHardwareSections();
+    }
+    return ts;
+}
+
+// Writes the finished file in the target's place (see order::WriteFinishedOrderFile).
+void writeFinished(const QString &path, const ManualOrder &order) {
+    order::WriteFinishedOrderFile(path, manualQuandelReport(order).bytes());
 }
 
 }  // namespace
 
 bool createManualQuandelReport(const QString &v_REPORTfilename, const ManualOrder &order) {
     try {
-        order::TextStream ts;
-        ts.keyLine(QStringLiteral("Trelvane Version"), order::VersionText());
-        ts.keyLine(QStringLiteral("TLI file Type"), QStringLiteral("NONFBP"));
-        writeHeader(ts, order);
-        if (order.boxes.cboSystemType.contains(u"34")) {
-            ts.openSection(QStringLiteral("LAYOUT"));
-            ts.closeSection(QStringLiteral("LAYOUT"));
-        } else {
-            ts.emptyHardwareSections();
-        }
-        ts.save(v_REPORTfilename);
+        manualQuandelReport(order).save(v_REPORTfilename);
         return true;
     } catch (const platform::Error &) {
         // A file that could not be written keeps its folder and cause (platform::StorageFault).
@@ -174,7 +167,7 @@ SaveOutcome SaveAs(SaveSession &session, const ManualOrder &order, const SaveEnv
     if (QFileInfo::exists(path) && !mayReplace(path, env))
         return SaveOutcome::NotReplaced;
     try {
-        writeFinished(path, order, env);
+        writeFinished(path, order);
     } catch (const platform::Error &) {
         // The cause and the folder where they are known.
         const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(std::current_exception());

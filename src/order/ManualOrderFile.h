@@ -79,7 +79,6 @@ struct SaveEnvironment {
     platform::Prompter &prompter;
     QString appTitle;         // title of the boxes
     QString orderFolder;      // favourite folder 1, where the dialog opens
-    QString workFolder;       // where the scrambler puts its temporary file
 };
 
 enum class SaveOutcome { Saved, Cancelled, PathRefused, NotReplaced, Failed };

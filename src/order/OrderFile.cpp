@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 
 namespace order {
 
@@ -21,22 +22,21 @@ namespace {
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// A finishing step failed; osError: the system's error number of a failed write of the file, 0
-// when none is known. Where a write into the file's folder or the work folder fails now, that is
-// the cause, told with the folder; else no cause is known.
-[[noreturn]] void finishFailed(const QString &path, const QString &workFolder, int osError = 0) {
+// A finishing step failed: kOrderFile with the folder and the cause of a write that failed, when
+// one did (the error its own call returned; nothing is tried afterwards to guess one).
+[[noreturn]] void finishFailed(const std::optional<platform::StorageFault> &fault) {
     const QString description = QString(platform::comperr::kOrderFileFailedText);
     const QString source = QStringLiteral("FinishOrderFile");
-    QString folder = platform::FolderOf(path);
-    int cause = platform::WriteCause(osError, folder);
-    if (cause == 0 && !workFolder.isEmpty()) {
-        folder = workFolder;
-        cause = platform::FolderWriteError(folder);
-    }
-    if (cause != 0)
-        throw platform::ComponentStorageError(platform::comperr::kOrderFile, description, source,
-                                              platform::StorageFault(folder, cause));
+    if (fault)
+        throw platform::ComponentStorageError(platform::comperr::kOrderFile, description, source, *fault);
     throw platform::ComponentError(platform::comperr::kOrderFile, description, source);
+}
+
+// The fault of a write into path's folder that failed with osError (0: no cause known).
+std::optional<platform::StorageFault> writeFault(const QString &path, int osError) {
+    if (osError == 0)
+        return std::nullopt;
+    return platform::StorageFault(platform::FolderOf(path), osError);
 }
 
 }  // namespace
@@ -104,24 +104,48 @@ void FinishOrderFile(const QString &path, const QString &workFolder) {
     try {
         modTools::SumFileBytes(sum, path);
     } catch (const platform::Error &) {
-        throw platform::ComponentError(platform::comperr::kOrderFile, QString(platform::comperr::kOrderFileFailedText),
-                                       QStringLiteral("FinishOrderFile"));
+        finishFailed(std::nullopt);
     }
     {
         QFile file(path);
         const QByteArray line = vb::ToAnsi(SumLine(sum)) + "\r\n";
         errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush())
-            finishFailed(path, QString(), errno);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || file.write(line) != line.size())
+            finishFailed(writeFault(path, errno));
+        errno = 0;
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            finishFailed(writeFault(path, errno));
     }
+    std::optional<platform::StorageFault> fault;
     bool scrambled = false;
     try {
-        scrambled = modTools::XorFile(path, modTools::XorKeySetting(), true, workFolder);
+        scrambled = modTools::XorFile(path, modTools::XorKeySetting(), true, workFolder, &fault);
     } catch (const platform::Error &) {
         scrambled = false;
     }
     if (!scrambled)
-        finishFailed(path, workFolder.isEmpty() ? platform::Paths::workFolder() : workFolder);
+        finishFailed(fault);
+}
+
+QByteArray FinishedOrderFile(const QByteArray &plain) {
+    try {
+        int32_t sum = 0;
+        modTools::SumBytes(sum, plain);
+        return modTools::ScrambledForm(plain + vb::ToAnsi(SumLine(sum)) + "\r\n", modTools::XorKeySetting(), true);
+    } catch (const platform::Error &) {
+        finishFailed(std::nullopt);
+    }
+}
+
+void WriteFinishedOrderFile(const QString &target, const QByteArray &plain) {
+    const QByteArray finished = FinishedOrderFile(plain);
+    // Built whole in memory and written once through one descriptor: nothing of it is ever
+    // opened again by a name another user could have changed meanwhile.
+    platform::ReplacingFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(finished) != finished.size() ||
+        !file.commit())
+        finishFailed(writeFault(target, file.osError() != 0 ? file.osError() : EIO));
 }
 
 }  // namespace order

@@ -87,6 +87,17 @@ QString SumLine(int32_t sum);
 // a file whose scrambling failed is left plain with its sum line.
 void FinishOrderFile(const QString &path, const QString &workFolder);
 
+// The finished form of a plain order file, in memory: its byte-sum line appended, the whole
+// scrambled with the program's key. Raises kOrderFile with kOrderFileFailedText (a sum beyond
+// range, a bad key).
+QByteArray FinishedOrderFile(const QByteArray &plain);
+
+// Writes the finished order file at target, replacing the file there only once all of it is
+// written and leaving nothing beside it on a failure. Raises as FinishedOrderFile, and kOrderFile
+// with kOrderFileFailedText and the folder and the cause of a write that failed
+// (platform::StorageFault), also when the name turned out not to be the file written.
+void WriteFinishedOrderFile(const QString &target, const QByteArray &plain);
+
 // The path rule of the output commands (modTools::IsLocalAbsolutePath).
 using modTools::IsLocalAbsolutePath;
 

@@ -365,7 +365,12 @@ bool build_TLI_LAYOUT(order::TextStream &ts, const QString &operation, OrderCont
     }
 }
 
-bool createQuandelReport(const QString &path, OrderContext &context) {
+namespace {
+
+// The plain file's text; every failure raised as kOrderFile from createQuandelReport, a file that
+// could not be written keeping its folder and cause (platform::StorageFault).
+template <typename Use>
+auto withQuandelReport(OrderContext &context, Use &&use) {
     try {
         const QString operation = context.state.control.gsOperationDescription;
         order::TextStream ts;
@@ -375,12 +380,23 @@ bool createQuandelReport(const QString &path, OrderContext &context) {
             throw ComponentError(comperr::kOrderFile, QString(comperr::kTliHeaderText), QStringLiteral("build_TLI_HEADER"));
         if (!build_TLI_LAYOUT(ts, operation, context))
             throw ComponentError(comperr::kOrderFile, QString(comperr::kTliLayoutText), QStringLiteral("build_TLI_LAYOUT"));
-        ts.save(path);
-        return true;
+        return use(ts);
     } catch (const platform::Error &) {
-        // A file that could not be written keeps its folder and cause (platform::StorageFault).
         platform::RaiseAs(comperr::kOrderFile, {false, false, QString(), true, QStringLiteral("createQuandelReport")});
     }
+}
+
+}  // namespace
+
+bool createQuandelReport(const QString &path, OrderContext &context) {
+    return withQuandelReport(context, [&path](const order::TextStream &ts) {
+        ts.save(path);
+        return true;
+    });
+}
+
+QByteArray QuandelReportText(OrderContext &context) {
+    return withQuandelReport(context, [](const order::TextStream &ts) { return ts.bytes(); });
 }
 
 }  // namespace modReport

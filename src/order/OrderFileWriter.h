@@ -45,6 +45,8 @@ struct OrderContext {
 // True when written. Every failure raises kOrderFile with the source "createQuandelReport" and
 // the failing error's signed number, ": " and its text ("-2147219497: Error in build_TLI_HEADER").
 bool createQuandelReport(const QString &path, OrderContext &context);
+// The same file's text, in memory; raises the same way.
+QByteArray QuandelReportText(OrderContext &context);
 
 // The HEADER section. False on any failure, with no message: an ISM without order-file rules, a
 // procedure that cannot be written or fails. An ISM procedure in which no rule applies is no

@@ -105,34 +105,12 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
     throw ComponentError(comperr::kOrderFile, description, source);
 }
 
-// The order file is written, summed and scrambled in a new file of its own beside the target (made
-// exclusively, so never a name planted there) and takes the target's place only when finished: a
-// failure leaves an earlier file as it was and no partial file behind, and a symbolic link at the
-// target is replaced, never written through.
+// The order file is built, summed and scrambled in memory and written once in a new file of its
+// own beside the target (made exclusively, so never a name planted there), which takes the
+// target's place only when complete: a failure leaves an earlier file as it was and no partial
+// file behind, and a symbolic link at the target is replaced, never written through.
 void WriteOrderFile(const QString &target, OrderContext &context) {
-    // The target's folder could not take the file: the order file's number, with the folder and why.
-    const auto cannotWrite = [&target](int osError) {
-        const QString folder = platform::FolderOf(target);
-        return platform::ComponentStorageError(comperr::kOrderFile,
-                                               QStringLiteral("The order file could not be written: ") + target,
-                                               QStringLiteral("save_QuandelReport"),
-                                               platform::StorageFault(folder, platform::WriteCause(osError, folder)));
-    };
-    int osError = 0;
-    const QString partial = platform::NewFileBeside(target, &osError);
-    if (partial.isEmpty())
-        throw cannotWrite(osError);
-    try {
-        if (!createQuandelReport(partial, context))
-            throw ComponentError(comperr::kOrderFile, QStringLiteral("The order file could not be written"),
-                                 QStringLiteral("createQuandelReport"));
-        order::FinishOrderFile(partial, platform::Paths::workFolder());
-        if (!platform::PutInPlace(partial, target, std::nullopt, &osError))
-            throw cannotWrite(osError);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
+    order::WriteFinishedOrderFile(target, QuandelReportText(context));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Settings.h"
+#include "platform/StorageError.h"
 #include "platform/SettingsKeys.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <limits>
 
 namespace modTools {
@@ -115,6 +117,18 @@ QString XorAnsi(const QString &text, const QString &key) {
     });
 }
 
+void SumBytes(int32_t &sum, const QByteArray &bytes) {
+    int64_t total = sum;
+    for (const char b : bytes)
+        total += static_cast<unsigned char>(b);
+    // The read that meets the end of the file adds its one-byte buffer once more: the last byte.
+    if (!bytes.isEmpty())
+        total += static_cast<unsigned char>(bytes.back());
+    if (total > std::numeric_limits<int32_t>::max())
+        throw VbError(vberr::kOverflow);
+    sum = static_cast<int32_t>(total);
+}
+
 void SumFileBytes(int32_t &sum, const QString &path) {
     const QFileInfo info(path);
     if (!info.exists())
@@ -124,28 +138,37 @@ void SumFileBytes(int32_t &sum, const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VbError(vberr::kPermissionDenied, QStringLiteral("Permission denied: %1").arg(path));
-    int64_t total = sum;
-    unsigned char last = 0;  // the one-byte buffer: it starts at 0 and keeps the last byte read
-    char chunk[65536];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            throw VbError(vberr::kDeviceIoError, QStringLiteral("Device I/O error: %1").arg(path));
-        if (got == 0)
-            break;
-        for (qint64 i = 0; i < got; ++i)
-            total += static_cast<unsigned char>(chunk[i]);
-        last = static_cast<unsigned char>(chunk[got - 1]);
-    }
-    // The read that meets the end of the file adds the buffer once more.
-    total += last;
-    if (total > std::numeric_limits<int32_t>::max())
-        throw VbError(vberr::kOverflow);
-    sum = static_cast<int32_t>(total);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VbError(vberr::kDeviceIoError, QStringLiteral("Device I/O error: %1").arg(path));
+    SumBytes(sum, bytes);
 }
 
-bool XorFile(const QString &path, const QString &key, bool wholeFile, const QString &workFolder) {
+QByteArray ScrambledForm(const QByteArray &plain, const QString &key, bool wholeFile) {
+    QByteArray scrambled("\xFF\xFE", 2);
+    const QStringView lineEnd(u"\r\n");
+    if (wholeFile) {
+        appendUtf16(scrambled, XorWide(vb::FromAnsi(plain), key));
+        appendUtf16(scrambled, lineEnd);
+    } else {
+        vb::TextReader lines = vb::TextReader::fromBytes(plain);
+        while (!lines.atEnd()) {
+            appendUtf16(scrambled, XorWide(lines.readLine(), key));
+            appendUtf16(scrambled, lineEnd);
+        }
+    }
+    return scrambled;
+}
+
+bool XorFile(const QString &path, const QString &key, bool wholeFile, const QString &workFolder,
+             std::optional<platform::StorageFault> *fault) {
     RemoveOnExit temporary;
+    // A write that failed: its folder and the error its own call returned.
+    const auto failed = [fault](const QString &folder, int osError) {
+        if (fault)
+            *fault = platform::StorageFault(folder, osError);
+        return false;
+    };
     try {
         QFile source(path);
         if (!source.open(QIODevice::ReadOnly))
@@ -155,29 +178,23 @@ bool XorFile(const QString &path, const QString &key, bool wholeFile, const QStr
             return false;
         source.close();
 
-        temporary.path = GetTempFile(workFolder.isEmpty() ? platform::Paths::workFolder() : workFolder, u"ENC");
+        const QString work = workFolder.isEmpty() ? platform::Paths::workFolder() : workFolder;
+        errno = 0;
+        temporary.path = GetTempFile(work, u"ENC");
         if (temporary.path.isEmpty())
-            return false;
+            return failed(work, errno);
 
-        QByteArray scrambled("\xFF\xFE", 2);
-        const QStringView lineEnd(u"\r\n");
-        if (wholeFile) {
-            appendUtf16(scrambled, XorWide(vb::FromAnsi(plain), key));
-            appendUtf16(scrambled, lineEnd);
-        } else {
-            vb::TextReader lines = vb::TextReader::fromBytes(plain);
-            while (!lines.atEnd()) {
-                appendUtf16(scrambled, XorWide(lines.readLine(), key));
-                appendUtf16(scrambled, lineEnd);
-            }
-        }
+        const QByteArray scrambled = ScrambledForm(plain, key, wholeFile);
 
         QFile t(temporary.path);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate) || t.write(scrambled) != scrambled.size() || !t.flush())
-            return false;
+        errno = 0;
+        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+            t.write(scrambled) != scrambled.size())
+            return failed(work, errno);
+        errno = 0;
         t.close();
         if (t.error() != QFileDevice::NoError)
-            return false;
+            return failed(work, errno);
 
         // Copy the finished form over the file: the original is replaced in one step, or not at all.
         QFile finished(temporary.path);
@@ -187,7 +204,10 @@ bool XorFile(const QString &path, const QString &key, bool wholeFile, const QStr
         finished.close();
         if (bytes != scrambled)
             return false;
-        return platform::ReplaceFileContent(path, bytes);
+        int osError = 0;
+        if (!platform::ReplaceFileContent(path, bytes, &osError))
+            return failed(platform::FolderOf(path), osError);
+        return true;
     } catch (const platform::Error &) {
         return false;  // a bad key or an unreadable line: the file stays as it was
     }

@@ -7,9 +7,13 @@
 // XorKeySetting(), never from a literal.
 #pragma once
 
+#include "platform/StorageError.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace modTools {
 
@@ -39,6 +43,11 @@ QString XorAnsi(const QString &text, const QString &key);
 // rule, so it stays. A file that cannot be read raises file not found (53) or permission denied
 // (70); a sum beyond 2147483647 raises overflow (6) and leaves sum unchanged.
 void SumFileBytes(int32_t &sum, const QString &path);
+// The same over bytes in memory (an empty text adds nothing).
+void SumBytes(int32_t &sum, const QByteArray &bytes);
+
+// The scrambled UTF-16 form of XorFile below, of bytes in memory. Raises what XorWide raises.
+QByteArray ScrambledForm(const QByteArray &plain, const QString &key, bool wholeFile);
 
 // Replaces the file by its scrambled UTF-16 form: the byte-order mark FF FE, then XorWide of the
 // file's text (read through the code page) as UTF-16 little-endian, then a plain CR LF. Whole
@@ -46,7 +55,8 @@ void SumFileBytes(int32_t &sum, const QString &path);
 // and writes a plain CR LF after each. The new form is written to a temporary "ENC" file in the
 // work folder and copied over the file only when complete; on any failure (unreadable file, bad
 // key, full disk, read-only folder) the file stays as it was, the temporary file is removed, and
-// the result is false.
-bool XorFile(const QString &path, const QString &key, bool wholeFile, const QString &workFolder);
+// the result is false, with the folder and the error of a write that failed in *fault when given.
+bool XorFile(const QString &path, const QString &key, bool wholeFile, const QString &workFolder,
+             std::optional<platform::StorageFault> *fault = nullptr);
 
 }  // namespace modTools

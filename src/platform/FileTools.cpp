@@ -44,10 +44,14 @@ QString GetTempFile(const QString &folder, QStringView prefix) {
         const QString candidate =
             dir + u'/' + stem.toString() + QString::number(unique, 16).toUpper() + QStringLiteral(".TMP");
         QFile file(candidate);
+        errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return candidate;
-        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
+        const int error = errno;
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) {
+            errno = error;  // the open's cause, not the look that followed
             return QString();  // the folder is missing or cannot be written
+        }
     }
     return QString();
 }

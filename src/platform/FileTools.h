@@ -16,7 +16,8 @@ namespace modTools {
 // exclusively, so two callers never get the same one and a name planted in the folder (a symbolic
 // link) is never taken, and readable by its owner only: it holds the customer's data. An empty
 // prefix becomes "vbn" (written back into the caller's variable). Empty text on failure: a missing or read-only folder, an empty
-// folder, a prefix holding a path separator, or every name of the prefix taken.
+// folder, a prefix holding a path separator, or every name of the prefix taken; errno then holds
+// the cause the folder's creation met.
 QString GetTempFile(const QString &folder, QString &prefix);
 QString GetTempFile(const QString &folder, QStringView prefix);
 

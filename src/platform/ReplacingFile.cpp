@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,14 +53,48 @@ mode_t ModeOf(QFileDevice::Permissions p) {
 QByteArray Native(const QString &path) { return QFile::encodeName(path); }
 
 // The mode of the finished file: the one asked for; else that of the regular file at the target
-// (never that of a link's target); else the usual one of a new file.
+// when it is the user's own (never that of a link's target, nor the mode another user gave a file
+// of theirs); else the usual one of a new file.
 mode_t FinalMode(const QString &target, const std::optional<QFileDevice::Permissions> &wanted) {
     if (wanted)
         return ModeOf(*wanted);
     struct stat st {};
-    if (::lstat(Native(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(Native(target).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         return st.st_mode & 0777;
     return 0666 & ~CurrentUmask();
+}
+
+// The cause of a failed rename onto target: in a folder with the sticky bit, a name held by
+// another user's file is refused with EPERM or EACCES, which says nothing about the folder.
+int RenameCause(int error, const QString &target) {
+    struct stat st {};
+    if ((error == EPERM || error == EACCES) && ::lstat(Native(target).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return kForeignFileAtName;
+    return error;
+}
+
+// After the rename: 0 when target now is the file open on fd; kNameTakenOver when another user
+// moved the new file away and something else took its place before the rename.
+int PlacedCause(int fd, const QString &target) {
+    struct stat written {}, named {};
+    if (::fstat(fd, &written) != 0 || ::lstat(Native(target).constData(), &named) != 0 ||
+        written.st_dev != named.st_dev || written.st_ino != named.st_ino)
+        return kNameTakenOver;
+    return 0;
+}
+
+// The file on fd made newer than the regular file at target, so that a reader that knows a file by
+// its size and time (QSettings) sees that it changed.
+void MakeNewerThan(int fd, const QString &target) {
+    struct stat old {}, fresh {};
+    if (::lstat(Native(target).constData(), &old) != 0 || !S_ISREG(old.st_mode) || ::fstat(fd, &fresh) != 0)
+        return;
+    const auto ms = [](const timespec &t) { return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    if (ms(fresh.st_mtim) > ms(old.st_mtim))
+        return;
+    const qint64 bumped = ms(old.st_mtim) + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(bumped / 1000), static_cast<long>((bumped % 1000) * 1000000)}};
+    ::futimens(fd, times);
 }
 
 bool IsFolder(const QString &path) {
@@ -154,17 +189,40 @@ bool ReplacingFile::commit() {
     errno = 0;
     if (!flush() || writeFailed_)
         return fail(errno);
+    // Everything from here on goes through the descriptor: the name of the new file lies in the
+    // target's folder, where another user may have put something else at it by now.
     errno = 0;
     if (::fdatasync(handle()) != 0 || ::fchmod(handle(), FinalMode(target_, finalPermissions_)) != 0)
         return fail(errno);
+    if (newerThanReplaced_)
+        MakeNewerThan(handle(), target_);
+    // A second descriptor of the file outlives the close, to tell what the name holds after the rename.
+    const int written = ::fcntl(handle(), F_DUPFD_CLOEXEC, 0);
+    if (written < 0)
+        return fail(errno);
     errno = 0;
     close();
-    if (error() != QFileDevice::NoError)
-        return fail(errno);
+    if (error() != QFileDevice::NoError) {
+        const int closeError = errno;
+        ::close(written);
+        return fail(closeError);
+    }
     errno = 0;
-    if (std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0)
-        return fail(errno);
+    if (std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0) {
+        const int renameError = RenameCause(errno, target_);
+        ::close(written);
+        return fail(renameError);
+    }
+    // The name the file was made under is gone: nothing is removed by it any more.
     committed_ = true;
+    setFileName(QString());
+    const int placed = PlacedCause(written, target_);
+    ::close(written);
+    if (placed != 0) {
+        osError_ = placed;
+        setErrorString(StorageReason(placed));
+        return false;
+    }
     return true;
 }
 
@@ -202,14 +260,25 @@ QString NewFileBeside(const QString &target, int *osError) {
 
 bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions,
                 int *osError) {
+    // The file is opened once, never through a link nor blocking on a pipe, and must be a regular
+    // file of the user's: the mode is set on it and the rename checked against it.
     errno = 0;
-    if (::chmod(Native(fresh).constData(), FinalMode(target, permissions)) != 0 ||
-        std::rename(Native(fresh).constData(), Native(target).constData()) != 0) {
-        if (osError)
-            *osError = errno;
-        return false;
-    }
-    return true;
+    const int fd = ::open(Native(fresh).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? (errno == ELOOP ? kNameTakenOver : errno) : 0;
+    struct stat st {};
+    if (error == 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
+        error = kNameTakenOver;
+    if (error == 0 && ::fchmod(fd, FinalMode(target, permissions)) != 0)
+        error = errno;
+    if (error == 0 && std::rename(Native(fresh).constData(), Native(target).constData()) != 0)
+        error = RenameCause(errno, target);
+    if (error == 0)
+        error = PlacedCause(fd, target);
+    if (fd >= 0)
+        ::close(fd);
+    if (osError)
+        *osError = error;
+    return error == 0;
 }
 
 }  // namespace platform

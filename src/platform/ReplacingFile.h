@@ -10,6 +10,8 @@
 // another file of the user's.
 #pragma once
 
+#include "platform/StorageError.h"
+
 #include <QFile>
 #include <QString>
 
@@ -30,12 +32,17 @@ public:
     // osError() saying why.
     bool open(OpenMode mode) override;
     // The permissions the finished file takes. Without them: those of the regular file it
-    // replaces, or the usual ones of a new file (0666 less the umask) where there is none (no
-    // file, or a symbolic link).
+    // replaces when the user owns it, or the usual ones of a new file (0666 less the umask) where
+    // there is none (no file, a symbolic link, another user's file).
     void setFinalPermissions(Permissions permissions) { finalPermissions_ = permissions; }
+    // The finished file's modification time is made later than that of the file it replaces, even
+    // within the same millisecond (for readers that know a file by its size and time).
+    void setNewerThanReplaced() { newerThanReplaced_ = true; }
     // Writes out what is buffered, puts the content on the disk and renames the new file over the
-    // target. False when any write failed (a full disk, a file size limit) or the rename did: the
-    // new file is then removed and the target stays as it was.
+    // target, working on the file through its descriptor only. False when any write failed (a full
+    // disk, a file size limit) or the rename did: the new file is then removed and the target stays
+    // as it was. False too when, after the rename, the target is not the file written (another
+    // user replaced the new file's name in the folder): osError() is then kNameTakenOver.
     bool commit();
     // Drops the new file; the target stays as it was.
     void cancelWriting();
@@ -55,6 +62,7 @@ private:
     std::optional<Permissions> finalPermissions_;
     int osError_ = 0;
     bool writeFailed_ = false;  // kept: Qt forgets a failed write at the next one
+    bool newerThanReplaced_ = false;
     bool committed_ = false;
 };
 
@@ -69,8 +77,10 @@ bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osE
 QString NewFileBeside(const QString &target, int *osError = nullptr);
 
 // Puts the finished file fresh (made by NewFileBeside) in the target's place in one rename, with
-// the permissions of ReplacingFile::setFinalPermissions's rule. False when the rename fails; fresh
-// then stays for the caller to remove.
+// the permissions of ReplacingFile::setFinalPermissions's rule. False when the rename fails, or
+// when fresh is no longer a regular file of the user's or the target is not it after the rename
+// (kNameTakenOver); fresh then stays for the caller to remove. A writer that can build its content
+// at once should rather use ReplacingFile, which never looks at its file by name.
 bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                 int *osError = nullptr);
 

@@ -9,15 +9,14 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
-#include <cstdio>
+#include <cerrno>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/Errors.h"
+#include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 
 namespace platform {
@@ -55,53 +54,60 @@ QString ValueText(const QVariant &value) {
     return value.toString();
 }
 
-// The file can hold the administrator passwords, so only its owner may read it. A new file is
-// built as a temporary file, which is owner-only from its creation; the mode is set again before
-// it takes the old file's place, since the store rewrites it through a temporary file of its own.
+// The file can hold the administrator passwords, so only its owner may read it.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-[[noreturn]] void FailWrite(const QString &path, const QString &why) {
+// osError: the error the failing call returned (0: none known, the text then says so); folder:
+// where it failed, the settings file's own folder unless told.
+[[noreturn]] void FailWrite(const QString &path, int osError, const QString &folder = QString()) {
     throw StorageError(vberr::kPathFileAccessError,
-                       QStringLiteral("The settings could not be saved to %1 (%2)").arg(QDir::toNativeSeparators(path), why),
-                       FolderOf(path), FolderWriteError(FolderOf(path)));
+                       QStringLiteral("The settings could not be saved to %1 (%2)")
+                           .arg(QDir::toNativeSeparators(path), StorageReason(osError)),
+                       folder.isEmpty() ? FolderOf(path) : folder, osError);
 }
 
-// Every write of the store goes through here: edit changes a copy of the file, built beside it;
-// the copy is read back, and only when it holds exactly what was meant does one rename put it in
-// place of the old file. A write that fails (a full disk, a file size limit) throws VbError (75)
-// naming the file and leaves the old file as it was; the store itself does not notice every
-// failed write, so its word alone is not trusted.
+// Every write of the store goes through here. edit changes a copy of the file in a folder of this
+// process's own (made owner-only in the system's temporary folder, never beside the file, where
+// another user might reach it); the copy is read back, and only when it holds exactly what was
+// meant are its bytes written once, through one descriptor, in place of the old file
+// (ReplacingFile). A write that fails (a full disk, a file size limit) throws StorageError (75)
+// naming the file and the cause its own call met, and leaves the old file as it was; the store
+// itself does not notice every failed write, so its word alone is not trusted.
 void WriteSafely(const std::function<void(QSettings &)> &edit) {
     const QString path = Settings::filePath();
-    const QString cannotWrite = QStringLiteral("the file cannot be written");
+    errno = 0;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        FailWrite(path, cannotWrite);
-    // The new file starts as a copy of the old one, owner-only from its creation.
-    QTemporaryFile next(path + QStringLiteral(".XXXXXX"));
-    if (!next.open())
-        FailWrite(path, cannotWrite);
-    const bool existed = QFile::exists(path);
-    if (existed) {
+        FailWrite(path, errno != 0 ? errno : EACCES);
+    errno = 0;
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        FailWrite(path, errno, QDir::tempPath());
+    const QString copy = scratch.filePath(QStringLiteral("Trelvane.ini"));
+    QByteArray bytes;
+    if (QFile::exists(path)) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly))
-            FailWrite(path, QStringLiteral("the file cannot be read"));
-        const QByteArray bytes = old.readAll();
-        if (next.write(bytes) != bytes.size() || !next.flush())
-            FailWrite(path, cannotWrite);
+            throw StorageError(vberr::kPathFileAccessError,
+                               QStringLiteral("The settings could not be read from %1").arg(QDir::toNativeSeparators(path)),
+                               StorageFault::reading(path, ReadCause(0, path)));
+        bytes = old.readAll();
     }
-    next.close();
+    int osError = 0;
+    if (!ReplaceFileContent(copy, bytes, &osError, kOwnerOnly))
+        FailWrite(path, osError, QDir::tempPath());
     {
-        QSettings store(next.fileName(), QSettings::IniFormat);
+        QSettings store(copy, QSettings::IniFormat);
         edit(store);
+        errno = 0;
         store.sync();
+        const int syncError = errno;
         if (store.status() != QSettings::NoError)
-            FailWrite(path, store.status() == QSettings::AccessError ? cannotWrite : QStringLiteral("the file is damaged"));
+            FailWrite(path, store.status() == QSettings::AccessError ? syncError : 0, QDir::tempPath());
         // The new file is read back under a second name, which the store has not seen (it would
         // answer from memory), and must hold exactly what was meant.
-        const QString check = next.fileName() + QStringLiteral(".check");
-        QFile::remove(check);
-        if (!QFile::link(next.fileName(), check) && !QFile::copy(next.fileName(), check))
-            FailWrite(path, cannotWrite);
+        const QString check = scratch.filePath(QStringLiteral("check.ini"));
+        if (!QFile::link(copy, check) && !QFile::copy(copy, check))
+            FailWrite(path, errno, QDir::tempPath());
         bool same = true;
         {
             QSettings written(check, QSettings::IniFormat);
@@ -110,28 +116,23 @@ void WriteSafely(const std::function<void(QSettings &)> &edit) {
             for (qsizetype i = 0; same && i < keys.size(); ++i)
                 same = ValueText(written.value(keys.at(i))) == ValueText(store.value(keys.at(i)));
         }
-        QFile::remove(check);
         if (!same)
-            FailWrite(path, cannotWrite);
+            FailWrite(path, 0, QDir::tempPath());
     }
-    QFile::setPermissions(next.fileName(), kOwnerOnly);
+    QFile edited(copy);
+    if (!edited.open(QIODevice::ReadOnly))
+        FailWrite(path, errno, QDir::tempPath());
+    bytes = edited.readAll();
+    if (edited.error() != QFileDevice::NoError)
+        FailWrite(path, errno, QDir::tempPath());
     // The store keeps what it last read of a file in memory for as long as the file's size and
-    // modification time (to the millisecond) stay the same. A new file of the same size written
-    // within the same millisecond as the old one would leave later reads answering with the old
-    // values; its time is moved just past the old one's so that it always counts as changed.
-    if (existed) {
-        const qint64 oldTime = QFileInfo(path).lastModified().toMSecsSinceEpoch();
-        const qint64 newTime = QFileInfo(next.fileName()).lastModified().toMSecsSinceEpoch();
-        if (newTime <= oldTime) {
-            const qint64 bumped = oldTime + 1;
-            const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(bumped / 1000), static_cast<long>((bumped % 1000) * 1000000)}};
-            ::utimensat(AT_FDCWD, QFile::encodeName(next.fileName()).constData(), times, 0);
-        }
-    }
-    // One rename puts the complete new file in place of the old one.
-    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        FailWrite(path, cannotWrite);
-    next.setAutoRemove(false);
+    // modification time (to the millisecond) stay the same: the new file is made newer than the
+    // old one, so that it always counts as changed.
+    ReplacingFile next(path);
+    next.setFinalPermissions(kOwnerOnly);
+    next.setNewerThanReplaced();
+    if (!next.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || next.write(bytes) != bytes.size() || !next.commit())
+        FailWrite(path, next.osError());
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ QString StorageReason(int osError) {
     switch (osError) {
     case 0:
         return QStringLiteral("the file could not be written completely");
+    case kForeignFileAtName:
+        return QStringLiteral("a file of another user stands at that name");
+    case kNameTakenOver:
+        return QStringLiteral("another user put something else at that name while the file was saved");
     case ENOSPC:
         return QStringLiteral("the disk is full");
     case EDQUOT:

@@ -84,7 +84,15 @@ std::optional<StorageFault> StorageFaultOf(const std::exception_ptr &failure);
 // The folder of a file's path.
 QString FolderOf(const QString &filePath);
 
-// The plain words for a system error number of a failed write (errno); 0 gives a general text.
+// Causes of a failed write that no system error number names, carried where an errno goes.
+// A rename refused because another user's file stands at the name in a folder with the sticky bit.
+inline constexpr int kForeignFileAtName = -1001;
+// The rename went through, but the name then was something else than the file written: another
+// user changed the folder's entries while the file was saved.
+inline constexpr int kNameTakenOver = -1002;
+
+// The plain words for a system error number of a failed write (errno), or for one of the causes
+// above; 0 gives a general text.
 QString StorageReason(int osError);
 // The same for a failed read of a file.
 QString ReadReason(int osError);

@@ -1,8 +1,11 @@
 #include "refdata/ReleaseTable.h"
 
+
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace refdata {
@@ -107,17 +111,22 @@ void UseUserReleaseDb(Environment &env) {
     if (QFileInfo(env.gsReleaseDbPath).absoluteFilePath() == QFileInfo(copy).absoluteFilePath())
         return;
     if (!QFile::exists(copy)) {
-        // Copied under a temporary name and renamed, so a half copy never stands as the database.
-        const QString partial = copy + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(env.gsReleaseDbPath, partial))
-            throw platform::VbError(platform::vberr::kFileNotFound,
-                                    QStringLiteral("Could not copy %1 to %2").arg(env.gsReleaseDbPath, copy));
-        QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!QFile::rename(partial, copy)) {
-            QFile::remove(partial);
-            throw platform::VbError(platform::vberr::kPermissionDenied, QStringLiteral("Could not write %1").arg(copy));
-        }
+        // Read whole, then written through the replacing writer: a half copy never stands as the
+        // database, and a failure tells the file or folder and the error its own call met.
+        QFile source(env.gsReleaseDbPath);
+        errno = 0;
+        if (!source.open(QIODevice::ReadOnly))
+            platform::RaiseReadFault(QFile::exists(env.gsReleaseDbPath) ? platform::vberr::kPermissionDenied
+                                                                        : platform::vberr::kFileNotFound,
+                                     env.gsReleaseDbPath, errno);
+        errno = 0;
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            platform::RaiseReadFault(platform::vberr::kDeviceIoError, env.gsReleaseDbPath, errno != 0 ? errno : EIO);
+        int osError = 0;
+        if (!platform::ReplaceFileContent(copy, bytes, &osError, QFile::ReadOwner | QFile::WriteOwner))
+            platform::RaiseWriteFault(osError == ENOSPC ? platform::vberr::kDiskFull : platform::vberr::kPathFileAccessError,
+                                      copy, osError);
     }
     env.gsReleaseDbPath = copy;
 }
@@ -273,20 +282,30 @@ QStringList ExportReleasesToTxt(Environment &env, const QString &folder) {
     RefDbSession session(env, env.gsReleaseDbPath, Access::ReadOnly, Password::Without);
     Database &db = session.database();
     QStringList written;
-    for (const QString &column : db.columnNames(kTable)) {
-        const QString name = ExportName(column);
-        vb::TextWriter out(QDir(folder).filePath(name), vb::TextWriter::Mode::Replace);
-        Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                               .arg(QuoteIdentifier(column), QuoteIdentifier(kTable)));
-        while (rows.step()) {
-            const QString value = vb::Trim(rows.column(0).toText());
-            if (value == QStringLiteral("END"))
-                break;
-            out.writeLine(value.isEmpty() ? QStringLiteral(" ") : value);
+    try {
+        for (const QString &column : db.columnNames(kTable)) {
+            const QString name = ExportName(column);
+            vb::TextWriter out(QDir(folder).filePath(name), vb::TextWriter::Mode::Replace);
+            Statement rows(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                   .arg(QuoteIdentifier(column), QuoteIdentifier(kTable)));
+            while (rows.step()) {
+                const QString value = vb::Trim(rows.column(0).toText());
+                if (value == QStringLiteral("END"))
+                    break;
+                out.writeLine(value.isEmpty() ? QStringLiteral(" ") : value);
+            }
+            out.writeLine(QStringLiteral("END"));
+            out.close();
+            written << name;
         }
-        out.writeLine(QStringLiteral("END"));
-        out.close();
-        written << name;
+    } catch (const platform::StorageError &e) {
+        // Stopped part way: which files stand written, so that the user knows what to trust.
+        throw platform::StorageError(e.number(),
+                                     e.description() + u'\r' +
+                                         (written.isEmpty() ? QStringLiteral("The export stopped before any file was written.")
+                                                            : QStringLiteral("The export stopped after writing: ") +
+                                                                  written.join(QStringLiteral(", ")) + u'.'),
+                                     e);
     }
     return written;
 }

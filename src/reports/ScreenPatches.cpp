@@ -35,9 +35,9 @@ QByteArray HeadingFormatLine() {
     return buffer.data().chopped(2);
 }
 
-void ReplaceLines(const QString &path, const QString &prefix, QByteArrayView key, const QString &newLine) {
+void ReplaceLines(const QString &path, QByteArrayView key, const QString &newLine) {
     const QByteArray bytes = vb::ToAnsi(newLine);
-    CopyLinesReplacing(path, platform::Paths::workFolder(), prefix, [&](QByteArrayView line) -> std::optional<QByteArray> {
+    CopyLinesReplacing(path, [&](QByteArrayView line) -> std::optional<QByteArray> {
         if (line.contains(key))
             return bytes;
         return std::nullopt;
@@ -51,7 +51,7 @@ void AddSwitchDataBlock(ReportContext &context) {
     if (!QFileInfo(summary).isFile())
         return;
     const QByteArray block = SwitchDataBlock(context);
-    CopyLinesRewriting(summary, platform::Paths::workFolder(), QStringLiteral("SUM"),
+    CopyLinesRewriting(summary,
                        [&](QByteArrayView line) -> std::optional<QByteArray> {
                            if (line.contains(QByteArrayView(kEndOfFileKey)))
                                return block + line.toByteArray() + kCrLf;
@@ -69,7 +69,7 @@ void RemoveSwitchDataBlock(ReportContext &context) {
     // A heading format line is held back until the next line shows whether it opens the block.
     std::optional<QByteArray> held;
     CopyLinesRewriting(
-        summary, platform::Paths::workFolder(), QStringLiteral("SUM"),
+        summary,
         [&](QByteArrayView line) -> std::optional<QByteArray> {
             QByteArray out;
             if (phase == Phase::Before) {
@@ -105,7 +105,7 @@ bool PatchSiteIdentity(ReportContext &context) {
     const QString summary = SummaryTempFile();
     if (QFileInfo(summary).isFile()) {
         const QString idCaption = calaOrNa ? QStringLiteral("Serial Number") : QStringLiteral("System ID");
-        ReplaceLines(summary, QStringLiteral("SUM"), vb::ToAnsi(idCaption), CaptionLine(idCaption, id).str());
+        ReplaceLines(summary, vb::ToAnsi(idCaption), CaptionLine(idCaption, id).str());
         context.screen.reloadSummaryView(summary);
     }
 
@@ -116,7 +116,7 @@ bool PatchSiteIdentity(ReportContext &context) {
     rtf::Line site;
     site.text(u"Site Location  ").raw(u"\\tab :\\tab ").text(s.region.gsSiteLocation).raw(u"\\tab ");
     site.text(siteCaption).raw(u"\\tab :\\tab ").text(id).raw(u"\\par");
-    ReplaceLines(detailed, QStringLiteral("DET"), vb::ToAnsi(siteCaption), site.str());
+    ReplaceLines(detailed, vb::ToAnsi(siteCaption), site.str());
     return true;
 }
 
@@ -127,7 +127,7 @@ void PatchOptionalFeatures(ReportContext &context, const std::vector<clsSwFeatur
     rtf::Line l;
     l.text(u"Optional Features detected").raw(u"\\tab :\\tab ");
     l.raw(OptionalFeaturesText(features, context.state.region.gsSiteLocation)).raw(u"\\par");
-    ReplaceLines(summary, QStringLiteral("SUM"), "Optional Features detected", l.str());
+    ReplaceLines(summary, "Optional Features detected", l.str());
     context.screen.reloadSummaryView(summary);
 }
 

@@ -3,7 +3,6 @@
 #include "reports/LineCopy.h"
 #include "reports/SummaryReport.h"
 
-#include "platform/Paths.h"
 #include "platform/vb/CodePage.h"
 #include "state/LoadState.h"
 
@@ -22,7 +21,7 @@ void PatchCaptionLine(const QString &caption, const QString &value, ReportScreen
         return;
     const QByteArray start = vb::ToAnsi(caption.trimmed());
     const QByteArray newLine = vb::ToAnsi(CaptionLine(caption, value).str());
-    CopyLinesReplacing(summary, platform::Paths::workFolder(), QStringLiteral("SUM"),
+    CopyLinesReplacing(summary,
                        [&](QByteArrayView line) -> std::optional<QByteArray> {
                            if (line.startsWith(start))
                                return newLine;

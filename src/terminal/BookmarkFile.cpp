@@ -6,6 +6,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ReplacingFile.h"
+#include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -197,15 +198,19 @@ void Write(const QString &path, const Contents &contents) {
     // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s result
     // rather than passing unnoticed at the commit.
     // Owner-only: the file holds the masked passwords. It replaces the name, never a link's target.
+    // A failure carries its folder and the error the failing call returned (platform::StorageFault).
     platform::ReplacingFile file(path);
     file.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw VbError(vberr::kPathFileAccessError, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    const auto failed = [&path, &file](int number) {
+        const int osError = file.osError();
         file.cancelWriting();
-        throw VbError(vberr::kDeviceIoError, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason);
-    }
+        return platform::StorageError(number, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + platform::StorageReason(osError),
+                                      platform::FolderOf(path), osError);
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failed(vberr::kPathFileAccessError);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw failed(vberr::kDeviceIoError);
 }
 
 bool Matches(const Bookmark &bookmark, int32_t type, const QString &name) {

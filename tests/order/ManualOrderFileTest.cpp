@@ -84,9 +84,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(orders_));
         target_ = orders_ + QStringLiteral("/site.tli");
     }
-    frmBuildTLI::SaveEnvironment env(const QString &workFolder = QString()) {
-        return {prompter_, kTitle, orders_, workFolder.isEmpty() ? platform::Paths::workFolder() : workFolder};
-    }
+    frmBuildTLI::SaveEnvironment env() { return {prompter_, kTitle, orders_}; }
     QStringList ordersFolder() const { return QDir(orders_).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir dir_;
@@ -199,15 +197,14 @@ TEST_F(ManualOrderFile, failuresLeaveNothingBehind) {
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("missing"))));
     EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Critical);
 
-    // A scramble that fails (its work folder cannot be made): never "TLI file saved", the existing
-    // file unchanged, no plain file beside it.
+    // A scramble that fails (a scrambling key nobody could read back): never "TLI file saved", the
+    // existing file unchanged, no plain file beside it.
     WriteBytes(target_, "earlier order");
-    WriteBytes(dir_.filePath(QStringLiteral("blocker")), "a file where the work folder should be");
+    platform::Settings::save(QStringLiteral("Environment"), QStringLiteral("XorKey"), QStringLiteral("abc"));
     prompter_.answerSaveFile(target_);
     prompter_.answer(platform::Answer::Yes, QStringLiteral("already exists"));
     prompter_.answer(platform::Answer::OK, failed);
-    EXPECT_EQ(frmBuildTLI::SaveAs(session_, Vanta34C(), env(dir_.filePath(QStringLiteral("blocker/work")))),
-              frmBuildTLI::SaveOutcome::Failed);
+    EXPECT_EQ(frmBuildTLI::SaveAs(session_, Vanta34C(), env()), frmBuildTLI::SaveOutcome::Failed);
     EXPECT_EQ(ReadBytes(target_), QByteArray("earlier order"));
     EXPECT_EQ(ordersFolder(), QStringList{QStringLiteral("site.tli")});
     EXPECT_EQ(session_.caption, QStringLiteral("Create TLI file"));

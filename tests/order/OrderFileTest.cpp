@@ -14,6 +14,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Failures.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,8 @@ TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->text(), platform::StorageFault(missing, ENOENT).text()) << fault->text().toStdString();
 
-    // The plain file and its sum line fit; its scrambled form, twice as large, does not.
+    // The plain file and its sum line fit; its scrambled form, twice as large, does not: the
+    // scrambler's own temporary file in the work folder is the write that fails.
     const QByteArray plain = QByteArray("1234567\r\n").repeated(150);
     WriteBytes(path_, plain);
     {
@@ -145,8 +147,35 @@ TEST_F(OrderFileFinish, aFinishingThatCannotWriteNamesTheFolderAndTheCause) {
         fault = FaultOf([&] { order::FinishOrderFile(path_, platform::Paths::workFolder()); });
     }
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->text(), platform::StorageFault(dir_.path(), EFBIG).text()) << fault->text().toStdString();
+    EXPECT_EQ(fault->text(), platform::StorageFault(platform::Paths::workFolder(), EFBIG).text())
+        << fault->text().toStdString();
     EXPECT_TRUE(ReadBytes(path_).startsWith(plain)) << "the file is not scrambled in part";
+}
+
+// On a really full disk (8 KiB free) the order file's writers tell the error their own write met,
+// with the folder it failed in, and leave nothing half-written behind.
+TEST_F(OrderFileFinish, aFullDiskIsToldWithTheErrorTheWriteMet) {
+    const testsupport::SmallDisk disk(64, 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString orders = disk.folder(QStringLiteral("orders"));
+    const QString target = orders + QStringLiteral("/site.tli");
+    const QByteArray plain = QByteArray("Site ID\tS1\r\n").repeated(600);  // 6.6 KB plain, 13 KB scrambled
+    std::optional<platform::StorageFault> fault = FaultOf([&] { order::WriteFinishedOrderFile(target, plain); });
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(orders, ENOSPC).text()) << fault->text().toStdString();
+    EXPECT_TRUE(QDir(orders).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Finishing a file in place: the plain file and its sum line fit, the scrambler's temporary
+    // file in the work folder on the same disk does not.
+    const QByteArray small = QByteArray("Site ID\tS1\r\n").repeated(300);
+    WriteBytes(target, small);
+    const QString work = disk.folder(QStringLiteral("work"));
+    fault = FaultOf([&] { order::FinishOrderFile(target, work); });
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(), platform::StorageFault(work, ENOSPC).text()) << fault->text().toStdString();
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(ReadBytes(target).startsWith(small));
 }
 
 // A replacing writer whose content is cut short (a disk that fills) tells the cause its own write

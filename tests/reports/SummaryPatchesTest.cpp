@@ -80,7 +80,7 @@ TEST_F(SummaryPatchesTest, aFailedCopyKeepsTheFile) {
     const QByteArray content = "one\r\ntwo\r\nthree";
     const QString file = QDir(folder).filePath(QStringLiteral("lines.txt"));
     testsupport::WriteBytes(file, content);
-    EXPECT_THROW(modReport::CopyLinesReplacing(file, folder, QStringLiteral("SUM"),
+    EXPECT_THROW(modReport::CopyLinesReplacing(file,
                                                [](QByteArrayView line) -> std::optional<QByteArray> {
                                                    if (line == "two")
                                                        throw platform::VbError(platform::vberr::kDeviceIoError);
@@ -94,13 +94,13 @@ TEST_F(SummaryPatchesTest, aFailedCopyKeepsTheFile) {
     const QString target = QDir(folder).filePath(QStringLiteral("busy"));
     QDir(folder).mkpath(QStringLiteral("busy"));
     testsupport::WriteBytes(QDir(target).filePath(QStringLiteral("inside")), "x");
-    EXPECT_THROW(modReport::CopyLinesReplacing(target, folder, QStringLiteral("SUM"),
+    EXPECT_THROW(modReport::CopyLinesReplacing(target,
                                                [](QByteArrayView) { return std::optional<QByteArray>(); }),
                  platform::Error);
     EXPECT_EQ(tempFiles(), QStringList());
 
     // A completed copy keeps a last line without its end as it was.
-    modReport::CopyLinesReplacing(file, folder, QStringLiteral("SUM"), [](QByteArrayView line) -> std::optional<QByteArray> {
+    modReport::CopyLinesReplacing(file, [](QByteArrayView line) -> std::optional<QByteArray> {
         return line == "one" ? std::optional<QByteArray>("1") : std::nullopt;
     });
     EXPECT_EQ(testsupport::ReadBytes(file), QByteArray("1\r\ntwo\r\nthree"));

@@ -23,6 +23,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 template <typename T>
@@ -31,21 +37,35 @@ T *Named(T *widget, const char *name) {
     return widget;
 }
 
-// The lines of a file, in the code page; a file that cannot be read raises "File not found" (53)
-// or "Path/File access error" (75).
+// The lines of a file, in the code page. A file that cannot be opened (missing, not allowed, a
+// folder) or whose reading fails part way raises a StorageError naming the file and the error the
+// failing call returned; the open never waits on a pipe or a device.
 QStringList FileLines(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
-        throw platform::VbError(platform::vberr::kFileNotFound);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::VbError(platform::vberr::kPathFileAccessError);
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        platform::RaiseReadFault(errno == ENOENT ? platform::vberr::kFileNotFound : platform::vberr::kPathFileAccessError,
+                                 path, errno);
+    QFile file;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        platform::RaiseReadFault(platform::vberr::kPathFileAccessError, path, error);
+    }
+    errno = 0;
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        platform::RaiseReadFault(platform::vberr::kDeviceIoError, path, errno != 0 ? errno : EIO);
     QStringList lines;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    for (QByteArray line : all.split('\n')) {
+        while (line.endsWith('\r'))
             line.chop(1);
         lines.append(vb::FromAnsi(line));
     }
+    // A last line end leaves no line after it.
+    if (all.isEmpty() || all.endsWith('\n'))
+        lines.removeLast();
     return lines;
 }
 

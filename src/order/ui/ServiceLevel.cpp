@@ -99,7 +99,7 @@ QString WrapLostText(const QString &text) {
     return out;
 }
 
-void PatchServiceLines(const QString &path, const QString &folder, const QString &remembered, const QString &level,
+void PatchServiceLines(const QString &path, const QString &remembered, const QString &level,
                        const std::vector<int16_t> &removed, const std::vector<int16_t> &added) {
     const QByteArray oldPiece = vb::ToAnsi(DesiredPiece(remembered));
     const QByteArray newPiece = vb::ToAnsi(DesiredPiece(level));
@@ -107,7 +107,7 @@ void PatchServiceLines(const QString &path, const QString &folder, const QString
         modReport::CaptionLine(QStringLiteral("Features removed (when downgrading)"), modReport::FeatureListText(removed)).str());
     const QByteArray addedLine = vb::ToAnsi(
         modReport::CaptionLine(QStringLiteral("Addition(s) with Desired Service Level"), modReport::FeatureListText(added)).str());
-    modReport::CopyLinesReplacing(path, folder, QStringLiteral("SUM"), [&](QByteArrayView line) -> std::optional<QByteArray> {
+    modReport::CopyLinesReplacing(path, [&](QByteArrayView line) -> std::optional<QByteArray> {
         if (line.contains(oldPiece))
             return QByteArray(line.data(), line.size()).replace(oldPiece, newPiece);
         if (line.contains(QByteArrayView("Features removed (when downgrading)")))

@@ -46,9 +46,8 @@ QString WrapLostText(const QString &text);
 
 // Rewrites the three service-level lines of the Summary report file: the desired-level piece of
 // the remembered level becomes the new level's, the removed and added lines are written whole.
-// Through a temporary file with the prefix "SUM" in folder; a failure is raised and leaves the
-// file as it was.
-void PatchServiceLines(const QString &path, const QString &folder, const QString &remembered, const QString &level,
+// Written once through the replacing writer; a failure is raised and leaves the file as it was.
+void PatchServiceLines(const QString &path, const QString &remembered, const QString &level,
                        const std::vector<int16_t> &removed, const std::vector<int16_t> &added);
 
 }  // namespace upgscreen

@@ -458,7 +458,7 @@ void BuildTliWindow::cmdSaveAs_Click() {
         QGuiApplication::restoreOverrideCursor();
         busy = false;
         const frmBuildTLI::SaveEnvironment env{platform::Prompter::instance(), state_.env.gsAppTitle,
-                                               state_.output.gaFavouriteFolders[1], platform::Paths::workFolder()};
+                                               state_.output.gaFavouriteFolders[1]};
         frmBuildTLI::SaveAs(session_, createManualQuandelReport(), env);
         setWindowTitle(session_.caption);
     } catch (const platform::Error &) {

@@ -915,7 +915,7 @@ void frmRlsFBP::lstService_Click() {
             const QString summary = modReport::SummaryTempFile();
             if (!hooks_.memory->rememberedLevel.isEmpty() && QFileInfo(summary).isFile()) {
                 try {
-                    upgscreen::PatchServiceLines(summary, platform::Paths::workFolder(), hooks_.memory->rememberedLevel,
+                    upgscreen::PatchServiceLines(summary, hooks_.memory->rememberedLevel,
                                                  selected, f.gaFeaturesRemoved, f.gaFeaturesAdded);
                 } catch (const platform::StorageFault &e) {
                     TellReportNotUpdated(e, state_.env.gsAppTitle);

@@ -327,7 +327,19 @@ void TextWriter::commitCopy() {
     const QByteArray to = QFile::encodeName(path_);
     struct stat st {};
     const bool exists = ::lstat(to.constData(), &st) == 0;
-    ::fchmod(temp->handle(), exists && S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0600);
+    // The mode of the file replaced only when it is the user's own.
+    ::fchmod(temp->handle(), exists && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() ? st.st_mode & 0777 : 0600);
+    // Closed (and its close checked) before it takes the name; a second descriptor tells after
+    // the rename whether the name is the file written.
+    const int written = ::fcntl(temp->handle(), F_DUPFD_CLOEXEC, 0);
+    errno = 0;
+    temp->close();
+    if (written < 0 || temp->error() != QFileDevice::NoError) {
+        savedErrno_ = errno != 0 ? errno : EIO;
+        if (written >= 0)
+            ::close(written);
+        raiseWriteFailure();
+    }
     errno = 0;
     bool swapped = false;
 #ifdef RENAME_EXCHANGE
@@ -335,7 +347,18 @@ void TextWriter::commitCopy() {
 #endif
     if (!swapped && std::rename(from.constData(), to.constData()) != 0) {
         savedErrno_ = errno;
+        ::close(written);
         raiseWriteFailure();
+    }
+    struct stat mine {}, named {};
+    const bool placed = ::fstat(written, &mine) == 0 && ::lstat(to.constData(), &named) == 0 &&
+                        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+    ::close(written);
+    if (!placed) {
+        // Another user changed the folder's entries meanwhile: nothing more is removed by name.
+        temp->setAutoRemove(false);
+        file_.reset();
+        raiseWriteFor(vberr::kPathFileAccessError, path_, platform::kNameTakenOver);
     }
     // After a swap the temporary file holds the old content: it is removed with it. Freeing a
     // large file's cached pages takes about as long as writing them, so the old content is kept

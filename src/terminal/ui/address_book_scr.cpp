@@ -24,6 +24,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "state/LoadState.h"
+#include "platform/StorageError.h"
 #include "terminal/BookmarkFile.h"
 #include "terminal/ui/frmPortSettings.h"
 
@@ -44,6 +45,13 @@ const QString kRemoveFailed = QStringLiteral(
     "Trelvane has encountered a problem while\rtrying to remove this item from the list.\r\rCheck to ensure Customer details are valid.");
 const QString kRenameFailed = QStringLiteral("Trelvane has encountered a problem while\rrenaming the current entry.\r");
 const QString kNoChange = QStringLiteral("No change made to the address book");
+
+// A failure's text, followed by the folder and the cause of a file that could not be written.
+QString WithCause(const QString &text, const std::exception_ptr &failure) {
+    if (const std::optional<platform::StorageFault> fault = platform::StorageFaultOf(failure))
+        return text + QStringLiteral("\r\r") + fault->text();
+    return text;
+}
 
 }  // namespace
 
@@ -469,7 +477,7 @@ void address_book_scr::cmd_add_Click() {
         contents.bookmarks.push_back(*added);
         bookmarks::Write(state_.env.gsBookmarkFile, contents);
     } catch (const platform::Error &) {
-        message(kUpdateFailed, static_cast<int>(platform::Icon::Exclamation));
+        message(WithCause(kUpdateFailed, std::current_exception()), static_cast<int>(platform::Icon::Exclamation));
         return;
     }
     if (!Fill_cboSiteName(record_.ConnType)) {
@@ -503,13 +511,15 @@ void address_book_scr::cmd_remove_Click() {
     if (prompter().message(QStringLiteral("Trelvane will remove \" ") + name + QStringLiteral(" \" "), platform::Buttons::OKCancel,
                            platform::Icon::Information, state_.env.gsAppTitle) != platform::Answer::OK)
         return;
+    std::exception_ptr failure;
     try {
         removeFromBookmarkFile(name, selectedType());
         if (Fill_cboSiteName(selectedType()))
             return;
     } catch (const platform::Error &) {
+        failure = std::current_exception();
     }
-    message(kRemoveFailed, static_cast<int>(platform::Icon::Exclamation));
+    message(WithCause(kRemoveFailed, failure), static_cast<int>(platform::Icon::Exclamation));
 }
 
 void address_book_scr::cmd_Rename_Click() {
@@ -551,7 +561,7 @@ void address_book_scr::cmd_Rename_Click() {
         if (old == 0)
             message(u'%' + current + QStringLiteral("% has not been found\rNo change done"), static_cast<int>(platform::Icon::Exclamation));
     } catch (const platform::Error &) {
-        message(kRenameFailed, static_cast<int>(platform::Icon::Exclamation));
+        message(WithCause(kRenameFailed, std::current_exception()), static_cast<int>(platform::Icon::Exclamation));
         return;
     }
     if (!Fill_cboSiteName(type)) {

@@ -350,4 +350,24 @@ TEST_F(Ld22DialogsTest, printingTheListingAndItsFailures) {
     }
     EXPECT_EQ(state_.ld22.gsLD22FilePath, other);
     EXPECT_TRUE(QFile::exists(otherPdf));
+
+    // Another file that cannot be read, at its opening (a folder) or part way (a read the system
+    // fails with an input/output error): the file and the cause, nothing printed.
+    QFile::remove(otherPdf);
+    const struct {
+        QString path;
+        QString reason;
+    } unreadable[] = {{dir.path(), QStringLiteral("it is a folder, not a file")},
+                      {QStringLiteral("/proc/self/mem"), QStringLiteral("input/output error")}};
+    for (const auto &u : unreadable) {
+        SCOPED_TRACE(u.path.toStdString());
+        print_screen window(state_, nullptr, nullptr, QString());
+        prompter_.answer(Answer::OK, QStringLiteral("Do you wish to continue printing ?"));
+        prompter_.answerOpenFile(u.path, QStringLiteral("File for Printing"));
+        prompter_.answer(Answer::OK, QStringLiteral("The LD 22 listing was not printed: Trelvane cannot read the file\r") +
+                                         QDir::toNativeSeparators(QDir::cleanPath(u.path)));
+        click(&window, "cmd_ok");
+        EXPECT_TRUE(prompter_.messages().back().text.contains(u.reason)) << prompter_.messages().back().text.toStdString();
+        EXPECT_FALSE(QFile::exists(otherPdf));
+    }
 }

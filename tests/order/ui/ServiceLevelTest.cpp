@@ -87,7 +87,7 @@ TEST(ServiceLevel, summaryLinesAreRewrittenInPlace) {
                               "Addition(s) with Desired Service Level\\tab :\\tab 40\\par\r\n"
                               "}\r\n";
     testsupport::WriteBytes(path, before);
-    upgscreen::PatchServiceLines(path, dir.path(), QStringLiteral("Standard"), QStringLiteral("Basic {1}"), {12, 77}, {5});
+    upgscreen::PatchServiceLines(path, QStringLiteral("Standard"), QStringLiteral("Basic {1}"), {12, 77}, {5});
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("{\\rtf1\r\n"
                                                        "Desired Service Level\\tab :\\tab Basic \\{1\\}\\par\r\n"
                                                        "Features removed (when downgrading)\\tab :\\tab 12 - 77\\par\r\n"
@@ -95,7 +95,7 @@ TEST(ServiceLevel, summaryLinesAreRewrittenInPlace) {
                                                        "}\r\n"));
     // A remembered level the file does not show leaves the desired line; the lists are still written.
     testsupport::WriteBytes(path, before);
-    upgscreen::PatchServiceLines(path, dir.path(), QStringLiteral("Other"), QStringLiteral("Basic"), {0}, {0});
+    upgscreen::PatchServiceLines(path, QStringLiteral("Other"), QStringLiteral("Basic"), {0}, {0});
     const QByteArray after = testsupport::ReadBytes(path);
     EXPECT_TRUE(after.contains("Desired Service Level\\tab :\\tab Standard\\par"));
     EXPECT_TRUE(after.contains("Features removed (when downgrading)\\tab :\\tab 0\\par"));

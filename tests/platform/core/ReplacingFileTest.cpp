@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/PlantedLink.h"
+#include "platform/StorageError.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,9 +15,20 @@
 
 #include <functional>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// Hands the file to the user "nobody"; false where this user cannot.
+bool GiveToOtherUser(const QString &path) { return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0; }
+
+uid_t OwnerOf(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
 
 // Every way of the platform to write a file, at a name planted as a link in a folder others may
 // write: the linked file keeps its content, the name becomes the new file.
@@ -89,6 +101,73 @@ TEST(ReplacingFile, permissionsOfTheFinishedFile) {
     EXPECT_EQ(testsupport::PermissionBits(linkTarget), 0600u);
     EXPECT_EQ(testsupport::PermissionBits(dir.filePath(QStringLiteral("fresh"))), 0644u);
     EXPECT_EQ(testsupport::PermissionBits(dir.filePath(QStringLiteral("private"))), 0600u);
+}
+
+// Saving over another user's file (root may): the replacement never takes the mode that user gave
+// a file of theirs, but the usual mode of a new file (owner-only for a working copy).
+TEST(ReplacingFile, aReplacedFileOfAnotherUserLendsNoMode) {
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath(QStringLiteral("summary.rtf"));
+    const struct {
+        const char *name;
+        std::function<bool()> write;
+        mode_t mode;
+    } writers[] = {
+        {"ReplaceFileContent", [&] { return platform::ReplaceFileContent(theirs, "mine"); }, 0644},
+        {"TextWriter ReplaceCopy",
+         [&] {
+             vb::TextWriter out(theirs, vb::TextWriter::Mode::ReplaceCopy);
+             out.write(u"mine");
+             out.close();
+             return true;
+         },
+         0600},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.name);
+        testsupport::WriteBytes(theirs, "theirs");
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+        if (!GiveToOtherUser(theirs))
+            GTEST_SKIP() << "this user cannot hand a file to another";
+        const mode_t mask = ::umask(022);
+        const bool saved = w.write();
+        ::umask(mask);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(testsupport::PermissionBits(theirs), w.mode);
+        EXPECT_EQ(OwnerOf(theirs), ::geteuid());
+        EXPECT_EQ(testsupport::ReadBytes(theirs), QByteArray("mine"));
+    }
+}
+
+// In a folder with the sticky bit, an ordinary user's save at a name held by another user's file
+// is refused by the rename; the cause told is that file, not the folder or the disk.
+TEST(ReplacingFile, aRenameRefusedForAnotherUsersFileSaysSo) {
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString theirs = shared + QStringLiteral("/order.tli");
+    testsupport::WriteBytes(theirs, "theirs");
+    if (!GiveToOtherUser(theirs))
+        GTEST_SKIP() << "this user cannot hand a file to another";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65533) != 0 || ::setuid(65533) != 0)
+            ::_exit(10);
+        int osError = 0;
+        const bool saved = platform::ReplaceFileContent(theirs, "mine", &osError);
+        ::_exit(saved ? 11 : osError == platform::kForeignFileAtName ? 0 : 12);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user; 11: saved; 12: another cause";
+    EXPECT_EQ(testsupport::ReadBytes(theirs), QByteArray("theirs"));
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("order.tli")});
+    EXPECT_EQ(platform::StorageReason(platform::kForeignFileAtName),
+              QStringLiteral("a file of another user stands at that name"));
 }
 
 // The new file takes the target's place only when all of it reached the disk: a content cut short

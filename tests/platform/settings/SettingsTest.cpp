@@ -16,6 +16,10 @@
 #include "platform/SettingsBatch.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
+#include "platform/StorageError.h"
+
+#include <cerrno>
 
 using platform::Settings;
 
@@ -365,3 +369,25 @@ TEST_F(SettingsTest, batchWriteReplacesTheFileOnceAndAFailedOneLeavesItAsItWas) 
 }
 
 }  // namespace
+
+// On a really full disk (16 KiB free, the new file larger) the failure names the disk as full,
+// with the settings' folder, and the file keeps what it held.
+TEST(SettingsOnAFullDisk, aFailedWriteTellsTheErrorItMet) {
+    const testsupport::SmallDisk disk(64, 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString folder = disk.folder(QStringLiteral("settings"));
+    const platform::ScopedSettingsFolder redirect(folder);
+    Settings::save(QStringLiteral("Keep"), QStringLiteral("A"), QStringLiteral("1"));
+    const QByteArray kept = testsupport::ReadBytes(Settings::filePath());
+    try {
+        Settings::save(QStringLiteral("Filler"), QStringLiteral("Text"), QString(20000, u'f'));
+        FAIL() << "a write larger than the free room must fail";
+    } catch (const platform::StorageError &e) {
+        EXPECT_EQ(e.number(), platform::vberr::kPathFileAccessError);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("the disk is full"))) << e.description().toStdString();
+        EXPECT_EQ(e.text(), platform::StorageFault(folder, ENOSPC).text()) << e.text().toStdString();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(Settings::filePath()), kept);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Trelvane.ini")});
+}

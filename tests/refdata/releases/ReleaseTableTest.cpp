@@ -5,7 +5,11 @@
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
 #include "refdata/StartupTables.h"
+#include "platform/StorageError.h"
 #include "support/PlantedLink.h"
+#include "support/SmallDisk.h"
+
+#include <cerrno>
 
 using namespace releasetest;
 
@@ -181,6 +185,38 @@ TEST_F(ReleaseTableTest, exportThenImportGivesTheSameTableAndTheSameFiles) {
     refdata::ExportReleasesToTxt(state_.env, out);
     EXPECT_EQ(hashes(), first);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), Texts({"19_32.txt", "25_40.txt"}));
+}
+
+// On a really full disk: the per-user copy of the database is refused as a full disk with its
+// folder (not "File not found"), the program stays on the delivered one; an export stopped part
+// way says which files it wrote.
+TEST_F(ReleaseTableTest, aFullDiskIsToldWithTheFolderAndWhatWasWritten) {
+    const testsupport::SmallDisk disk(64, 4);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    {
+        const platform::ScopedUserFolders onDisk(disk.path(QStringLiteral("user")));
+        const QString data = platform::Paths::dataFolder();
+        try {
+            refdata::UseUserReleaseDb(state_.env);
+            ADD_FAILURE() << "a copy larger than the free room must fail";
+        } catch (const platform::StorageError &e) {
+            EXPECT_EQ(e.number(), platform::vberr::kDiskFull);
+            EXPECT_EQ(e.text(), platform::StorageFault(data, ENOSPC).text()) << e.text().toStdString();
+        }
+        EXPECT_EQ(state_.env.gsReleaseDbPath, delivered_);
+        EXPECT_TRUE(QDir(data).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    const QString out = disk.folder(QStringLiteral("out"));
+    try {
+        refdata::ExportReleasesToTxt(state_.env, out);
+        ADD_FAILURE() << "the second file cannot fit";
+    } catch (const platform::StorageError &e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral("\rThe export stopped after writing: 19_32.txt.")))
+            << e.description().toStdString();
+        EXPECT_EQ(e.text(), platform::StorageFault(out, ENOSPC).text()) << e.text().toStdString();
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), Texts({"19_32.txt"}));
 }
 
 }  // namespace

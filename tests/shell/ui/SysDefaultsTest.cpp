@@ -20,6 +20,7 @@
 #include "ShellUiFixture.h"
 #include "shell/WindowLayout.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 using platform::Answer;
 using platform::Settings;
@@ -641,6 +642,23 @@ TEST_F(SysDefaultsTest, startupShowingReportsHowItEnded) {
     auto again = open();
     QTimer::singleShot(0, again.get(), [&] { child<QPushButton>(again.get(), "cmd_cancel")->click(); });
     EXPECT_EQ(again->showModal(), shell::DefaultsOutcome::Closed);
+}
+
+// OK with the settings on a really full disk: the box names the settings file and the cause.
+TEST_F(SysDefaultsTest, settingsThatCannotBeSavedAreToldWithTheirCause) {
+    const testsupport::SmallDisk disk(64, 32);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    testsupport::ScriptedPrompter prompter;
+    auto w = open();
+    w->show();
+    QApplication::processEvents();
+    selectSite(*w, QStringLiteral("Japan"));
+    const platform::ScopedSettingsFolder full(disk.folder(QStringLiteral("settings")));
+    disk.fillCompletely();
+    prompter.answer(platform::Answer::OK, QStringLiteral("The settings could not be saved to ") + Settings::filePath() +
+                                              QStringLiteral(" (the disk is full)"));
+    child<QPushButton>(w.get(), "cmd_ok")->click();
 }
 
 }  // namespace

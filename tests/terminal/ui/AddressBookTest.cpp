@@ -14,11 +14,15 @@
 #include "state/LoadState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SmallDisk.h"
+#include "platform/StorageError.h"
 #include "terminal/BookmarkFile.h"
 #include "terminal/PropertySettings.h"
 #include "terminal/ui/address_book_scr.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -248,3 +252,34 @@ TEST_F(AddressBook, aDamagedFileIsBackedUpAndResetWhenTheListIsFilled) {
 }
 
 }  // namespace
+
+// On a really full disk, adding, renaming and removing say which folder could not be written and
+// why, and the file keeps what it held.
+TEST_F(AddressBook, aFullDiskIsToldWithItsFolderByAddRenameAndRemove) {
+    const testsupport::SmallDisk disk(64, 32);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString folder = disk.folder(QStringLiteral("user"));
+    state.env.gsBookmarkFile = folder + QStringLiteral("/TLBookmark61.CFG");
+    testsupport::WriteBytes(state.env.gsBookmarkFile, "\"v\"\r\n" + DirectLine("Lab"));
+    const QByteArray before = testsupport::ReadBytes(state.env.gsBookmarkFile);
+    state.terminal.gConnection.ConnType = 1;
+    auto book = open();
+    disk.fillCompletely();
+    const QString cause = platform::StorageFault(folder, ENOSPC).text();
+
+    child<QComboBox>(*book, "cboSitesName")->setEditText(QStringLiteral("Paris"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("updating Bookmark.\r\r") + cause);
+    book->cmd_add_Click();
+
+    pick(*book, QStringLiteral("Lab"));
+    prompter.answerInput(QStringLiteral("Lyon"), QStringLiteral("Enter new name for the connection"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("renaming the current entry.\r\r\r") + cause);
+    book->cmd_Rename_Click();
+
+    pick(*book, QStringLiteral("Lab"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("Trelvane will remove"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("Customer details are valid.\r\r") + cause);
+    book->cmd_remove_Click();
+    EXPECT_EQ(testsupport::ReadBytes(state.env.gsBookmarkFile), before);
+}
