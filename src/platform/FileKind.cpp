@@ -119,7 +119,7 @@ void RaiseNotAFile(int number, const QString &path, EntryKind kind) {
 }
 
 void RaiseIfNotAFile(int number, const QString &path, EntryKind kind) {
-    if (kind != EntryKind::File && kind != EntryKind::Folder && kind != EntryKind::Missing)
+    if (kind != EntryKind::File && kind != EntryKind::Missing)
         RaiseNotAFile(number, path, kind);
 }
 

@@ -39,7 +39,7 @@ bool OpenFileToRead(QFile &file, const QString &path, EntryKind *kind = nullptr,
 // <path>") whose fault names the file and says what it is ("it is a named pipe (FIFO), not a
 // file").
 [[noreturn]] void RaiseNotAFile(int number, const QString &path, EntryKind kind);
-// The same for any kind but a file, a folder or nothing (those keep the runtime's own errors).
+// The same for any kind but a file or nothing (a missing file keeps the runtime's own error).
 void RaiseIfNotAFile(int number, const QString &path, EntryKind kind);
 
 }  // namespace platform
