@@ -123,6 +123,11 @@ bool ClosingReply(long code) { return code == 421 || code == 425 || code == 426;
 // gets.
 constexpr long kDataTlsFailed = 522;
 
+FtpErrorInfo DataTlsFailure(const FtpFailure &f) {
+    return {ftperr::kDataConnection, WithReply(Described("The data connection's TLS could not be set up"),
+                                               f.replyCode == kDataTlsFailed ? f.reply : QString())};
+}
+
 FtpErrorInfo CertificateFailure(const FtpFailure &f) {
     using namespace ftperr;
     switch (f.verifyResult) {
@@ -189,8 +194,8 @@ FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
     case CURLE_PARTIAL_FILE:
-        if (f.replyCode == kDataTlsFailed)
-            return {kDataConnection, WithReply(Described("The data connection's TLS could not be set up"), f.reply)};
+        if (f.replyCode == kDataTlsFailed || (f.activeDataTls && f.curlCode == CURLE_PARTIAL_FILE))
+            return DataTlsFailure(f);
         if (f.curlCode == CURLE_PARTIAL_FILE) {
             // The file's data went out and the server's last word was a refusal (552 storage
             // full, 550 not stored, ...): it did not take the file.
@@ -206,6 +211,10 @@ FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
+        // In active mode under TLS the server drops a data connection whose handshake failed
+        // before its 522 reaches the client.
+        if (f.activeDataTls)
+            return DataTlsFailure(f);
         return {kConnectionLost, Described("The connection to the server was lost while sending")};
     case CURLE_USE_SSL_FAILED:
         return {kTlsNotOffered, Described("The server does not offer TLS, which the settings require")};
@@ -457,6 +466,7 @@ void FtpTransfer::perform(Session &s) {
     failure.verifyResult = verifyResult;
     failure.server = ServerAddress(host_);
     failure.reply = QString::fromLatin1(s.dialogue.lastReply);
+    failure.activeDataTls = !passive_ && tlsInUse_;
     const FtpErrorInfo info = FtpErrorOf(failure);
     throw FtpError(info.number, info.description);
 }

@@ -6,6 +6,7 @@
 #include "ld22/Printout.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/Prompter.h"
 #include "platform/StorageError.h"
 #include "platform/print/PagePrinter.h"
@@ -37,8 +38,12 @@ QStringList FileLines(const QString &path) {
     QFile file(path);
     if (!file.exists())
         throw platform::VbError(platform::vberr::kFileNotFound);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting on a named pipe or a device: only a regular file is read.
+    platform::EntryKind kind = platform::EntryKind::Missing;
+    if (!platform::OpenFileToRead(file, path, &kind)) {
+        platform::RaiseIfNotAFile(platform::vberr::kPathFileAccessError, path, kind);
         throw platform::VbError(platform::vberr::kPathFileAccessError);
+    }
     QStringList lines;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
