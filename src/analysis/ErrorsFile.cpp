@@ -132,7 +132,8 @@ void ReplaceErrorsFile(const QString &errPath, const QByteArray &content, mode_t
     if ((osError == EPERM || osError == EACCES) && ::lstat(QFile::encodeName(errPath).constData(), &st) == 0 &&
         st.st_uid != ::geteuid()) {
         const QString why = platform::EntryKindWords(platform::EntryKindOfMode(st.st_mode)) +
-                            QStringLiteral(" of another user stands at that name and may not be replaced");
+                            QStringLiteral(" of another user stands at the name ") + QFileInfo(errPath).fileName() +
+                            QStringLiteral(" and may not be replaced");
         throw platform::StorageError(platform::vberr::kPermissionDenied,
                                      QStringLiteral("Can not write the errors file %1: %2").arg(errPath, why),
                                      platform::StorageFault::writing(platform::FolderOf(errPath), why));

@@ -142,7 +142,8 @@ void CaptureFile::openPath(const QString &path) {
             const QString folder = platform::FolderOf(path);
             if (osError == EPERM)
                 throw platform::StorageError(platform::vberr::kPermissionDenied, description,
-                                             platform::StorageFault::writing(folder, QStringLiteral("a file of another user stands at that name")));
+                                             platform::StorageFault::writing(folder, QStringLiteral("a file of another user stands at the name ") +
+                                                                                         QFileInfo(path).fileName()));
             throw platform::StorageError(platform::vberr::kPermissionDenied, description, folder, osError);
         }
     }

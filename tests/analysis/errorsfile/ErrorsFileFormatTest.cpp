@@ -118,8 +118,8 @@ struct PlantedCase {
     const char *content;  // what the name holds afterwards (for a written block)
 };
 const PlantedCase kPlantedCases[] = {
-    {"pipe-sticky", true, Planted::Pipe, "a named pipe (FIFO) of another user stands at that name", nullptr},
-    {"foreign-sticky", true, Planted::ForeignFile, "a file of another user stands at that name", nullptr},
+    {"pipe-sticky", true, Planted::Pipe, "a named pipe (FIFO) of another user stands at the name site1.err", nullptr},
+    {"foreign-sticky", true, Planted::ForeignFile, "a file of another user stands at the name site1.err", nullptr},
     {"pipe-open", false, Planted::Pipe, nullptr, "H\r\nERROR: x\r\n"},
     {"foreign-open", false, Planted::ForeignFile, nullptr, "H\r\nERROR: x\r\n"},
     {"own-shared", false, Planted::OwnSharedFile, nullptr, "old\r\nH\r\nERROR: x\r\n"},
