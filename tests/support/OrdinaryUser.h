@@ -18,6 +18,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -29,8 +30,25 @@ inline constexpr uid_t kHostileUser = 65533;   // another local user, who plants
 inline bool AsOrdinaryUser() { return qEnvironmentVariableIsSet("TRELVANE_ORDINARY_USER"); }
 // The scratch folder the root side handed to the child.
 inline QString OrdinaryUserScratch() { return qEnvironmentVariable("TRELVANE_ORDINARY_USER"); }
-// Whether this process may play other users (it runs as root).
-inline bool CanPlayOtherUsers() { return ::geteuid() == 0; }
+// Whether this process may play other users: it runs as root, and the ordinary user may run the
+// test program (a clone in a folder closed to others may not).
+inline bool CanPlayOtherUsers() {
+    static const bool can = [] {
+        if (::geteuid() != 0)
+            return false;
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t group = kOrdinaryUser;
+            const bool ok = ::setgroups(1, &group) == 0 && ::setgid(kOrdinaryUser) == 0 && ::setuid(kOrdinaryUser) == 0 &&
+                            ::access(program.constData(), X_OK) == 0;
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return can;
+}
 
 // Hands path (not a link's target) to the user.
 inline bool GiveTo(const QString &path, uid_t user) {

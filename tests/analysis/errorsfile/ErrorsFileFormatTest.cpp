@@ -144,7 +144,7 @@ TEST(AppendToErrorsFile, namesPlantedByAnotherUserAreNeverWrittenNorWaitedOn) {
     using namespace testsupport;
     if (!AsOrdinaryUser()) {
         if (!CanPlayOtherUsers())
-            GTEST_SKIP() << "playing another user needs root";
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
         const QString s = scratch.path();

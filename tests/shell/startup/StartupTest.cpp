@@ -125,7 +125,7 @@ TEST(InstanceLockOnAFullDisk, aLockThatCannotBeWrittenIsToldAndTheStartRefused) 
     const char *limitOnly = "TRELVANE_LOCK_LIMIT_ONLY";
     if (!AsOrdinaryUser()) {
         if (!CanPlayOtherUsers())
-            GTEST_SKIP() << "playing another user needs root";
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
         const QString disk = scratch.filePath(QStringLiteral("disk"));

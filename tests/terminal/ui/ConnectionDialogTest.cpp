@@ -98,7 +98,7 @@ TEST_F(ConnectionDialog, cancelAfterChoosingAnExistingCaptureLeavesItWhole) {
     const QByteArray earlier("an earlier capture\r\n");
     if (!AsOrdinaryUser()) {
         if (!CanPlayOtherUsers())
-            GTEST_SKIP() << "playing another user needs root";
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
         ASSERT_TRUE(MakeFolderOf(scratch.filePath(QStringLiteral("logs")), kOrdinaryUser, 0700));
