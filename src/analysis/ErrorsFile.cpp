@@ -9,11 +9,13 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
@@ -91,6 +93,56 @@ void KeepErrorsFilePath(LoadState &state, const QString &logPath) {
     state.errors.gsErrFileName = derived;
 }
 
+namespace {
+
+// The mode of a new errors file: the usual one of a new file, but never writable by others.
+constexpr mode_t kNewFileMode = 0644;
+
+[[noreturn]] void CannotWrite(const QString &errPath, const QString &why, int osError) {
+    throw platform::StorageError(platform::vberr::kDeviceIoError,
+                                 QStringLiteral("Can not write the errors file %1: %2").arg(errPath, why),
+                                 platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
+}
+
+// A regular file of this user's own that nobody else may write and that has no other name: the
+// only file the block is appended to.
+bool IsOwnPrivateFile(const struct stat &st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_nlink == 1;
+}
+
+// Puts a new file holding kept + block at the name, in one rename. What stood there (a link, a
+// named pipe, another user's file, a file others may write) is replaced, never written. A name
+// that cannot be replaced (another user's in a folder with the sticky bit) is told as such.
+void ReplaceErrorsFile(const QString &errPath, const QByteArray &content, mode_t mode) {
+    QFileDevice::Permissions wanted;
+    const struct {
+        mode_t bit;
+        QFileDevice::Permissions permission;
+    } bits[] = {{S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+                {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+                {S_IRGRP, QFileDevice::ReadGroup},
+                {S_IROTH, QFileDevice::ReadOther}};
+    for (const auto &b : bits)
+        if (mode & b.bit)
+            wanted |= b.permission;
+    int osError = 0;
+    if (platform::ReplaceFileContent(errPath, content, &osError, wanted))
+        return;
+    struct stat st {};
+    if ((osError == EPERM || osError == EACCES) && ::lstat(QFile::encodeName(errPath).constData(), &st) == 0 &&
+        st.st_uid != ::geteuid()) {
+        const QString why = platform::EntryKindWords(platform::EntryKindOfMode(st.st_mode)) +
+                            QStringLiteral(" of another user stands at the name ") + QFileInfo(errPath).fileName() +
+                            QStringLiteral(" and may not be replaced");
+        throw platform::StorageError(platform::vberr::kPermissionDenied,
+                                     QStringLiteral("Can not write the errors file %1: %2").arg(errPath, why),
+                                     platform::StorageFault::writing(platform::FolderOf(errPath), why));
+    }
+    CannotWrite(errPath, qt_error_string(osError), osError);
+}
+
+}  // namespace
+
 void AppendToErrorsFile(const QString &errPath, const QString &header, const QStringList &lines) {
     QString block;
     if (!header.isEmpty())
@@ -99,36 +151,64 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
         block += line + QStringLiteral("\r\n");
     const QByteArray bytes = vb::ToAnsi(block);
 
-    // Appended at the name, never through a symbolic link there: the file lies beside the LOG file,
-    // in a folder other users may write. A link at the name is replaced by a new file with the block.
+    // The file lies beside the LOG file, maybe in a folder other users may write (/tmp). It is
+    // opened without following a link and without blocking (a named pipe there would wait for a
+    // reader for ever), and the block is appended only to a file of the user's own that nobody
+    // else may write; anything else at the name is replaced by a new file.
+    const QByteArray native = QFile::encodeName(errPath);
     errno = 0;
-    const int fd = ::open(QFile::encodeName(errPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          kNewFileMode);
     const int openError = errno;
-    // ELOOP, or EACCES where the link is another user's in a folder with the sticky bit.
-    if (fd < 0 && QFileInfo(errPath).isSymLink()) {
-        int osError = 0;
-        if (platform::ReplaceFileContent(errPath, bytes, &osError))
+    if (fd < 0) {
+        // A link, a socket or another user's file: replaced. The user's own file or a folder there
+        // is told.
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid())) {
+            ReplaceErrorsFile(errPath, bytes, kNewFileMode);
             return;
-        throw platform::StorageError(platform::vberr::kDeviceIoError,
-                                     QStringLiteral("Can not write the errors file %1: %2").arg(errPath, qt_error_string(osError)),
-                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
-    }
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+        }
         const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
         throw platform::StorageError(folderMissing ? platform::vberr::kPathNotFound : platform::vberr::kPathFileAccessError,
                                      QStringLiteral("Can not open the errors file %1: %2").arg(errPath, qt_error_string(openError)),
                                      platform::FolderOf(errPath), platform::WriteCause(openError, platform::FolderOf(errPath)));
     }
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int osError = errno;
-        throw platform::StorageError(platform::vberr::kDeviceIoError,
-                                     QStringLiteral("Can not write the errors file %1: %2").arg(errPath, file.errorString()),
-                                     platform::FolderOf(errPath), platform::WriteCause(osError, platform::FolderOf(errPath)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !IsOwnPrivateFile(st)) {
+        // The user's own earlier blocks are kept in the new file; nothing of another user's, nor
+        // of a file that has another name (a private file linked there), is.
+        const bool ownErrorsFile = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+        QByteArray kept;
+        if (ownErrorsFile) {
+            char buffer[65536];
+            for (off_t at = 0;;) {
+                const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+                if (n <= 0)
+                    break;
+                kept.append(buffer, n);
+                at += n;
+            }
+        }
+        const mode_t mode = ownErrorsFile ? (st.st_mode & 0644) | S_IRUSR | S_IWUSR : kNewFileMode;
+        ::close(fd);
+        ReplaceErrorsFile(errPath, kept + bytes, mode);
+        return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        CannotWrite(errPath, file.errorString(), 0);
+    }
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int osError = errno;
+        CannotWrite(errPath, file.errorString(), osError);
+    }
+    errno = 0;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        CannotWrite(errPath, file.errorString(), errno);
 }
 
 }  // namespace analysis

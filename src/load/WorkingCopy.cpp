@@ -3,6 +3,7 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/StorageError.h"
@@ -45,14 +46,18 @@ QString WorkingCopyFolder() {
 }
 
 QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArray *content) {
-    // Reading through the text reader gives a folder, a missing or an unreadable file its
-    // runtime error, named.
+    // Only a regular file is read, opened without waiting on a named pipe or a device. The text
+    // reader gives a folder, a missing or an unreadable file its runtime error, named; what is not
+    // a file is told by what it is.
     const QFileInfo source(fileName);
-    if (!source.exists() || source.isDir())
+    QFile in;
+    platform::EntryKind kind = platform::EntryKind::Missing;
+    if (!platform::OpenFileToRead(in, fileName, &kind, QIODevice::Unbuffered)) {
+        const int osError = errno;
+        platform::RaiseIfNotAFile(platform::vberr::kPathFileAccessError, fileName, kind);
         vb::TextReader probe(fileName);
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        vb::TextReader probe(fileName);
+        platform::RaiseReadFault(platform::vberr::kPathFileAccessError, fileName, osError);
+    }
 
     // The copy goes to a fresh file first: the source may be one of the copies about to go.
     QString prefix = QStringLiteral("wcp");

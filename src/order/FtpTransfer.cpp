@@ -117,6 +117,17 @@ QString WithReply(const QString &text, const QString &reply) {
 // A reply that ends a transfer without the file: the connection closing, not the file refused.
 bool ClosingReply(long code) { return code == 421 || code == 425 || code == 426; }
 
+// The reply of a server whose data connection requires TLS when the handshake on it failed or
+// was never made ("522 SSL handshake failed.", "522 SSL/TLS required on the data channel."): the
+// file's data never reached it. With the system's libcurl this is what active mode under TLS
+// gets.
+constexpr long kDataTlsFailed = 522;
+
+FtpErrorInfo DataTlsFailure(const FtpFailure &f) {
+    return {ftperr::kDataConnection, WithReply(Described("The data connection's TLS could not be set up"),
+                                               f.replyCode == kDataTlsFailed ? f.reply : QString())};
+}
+
 FtpErrorInfo CertificateFailure(const FtpFailure &f) {
     using namespace ftperr;
     switch (f.verifyResult) {
@@ -182,20 +193,28 @@ FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
         return {kLoginRefused, Described("The server refused the login (user name or password)")};
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
+    case CURLE_PARTIAL_FILE:
+        if (f.replyCode == kDataTlsFailed || (f.activeDataTls && f.curlCode == CURLE_PARTIAL_FILE))
+            return DataTlsFailure(f);
+        if (f.curlCode == CURLE_PARTIAL_FILE) {
+            // The file's data went out and the server's last word was a refusal (552 storage
+            // full, 550 not stored, ...): it did not take the file.
+            if (f.replyCode >= 400 && !ClosingReply(f.replyCode))
+                return {kRefusedAfterData,
+                        WithReply(Described("The server refused the file after receiving its data"), f.reply)};
+            return {kConnectionLost, Described("The connection to the server was lost while sending")};
+        }
         if (ClosingReply(f.replyCode))
             return {kConnectionLost, Described("The connection to the server was lost while sending")};
         return {kFolderNotWritable, WithReply(Described("The server refused to store the file in its folder"), f.reply)};
-    case CURLE_PARTIAL_FILE:
-        // The file's data went out and the server's last word was a refusal (552 storage full, 550
-        // not stored, ...): it did not take the file.
-        if (f.replyCode >= 400 && !ClosingReply(f.replyCode))
-            return {kRefusedAfterData,
-                    WithReply(Described("The server refused the file after receiving its data"), f.reply)};
-        return {kConnectionLost, Described("The connection to the server was lost while sending")};
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
+        // In active mode under TLS the server drops a data connection whose handshake failed
+        // before its 522 reaches the client.
+        if (f.activeDataTls)
+            return DataTlsFailure(f);
         return {kConnectionLost, Described("The connection to the server was lost while sending")};
     case CURLE_USE_SSL_FAILED:
         return {kTlsNotOffered, Described("The server does not offer TLS, which the settings require")};
@@ -447,6 +466,7 @@ void FtpTransfer::perform(Session &s) {
     failure.verifyResult = verifyResult;
     failure.server = ServerAddress(host_);
     failure.reply = QString::fromLatin1(s.dialogue.lastReply);
+    failure.activeDataTls = !passive_ && tlsInUse_;
     const FtpErrorInfo info = FtpErrorOf(failure);
     throw FtpError(info.number, info.description);
 }

@@ -57,6 +57,7 @@ struct FtpFailure {
     long verifyResult = 0;   // CURLINFO_SSL_VERIFYRESULT: the certificate check's result (X509_V_*)
     QString server;          // the server as "host:port", for the texts that name it
     QString reply;           // the server's last reply, as it sent it (one line per line)
+    bool activeDataTls = false;  // the data connection was to be secured with TLS in active mode
 };
 
 struct FtpErrorInfo {

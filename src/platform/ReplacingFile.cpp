@@ -226,10 +226,33 @@ bool ReplacingFile::commit() {
     return true;
 }
 
+bool ReplacingFile::placeNow() {
+    if (!isOpen() || committed_)
+        return committed_;
+    errno = 0;
+    if (!flush() || ::fdatasync(handle()) != 0 || ::fchmod(handle(), FinalMode(target_, finalPermissions_)) != 0 ||
+        std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0) {
+        osError_ = RenameCause(errno, target_);
+        if (osError_ != 0)
+            setErrorString(StorageReason(osError_));
+        return false;
+    }
+    // The file now stands at the target's name (fileName() keeps the name it was made under),
+    // unless another user moved it away and put something else there before the rename.
+    committed_ = true;
+    if (const int placed = PlacedCause(handle(), target_); placed != 0) {
+        osError_ = placed;
+        setErrorString(StorageReason(placed));
+        return false;
+    }
+    return true;
+}
+
 void ReplacingFile::cancelWriting() {
     if (isOpen())
         close();
-    if (!fileName().isEmpty())
+    // A file already put in place is no longer at the name it was made under.
+    if (!committed_ && !fileName().isEmpty())
         ::unlink(Native(fileName()).constData());
     setFileName(QString());
 }

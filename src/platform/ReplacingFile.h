@@ -46,6 +46,13 @@ public:
     bool commit();
     // Drops the new file; the target stays as it was.
     void cancelWriting();
+    // Puts the new file at the target's name now, in one rename, and keeps it open: what is
+    // written later goes to the file at the name (a capture that takes the old file's place once
+    // it has something of its own). Permissions as commit(). False when the rename fails, with
+    // osError(): the new file then stays open beside the name, and the target as it was.
+    bool placeNow();
+    // Whether placeNow() or commit() has put the file at the name.
+    bool placed() const { return committed_; }
 
     const QString &target() const { return target_; }
     // The system's error number of the last failure (errno); 0 when none is known.

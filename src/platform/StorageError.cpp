@@ -169,6 +169,18 @@ StorageFault StorageFault::reading(const QString &file, int osError) {
     return fault;
 }
 
+StorageFault StorageFault::reading(const QString &file, const QString &reason) {
+    StorageFault fault = reading(file, 0);
+    fault.reason_ = reason;
+    return fault;
+}
+
+StorageFault StorageFault::writing(const QString &folder, const QString &reason) {
+    StorageFault fault(folder, 0);
+    fault.reason_ = reason;
+    return fault;
+}
+
 QString StorageFault::text() const {
     if (access_ == Access::Read)
         return QStringLiteral("%1 cannot read the file\r%2\r(%3).").arg(AppName(), file_, reason_);

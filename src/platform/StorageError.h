@@ -31,6 +31,11 @@ public:
     StorageFault(const QString &folder, int osError);
     // A file that could not be read: file is its path, osError as above (ReadCause finds one).
     static StorageFault reading(const QString &file, int osError);
+    // The same where the reason is known in words (what stands there instead of a file).
+    static StorageFault reading(const QString &file, const QString &reason);
+    // A write into folder that failed for a reason known in words (another user's file at the
+    // name the program writes).
+    static StorageFault writing(const QString &folder, const QString &reason);
     virtual ~StorageFault() = default;
     StorageFault(const StorageFault &) = default;
     StorageFault &operator=(const StorageFault &) = default;

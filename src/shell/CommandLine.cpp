@@ -9,6 +9,7 @@
 
 #include "platform/ComponentErrors.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
@@ -111,12 +112,13 @@ std::optional<QString> FirstFault(QStringList &words) {
         if (word == kLoadSwitch) {
             if (i == n || IsCommandLineSwitch(words.at(i + 1)))
                 return word + QStringLiteral(" must have an argument");
-            // The name taken literally; a folder is not what the switch loads.
-            const QFileInfo file(words.at(i + 1));
-            if (file.isDir())
-                return words.at(i + 1) + QStringLiteral(" is a folder, not a LOG file");
-            if (!file.exists())
+            // The name taken literally; a folder, a named pipe or a device is not what the switch
+            // loads.
+            const platform::EntryKind kind = platform::EntryKindOf(words.at(i + 1));
+            if (kind == platform::EntryKind::Missing)
                 return words.at(i + 1) + QStringLiteral(" does not exist");
+            if (kind != platform::EntryKind::File)
+                return words.at(i + 1) + u' ' + platform::IsNotText(kind, QStringLiteral("a LOG file"));
             i += 2;
         } else if (word == kExtractSwitch) {
             if (i == n || IsCommandLineSwitch(words.at(i + 1)))

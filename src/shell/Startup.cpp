@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/StorageError.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "shell/CommandLine.h"
+#include "shell/InstanceDoor.h"
 #include "state/LoadState.h"
 #include "shell/ShellFolders.h"
 #include "analysis/RegionRules.h"
@@ -100,7 +103,7 @@ QString DateBoxText(const QDate &date) { return date.toString(QStringLiteral("dd
 
 // --- Single instance ---
 
-InstanceLock::InstanceLock(const QString &path) : lock_(std::make_unique<QLockFile>(path)) {
+InstanceLock::InstanceLock(const QString &path) : lock_(std::make_unique<QLockFile>(path)), path_(path) {
     // A running instance holds the lock however long it runs; only a lock whose process is gone
     // is stale.
     lock_->setStaleLockTime(0);
@@ -109,9 +112,38 @@ InstanceLock::InstanceLock(const QString &path) : lock_(std::make_unique<QLockFi
 InstanceLock::~InstanceLock() = default;
 
 InstanceLock::Result InstanceLock::acquire() {
-    if (lock_->isLocked() || lock_->tryLock(0))
+    if (lock_->isLocked())
         return Result::Acquired;
+    // The lock file is made and written within tryLock: errno right after it is the cause of a
+    // failure to make or write it (a full disk, a read-only folder).
+    errno = 0;
+    if (lock_->tryLock(0))
+        return Result::Acquired;
+    osError_ = errno;
     return lock_->error() == QLockFile::LockFailedError ? Result::HeldByOther : Result::Unavailable;
+}
+
+InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door, const QString &file) {
+    const InstanceLock::Result result = lock.acquire();
+    if (result == InstanceLock::Result::Acquired)
+        return {true, {}};
+    // A running instance that answers at its door takes the file and comes to the front; it says
+    // what became of the file.
+    if (door.knock(file))
+        return {false, {}};
+    const QString notLoaded = QStringLiteral("The file ") + file + QStringLiteral(" was not loaded");
+    if (result == InstanceLock::Result::HeldByOther)
+        return {false, file.isEmpty() ? QString()
+                                      : notLoaded + QStringLiteral(": the running Trelvane could not be reached.\r"
+                                                                   "Load it with the Load button of the running Trelvane.")};
+    const QString folder = platform::FolderOf(lock.path());
+    QString text = platform::AppName() + QStringLiteral(" cannot start: its lock file\r") + QDir::toNativeSeparators(lock.path()) +
+                   QStringLiteral("\rcould not be written (") + platform::StorageReason(platform::WriteCause(lock.osError(), folder)) +
+                   QStringLiteral("), so nothing would keep a second Trelvane off the same work folder.\r"
+                                  "Make room on that disk, or let the folder be written, and start Trelvane again.");
+    if (!file.isEmpty())
+        text += QStringLiteral("\r\r") + notLoaded + u'.';
+    return {false, text};
 }
 
 QString InstanceLock::DefaultPath() { return platform::Paths::dataFolder() + QStringLiteral("/trelvane.lock"); }

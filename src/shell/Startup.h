@@ -65,7 +65,8 @@ public:
     enum class Result {
         Acquired,      // this is the only instance
         HeldByOther,   // another instance of the program runs for this user
-        Unavailable,   // the lock file cannot be made (the folder is not writable): no test possible
+        Unavailable,   // the lock file cannot be made or written (a read-only folder, a full
+                       // disk): no test possible, so the start is refused (StartAsOnlyInstance)
     };
     // The lock file path; by default "trelvane.lock" in the per-user data folder.
     explicit InstanceLock(const QString &path = DefaultPath());
@@ -76,9 +77,28 @@ public:
     Result acquire();
     static QString DefaultPath();
 
+    const QString &path() const { return path_; }
+    // The system's error number of an Unavailable lock (0 when none is known).
+    int osError() const { return osError_; }
+
 private:
     std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int osError_ = 0;
 };
+
+class InstanceDoor;
+
+// What a start does about other instances of the program: runs on; or ends, after the message
+// when there is one. Another instance holding the lock takes the file of /l through its door (the
+// start ends without a word, or says the file was not loaded when the door cannot be reached). A
+// lock that cannot be written is told with its cause, and the start ends as when the lock is held:
+// without the lock nothing keeps a second instance off the same work folder.
+struct InstanceOutcome {
+    bool run = false;
+    QString message;  // for the user before the start ends; empty: end without a word
+};
+InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door, const QString &file);
 
 // --- Splash and About window ---
 

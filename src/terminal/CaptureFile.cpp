@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/FileTools.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -64,6 +68,19 @@ QString FailureLines(const platform::CaughtError &caught, const std::exception_p
     return text;
 }
 
+// Why this user may not put a new file in the place of the entry at path (EACCES: the folder may
+// not be written; EPERM: the folder has the sticky bit and the entry is another user's), or 0.
+int ReplaceRefusal(const QString &path) {
+    const QByteArray folder = QFile::encodeName(platform::FolderOf(path));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return errno;
+    struct stat dir {}, entry {};
+    if (::geteuid() != 0 && ::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+        ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && entry.st_uid != ::geteuid() && dir.st_uid != ::geteuid())
+        return EPERM;
+    return 0;
+}
+
 // Removes the file when it goes out of scope.
 struct RemoveLater {
     QString path;
@@ -110,21 +127,34 @@ bool CaptureFile::OpenCaptureFile() {
 }
 
 void CaptureFile::openPath(const QString &path) {
-    if (file_.isOpen())
+    if (isOpen())
         throw platform::VbError(platform::vberr::kFileAlreadyOpen, QStringLiteral("A LOG file is open already: ") + path_);
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile() && !existing.isSymLink())
-        throw platform::VbError(platform::vberr::kPathFileAccessError, QStringLiteral("Not a file: ") + path);
-    // The existing file is deleted and the capture made anew, exclusively: a symbolic link at the
-    // name goes with the name (the file it points to is never written), and a name that cannot be
-    // deleted (another user's, in a folder with the sticky bit) fails the creation.
-    if (existing.exists() || existing.isSymLink())
-        QFile::remove(path);
-    file_.setFileName(path);
+    const platform::EntryKind kind = platform::EntryKindOfName(path);
+    if (kind != platform::EntryKind::Missing && kind != platform::EntryKind::File && kind != platform::EntryKind::Link)
+        throw platform::VbError(platform::vberr::kPathFileAccessError, path + u' ' + platform::IsNotText(kind, QStringLiteral("a file")));
+    // The capture is made anew, exclusively, beside the name and renamed over it: a symbolic link
+    // at the name goes with the name (the file it points to is never written). An existing file
+    // stays until something is captured; one that this user may not replace (another user's, in
+    // a folder with the sticky bit) is refused now.
+    if (kind != platform::EntryKind::Missing) {
+        if (const int osError = ReplaceRefusal(path)) {
+            const QString description = QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + qt_error_string(osError);
+            const QString folder = platform::FolderOf(path);
+            if (osError == EPERM)
+                throw platform::StorageError(platform::vberr::kPermissionDenied, description,
+                                             platform::StorageFault::writing(folder, QStringLiteral("a file of another user stands at the name ") +
+                                                                                         QFileInfo(path).fileName()));
+            throw platform::StorageError(platform::vberr::kPermissionDenied, description, folder, osError);
+        }
+    }
+    auto file = std::make_unique<platform::ReplacingFile>(path);
     // Unbuffered: each chunk reaches the system as it is written.
-    errno = 0;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw FileError(file_, QStringLiteral("Cannot create ") + path, errno);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(*file, QStringLiteral("Cannot create ") + path);
+    // A new name gets its (empty) file at once, as the user expects to see it.
+    if (kind == platform::EntryKind::Missing && !file->placeNow())
+        throw FileError(*file, QStringLiteral("Cannot create ") + path);
+    file_ = std::move(file);
     path_ = path;
     logEnds_.reset();
     state_.terminal.gCaptureFileNo = 1;
@@ -133,7 +163,7 @@ void CaptureFile::openPath(const QString &path) {
 }
 
 void CaptureFile::WriteSerialDataToLog(const QString &text) {
-    if (!file_.isOpen())
+    if (!isOpen())
         return;
     writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit, logEnds_));
 }
@@ -141,13 +171,13 @@ void CaptureFile::WriteSerialDataToLog(const QString &text) {
 void CaptureFile::WriteTelnetDataToLog(const QString &text) {
     // The telnet line hands over bytes widened once: the narrowing of doubly widened text has
     // nothing to undo, and the serial rules apply.
-    if (!file_.isOpen())
+    if (!isOpen())
         return;
     writeText(capturetext::NormaliseReceived(text, state_.terminal.gForce7Bit, logEnds_));
 }
 
 void CaptureFile::print_TelnetExtract(const QByteArray &bytes) {
-    if (!file_.isOpen())
+    if (!isOpen())
         return;
     writeOrAsk(bytes);
 }
@@ -159,18 +189,26 @@ void CaptureFile::writeText(const QString &text) {
 
 bool CaptureFile::writeOrAsk(const QByteArray &bytes) {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const qint64 n = file_.write(bytes.constData() + done, bytes.size() - done);
-        if (n > 0) {
-            done += n;
-            continue;
+    // The bytes go out, then (the first time) the capture takes the place of the old file.
+    while (done < bytes.size() || (done > 0 && !file_->placed())) {
+        std::optional<platform::StorageError> error;
+        if (done < bytes.size()) {
+            errno = 0;
+            const qint64 n = file_->write(bytes.constData() + done, bytes.size() - done);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            error = FileError(*file_, path_, errno);
+            file_->unsetError();
+        } else if (!file_->placeNow()) {
+            error = FileError(*file_, path_);
+        } else {
+            break;
         }
-        const platform::StorageError error = FileError(file_, path_, errno);
-        file_.unsetError();
         const platform::Answer answer = prompter().message(
-            QStringLiteral("Error Writing data to file\r\rERR: ") + QString::number(error.number()) + u'\r' + error.description() +
-                QStringLiteral("\r\r") + error.text(),
+            QStringLiteral("Error Writing data to file\r\rERR: ") + QString::number(error->number()) + u'\r' + error->description() +
+                QStringLiteral("\r\r") + error->text(),
             platform::Buttons::AbortRetryIgnore, platform::Icon::Exclamation, state_.env.gsAppTitle, 3);
         if (answer == platform::Answer::Retry)
             continue;
@@ -187,20 +225,25 @@ bool CaptureFile::writeOrAsk(const QByteArray &bytes) {
 
 void CaptureFile::CloseCaptureFile() {
     try {
-        if (!file_.isOpen() || state_.terminal.gCaptureFileNo == 0)
+        if (!isOpen() || state_.terminal.gCaptureFileNo == 0)
             throw platform::ComponentError(platform::comperr::kCloseCapture,
                                            QStringLiteral("Can not close LOG file. File is already close"),
                                            QStringLiteral("modTools.CloseCaptureFile"));
         const QString source = path_;
-        file_.close();
+        const bool captured = file_->placed();
+        // Nothing captured over an old file: the new file goes, the old one stays as it was.
+        file_.reset();
         state_.terminal.gCaptureFileNo = 0;
-        clean(source);
+        if (captured)
+            clean(source);
+        else
+            prompter().message(QStringLiteral("Nothing was captured: ") + source + QStringLiteral(" keeps what it held"),
+                               platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
     } catch (...) {
         prompter().message(QStringLiteral("Error:") + FailureLines(platform::Caught(), std::current_exception()),
                            platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
     }
-    if (file_.isOpen())
-        file_.close();
+    file_.reset();
     state_.terminal.gCaptureFileNo = 0;
     state_.terminal.gsCaptureFileName.clear();
     path_.clear();

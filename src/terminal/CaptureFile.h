@@ -2,7 +2,9 @@
 // cleaned once when it is closed.
 //
 // Every chunk goes to the disk as it arrives (the file is unbuffered), so a dropped line or a
-// crash loses nothing that was received. A write that fails asks Abort, Retry or Ignore; Abort
+// crash loses nothing that was received. A capture chosen over an existing file is written to a
+// new file beside it, which takes the old file's place with the first bytes captured: a capture
+// closed before anything arrived (Cancel in Connection Details) leaves the old file as it was. A write that fails asks Abort, Retry or Ignore; Abort
 // closes the capture. Closing copies the capture to a "CLO" temporary file in the work folder,
 // cleans that copy into a new file beside the capture and puts it in the capture's place only
 // when it is complete: a failure leaves the raw capture whole, says so, and leaves no temporary
@@ -16,6 +18,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+#include "platform/ReplacingFile.h"
 #include "terminal/Capture.h"
 #include "terminal/CaptureText.h"
 
@@ -32,9 +37,10 @@ public:
     // and opens it. Nothing happens when the user cancels; a failure is shown and leaves the
     // capture as it was. True when a file was opened.
     bool OpenCaptureFile();
-    // Creates (replacing) and opens the file at path as the capture; throws VbError on failure.
+    // Opens the capture of path: a new file, which stands at the name at once when nothing is
+    // there, else with the first bytes captured. Throws VbError on failure.
     void openPath(const QString &path);
-    bool isOpen() const { return file_.isOpen(); }
+    bool isOpen() const { return file_ && file_->isOpen(); }
     QString path() const { return path_; }
 
     // The writers. Nothing is written while no capture is open.
@@ -69,7 +75,7 @@ private:
     void clean(const QString &path);
 
     LoadState &state_;
-    QFile file_;
+    std::unique_ptr<platform::ReplacingFile> file_;  // the capture being written
     QFile temp_;
     QString path_;
     capturetext::LineEnds logEnds_;    // the capture's line ends, from one chunk to the next

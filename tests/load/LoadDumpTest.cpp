@@ -2,6 +2,7 @@
 #include "loaddump/AnswerFile.h"
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
+#include "platform/Errors.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -154,6 +162,44 @@ TEST_F(LoadDumpTool, printsTheFailureOfALoad) {
     const QJsonObject failure = QJsonDocument::fromJson(run({empty})).object().value(QStringLiteral("failure")).toObject();
     EXPECT_EQ(failure.value(QStringLiteral("code")).toInt(), 20);
     EXPECT_EQ(failure.value(QStringLiteral("text")).toString(), QStringLiteral("File loaded is empty"));
+}
+
+// A LOG file name that stands for a folder, a named pipe (which no program writes) or a socket:
+// the load ends at once and its box tells what stands there, never that the file does not exist.
+TEST_F(LoadDumpTool, aNameThatIsNoFileIsToldAsWhatItIsWithoutWaiting) {
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir_.filePath(QStringLiteral("folder.log"));
+    QDir().mkpath(folder);
+    const QString socketPath = dir_.filePath(QStringLiteral("socket.log"));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<size_t>(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), static_cast<size_t>(socketName.size()));
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const struct {
+        QString path;
+        const char *what;
+    } cases[] = {{pipe, "a named pipe (FIFO)"}, {folder, "a folder"}, {socketPath, "a socket"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/loaddump"), {QStringLiteral("--trace"), c.path});
+        const bool ended = process.waitForFinished(15000);
+        if (!ended)
+            process.kill();
+        ASSERT_TRUE(ended) << "the load waits on the name";
+        const QString told = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(told.contains(c.path + QStringLiteral(" (it is ") + QLatin1String(c.what) + QStringLiteral(", not a file)")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("not found")));
+        const QJsonObject failure =
+            QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(QStringLiteral("failure")).toObject();
+        EXPECT_EQ(failure.value(QStringLiteral("number")).toInt(), platform::vberr::kPathFileAccessError);
+    }
+    ::close(socketFd);
 }
 
 // Numbers too large for a whole number, as line noise or a hand edit leaves them in the large

@@ -363,7 +363,8 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
         {"small, truncated", raw(loggen::SmallSystem(), {}, 6000), false, true, 300, "unable to comment LOG file"},
         {"large, truncated", raw(loggen::LargeSystem(), {}, 7000), false, false, 300, "unable to comment LOG file"},
         {"empty file", QByteArray(), false, false, 20, "Error #20 - File loaded is empty"},
-        {"a folder", QByteArray(), true, false, -1, "Path/File access error"},
+        // Told as what it is: no fault of a LOG file's content.
+        {"a folder", QByteArray(), true, false, -1, "(it is a folder, not a file)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +378,7 @@ TEST_F(LoadRequestTest, faultyFilesEndWithTheFailureBoxAndAUsableWindow) {
             prompter.answer(Answer::Yes, kRouteQuestion);
         if (c.code == 300)  // the step's own error, from the error reporter
             prompter.answer(Answer::OK, QString::fromLatin1(c.text));
-        prompter.answer(Answer::OK, kFailureBox);
+        prompter.answer(Answer::OK, c.folder ? QStringLiteral("Unable to LOAD the .LOG file: Trelvane cannot read the file") : kFailureBox);
 
         EXPECT_EQ(load(path), Result::Failed);
         const load::RequestOutcome &outcome = request_.lastOutcome();

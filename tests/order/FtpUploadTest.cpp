@@ -237,6 +237,34 @@ TEST_F(FtpUploadTest, tlsServerReceivesTheFileOnlyWithATrustedCertificate) {
     EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
 }
 
+// Active mode (the delivered default) to a server that requires TLS on the data connection: the
+// handshake on it fails (the server answers 522, or drops it). The box says that the data connection's TLS
+// could not be set up and advises passive mode, never that the server refused the file; in
+// passive mode the same server receives it.
+TEST_F(FtpUploadTest, activeModeToAServerRequiringTlsOnDataAdvisesPassiveMode) {
+    testsupport::TestCertificates certificates;
+    if (!trustTestAuthority(certificates))
+        GTEST_SKIP() << "openssl cannot make the certificates";
+    platform::Settings::remove(settingskeys::kEnvironment, keys::kPassiveFTP);
+    testsupport::FtpPeer peer;
+    REQUIRE_PEER(peer, {u"--cert"_qs, certificates.valid, u"--key"_qs, certificates.key});
+    account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"));
+
+    RecordingScreen active;
+    const platform::MessageRequest box = upload(active);
+    EXPECT_EQ(box.icon, Icon::Critical);
+    // The server's 522 comes with the file's data or, once it dropped the data connection, never.
+    const QString cause = QStringLiteral("\rError# 7014 : The data connection's TLS could not be set up");
+    EXPECT_TRUE(box.text == kNotSent + cause + kTryPassive + kPersists + saved() ||
+                box.text == kNotSent + cause + QStringLiteral(": \"522 SSL handshake failed.\"") + kTryPassive + kPersists + saved())
+        << box.text.toStdString();
+
+    platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, QStringLiteral("1"));
+    RecordingScreen passive;
+    EXPECT_EQ(upload(passive).text, sentText());
+    EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
+}
+
 // TLS is kept once offered: a server that never offered it is sent to in plain and not
 // remembered; a server that offered it is remembered by host and port, and the same address
 // answering in plain later is refused before the user name and password go out, with a box that
@@ -587,6 +615,11 @@ order::FtpFailure Failure(int curlCode, int osErrno, long replyCode, bool connec
     f.reply = reply;
     return f;
 }
+// The same in active mode with TLS in use, where the data connection was to be secured too.
+order::FtpFailure ActiveTls(order::FtpFailure f) {
+    f.activeDataTls = true;
+    return f;
+}
 
 TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
     struct Case {
@@ -612,6 +645,10 @@ TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
         {"storage full after the data", Failure(18, 0, 552, true), kRefusedAfterData},
         {"aborted after the data", Failure(18, 0, 426, true), kConnectionLost},
         {"cut before the final reply", Failure(18, 0, 150, true), kConnectionLost},
+        {"data TLS failed after the data", Failure(18, 0, 522, true), kDataConnection},
+        {"data TLS required, store refused", Failure(25, 0, 522, true), kDataConnection},
+        {"active data connection under TLS dropped", ActiveTls(Failure(55, 0, 125, true)), kDataConnection},
+        {"active data under TLS, no final reply", ActiveTls(Failure(18, 0, 150, true)), kDataConnection},
         {"TLS not offered", Failure(64, 0, 500, true), kTlsNotOffered},
         {"certificate expired", Failure(60, 0, 0, true, 10), kCertificateExpired},
         {"certificate not valid yet", Failure(60, 0, 0, true, 9), kCertificateExpired},
@@ -630,6 +667,8 @@ TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
         EXPECT_EQ(info.number, c.number);
         EXPECT_FALSE(info.description.isEmpty());
     }
+    EXPECT_EQ(order::FtpErrorOf(Failure(18, 0, 522, true, 0, {}, u"522 SSL handshake failed."_qs)).description,
+              QStringLiteral("The data connection's TLS could not be set up: \"522 SSL handshake failed.\""));
     // The server is named, and the server's own words are shown without their control characters.
     EXPECT_EQ(order::FtpErrorOf(Failure(7, ECONNREFUSED, 0, false, 0, u"orders.example:21"_qs)).description,
               QStringLiteral("The order server orders.example:21 cannot be reached (connection refused or host unreachable)"));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -69,22 +70,45 @@ TEST_F(Capture, pickingAnExistingFileAnsweringNoThenANewFileOpensTheNewOne) {
     EXPECT_EQ(opened.at(0).at(0).toString(), path);
 }
 
-TEST_F(Capture, replacingEmptiesTheFileAndCancelOpensNothing) {
+// An existing file chosen for the capture stays as it was until the first bytes are captured:
+// closed with nothing captured, it keeps what it held (no "File is empty", no stray file); with
+// bytes, the capture takes its place at once, before the close cleans it.
+TEST_F(Capture, replacingKeepsTheOldFileUntilSomethingIsCaptured) {
     testsupport::WriteBytes(path, "old");
     prompter.answerSaveFile(path);
     prompter.answer(platform::Answer::Yes, QStringLiteral("already exists"));
     ASSERT_TRUE(capture.OpenCaptureFile());
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
-    prompter.answer(platform::Answer::OK, QStringLiteral("File is empty"));
-    capture.CloseCaptureFile();   // an empty capture
-    EXPECT_EQ(prompter.messages().back().text, QStringLiteral("File is empty"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("old"));
+    prompter.answer(platform::Answer::OK, QStringLiteral("Nothing was captured: ") + path + QStringLiteral(" keeps what it held"));
+    capture.CloseCaptureFile();
     EXPECT_EQ(prompter.messages().back().icon, platform::Icon::Information);
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray());
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+
+    prompter.answerSaveFile(path);
+    prompter.answer(platform::Answer::Yes, QStringLiteral("already exists"));
+    ASSERT_TRUE(capture.OpenCaptureFile());
+    capture.WriteSerialDataToLog(QStringLiteral("REQ"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("REQ"));
+    capture.WriteSerialDataToLog(QStringLiteral(" PRT\r"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("REQ PRT\r\n"));
+    capture.CloseCaptureFile();
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("REQ PRT\r\n"));
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
+
+    // A new name has its empty file at once; closed empty, it says so and stays.
+    const QString fresh = dir.filePath(QStringLiteral("new.LOG"));
+    prompter.answerSaveFile(fresh);
+    ASSERT_TRUE(capture.OpenCaptureFile());
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    prompter.answer(platform::Answer::OK, QStringLiteral("File is empty"));
+    capture.CloseCaptureFile();
+    EXPECT_EQ(testsupport::ReadBytes(fresh), QByteArray());
 
     prompter.answerSaveFile(QString());
     EXPECT_FALSE(capture.OpenCaptureFile());
     EXPECT_EQ(state.terminal.gCaptureFileNo, 0);
-    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(u' ').toStdString();
 }
 
 // A CR LF or CR NUL cut by a chunk's end is one line end, whichever writer takes the chunks; a

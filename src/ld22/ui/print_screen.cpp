@@ -6,6 +6,7 @@
 #include "ld22/Printout.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/Prompter.h"
 #include "platform/StorageError.h"
 #include "platform/print/PagePrinter.h"
@@ -41,17 +42,15 @@ T *Named(T *widget, const char *name) {
 // folder) or whose reading fails part way raises a StorageError naming the file and the error the
 // failing call returned; the open never waits on a pipe or a device.
 QStringList FileLines(const QString &path) {
-    errno = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        platform::RaiseReadFault(errno == ENOENT ? platform::vberr::kFileNotFound : platform::vberr::kPathFileAccessError,
-                                 path, errno);
+    // Opened without waiting on a named pipe or a device: only a regular file is read.
+    platform::EntryKind kind = platform::EntryKind::Missing;
     QFile file;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        platform::RaiseReadFault(platform::vberr::kPathFileAccessError, path, error);
+    errno = 0;
+    if (!platform::OpenFileToRead(file, path, &kind)) {
+        const int error = errno;
+        platform::RaiseIfNotAFile(platform::vberr::kPathFileAccessError, path, kind);
+        platform::RaiseReadFault(error == ENOENT ? platform::vberr::kFileNotFound : platform::vberr::kPathFileAccessError,
+                                 path, error);
     }
     errno = 0;
     const QByteArray all = file.readAll();

@@ -2,6 +2,7 @@
 #include "platform/vb/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 #include "platform/vb/CodePage.h"
@@ -65,10 +66,12 @@ TextReader::TextReader() = default;
 
 TextReader::TextReader(const QString &path) : path_(path) {
     auto file = std::make_unique<QFile>(path);
-    // A folder opens as a file on some systems; it is never a text file.
-    errno = 0;
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly)) {
+    // Only a regular file is a text file; a named pipe or a device is told by what it is, opened
+    // without waiting for a writer that may never come.
+    platform::EntryKind kind = platform::EntryKind::Missing;
+    if (!platform::OpenFileToRead(*file, path, &kind)) {
         const int osError = errno;
+        platform::RaiseIfNotAFile(vberr::kPathFileAccessError, path, kind);
         // A file there that this user may not read is no fault of its content: told with its cause.
         if (osError == EACCES || osError == EPERM)
             platform::RaiseReadFault(vberr::kPermissionDenied, path, osError);

@@ -30,6 +30,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/MessageLoop.h"
 #include "platform/Prompter.h"
 #include "refdata/StartupTables.h"
@@ -386,17 +387,14 @@ bool Order_scr::Form_Load(const QStringList &arguments) {
 
     instanceLock_ = std::make_unique<shell::InstanceLock>();
     instanceDoor_ = std::make_unique<shell::InstanceDoor>(shell::InstanceLock::DefaultPath());
-    if (instanceLock_->acquire() == shell::InstanceLock::Result::HeldByOther) {
-        // Another instance runs: its window comes to the front and takes the file of /l; this start
-        // ends without a word (the running window says what became of the file). A file that could
-        // not be handed over is not lost without a word: this start says so before it ends.
-        const QString file = modTools::CommandLineFile(arguments);
-        if (!instanceDoor_->knock(file) && !file.isEmpty()) {
+    // Another instance runs (its window comes to the front and takes the file of /l), or the lock
+    // cannot be written: this start ends, after saying what became of the file or why.
+    const shell::InstanceOutcome instance =
+        shell::StartAsOnlyInstance(*instanceLock_, *instanceDoor_, modTools::CommandLineFile(arguments));
+    if (!instance.run) {
+        if (!instance.message.isEmpty()) {
             wait.release();
-            prompter.message(QStringLiteral("The file ") + file +
-                                 QStringLiteral(" was not loaded: the running Trelvane could not be reached.\r"
-                                                "Load it with the Load button of the running Trelvane."),
-                             Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+            prompter.message(instance.message, Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
         }
         return false;
     }
@@ -508,8 +506,10 @@ QString Order_scr::busyReason() const {
 void Order_scr::loadFromSecondStart(const QString &file) {
     const QString reason = busyReason();
     if (reason.isEmpty()) {
-        if (!QFileInfo(file).isFile()) {
-            tellNotLoaded(file, QStringLiteral("it does not exist"));
+        if (const platform::EntryKind kind = platform::EntryKindOf(file); kind != platform::EntryKind::File) {
+            tellNotLoaded(file, kind == platform::EntryKind::Missing
+                                    ? QStringLiteral("it does not exist")
+                                    : QStringLiteral("it ") + platform::IsNotText(kind, QStringLiteral("a LOG file")));
             return;
         }
         // The load button's request takes a command-line file instead of showing the load dialog.

@@ -4,6 +4,7 @@
 #include "platform/ComponentErrors.h"
 #include "platform/ErrorText.h"
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/FileTools.h"
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
@@ -265,8 +266,9 @@ int GetMaxCharWidth(const QWidget &box) {
 int GetMaxLineLength(const QString &path) {
     if (!QFileInfo::exists(path))
         throw platform::VbError(platform::vberr::kFileNotFound);
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    // Only a regular file, opened without waiting on a named pipe or a device.
+    if (!platform::OpenFileToRead(file, path))
         throw platform::VbError(platform::vberr::kPathFileAccessError);
     qint64 longest = 0;
     qint64 current = 0;

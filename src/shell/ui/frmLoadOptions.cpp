@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
@@ -517,9 +518,17 @@ void frmLoadOptions::cmdLast_Click() {
         accept();
         return;
     }
-    platform::Prompter::instance().message(
-        name + QStringLiteral(" can not be found") + u'\r' + QStringLiteral("Please, select another LOG file"),
-        platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+    refuseFile(name);
+}
+
+void frmLoadOptions::refuseFile(const QString &path) {
+    // A name that names nothing cannot be found; a named pipe, a device or a socket is told as what
+    // it is (reading it would wait for ever).
+    const platform::EntryKind kind = platform::EntryKindOf(path);
+    const QString what = kind == platform::EntryKind::Missing ? QStringLiteral(" can not be found")
+                                                              : u' ' + platform::IsNotText(kind, QStringLiteral("a LOG file"));
+    platform::Prompter::instance().message(path + what + u'\r' + QStringLiteral("Please, select another LOG file"),
+                                           platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
 }
 
 void frmLoadOptions::cmdOK_Click() {
@@ -544,9 +553,7 @@ void frmLoadOptions::cmdOK_Click() {
             return;
         }
         if (!chosen.isFile()) {
-            platform::Prompter::instance().message(
-                path + QStringLiteral(" can not be found") + u'\r' + QStringLiteral("Please, select another LOG file"),
-                platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
+            refuseFile(path);
             return;
         }
         chosenFile = path;

@@ -91,6 +91,8 @@ private:
 
     // A refused OK: the text in a plain box titled with the bare application name.
     void refuse(const QString &text);
+    // A file name that is not a LOG file to load: told why (missing, or a folder, a pipe, a device).
+    void refuseFile(const QString &path);
     // Beep, then the text in an exclamation box titled gsAppTitle.
     void warn(const QString &text);
 

@@ -2,7 +2,9 @@
 #include "analysis/ErrorsFile.h"
 
 #include "platform/Errors.h"
+#include "platform/StorageError.h"
 #include "support/Fixtures.h"
+#include "support/OrdinaryUser.h"
 #include "support/PlantedLink.h"
 
 #include <QDir>
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,3 +103,120 @@ TEST(AppendToErrorsFile, missingFolderNamesTheFile) {
 }
 
 }  // namespace
+
+namespace errorsfile_planted {
+
+// What another user left at the errors file's name, in a folder every user may write: with the
+// sticky bit (as /tmp), where another user's entry cannot be replaced, or without it (a shared
+// folder of mode 0777), where it can.
+enum class Planted { Pipe, ForeignFile, OwnSharedFile, SecondNameOfAPrivateFile };
+struct PlantedCase {
+    const char *name;
+    bool sticky;
+    Planted planted;
+    const char *error;    // a text of the error the user is told; nullptr: the block is written
+    const char *content;  // what the name holds afterwards (for a written block)
+};
+const PlantedCase kPlantedCases[] = {
+    {"pipe-sticky", true, Planted::Pipe, "a named pipe (FIFO) of another user stands at the name site1.err", nullptr},
+    {"foreign-sticky", true, Planted::ForeignFile, "a file of another user stands at the name site1.err", nullptr},
+    {"pipe-open", false, Planted::Pipe, nullptr, "H\r\nERROR: x\r\n"},
+    {"foreign-open", false, Planted::ForeignFile, nullptr, "H\r\nERROR: x\r\n"},
+    {"own-shared", false, Planted::OwnSharedFile, nullptr, "old\r\nH\r\nERROR: x\r\n"},
+    {"second-name", false, Planted::SecondNameOfAPrivateFile, nullptr, "H\r\nERROR: x\r\n"},
+};
+const QByteArray kForeign("planted by another user\n");
+const QByteArray kPrivate("the user's own notes\n");
+
+QString Folder(const QString &scratch, const PlantedCase &c) { return scratch + QStringLiteral("/shared-") + QLatin1String(c.name); }
+QString ErrPath(const QString &scratch, const PlantedCase &c) { return Folder(scratch, c) + QStringLiteral("/site1.err"); }
+// A second name of the other user's file, where the user may read but not write it.
+QString KeptForeign(const QString &scratch, const PlantedCase &c) {
+    return scratch + QStringLiteral("/kept/") + QLatin1String(c.name);
+}
+QString PrivateFile(const QString &scratch) { return scratch + QStringLiteral("/home/notes"); }
+
+// Run as an ordinary user beside another who planted names at the errors file's: the program
+// never waits on a named pipe, never appends to a file another user owns or may write, nor to a
+// second name of a private file; it replaces such a name or, where it may not, tells why, and
+// the planted file keeps what it held.
+TEST(AppendToErrorsFile, namesPlantedByAnotherUserAreNeverWrittenNorWaitedOn) {
+    using namespace testsupport;
+    if (!AsOrdinaryUser()) {
+        if (!CanPlayOtherUsers())
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString s = scratch.path();
+        ASSERT_TRUE(MakeFolderOf(s + QStringLiteral("/kept"), 0, 0755));
+        ASSERT_TRUE(MakeFolderOf(s + QStringLiteral("/home"), kOrdinaryUser, 0755));
+        WriteBytes(PrivateFile(s), kPrivate);
+        ASSERT_TRUE(GiveTo(PrivateFile(s), kOrdinaryUser));
+        for (const PlantedCase &c : kPlantedCases) {
+            ASSERT_TRUE(MakeFolderOf(Folder(s, c), 0, c.sticky ? 01777 : 0777));
+            const QByteArray err = QFile::encodeName(ErrPath(s, c));
+            switch (c.planted) {
+            case Planted::Pipe:
+                ASSERT_EQ(::mkfifo(err.constData(), 0666), 0);
+                ::chmod(err.constData(), 0666);
+                ASSERT_TRUE(GiveTo(ErrPath(s, c), kHostileUser));
+                break;
+            case Planted::ForeignFile:
+                WriteBytes(ErrPath(s, c), kForeign);
+                ::chmod(err.constData(), 0666);
+                ASSERT_TRUE(GiveTo(ErrPath(s, c), kHostileUser));
+                ASSERT_EQ(::link(err.constData(), QFile::encodeName(KeptForeign(s, c)).constData()), 0);
+                break;
+            case Planted::OwnSharedFile:
+                WriteBytes(ErrPath(s, c), "old\r\n");
+                ::chmod(err.constData(), 0666);
+                ASSERT_TRUE(GiveTo(ErrPath(s, c), kOrdinaryUser));
+                break;
+            case Planted::SecondNameOfAPrivateFile:
+                ASSERT_EQ(::link(QFile::encodeName(PrivateFile(s)).constData(), err.constData()), 0);
+                break;
+            }
+        }
+        EXPECT_TRUE(Passed(RunAsOrdinaryUser(s)));
+        return;
+    }
+
+    const QString s = OrdinaryUserScratch();
+    for (const PlantedCase &c : kPlantedCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = ErrPath(s, c);
+        QString told;
+        try {
+            analysis::AppendToErrorsFile(path, QStringLiteral("H"), {QStringLiteral("ERROR: x")});
+        } catch (const platform::VbError &e) {
+            told = e.description();
+            if (const auto *fault = dynamic_cast<const platform::StorageFault *>(&e))
+                told += u'\n' + fault->text();
+        }
+        if (c.error) {
+            EXPECT_TRUE(told.contains(QLatin1String(c.error))) << told.toStdString();
+            EXPECT_TRUE(told.contains(path)) << told.toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_uid, kOrdinaryUser);
+            EXPECT_EQ(st.st_mode & 022, 0u) << "others may write the new errors file";
+            EXPECT_EQ(ReadBytes(path), QByteArray(c.content));
+        }
+        // What was planted got nothing of the findings.
+        if (c.planted == Planted::Pipe && c.error) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            char byte = 0;
+            EXPECT_LE(::read(fd, &byte, 1), 0);
+            ::close(fd);
+        }
+        if (c.planted == Planted::ForeignFile) {
+            EXPECT_EQ(ReadBytes(KeptForeign(s, c)), kForeign);
+        }
+    }
+    EXPECT_EQ(ReadBytes(PrivateFile(s)), kPrivate);
+}
+
+}  // namespace errorsfile_planted

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "state/LoadState.h"
@@ -104,6 +106,7 @@ protected:
         testsupport::WriteBytes(path(u"my  log.log"), "LOG");
         testsupport::WriteBytes(path(u"site.log"), "LOG");
         QDir().mkpath(path(u"folder"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"pipe.log")).constData(), 0600), 0);
     }
     QString path(const char16_t *name) const { return dir.filePath(QString::fromUtf16(name)); }
     // The case's text with {dir} replaced by the scratch folder.
@@ -141,6 +144,7 @@ TEST_F(CommandLineTest, validationNamesTheFirstFault) {
         {u"/l /x 2", u"/l must have an argument"},
         {u"/l {dir}/missing.log", u"{dir}/missing.log does not exist"},
         {u"/l {dir}/folder", u"{dir}/folder is a folder, not a LOG file"},
+        {u"/l {dir}/pipe.log", u"{dir}/pipe.log is a named pipe (FIFO), not a LOG file"},
         // The name is taken literally: no wildcard matching.
         {u"/l {dir}/site*.log", u"{dir}/site*.log does not exist"},
         {u"/l {dir}/site?one.log", u"{dir}/site?one.log does not exist"},

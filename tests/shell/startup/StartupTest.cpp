@@ -13,12 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <optional>
+
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "state/LoadState.h"
 #include "shell/SystemDefaults.h"
 #include "shell/User.h"
+#include "shell/InstanceDoor.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScriptedPrompter.h"
 
 using platform::Answer;
@@ -108,9 +115,78 @@ TEST_F(StartupTest, lockLeftByAProgramThatHasEndedIsTakenOver) {
     EXPECT_EQ(lock.acquire(), shell::InstanceLock::Result::Acquired);
 }
 
-TEST_F(StartupTest, lockThatCannotBeMadeDoesNotStopTheProgram) {
-    shell::InstanceLock lock(dir.filePath(QStringLiteral("no/such/folder/trelvane.lock")));
-    EXPECT_EQ(lock.acquire(), shell::InstanceLock::Result::Unavailable);
+// Run as an ordinary user on a really full disk (a small tmpfs mounted for the test; where no
+// mount is allowed, a file size limit makes the lock's write fail the same way): a lock file that
+// cannot be written is told with the folder's cause and the start is refused, the next start too,
+// so that no second instance ever runs on the same work folder; once there is room, the first
+// start runs and the second is refused as held.
+TEST(InstanceLockOnAFullDisk, aLockThatCannotBeWrittenIsToldAndTheStartRefused) {
+    using namespace testsupport;
+    const char *limitOnly = "TRELVANE_LOCK_LIMIT_ONLY";
+    if (!AsOrdinaryUser()) {
+        if (!CanPlayOtherUsers())
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString disk = scratch.filePath(QStringLiteral("disk"));
+        QDir().mkpath(disk);
+        const QByteArray options = "size=64k,mode=0700,uid=" + QByteArray::number(kOrdinaryUser) +
+                                   ",gid=" + QByteArray::number(kOrdinaryUser);
+        const bool mounted = ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted) {
+            ASSERT_TRUE(MakeFolderOf(disk, kOrdinaryUser, 0700));
+            qputenv(limitOnly, "1");
+        }
+        EXPECT_TRUE(Passed(RunAsOrdinaryUser(scratch.path())));
+        qunsetenv(limitOnly);
+        if (mounted)
+            ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+        return;
+    }
+
+    const QString disk = OrdinaryUserScratch() + QStringLiteral("/disk");
+    const QString lockPath = disk + QStringLiteral("/trelvane.lock");
+    const QString filler = disk + QStringLiteral("/filler");
+    const QString logFile = OrdinaryUserScratch() + QStringLiteral("/site.log");
+    std::optional<FileSizeLimit> limit;
+    if (qEnvironmentVariableIsSet(limitOnly)) {
+        limit.emplace(4);
+    } else {
+        // Filled to the last byte.
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) > 0) {
+        }
+        const QByteArray one(1, 'x');
+        while (fill.write(one) > 0) {
+        }
+    }
+    for (const QString &file : {QString(), logFile}) {
+        SCOPED_TRACE(file.toStdString());
+        shell::InstanceLock lock(lockPath);
+        const shell::InstanceDoor door(lockPath);
+        const shell::InstanceOutcome outcome = shell::StartAsOnlyInstance(lock, door, file);
+        EXPECT_FALSE(outcome.run);
+        EXPECT_TRUE(outcome.message.contains(lockPath)) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(limit ? QStringLiteral("(the file is too large for the file system)")
+                                                   : QStringLiteral("(the disk is full)")))
+            << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message.contains(QStringLiteral("The file ") + logFile + QStringLiteral(" was not loaded.")),
+                  !file.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(lockPath));
+    }
+
+    // Room again: the first start runs, a second one is refused as held, without a word.
+    limit.reset();
+    QFile::remove(filler);
+    shell::InstanceLock first(lockPath);
+    const shell::InstanceDoor door(lockPath);
+    EXPECT_TRUE(shell::StartAsOnlyInstance(first, door, QString()).run);
+    shell::InstanceLock second(lockPath);
+    const shell::InstanceOutcome refused = shell::StartAsOnlyInstance(second, door, QString());
+    EXPECT_FALSE(refused.run);
+    EXPECT_TRUE(refused.message.isEmpty()) << refused.message.toStdString();
 }
 
 struct RegionCase {

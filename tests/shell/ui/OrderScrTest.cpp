@@ -776,6 +776,15 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
     QTest::mouseClick(child<QPushButton>(w.get(), "cmd_loadLOG"), Qt::LeftButton);
     EXPECT_EQ(prompter.messages().size(), 3u);
     EXPECT_EQ(loaded, (QStringList{log, QString()}));
+
+    // A named pipe (reading it would wait for a writer) is told as what it is, and not opened.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    prompter.answer(Answer::OK, QStringLiteral("The file ") + pipe +
+                                    QStringLiteral(" was not loaded: it is a named pipe (FIFO), not a LOG file") + later);
+    secondStart({QStringLiteral("/l"), pipe});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 4; }, 3000));
+    EXPECT_EQ(loaded, (QStringList{log, QString()}));
 }
 
 TEST(ProgramCommandLine, helpPrintsTheUsageOnStandardOutput) {

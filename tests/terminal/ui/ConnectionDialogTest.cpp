@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "state/LoadState.h"
 #include "support/Peers.h"
 #include "support/Fixtures.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/CaptureFile.h"
 #include "terminal/CaptureText.h"
@@ -89,6 +91,38 @@ protected:
     QWidget mainWindow;
     QPointer<frmProperty> dialog;
 };
+
+// Run as an ordinary user: an existing capture chosen in Connection Details, its replace
+// question answered Yes, then Cancel: the earlier capture is whole, and nothing is left beside it.
+TEST_F(ConnectionDialog, cancelAfterChoosingAnExistingCaptureLeavesItWhole) {
+    using namespace testsupport;
+    const QByteArray earlier("an earlier capture\r\n");
+    if (!AsOrdinaryUser()) {
+        if (!CanPlayOtherUsers())
+            GTEST_SKIP() << "playing another user needs root and a test program that user may run";
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        ASSERT_TRUE(MakeFolderOf(scratch.filePath(QStringLiteral("logs")), kOrdinaryUser, 0700));
+        WriteBytes(scratch.filePath(QStringLiteral("logs/site.LOG")), earlier);
+        ASSERT_TRUE(GiveTo(scratch.filePath(QStringLiteral("logs/site.LOG")), kOrdinaryUser));
+        EXPECT_TRUE(Passed(RunAsOrdinaryUser(scratch.path())));
+        return;
+    }
+    const QString logs = OrdinaryUserScratch() + QStringLiteral("/logs");
+    const QString log = logs + QStringLiteral("/site.LOG");
+    open();
+    unexpected.answerSaveFile(log, QStringLiteral("Open Communications Log File"));
+    unexpected.answer(platform::Answer::Yes, log + QStringLiteral(" already exists.\rDo you want to replace it?"));
+    dialog->retrieved_file_name_Click();
+    EXPECT_EQ(child<QLineEdit>("retrieved_file_name")->text(), log);
+    EXPECT_EQ(ReadBytes(log), earlier);
+    unexpected.answer(platform::Answer::OK, QStringLiteral("Nothing was captured: ") + log + QStringLiteral(" keeps what it held"));
+    child<QPushButton>("cmdCancel(0)")->click();
+    QApplication::processEvents();
+    unexpected.verifyAllUsed();
+    EXPECT_EQ(ReadBytes(log), earlier);
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.LOG")});
+}
 
 TEST_F(ConnectionDialog, activationShowsTheConnection) {
     struct Case {

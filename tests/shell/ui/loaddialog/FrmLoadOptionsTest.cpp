@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 
@@ -299,6 +301,17 @@ TEST_F(LoadOptionsTest, typedPathOpensAFileOrShowsAFolder) {
         EXPECT_TRUE(form_->isVisible());
         ASSERT_EQ(prompter.messages().size(), 1u);
         EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Information);
+    }
+    {
+        // A named pipe is told as what it is (reading it would wait for a writer).
+        ASSERT_EQ(::mkfifo(QFile::encodeName(logs_ + QStringLiteral("/sub/pipe.log")).constData(), 0600), 0);
+        testsupport::ScriptedPrompter prompter;
+        prompter.answer(Answer::OK, logs_ + QStringLiteral("/sub/pipe.log is a named pipe (FIFO), not a LOG file\r"
+                                                           "Please, select another LOG file"));
+        name->setText(QStringLiteral("pipe.log"));
+        clickOk();
+        EXPECT_TRUE(form_->isVisible());
+        prompter.verifyAllUsed();
     }
 
     // A whole path, elsewhere than the folder shown.
