@@ -106,11 +106,8 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
 // libvterm's callbacks, forwarding to the screen object.
 struct VtCallbacks {
     static int damage(VTermRect, void *) { return 1; }
-    static int moveCursor(VTermPos pos, VTermPos, int, void *user) {
-        auto *self = static_cast<VtScreen *>(user);
-        self->cursorRow_ = pos.row;
-        self->cursorColumn_ = pos.col;
-        self->caret_ = -1;
+    static int moveCursor(VTermPos, VTermPos, int, void *user) {
+        static_cast<VtScreen *>(user)->caret_ = -1;
         return 1;
     }
     static int setTermProp(VTermProp prop, VTermValue *value, void *user) {
@@ -155,6 +152,7 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, &VtCallbacks::output, this);
     screen_ = vterm_obtain_screen(vt_);
+    state_ = vterm_obtain_state(vt_);
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     reset();
 }
@@ -177,7 +175,9 @@ void VtScreen::resetTerminal() {
     for (int stop : DefaultTabStops())
         if (stop <= columns_)
             setup += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
-    setup += "\x1b[H";
+    // Home, and that position with the default rendition saved: a DECRC with no DECSC before it
+    // restores them (libvterm would restore a state never saved: no colours, the cursor hidden).
+    setup += "\x1b[H\x1b" "7";
     // The 8-bit modes answer with C1 controls (S8C1T).
     if (IsEightBit(emulation_))
         setup += "\x1b G";
@@ -204,9 +204,36 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
         return;
     if (observer_)
         observer_(QByteArray::fromRawData(bytes, size));
-    vterm_input_write(vt_, bytes, static_cast<size_t>(size));
+    writeToTerminal(bytes, size);
+}
+
+// libvterm decodes a run of text with the decoder its first byte picks: UTF-8 for a character
+// from U+0080 on, the designated set (line drawing, British) for ASCII, and goes on with it to the
+// run's end. So a run is handed on in blocks that end where an ASCII character follows another
+// one, each read as it is when the bytes come one by one.
+void VtScreen::writeToTerminal(const char *bytes, qsizetype size) {
+    const char *p = bytes;
+    const char *end = bytes + size;
+    const char *start = p;
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 0x20 && b < 0x7f && p > start && static_cast<unsigned char>(p[-1]) >= 0x80) {
+            vterm_input_write(vt_, start, static_cast<size_t>(p - start));
+            start = p;
+        }
+    }
+    vterm_input_write(vt_, start, static_cast<size_t>(end - start));
     vterm_screen_flush_damage(screen_);
 }
+
+std::pair<int, int> VtScreen::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(state_, &pos);
+    return {pos.row, pos.col};
+}
+
+int VtScreen::cursorRow() const { return cursor().first; }
+int VtScreen::cursorColumn() const { return cursor().second; }
 
 // What the parser wrote for the line's bytes; runs of (reverse) line feeds, repeated scrolls and
 // repeated erasures carried out at once.
@@ -236,10 +263,17 @@ void VtScreen::feedParsed(const QByteArray &canonical) {
                 after += unit.size;
             if (after > next) {
                 feedLine(pending, p - pending);
-                // The same erasure again at once changes nothing (the cursor has not moved); the
-                // same scroll again scrolls the same rows on, all at once.
+                // The same erasure again at once changes nothing, the same scroll again scrolls
+                // the same rows on, all at once: when the first one left the cursor where it was.
+                // It may move it (origin mode puts a cursor outside the margins inside them), and
+                // then the next one is the first of the rest.
+                const std::pair<int, int> before = cursor();
                 scrolled_ = false;
                 feedLine(p, unit.size);
+                if (cursor() != before) {
+                    p = pending = next;
+                    continue;
+                }
                 if (unit.form == Form::Scroll && scrolled_) {
                     const QByteArray count = QByteArray(p + 2, unit.size - 3);
                     const qint64 rows = std::max(1, count.toInt());
@@ -265,10 +299,10 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             return p;
-        const int row = cursorRow_;
+        const int row = cursorRow();
         scrolled_ = false;
         feedLine(p, unit.size);
-        still = unit.form != Form::Return && cursorRow_ == row;
+        still = unit.form != Form::Return && cursorRow() == row;
         p += unit.size;
     }
     if (!still)
@@ -411,10 +445,11 @@ QString VtScreen::text() const {
 int VtScreen::caret() const {
     if (caret_ >= 0)
         return caret_;
+    const auto [cursorRow, cursorColumn] = cursor();
     int index = 0;
-    for (int row = 0; row < cursorRow_; ++row)
+    for (int row = 0; row < cursorRow; ++row)
         index += static_cast<int>(lineOfCells(row).size()) + 2;
-    return index + cursorColumn_;
+    return index + cursorColumn;
 }
 
 Cell VtScreen::cell(int row, int column) const {

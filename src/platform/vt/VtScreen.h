@@ -27,11 +27,13 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "platform/vt/VtParser.h"
 
 struct VTerm;
 struct VTermScreen;
+struct VTermState;
 
 namespace platform::vt {
 
@@ -80,8 +82,8 @@ public:
     Cell cell(int row, int column) const;
 
     // The cursor (rows and columns from 0) and whether the emulation shows it (ESC[?25l hides it).
-    int cursorRow() const { return cursorRow_; }
-    int cursorColumn() const { return cursorColumn_; }
+    int cursorRow() const;
+    int cursorColumn() const;
     bool cursorVisible() const { return cursorVisible_; }
 
     // The caret: a character index into text(). It follows the cursor as data arrives and can
@@ -114,6 +116,8 @@ private:
     void feedOwn(const QByteArray &sequences);
     void feedParsed(const QByteArray &canonical);
     void feedLine(const char *bytes, qsizetype size);
+    void writeToTerminal(const char *bytes, qsizetype size);
+    std::pair<int, int> cursor() const;
     const char *feedScrollRun(const char *p, const char *end, bool reverse);
     void scrollAtOnce(qint64 count, char final);
     bool resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const;
@@ -124,12 +128,11 @@ private:
 
     VTerm *vt_ = nullptr;
     VTermScreen *screen_ = nullptr;
+    VTermState *state_ = nullptr;
     int rows_;
     int columns_;
     int scrollbackLimit_;
     int emulation_ = kVt320Bits7;
-    int cursorRow_ = 0;
-    int cursorColumn_ = 0;
     bool cursorVisible_ = true;
     int caret_ = -1;                   // -1: follows the cursor
     std::deque<QString> scrollback_;
