@@ -34,7 +34,7 @@ QString cellsText(const VTermScreenCell *cells, int count) {
 
 // One form of the canonical stream the parser writes (see VtParser.h), as far as coalescing
 // needs to tell them apart.
-enum class Form { Other, LineFeed, Index, NextLine, Return, ReverseIndex, Erase, Scroll };
+enum class Form { Other, LineFeed, Index, NextLine, Return, Bell, Shift, ReverseIndex, Erase, Scroll };
 
 struct Unit {
     Form form;
@@ -47,6 +47,9 @@ Unit unitAt(const char *p, const char *end) {
     case 0x0b:
     case 0x0c: return {Form::LineFeed, 1};   // LF, VT and FF act alike
     case 0x0d: return {Form::Return, 1};
+    case 0x07: return {Form::Bell, 1};
+    case 0x0e:
+    case 0x0f: return {Form::Shift, 1};   // SO, SI
     case 0x1b:
         if (end - p < 2)
             return {Form::Other, end - p};
@@ -83,8 +86,34 @@ Unit unitAt(const char *p, const char *end) {
 bool scrollsUp(Form form) { return form == Form::LineFeed || form == Form::Index || form == Form::NextLine; }
 
 // Part of a run of line feeds (forward) or reverse line feeds, with the CRs between them.
+// BEL changes nothing on the screen, SO and SI only the set of the text after the run.
 bool inRun(Form form, bool reverse) {
-    return form == Form::Return || (reverse ? form == Form::ReverseIndex : scrollsUp(form));
+    return form == Form::Return || form == Form::Bell || form == Form::Shift ||
+           (reverse ? form == Form::ReverseIndex : scrollsUp(form));
+}
+
+bool isFeed(Form form) { return form == Form::ReverseIndex || scrollsUp(form); }
+
+// Whether the canonical bytes hold no text (only controls and sequences).
+bool textless(const char *p, const char *end) {
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == 0x1b && end - p >= 2) {
+            if (p[1] == '[') {
+                p += 2;
+                while (p < end && !(*p >= 0x40 && *p <= 0x7e))
+                    ++p;
+                ++p;
+            } else {
+                p += (p[1] == '(' || p[1] == ')') ? 3 : 2;
+            }
+        } else if (b < 0x20) {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // How many (reverse) line feeds the run starting at p holds, up to the limit.
@@ -94,7 +123,7 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             break;
-        if (unit.form != Form::Return)
+        if (isFeed(unit.form))
             ++feeds;
         p += unit.size;
     }
@@ -122,6 +151,10 @@ struct VtCallbacks {
             self->scrolled_ = true;
             self->scrollTop_ = std::min(dest.start_row, src.start_row);
             self->scrollHeight_ = std::max(dest.end_row, src.end_row) - self->scrollTop_;
+            // The rows libvterm would have handed to pushLine, all blank (see feedLine).
+            if (self->pushingBlank_ && dest.start_row == 0)
+                for (int i = std::min(src.start_row, self->scrollbackLimit_); i > 0; --i)
+                    self->pushScrollback(QString());
         }
         return 0;   // libvterm goes on as without this callback
     }
@@ -139,6 +172,14 @@ const VTermScreenCallbacks kCallbacks = {
     &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
     nullptr, nullptr, &VtCallbacks::pushLine, nullptr,
 };
+// While the screen is blank and the input holds no text: no row libvterm scrolls off holds a
+// character, so it need not read each one's cells for pushLine.
+const VTermScreenCallbacks kBlankCallbacks = {
+    &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
+    nullptr, nullptr, nullptr, nullptr,
+};
+// The shortest input the screen is looked at for blankness before (a look reads every row).
+constexpr qsizetype kBlankLook = 256;
 }  // namespace
 
 const QList<int> &VtScreen::DefaultTabStops() {
@@ -154,6 +195,17 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
     screen_ = vterm_obtain_screen(vt_);
     state_ = vterm_obtain_state(vt_);
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    // The terminal's own tab stops in place of libvterm's every eighth column, where they differ
+    // (a stop on the first column moves no tab).
+    bool everyEighth = true;
+    for (int column = 1; column < columns_; ++column)
+        everyEighth = everyEighth && DefaultTabStops().contains(column + 1) == (column % 8 == 0);
+    if (!everyEighth) {
+        tabSetup_ = "\x1b[3g";
+        for (int stop : DefaultTabStops())
+            if (stop <= columns_)
+                tabSetup_ += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
+    }
     reset();
 }
 
@@ -170,11 +222,7 @@ void VtScreen::resetTerminal() {
     vterm_screen_reset(screen_, 1);
     cursorVisible_ = true;
     caret_ = -1;
-    // The terminal's own tab stops in place of every eighth column.
-    QByteArray setup = "\x1b[3g";
-    for (int stop : DefaultTabStops())
-        if (stop <= columns_)
-            setup += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
+    QByteArray setup = tabSetup_;
     // Home, and that position with the default rendition saved: a DECRC with no DECSC before it
     // restores them (libvterm would restore a state never saved: no colours, the cursor hidden).
     setup += "\x1b[H\x1b" "7";
@@ -204,7 +252,22 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
         return;
     if (observer_)
         observer_(QByteArray::fromRawData(bytes, size));
+    if (size < kBlankLook || !textless(bytes, bytes + size) || !blank()) {
+        writeToTerminal(bytes, size);
+        return;
+    }
+    vterm_screen_set_callbacks(screen_, &kBlankCallbacks, this);
+    pushingBlank_ = true;
     writeToTerminal(bytes, size);
+    pushingBlank_ = false;
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+}
+
+bool VtScreen::blank() const {
+    for (int row = 0; row < rows_; ++row)
+        if (!vterm_screen_is_eol(screen_, VTermPos{row, 0}))
+            return false;
+    return true;
 }
 
 // libvterm decodes a run of text with the decoder its first byte picks: UTF-8 for a character
@@ -302,7 +365,7 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
         const int row = cursorRow();
         scrolled_ = false;
         feedLine(p, unit.size);
-        still = unit.form != Form::Return && cursorRow() == row;
+        still = isFeed(unit.form) && cursorRow() == row;
         p += unit.size;
     }
     if (!still)
@@ -311,13 +374,16 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
     qint64 feeds = 0;
     bool carriageReturn = false;
     const char *lastOf[3] = {nullptr, nullptr, nullptr};   // the last LF/VT/FF, IND, NEL (or RI)
+    const char *lastShift = nullptr;
     while (p < end) {
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             break;
         if (unit.form == Form::Return) {
             carriageReturn = true;
-        } else {
+        } else if (unit.form == Form::Shift) {
+            lastShift = p;
+        } else if (unit.form != Form::Bell) {
             ++feeds;
             lastOf[unit.form == Form::LineFeed ? 0 : unit.form == Form::NextLine ? 2 : 1] = p;
         }
@@ -333,6 +399,8 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
             feedLine(last, unitAt(last, end).size);
     if (carriageReturn)
         feedLine("\r", 1);
+    if (lastShift)
+        feedLine(lastShift, 1);
     return p;
 }
 

@@ -118,6 +118,7 @@ private:
     void feedLine(const char *bytes, qsizetype size);
     void writeToTerminal(const char *bytes, qsizetype size);
     std::pair<int, int> cursor() const;
+    bool blank() const;
     const char *feedScrollRun(const char *p, const char *end, bool reverse);
     void scrollAtOnce(qint64 count, char final);
     bool resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const;
@@ -141,6 +142,8 @@ private:
     bool coalescing_ = true;
     // The last scroll of a region libvterm made (rows from 0, the region's first row and height).
     bool scrolled_ = false;
+    bool pushingBlank_ = false;        // libvterm scrolls blank rows off without pushLine
+    QByteArray tabSetup_;              // sets the terminal's tab stops after a reset
     int scrollTop_ = 0;
     int scrollHeight_ = 0;
     std::function<void(const QByteArray &)> observer_;

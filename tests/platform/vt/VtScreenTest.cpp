@@ -349,6 +349,12 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
         {"resets around a question", vt::kVt100, Times("\x1b" "c\x1b[6n", 3) + "\x1b" "c\x1b" "c\x1b[6n"},
         {"cursor report after a flood", vt::kVt100, Lines(3, "r ") + Times("\n", 70) + "\x1b[6n" + Times("\x1bM", 70) + "\x1b[6n"},
         {"8-bit reset mode kept", vt::kVt320Bits8, Times("\x1b" "c", 5) + "\x1b[c"},
+        {"SU and SD alternating on a blank screen", vt::kVt100, Times("\x1b[23S\x1b[23T", 200) + "END"},
+        {"SU and SD alternating after text", vt::kVt100, Lines(30, "r ") + "\x1b[44m" + Times("\x1b[23S\x1b[5T", 200) + "END"},
+        {"IL and DL alternating at the top", vt::kVt100, Lines(30, "r ") + "\x1b[H" + Times("\x1b[23L\x1b[3M", 200) + "END"},
+        {"SU in a region from the top, blank", vt::kVt100, "\x1b[1;9r" + Times("\x1b[4S\x1b[T", 200) + "END"},
+        {"LF and BEL at the bottom", vt::kVt100, Lines(30, "r ") + Times("\n\a", 300) + "END"},
+        {"LF with shifts between", vt::kVt100, "\x1b)0" + Lines(30, "r ") + Times("\n\x0e\n\x0f", 100) + "\x0eqq\x0fqq\n\x0e\n\nqq"},
     };
     for (const Case &c : cases) {
         for (const int piece : {0, 3, 100}) {
@@ -436,9 +442,11 @@ TEST(VtScreen, theScreenIsTheSameHoweverTheBytesAreCut) {
         const int emulation = round % 3 == 0 ? vt::kVt320Bits8 : round % 3 == 1 ? vt::kVt320Bits7 : vt::kVt100;
         const Size size = sizes[round % 5 == 4 ? 1 + (round / 5) % 2 : 0];
         const int limit = round % 2 == 0 ? 2000 : 30;
+        // Every fourth round only controls (the first seven tokens are the text).
+        const qsizetype first = round % 4 == 3 ? 7 : 0;
         QByteArray stream;
         while (stream.size() < 2500) {
-            const QByteArray &token = tokens[static_cast<qsizetype>(random() % tokens.size())];
+            const QByteArray &token = tokens[first + static_cast<qsizetype>(random() % (tokens.size() - first))];
             stream += token.repeated(random() % 5 == 0 ? 1 + static_cast<int>(random() % 30) : 1);
         }
         auto screen = [&](bool coalescing) { return ShownScreen(coalescing, emulation, limit, size.rows, size.columns); };
