@@ -134,7 +134,16 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
 
 // libvterm's callbacks, forwarding to the screen object.
 struct VtCallbacks {
-    static int damage(VTermRect, void *) { return 1; }
+    // Every change of a cell comes here: the rows changed since the last reset.
+    static int damage(VTermRect rect, void *user) {
+        auto *self = static_cast<VtScreen *>(user);
+        for (int row = std::max(rect.start_row, 0); row < rect.end_row && row < self->rows_; ++row)
+            if (!self->touched_[static_cast<size_t>(row)]) {
+                self->touched_[static_cast<size_t>(row)] = 1;
+                ++self->touchedRows_;
+            }
+        return 1;
+    }
     static int moveCursor(VTermPos, VTermPos, int, void *user) {
         static_cast<VtScreen *>(user)->caret_ = -1;
         return 1;
@@ -194,6 +203,8 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
     vterm_output_set_callback(vt_, &VtCallbacks::output, this);
     screen_ = vterm_obtain_screen(vt_);
     state_ = vterm_obtain_state(vt_);
+    touched_.assign(static_cast<size_t>(rows_), 1);
+    touchedRows_ = rows_;
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     // The terminal's own tab stops in place of libvterm's every eighth column, where they differ
     // (a stop on the first column moves no tab).
@@ -218,11 +229,23 @@ void VtScreen::reset() {
 
 // libvterm to its initial state with the terminal's own settings (also for RIS from the line,
 // which leaves the parser where it is).
+// A reset erases every cell; when few rows changed since the last one, libvterm is reset without
+// its erasure and those rows are erased (with the default rendition the reset gave) and the
+// cursor put home: the same cells, at the cost of the rows that changed. (On a screen of one
+// column home is the last column, where a pending wrap only the full reset ends can wait.)
 void VtScreen::resetTerminal() {
-    vterm_screen_reset(screen_, 1);
+    QByteArray setup;
+    if (columns_ >= 2 && touchedRows_ < rows_ / 2) {
+        vterm_screen_reset(screen_, 0);
+        for (int row = 0; row < rows_; ++row)
+            if (touched_[static_cast<size_t>(row)])
+                setup += "\x1b[" + QByteArray::number(row + 1) + "H\x1b[2K";
+    } else {
+        vterm_screen_reset(screen_, 1);
+    }
     cursorVisible_ = true;
     caret_ = -1;
-    QByteArray setup = tabSetup_;
+    setup += tabSetup_;
     // Home, and that position with the default rendition saved: a DECRC with no DECSC before it
     // restores them (libvterm would restore a state never saved: no colours, the cursor hidden).
     setup += "\x1b[H\x1b" "7";
@@ -230,6 +253,8 @@ void VtScreen::resetTerminal() {
     if (IsEightBit(emulation_))
         setup += "\x1b G";
     feedOwn(setup);
+    std::fill(touched_.begin(), touched_.end(), 0);
+    touchedRows_ = 0;
 }
 
 void VtScreen::setEmulation(int emulation) {

@@ -28,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/vt/VtParser.h"
 
@@ -144,6 +145,8 @@ private:
     bool scrolled_ = false;
     bool pushingBlank_ = false;        // libvterm scrolls blank rows off without pushLine
     QByteArray tabSetup_;              // sets the terminal's tab stops after a reset
+    std::vector<char> touched_;        // per row: a cell changed since the last reset
+    int touchedRows_ = 0;
     int scrollTop_ = 0;
     int scrollHeight_ = 0;
     std::function<void(const QByteArray &)> observer_;

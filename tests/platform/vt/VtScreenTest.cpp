@@ -471,6 +471,13 @@ TEST(VtScreen, theScreenIsTheSameHoweverTheBytesAreCut) {
         EXPECT_EQ(Difference(whole.shown(), expected), std::string()) << "whole, " << where;
         EXPECT_EQ(Difference(pieces.shown(), expected), std::string()) << "pieces, " << where;
         EXPECT_EQ(Difference(bytes.shown(), expected), std::string()) << "bytes, " << where;
+        // A reset then leaves what a new screen shows.
+        whole.write("\x1b" "c");
+        Shown reset = whole.shown();
+        Shown fresh = screen(true).shown();
+        fresh.scrollback = reset.scrollback;
+        fresh.answers = reset.answers;
+        EXPECT_EQ(Difference(reset, fresh), std::string()) << "reset, " << where;
     }
 }
 
@@ -510,6 +517,35 @@ TEST(VtScreen, controlsActAsOnAVt) {
         screen.setEmulation(vt::kVt52);
         screen.write("\x1b" "F\xe9x\x1bGx");
         EXPECT_EQ(screen.text(), QStringLiteral(u"\u00e9\u2502x"));
+    }
+}
+
+// A reset after a few changed rows (it erases only those) or many leaves what a new screen shows,
+// and text after it lands as on a new screen: renditions, protection, a pending wrap, origin mode,
+// margins, insert mode and new-line mode are all gone.
+TEST(VtScreen, aResetLeavesWhatANewScreenShows) {
+    const QList<QByteArray> befores = {
+        "\x1b[5;9H\x1b[1;7;41mred",
+        "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K",
+        "\x1b[1;80HW",
+        "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S",
+        "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l",
+        "\x1b[5;5H\x1b(0\x0eqq\x1b[?7l",
+        Lines(30, "many "),
+    };
+    for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
+        for (const QByteArray &before : befores) {
+            ShownScreen screen(true, emulation, 100);
+            ShownScreen fresh(true, emulation, 100);
+            screen.write(before);
+            screen.write("\x1b" "c");
+            const QByteArray after = "AB\tC\r\nq" + QByteArray(85, 'w') + "\x1b[6n";
+            screen.write(after);
+            fresh.write(after);
+            Shown shown = screen.shown();
+            shown.scrollback.clear();
+            EXPECT_EQ(Difference(shown, fresh.shown()), std::string()) << before.toHex().constData() << ", " << emulation;
+        }
     }
 }
 
