@@ -256,10 +256,12 @@ void ScriptRunner::handOn(const QByteArray &bytes) {
     handedOnCr_ = bytes.back() == '\r';
     // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
     // then takes at once (or a serial read brings many kilobytes): the screen and the writers get
-    // them in pieces. The pre-extraction box drops 4096 characters when it holds more than 16000,
-    // so its pieces are no larger.
+    // them in pieces, each in a turn of the message loop of its own. The pre-extraction box drops
+    // 4096 characters when it holds more than 16000, so its pieces are no larger.
     const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        if (at > 0 && !preExtraction_)
+            parts_.loop.turn();
         const QByteArray part = bytes.mid(at, piece);
         if (preExtraction_) {
             parts_.capture.appendPreExtraction(vb::FromAnsi(part));
@@ -571,8 +573,11 @@ void ScriptRunner::endSteps(const QString &name) {
     if (l.telnet()) {
         while (!l.lost() && l.bytesWaiting() > 0) {
             const QByteArray rest = l.take(l.bytesWaiting());
-            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece)
+            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece) {
+                if (at > 0)
+                    parts_.loop.turn();
                 parts_.screen.display(rest.mid(at, kScreenPiece));
+            }
             l.pause(1000);
         }
     }

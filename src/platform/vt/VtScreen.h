@@ -9,11 +9,17 @@
 //
 // Controls whose cost in libvterm is far above a character's are carried out at once where that
 // shows the same: a run of line feeds at the bottom of the scrolling region (each one a scroll of
-// the whole region and a scroll-back line) becomes one scroll by the run's length, a run of
-// reverse line feeds at its top likewise, a scroll (SU, SD, IL, DL) repeated at once becomes one,
-// an erasure repeated at once is done once, and a reset (RIS) followed in the same write by
-// another one, with nothing between that outlasts it, is left to the later one. The screen, the
-// cursor, the scroll-back and the answers are those of the controls one by one.
+// the whole region and a scroll-back line; CR, BEL, SO and SI may come between) becomes one scroll
+// by the run's length, a run of reverse line feeds at its top likewise, a scroll (SU, SD, IL, DL)
+// repeated at once becomes one and an erasure repeated at once is done once (both only when the
+// first left the cursor where it was), and a reset (RIS) followed in the same write by another
+// one, with nothing between that outlasts it, is left to the later one. A reset erases only the
+// rows changed since the last one, and rows scrolled off a blank screen by controls alone go to
+// the scroll-back without libvterm reading their cells. The screen, the cursor, the scroll-back and
+// the answers are those of the controls one by one, however the bytes were cut: libvterm reads a
+// run of text with the decoder of its first character, so text is handed on in blocks that end
+// where an ASCII character follows another one (the designated set applies to it as it does when
+// the bytes come one at a time).
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
