@@ -1,9 +1,12 @@
 // The terminal screen fed from the line: the first byte picks the emulation, the second the chunk
-// length; the rest arrives in chunks of that length, then a key is pressed and the screen read.
-// Every block handed to libvterm is checked on its own (VtInputCheck): a byte sequence from the
-// line that gets through fails the target even where libvterm survives it. The screen's answers,
-// echoed back to it as a host that echoes would, must ask nothing, and a second screen that hands
-// libvterm every control on its own (no coalescing) must show, keep and answer the same.
+// length (its low six bits) and the modes the screen starts in (its top two bits: none; rows of
+// text, margins and origin mode; a saved cursor, margins and no wrap; the line-drawing sets and
+// origin mode); the rest arrives in chunks of that length, then a key is pressed and the screen
+// read. Every block handed to libvterm is checked on its own (VtInputCheck): a byte sequence from
+// the line that gets through fails the target even where libvterm survives it. The screen's
+// answers, echoed back to it as a host that echoes would, must ask nothing, and a second screen
+// that hands libvterm every control on its own (no coalescing) and a third that gets the bytes one
+// at a time must show (characters and renditions), keep and answer the same.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/VtInputCheck.h"
 #include "platform/vt/VtScreen.h"
@@ -34,18 +37,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     plain.setEmulation(data[0] % 7);
     QByteArray plainAnswers;
     QObject::connect(&plain, &platform::vt::VtScreen::typed, [&](const QByteArray &bytes) { plainAnswers += bytes; });
+    platform::vt::VtScreen single(24, 80, 50);
+    single.setCoalescing(false);
+    single.setEmulation(data[0] % 7);
+    QByteArray singleAnswers;
+    QObject::connect(&single, &platform::vt::VtScreen::typed, [&](const QByteArray &bytes) { singleAnswers += bytes; });
+    static const char *const kModes[] = {
+        "",
+        "ROW1\r\nROW2\r\nROW3\r\nROW4\r\nROW5\r\nROW6\r\nROW7\x1b[6;20r\x1b[?6h",
+        "\x1b[4;9H\x1b[44m\x1b" "7\x1b[0m\x1b[3;12r\x1b[?7l\x1b[12;1H",
+        "\x1b(0\x1b)0\x1b[2;22r\x1b[?6h",
+    };
     const qsizetype chunk = data[1] % 64 + 1;
-    const QByteArray bytes = fuzzsupport::Bytes(data + 2, size - 2);
+    const QByteArray bytes = QByteArray(kModes[data[1] >> 6]) + fuzzsupport::Bytes(data + 2, size - 2);
     for (qsizetype at = 0; at < bytes.size(); at += chunk) {
         screen.write(bytes.mid(at, chunk));
         plain.write(bytes.mid(at, chunk));
     }
-    const bool same = screen.text() == plain.text() && screen.scrollback() == plain.scrollback() &&
-                      screen.cursorRow() == plain.cursorRow() && screen.cursorColumn() == plain.cursorColumn() &&
-                      screen.cursorVisible() == plain.cursorVisible() && answers == plainAnswers;
+    for (char b : bytes)
+        single.write(QByteArray(1, b));
+    // What a screen shows and keeps: every cell with its rendition, the cursor, the scroll-back.
+    auto shown = [](const platform::vt::VtScreen &s) {
+        QString all;
+        for (int row = 0; row < s.rows(); ++row)
+            for (int column = 0; column < s.columns(); ++column) {
+                const platform::vt::Cell c = s.cell(row, column);
+                all += c.text + QLatin1Char(c.bold ? 'b' : '-') + QLatin1Char(c.underline ? 'u' : '-') +
+                       QLatin1Char(c.reverse ? 'r' : '-') +
+                       (c.defaultForeground ? QStringLiteral("d") : c.foreground.name()) +
+                       (c.defaultBackground ? QStringLiteral("d") : c.background.name()) + QLatin1Char('|');
+            }
+        all += QStringLiteral("cursor %1,%2,%3|").arg(s.cursorRow()).arg(s.cursorColumn()).arg(s.cursorVisible());
+        for (const QString &line : s.scrollback())
+            all += line + QLatin1Char('\n');
+        return all;
+    };
+    const QString expected = shown(single);
+    const bool same = shown(screen) == expected && shown(plain) == expected && answers == singleAnswers &&
+                      plainAnswers == singleAnswers;
     if (!same) {
-        std::fprintf(stderr, "coalesced screen differs:\n%s\n--- one by one:\n%s\n", qPrintable(screen.text()),
-                     qPrintable(plain.text()));
+        std::fprintf(stderr, "the screen depends on the coalescing or the cut:\n%s\n--- in chunks without coalescing:\n%s\n"
+                     "--- one byte at a time:\n%s\n", qPrintable(screen.text()), qPrintable(plain.text()),
+                     qPrintable(single.text()));
         std::abort();
     }
     echoing = true;

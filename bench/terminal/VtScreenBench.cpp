@@ -1,9 +1,10 @@
 // The screen's throughput: a PBX printout with colour and cursor sequences parsed by the model and
 // painted by the widget on the offscreen platform, one line-speed second (11,520 bytes, 115200
 // baud at 10 bits a byte) per iteration. The counter "line seconds/s" must stay above 10.
-// BM_Flood: 1 MiB of one control (LF, VT, FF, CR LF, RIS, IND, ED) or of three-byte lines against
-// 1 MiB of text, in the pieces of 64 KiB the telnet line hands on; a control should cost about what
-// a character does.
+// BM_Flood: 1 MiB of one control (LF, VT, FF, CR LF, RIS, IND, ED), of three-byte lines or of
+// mixed controls (scrolls up and down, resets or erasures with a character between, line feeds
+// with BEL or shifts between) against 1 MiB of text, in the pieces of 64 KiB the telnet line hands
+// on; a control should cost within a few times what a character does.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -79,6 +80,15 @@ const Flood kFloods[] = {
     {"IL", "\x1b[L"},
     {"ICH", "\x1b[@"},
     {"HT BS", "\t\b"},
+    // mixed controls, which no run of one control folds
+    {"SU 23 SD 23", "\x1b[23S\x1b[23T"},
+    {"IL 23 DL 23", "\x1b[23L\x1b[23M"},
+    {"RIS x", "\x1b" "cx"},
+    {"ED x", "\x1b[2Jx"},
+    {"LF BEL", "\n\a"},
+    {"LF SO LF SI", "\n\x0e\n\x0f"},
+    {"SGR LF", "\x1b[41m\n\x1b[0m\n"},
+    {"DECSC LF DECRC", "\x1b" "7\n\x1b" "8"},
 };
 
 void BM_Flood(benchmark::State &state) {

@@ -196,12 +196,12 @@ void ScriptRunner::runLine(Line &line) {
     if (lineLost_)
         return;
     parts_.screen.setStatus(QStringLiteral("Status: Waiting for ") + line.prompt);
-    parts_.loop.turn();
+    turnLoop();
     taken_ = 0;
     RunLine &l = parts_.line;
     if (l.telnet()) {
         while (l.bytesToSend() > 0 && !l.lost() && !state_.gbCancelSend)
-            parts_.loop.turn();
+            turnLoop();
     }
     if (keywords::IsMarkerLine(line.command)) {
         endOfLine(line);
@@ -232,7 +232,7 @@ void ScriptRunner::create_command(int i) {
         parts_.line.pause(1000);
     QString text = keywords::Expand(state_, values_, i, counters_);
     if (keywords::IsMarkerLine(command)) {
-        parts_.loop.turn();
+        turnLoop();
         return;
     }
     bool sent = true;
@@ -250,21 +250,30 @@ void ScriptRunner::create_command(int i) {
         lineLost_ = true;
 }
 
+// Every turn of the message loop goes through here: the screen may take its next piece.
+void ScriptRunner::turnLoop() {
+    parts_.loop.turn();
+    screenPieceShown_ = false;
+}
+
 void ScriptRunner::handOn(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return;
     handedOnCr_ = bytes.back() == '\r';
     // A PBX faster than the waits' polling leaves megabytes waiting, which the prompt's search
     // then takes at once (or a serial read brings many kilobytes): the screen and the writers get
-    // them in pieces. The pre-extraction box drops 4096 characters when it holds more than 16000,
-    // so its pieces are no larger.
+    // them in pieces, each in a turn of the message loop of its own. The pre-extraction box drops
+    // 4096 characters when it holds more than 16000, so its pieces are no larger.
     const qsizetype piece = preExtraction_ ? kBoxPiece : kScreenPiece;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        if (screenPieceShown_ && !preExtraction_)
+            turnLoop();
         const QByteArray part = bytes.mid(at, piece);
         if (preExtraction_) {
             parts_.capture.appendPreExtraction(vb::FromAnsi(part));
         } else {
             parts_.screen.display(part);
+            screenPieceShown_ = true;
             if (parts_.line.telnet())
                 parts_.capture.writeTelnet(part);
             else
@@ -315,7 +324,7 @@ void ScriptRunner::chunkStep(bool found) {
         shown_ = 0;
     } else if (l.bytesWaiting() > shown_ + kFlowStep) {
         parts_.screen.setSettings(loadingText(shown_));
-        parts_.loop.turn();
+        turnLoop();
         shown_ = l.bytesWaiting();
         return;
     } else if (l.bytesWaiting() > maxBuffer_) {
@@ -329,7 +338,7 @@ void ScriptRunner::chunkStep(bool found) {
         parts_.screen.setSettings(loadingText(shown_));
         shown_ = waiting;
     } else {
-        parts_.loop.turn();
+        turnLoop();
     }
 }
 
@@ -354,7 +363,7 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
         watchdog_.restart();
         while (l.connected() && l.bytesWaiting() == 0 && !state_.gbCancelSend && !l.lost()) {
             l.pauseTelnet(5000);
-            parts_.loop.turn();
+            turnLoop();
             watchdog_.step(0, line.prompt);
         }
     }
@@ -378,7 +387,7 @@ void ScriptRunner::telnetWait(Line &line, bool alternative) {
             scan_.searched();
         }
         chunkStep(found > 0);
-        parts_.loop.turn();
+        turnLoop();
         keepAlive();
         watchdog_.step(taken_, line.prompt);
         if (found == 0 && l.lost()) {
@@ -401,7 +410,7 @@ void ScriptRunner::finishTelnet(Line &line, bool alternative, const QByteArray &
     parts_.screen.setStatus(QStringLiteral("Status:"));
     parts_.screen.setSettings(QStringLiteral("Command Completed"));
     parts_.screen.refresh();
-    parts_.loop.turn();
+    turnLoop();
     const bool cancelled = state_.gbCancelSend;
     if (!cancelled) {
         handOn(buffer);
@@ -428,7 +437,7 @@ void ScriptRunner::serialWait(Line &line, bool alternative) {
     answer_.restart(texts, state_.gForce7Bit, serialCr_);
     bool echoCut = false;
     for (;;) {
-        parts_.loop.turn();
+        turnLoop();
         // At most kStoreCap bytes a pass, as over telnet: what a slow pass left waiting in the
         // port is read a part at a time, so the search window stays small.
         QByteArray chunk;
@@ -553,7 +562,7 @@ void ScriptRunner::endOfLine(Line &line) {
         if (counters_.idcipe <= state_.gaTermIpeSlots.size() - 1)
             --i_;
     } else {
-        parts_.loop.turn();
+        turnLoop();
     }
     ++i_;
     if (parts_.cancelBox.visible()) {
@@ -571,8 +580,12 @@ void ScriptRunner::endSteps(const QString &name) {
     if (l.telnet()) {
         while (!l.lost() && l.bytesWaiting() > 0) {
             const QByteArray rest = l.take(l.bytesWaiting());
-            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece)
+            for (qsizetype at = 0; at < rest.size(); at += kScreenPiece) {
+                if (screenPieceShown_)
+                    turnLoop();
                 parts_.screen.display(rest.mid(at, kScreenPiece));
+                screenPieceShown_ = true;
+            }
             l.pause(1000);
         }
     }

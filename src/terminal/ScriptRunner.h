@@ -201,6 +201,7 @@ private:
     void chunkStep(bool found);
     void takeChunk(int n);
     void handOn(const QByteArray &bytes);
+    void turnLoop();
     void finishTelnet(Line &line, bool alternative, const QByteArray &buffer);
     void keepAlive();
     void resolveAlternative(Line &line, int seen);
@@ -227,6 +228,7 @@ private:
     int32_t taken_ = 0;          // bytes taken out of the telnet line during a wait
     promptscan::PromptScan scan_;   // telnet: the waiting bytes as the prompt search reads them
     bool handedOnCr_ = false;    // telnet: the last byte handed on was a CR
+    bool screenPieceShown_ = false;   // the screen got a piece since the last turn of the loop
     promptscan::AnswerScan answer_;   // serial: what the line answered, as the wait searches it
     bool serialCr_ = false;      // serial: the last byte received was a CR
     double keepAliveBase_ = 0;

@@ -106,7 +106,11 @@ public:
     explicit Recorder(FakeClock &clock) : clock_(clock) {}
     void setStatus(const QString &text) override { statuses << text; }
     void setSettings(const QString &text) override { settings << text; }
-    void display(const QByteArray &bytes) override { screen += bytes; }
+    void display(const QByteArray &bytes) override {
+        screen += bytes;
+        if (onDisplay)
+            onDisplay(bytes);
+    }
     void toEnd(bool) override {}
     void refresh() override {}
     void enable() override {}
@@ -139,6 +143,7 @@ public:
     QList<QPair<int, int>> progress;
     int turns = 0;
     std::function<void()> onTurn;
+    std::function<void(const QByteArray &)> onDisplay;
 
 private:
     FakeClock &clock_;
@@ -475,6 +480,43 @@ TEST_F(ScriptRunnerTest, theDialStringFollowsATenthOfASecondAfterTheModemsOk) {
     ASSERT_EQ(at.size(), 2);
     EXPECT_NEAR(at.at(1) - at.at(0), 0.1, 0.05);   // the pause, and the message-loop turns of the first line
     EXPECT_GE(at.at(1) - at.at(0), 0.1);
+}
+
+// An answer of many pieces reaches the screen a piece per turn of the message loop, on both lines,
+// whole and in order.
+TEST_F(ScriptRunnerTest, aLongAnswerReachesTheScreenAPiecePerTurn) {
+    // The prompt first: the rest waits and is handed on at once when the command completes.
+    const QByteArray answer = "LD 22\r\n>" + QByteArray("TN 004 0 00 01\r\n").repeated(20000);
+    for (bool telnet : {true, false}) {
+        SCOPED_TRACE(telnet ? "telnet" : "serial");
+        line.isTelnet = telnet;
+        line.incoming.clear();
+        rec.screen.clear();
+        runner.setPreExtraction(false);
+        load({{"LD 22", "\n>"}});
+        line.onSend = [&](const QString &text) {
+            if (text == u"LD 22\r")
+                line.incoming += answer;
+        };
+        int passes = 0;
+        rec.onTurn = [&] {
+            if (++passes == 5000)
+                state.gbCancelSend = true;
+        };
+        QList<int> turnsAtPiece;
+        qsizetype largest = 0;
+        rec.onDisplay = [&](const QByteArray &bytes) {
+            turnsAtPiece << rec.turns;
+            largest = std::max(largest, bytes.size());
+        };
+        EXPECT_EQ(runner.process_Command(QStringLiteral("p")).outcome, RunOutcome::Completed);
+        rec.onDisplay = nullptr;
+        EXPECT_TRUE(rec.screen == answer);
+        EXPECT_LE(largest, 64 * 1024);
+        EXPECT_GE(turnsAtPiece.size(), answer.size() / (64 * 1024));
+        for (qsizetype i = 1; i < turnsAtPiece.size(); ++i)
+            EXPECT_GT(turnsAtPiece[i], turnsAtPiece[i - 1]) << "no turn between pieces " << i - 1 << " and " << i;
+    }
 }
 
 // CR, LF, CR LF and CR NUL each end one line: the delivered script's "vblf" prompts are met after

@@ -2,7 +2,6 @@
 #include "platform/line/TelnetLine.h"
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 
@@ -60,13 +59,19 @@ QString optionName(unsigned char option) {
 TelnetLine::TelnetLine(QObject *parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::readyRead, this, &TelnetLine::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TelnetLine::onSocketError);
-    // A peer that closes after sending: what it sent is read to the end first.
+    // A peer that closes after sending: what it sent is read to the end first, a piece a turn,
+    // and the line is closed after the last one.
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-        while (!closedHere_ && socket_.bytesAvailable() > 0)
-            readPiece();
-        emit closed();
+        draining_ = !closedHere_ && socket_.bytesAvailable() > 0;
+        if (draining_)
+            queuePiece();
+        else
+            emit closed();
     });
     socket_.setReadBufferSize(kReadBuffer);
+    pieceTimer_.setSingleShot(true);
+    pieceTimer_.setInterval(0);
+    connect(&pieceTimer_, &QTimer::timeout, this, &TelnetLine::readQueuedPiece);
     connect(&socket_, &QTcpSocket::bytesWritten, this, [this] {
         if (socket_.bytesAvailable() > 0)
             queuePiece();
@@ -83,8 +88,9 @@ TelnetLine::~TelnetLine() {
         telnet_free(telnet_);
 }
 
+// Connected too while what a closed peer sent is still being read.
 int TelnetLine::state() const {
-    return socket_.state() == QAbstractSocket::ConnectedState ? kConnected : kClosed;
+    return socket_.state() == QAbstractSocket::ConnectedState || draining_ ? kConnected : kClosed;
 }
 
 QString TelnetLine::terminalType() const {
@@ -115,6 +121,7 @@ void TelnetLine::startProtocol() {
     answers_.clear();
     ttypeAgreed_ = false;
     closedHere_ = false;
+    draining_ = false;
     if (negotiate_)
         telnet_ = telnet_init(kOptions, &TelnetLine::onTelnetEvent, 0, this);
 }
@@ -179,7 +186,7 @@ int TelnetLine::search(const QByteArray &pattern, QByteArray &buffer) {
 int TelnetLine::bytesToSend() const { return static_cast<int>(socket_.bytesToWrite()); }
 
 bool TelnetLine::send(const QByteArray &bytes) {
-    if (state() != kConnected)
+    if (socket_.state() != QAbstractSocket::ConnectedState)
         return false;
     if (!telnet_)
         return socket_.write(bytes) == bytes.size();
@@ -201,6 +208,12 @@ bool TelnetLine::send(const QByteArray &bytes) {
 bool TelnetLine::sendText(const QString &text) { return send(vb::ToAnsi(text)); }
 
 void TelnetLine::close() {
+    if (draining_) {   // what the closed peer sent and was not read yet is dropped
+        draining_ = false;
+        closedHere_ = true;
+        emit closed();
+        return;
+    }
     if (socket_.state() == QAbstractSocket::UnconnectedState)
         return;
     closedHere_ = true;
@@ -209,25 +222,35 @@ void TelnetLine::close() {
 
 void TelnetLine::abort() {
     closedHere_ = true;
+    const bool draining = draining_;
+    draining_ = false;
     socket_.abort();
+    if (draining)
+        emit closed();
 }
 
-// One piece now; the next, when more waits, in a later turn of the event loop, so that the
-// window repaints and the cancel button is seen between pieces.
-void TelnetLine::onReadyRead() {
-    pieceQueued_ = false;
-    if (socket_.bytesToWrite() > kAnswerBacklog)
+// The socket's news only queues a read: each piece is read in a turn of the event loop of its own
+// (the socket may tell of new bytes in the same turn as the queued read), so that timers fire, the
+// window repaints and the cancel button is seen between pieces, however fast the bytes come.
+void TelnetLine::onReadyRead() { queuePiece(); }
+
+void TelnetLine::readQueuedPiece() {
+    if (socket_.bytesToWrite() > kAnswerBacklog && socket_.state() == QAbstractSocket::ConnectedState)
         return;   // bytesWritten queues the next piece
     readPiece();
-    if (socket_.bytesAvailable() > 0)
+    if (socket_.bytesAvailable() > 0) {
         queuePiece();
+    } else if (draining_) {
+        draining_ = false;
+        emit closed();
+    }
 }
 
+// A zero timer, not a posted call: the event loop dispatches its posted calls before its timers,
+// so a piece posted from a piece would run before a timer that fell due during it.
 void TelnetLine::queuePiece() {
-    if (pieceQueued_)
-        return;
-    pieceQueued_ = true;
-    QMetaObject::invokeMethod(this, &TelnetLine::onReadyRead, Qt::QueuedConnection);
+    if (!pieceTimer_.isActive())
+        pieceTimer_.start();
 }
 
 void TelnetLine::readPiece() {
@@ -317,10 +340,15 @@ void TelnetLine::readTelnet(const QByteArray &bytes) {
             }
             continue;
         case Reading::CompressEnd:
-            reading_ = Reading::Data;
-            run = b == kSe ? p + 1 : p;
-            if (b != kSe)
+            // WILL SE ends it; a WILL before another byte is one of its bytes, and it goes on to
+            // the end a strict reader waits for (IAC SE).
+            if (b == kSe) {
+                run = p + 1;
+                reading_ = Reading::Data;
+            } else if (b != kWill) {
+                reading_ = Reading::Sub;
                 --p;
+            }
             continue;
         }
     }

@@ -3,7 +3,8 @@
 //
 // Incoming bytes pipeline:
 //   QTcpSocket::readyRead -> pieces of at most 64 KiB, each read in a turn of the event loop of
-//   its own, and none while 256 KiB of answers wait to go out -> the telnet reader (only with negotiation on: commands taken out, IAC IAC made one
+//   its own (after the peer closed too: the line is closed once the last is read), and none while
+//   256 KiB of answers wait to go out -> the telnet reader (only with negotiation on: commands taken out, IAC IAC made one
 //   byte) -> the store of received application bytes -> received()
 // The store is taken by the reader: all of it as bytes or text, N bytes, or, with search(),
 // everything through a pattern. Nothing is taken behind the reader's back.
@@ -13,7 +14,8 @@
 // and a CR sent goes out as CR NUL. The line reads the telnet commands itself and hands libtelnet
 // each negotiation whole, and of the subnegotiations only TTYPE's: every other one is dropped
 // (COMPRESS and COMPRESS2 among them, so that a peer can never start decompression; what follows
-// their markers is data as sent). A TTYPE request is answered only once TTYPE is agreed.
+// their markers is data as sent; COMPRESS's ends at WILL SE or IAC SE, a WILL before another byte
+// is one of its bytes). A TTYPE request is answered only once TTYPE is agreed.
 //
 // Socket errors are reported by error(code, description) with the code of TelnetErrorCodes.h.
 // A peer that closes the link is no error: the state becomes 0.
@@ -23,6 +25,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +105,7 @@ private:
     static void onTelnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
     void handleEvent(telnet_event_t *event);
     void onReadyRead();
+    void readQueuedPiece();
     void readPiece();
     void queuePiece();
     void readTelnet(const QByteArray &bytes);
@@ -115,6 +119,7 @@ private:
     enum class Reading { Data, Command, Option, SubOption, Sub, SubCommand, CompressEnd };
 
     QTcpSocket socket_;
+    QTimer pieceTimer_;                  // reads the next piece in a later turn of the event loop
     telnet_t *telnet_ = nullptr;
     QByteArray store_;
     QStringList log_;
@@ -126,9 +131,9 @@ private:
     QByteArray toProtocol_;              // whole commands for libtelnet, from one piece
     QByteArray answers_;                 // libtelnet's answers while a piece is read
     bool collectingAnswers_ = false;     // libtelnet's answers go to answers_
-    bool pieceQueued_ = false;
     bool ttypeAgreed_ = false;
     bool closedHere_ = false;            // close() or abort(): what was not read yet is dropped
+    bool draining_ = false;              // the peer closed; what it sent is still being read
     QString emulation_;
     int timeoutMs_ = 0;
     bool negotiate_ = false;

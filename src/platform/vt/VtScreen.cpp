@@ -34,7 +34,7 @@ QString cellsText(const VTermScreenCell *cells, int count) {
 
 // One form of the canonical stream the parser writes (see VtParser.h), as far as coalescing
 // needs to tell them apart.
-enum class Form { Other, LineFeed, Index, NextLine, Return, ReverseIndex, Erase, Scroll };
+enum class Form { Other, LineFeed, Index, NextLine, Return, Bell, Shift, ReverseIndex, Erase, Scroll };
 
 struct Unit {
     Form form;
@@ -47,6 +47,9 @@ Unit unitAt(const char *p, const char *end) {
     case 0x0b:
     case 0x0c: return {Form::LineFeed, 1};   // LF, VT and FF act alike
     case 0x0d: return {Form::Return, 1};
+    case 0x07: return {Form::Bell, 1};
+    case 0x0e:
+    case 0x0f: return {Form::Shift, 1};   // SO, SI
     case 0x1b:
         if (end - p < 2)
             return {Form::Other, end - p};
@@ -83,8 +86,34 @@ Unit unitAt(const char *p, const char *end) {
 bool scrollsUp(Form form) { return form == Form::LineFeed || form == Form::Index || form == Form::NextLine; }
 
 // Part of a run of line feeds (forward) or reverse line feeds, with the CRs between them.
+// BEL changes nothing on the screen, SO and SI only the set of the text after the run.
 bool inRun(Form form, bool reverse) {
-    return form == Form::Return || (reverse ? form == Form::ReverseIndex : scrollsUp(form));
+    return form == Form::Return || form == Form::Bell || form == Form::Shift ||
+           (reverse ? form == Form::ReverseIndex : scrollsUp(form));
+}
+
+bool isFeed(Form form) { return form == Form::ReverseIndex || scrollsUp(form); }
+
+// Whether the canonical bytes hold no text (only controls and sequences).
+bool textless(const char *p, const char *end) {
+    while (p < end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == 0x1b && end - p >= 2) {
+            if (p[1] == '[') {
+                p += 2;
+                while (p < end && !(*p >= 0x40 && *p <= 0x7e))
+                    ++p;
+                ++p;
+            } else {
+                p += (p[1] == '(' || p[1] == ')') ? 3 : 2;
+            }
+        } else if (b < 0x20) {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // How many (reverse) line feeds the run starting at p holds, up to the limit.
@@ -94,7 +123,7 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             break;
-        if (unit.form != Form::Return)
+        if (isFeed(unit.form))
             ++feeds;
         p += unit.size;
     }
@@ -105,12 +134,18 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
 
 // libvterm's callbacks, forwarding to the screen object.
 struct VtCallbacks {
-    static int damage(VTermRect, void *) { return 1; }
-    static int moveCursor(VTermPos pos, VTermPos, int, void *user) {
+    // Every change of a cell comes here: the rows changed since the last reset.
+    static int damage(VTermRect rect, void *user) {
         auto *self = static_cast<VtScreen *>(user);
-        self->cursorRow_ = pos.row;
-        self->cursorColumn_ = pos.col;
-        self->caret_ = -1;
+        for (int row = std::max(rect.start_row, 0); row < rect.end_row && row < self->rows_; ++row)
+            if (!self->touched_[static_cast<size_t>(row)]) {
+                self->touched_[static_cast<size_t>(row)] = 1;
+                ++self->touchedRows_;
+            }
+        return 1;
+    }
+    static int moveCursor(VTermPos, VTermPos, int, void *user) {
+        static_cast<VtScreen *>(user)->caret_ = -1;
         return 1;
     }
     static int setTermProp(VTermProp prop, VTermValue *value, void *user) {
@@ -125,6 +160,10 @@ struct VtCallbacks {
             self->scrolled_ = true;
             self->scrollTop_ = std::min(dest.start_row, src.start_row);
             self->scrollHeight_ = std::max(dest.end_row, src.end_row) - self->scrollTop_;
+            // The rows libvterm would have handed to pushLine, all blank (see feedLine).
+            if (self->pushingBlank_ && dest.start_row == 0)
+                for (int i = std::min(src.start_row, self->scrollbackLimit_); i > 0; --i)
+                    self->pushScrollback(QString());
         }
         return 0;   // libvterm goes on as without this callback
     }
@@ -142,6 +181,14 @@ const VTermScreenCallbacks kCallbacks = {
     &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
     nullptr, nullptr, &VtCallbacks::pushLine, nullptr,
 };
+// While the screen is blank and the input holds no text: no row libvterm scrolls off holds a
+// character, so it need not read each one's cells for pushLine.
+const VTermScreenCallbacks kBlankCallbacks = {
+    &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
+    nullptr, nullptr, nullptr, nullptr,
+};
+// The shortest input the screen is looked at for blankness before (a look reads every row).
+constexpr qsizetype kBlankLook = 256;
 }  // namespace
 
 const QList<int> &VtScreen::DefaultTabStops() {
@@ -155,7 +202,21 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, &VtCallbacks::output, this);
     screen_ = vterm_obtain_screen(vt_);
+    state_ = vterm_obtain_state(vt_);
+    touched_.assign(static_cast<size_t>(rows_), 1);
+    touchedRows_ = rows_;
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    // The terminal's own tab stops in place of libvterm's every eighth column, where they differ
+    // (a stop on the first column moves no tab).
+    bool everyEighth = true;
+    for (int column = 1; column < columns_; ++column)
+        everyEighth = everyEighth && DefaultTabStops().contains(column + 1) == (column % 8 == 0);
+    if (!everyEighth) {
+        tabSetup_ = "\x1b[3g";
+        for (int stop : DefaultTabStops())
+            if (stop <= columns_)
+                tabSetup_ += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
+    }
     reset();
 }
 
@@ -168,20 +229,32 @@ void VtScreen::reset() {
 
 // libvterm to its initial state with the terminal's own settings (also for RIS from the line,
 // which leaves the parser where it is).
+// A reset erases every cell; when few rows changed since the last one, libvterm is reset without
+// its erasure and those rows are erased (with the default rendition the reset gave) and the
+// cursor put home: the same cells, at the cost of the rows that changed. (On a screen of one
+// column home is the last column, where a pending wrap only the full reset ends can wait.)
 void VtScreen::resetTerminal() {
-    vterm_screen_reset(screen_, 1);
+    QByteArray setup;
+    if (columns_ >= 2 && touchedRows_ < rows_ / 2) {
+        vterm_screen_reset(screen_, 0);
+        for (int row = 0; row < rows_; ++row)
+            if (touched_[static_cast<size_t>(row)])
+                setup += "\x1b[" + QByteArray::number(row + 1) + "H\x1b[2K";
+    } else {
+        vterm_screen_reset(screen_, 1);
+    }
     cursorVisible_ = true;
     caret_ = -1;
-    // The terminal's own tab stops in place of every eighth column.
-    QByteArray setup = "\x1b[3g";
-    for (int stop : DefaultTabStops())
-        if (stop <= columns_)
-            setup += "\x1b[1;" + QByteArray::number(stop) + "H\x1bH";
-    setup += "\x1b[H";
+    setup += tabSetup_;
+    // Home, and that position with the default rendition saved: a DECRC with no DECSC before it
+    // restores them (libvterm would restore a state never saved: no colours, the cursor hidden).
+    setup += "\x1b[H\x1b" "7";
     // The 8-bit modes answer with C1 controls (S8C1T).
     if (IsEightBit(emulation_))
         setup += "\x1b G";
     feedOwn(setup);
+    std::fill(touched_.begin(), touched_.end(), 0);
+    touchedRows_ = 0;
 }
 
 void VtScreen::setEmulation(int emulation) {
@@ -204,9 +277,51 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
         return;
     if (observer_)
         observer_(QByteArray::fromRawData(bytes, size));
-    vterm_input_write(vt_, bytes, static_cast<size_t>(size));
+    if (size < kBlankLook || !textless(bytes, bytes + size) || !blank()) {
+        writeToTerminal(bytes, size);
+        return;
+    }
+    vterm_screen_set_callbacks(screen_, &kBlankCallbacks, this);
+    pushingBlank_ = true;
+    writeToTerminal(bytes, size);
+    pushingBlank_ = false;
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+}
+
+bool VtScreen::blank() const {
+    for (int row = 0; row < rows_; ++row)
+        if (!vterm_screen_is_eol(screen_, VTermPos{row, 0}))
+            return false;
+    return true;
+}
+
+// libvterm decodes a run of text with the decoder its first byte picks: UTF-8 for a character
+// from U+0080 on, the designated set (line drawing, British) for ASCII, and goes on with it to the
+// run's end. So a run is handed on in blocks that end where an ASCII character follows another
+// one, each read as it is when the bytes come one by one.
+void VtScreen::writeToTerminal(const char *bytes, qsizetype size) {
+    const char *p = bytes;
+    const char *end = bytes + size;
+    const char *start = p;
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 0x20 && b < 0x7f && p > start && static_cast<unsigned char>(p[-1]) >= 0x80) {
+            vterm_input_write(vt_, start, static_cast<size_t>(p - start));
+            start = p;
+        }
+    }
+    vterm_input_write(vt_, start, static_cast<size_t>(end - start));
     vterm_screen_flush_damage(screen_);
 }
+
+std::pair<int, int> VtScreen::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(state_, &pos);
+    return {pos.row, pos.col};
+}
+
+int VtScreen::cursorRow() const { return cursor().first; }
+int VtScreen::cursorColumn() const { return cursor().second; }
 
 // What the parser wrote for the line's bytes; runs of (reverse) line feeds, repeated scrolls and
 // repeated erasures carried out at once.
@@ -236,10 +351,17 @@ void VtScreen::feedParsed(const QByteArray &canonical) {
                 after += unit.size;
             if (after > next) {
                 feedLine(pending, p - pending);
-                // The same erasure again at once changes nothing (the cursor has not moved); the
-                // same scroll again scrolls the same rows on, all at once.
+                // The same erasure again at once changes nothing, the same scroll again scrolls
+                // the same rows on, all at once: when the first one left the cursor where it was.
+                // It may move it (origin mode puts a cursor outside the margins inside them), and
+                // then the next one is the first of the rest.
+                const std::pair<int, int> before = cursor();
                 scrolled_ = false;
                 feedLine(p, unit.size);
+                if (cursor() != before) {
+                    p = pending = next;
+                    continue;
+                }
                 if (unit.form == Form::Scroll && scrolled_) {
                     const QByteArray count = QByteArray(p + 2, unit.size - 3);
                     const qint64 rows = std::max(1, count.toInt());
@@ -265,10 +387,10 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             return p;
-        const int row = cursorRow_;
+        const int row = cursorRow();
         scrolled_ = false;
         feedLine(p, unit.size);
-        still = unit.form != Form::Return && cursorRow_ == row;
+        still = isFeed(unit.form) && cursorRow() == row;
         p += unit.size;
     }
     if (!still)
@@ -277,13 +399,16 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
     qint64 feeds = 0;
     bool carriageReturn = false;
     const char *lastOf[3] = {nullptr, nullptr, nullptr};   // the last LF/VT/FF, IND, NEL (or RI)
+    const char *lastShift = nullptr;
     while (p < end) {
         const Unit unit = unitAt(p, end);
         if (!inRun(unit.form, reverse))
             break;
         if (unit.form == Form::Return) {
             carriageReturn = true;
-        } else {
+        } else if (unit.form == Form::Shift) {
+            lastShift = p;
+        } else if (unit.form != Form::Bell) {
             ++feeds;
             lastOf[unit.form == Form::LineFeed ? 0 : unit.form == Form::NextLine ? 2 : 1] = p;
         }
@@ -299,6 +424,8 @@ const char *VtScreen::feedScrollRun(const char *p, const char *end, bool reverse
             feedLine(last, unitAt(last, end).size);
     if (carriageReturn)
         feedLine("\r", 1);
+    if (lastShift)
+        feedLine(lastShift, 1);
     return p;
 }
 
@@ -411,10 +538,11 @@ QString VtScreen::text() const {
 int VtScreen::caret() const {
     if (caret_ >= 0)
         return caret_;
+    const auto [cursorRow, cursorColumn] = cursor();
     int index = 0;
-    for (int row = 0; row < cursorRow_; ++row)
+    for (int row = 0; row < cursorRow; ++row)
         index += static_cast<int>(lineOfCells(row).size()) + 2;
-    return index + cursorColumn_;
+    return index + cursorColumn;
 }
 
 Cell VtScreen::cell(int row, int column) const {

@@ -9,11 +9,17 @@
 //
 // Controls whose cost in libvterm is far above a character's are carried out at once where that
 // shows the same: a run of line feeds at the bottom of the scrolling region (each one a scroll of
-// the whole region and a scroll-back line) becomes one scroll by the run's length, a run of
-// reverse line feeds at its top likewise, a scroll (SU, SD, IL, DL) repeated at once becomes one,
-// an erasure repeated at once is done once, and a reset (RIS) followed in the same write by
-// another one, with nothing between that outlasts it, is left to the later one. The screen, the
-// cursor, the scroll-back and the answers are those of the controls one by one.
+// the whole region and a scroll-back line; CR, BEL, SO and SI may come between) becomes one scroll
+// by the run's length, a run of reverse line feeds at its top likewise, a scroll (SU, SD, IL, DL)
+// repeated at once becomes one and an erasure repeated at once is done once (both only when the
+// first left the cursor where it was), and a reset (RIS) followed in the same write by another
+// one, with nothing between that outlasts it, is left to the later one. A reset erases only the
+// rows changed since the last one, and rows scrolled off a blank screen by controls alone go to
+// the scroll-back without libvterm reading their cells. The screen, the cursor, the scroll-back and
+// the answers are those of the controls one by one, however the bytes were cut: libvterm reads a
+// run of text with the decoder of its first character, so text is handed on in blocks that end
+// where an ASCII character follows another one (the designated set applies to it as it does when
+// the bytes come one at a time).
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
@@ -27,11 +33,14 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/vt/VtParser.h"
 
 struct VTerm;
 struct VTermScreen;
+struct VTermState;
 
 namespace platform::vt {
 
@@ -80,8 +89,8 @@ public:
     Cell cell(int row, int column) const;
 
     // The cursor (rows and columns from 0) and whether the emulation shows it (ESC[?25l hides it).
-    int cursorRow() const { return cursorRow_; }
-    int cursorColumn() const { return cursorColumn_; }
+    int cursorRow() const;
+    int cursorColumn() const;
     bool cursorVisible() const { return cursorVisible_; }
 
     // The caret: a character index into text(). It follows the cursor as data arrives and can
@@ -114,6 +123,9 @@ private:
     void feedOwn(const QByteArray &sequences);
     void feedParsed(const QByteArray &canonical);
     void feedLine(const char *bytes, qsizetype size);
+    void writeToTerminal(const char *bytes, qsizetype size);
+    std::pair<int, int> cursor() const;
+    bool blank() const;
     const char *feedScrollRun(const char *p, const char *end, bool reverse);
     void scrollAtOnce(qint64 count, char final);
     bool resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const;
@@ -124,12 +136,11 @@ private:
 
     VTerm *vt_ = nullptr;
     VTermScreen *screen_ = nullptr;
+    VTermState *state_ = nullptr;
     int rows_;
     int columns_;
     int scrollbackLimit_;
     int emulation_ = kVt320Bits7;
-    int cursorRow_ = 0;
-    int cursorColumn_ = 0;
     bool cursorVisible_ = true;
     int caret_ = -1;                   // -1: follows the cursor
     std::deque<QString> scrollback_;
@@ -138,6 +149,10 @@ private:
     bool coalescing_ = true;
     // The last scroll of a region libvterm made (rows from 0, the region's first row and height).
     bool scrolled_ = false;
+    bool pushingBlank_ = false;        // libvterm scrolls blank rows off without pushLine
+    QByteArray tabSetup_;              // sets the terminal's tab stops after a reset
+    std::vector<char> touched_;        // per row: a cell changed since the last reset
+    int touchedRows_ = 0;
     int scrollTop_ = 0;
     int scrollHeight_ = 0;
     std::function<void(const QByteArray &)> observer_;

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "platform/line/TelnetErrorCodes.h"
 #include "support/Peers.h"
@@ -315,6 +317,9 @@ TEST(TelnetLine, commandsAreReadWholeAcrossReads) {
         {"terminal type asked, never agreed", "\xff\xfa\x18\x01\xff\xf0x", "x", ""},
         {"another option's subnegotiation", "a\xff\xfa\x27\x01\xff\xff\x02\xff\xf0" "b", "ab", ""},
         {"subnegotiation ended by a negotiation", "a\xff\xfa\x27\x01\xff\xfb\x03" "b", "ab", "\xff\xfd\x03"},
+        {"COMPRESS with a WILL among its bytes", "\xff\xfa\x55" "a\xfb" "bc\xff\xf0X", "X", ""},
+        {"COMPRESS ended by WILL WILL SE", "\xff\xfa\x55" "a\xfb\xfb\xf0X", "X", ""},
+        {"COMPRESS with a WILL, ended by a negotiation", "\xff\xfa\x55\xfb" "a\xff\xfb\x03X", "X", "\xff\xfd\x03"},
     };
     for (const bool byteByByte : {false, true}) {
         for (const Case &c : cases) {
@@ -374,6 +379,45 @@ TEST(TelnetLine, aLongSendArrivesInPiecesAndWholeBeforeTheClose) {
         EXPECT_TRUE(received == sent) << negotiating << ": " << received.size() << " of " << sent.size();
         EXPECT_LE(largest, 64 * 1024) << negotiating;
         EXPECT_GE(pieces, 64) << negotiating;
+    }
+}
+
+// A flood of controls from the peer, while it stays connected and when it closes right after
+// sending: the line hands on one piece per turn of the event loop, so a 10 ms timer fires between
+// every two pieces (each piece costs the screen more than 10 ms here), and nothing is lost.
+TEST(TelnetLine, aTimerFiresBetweenThePiecesOfAFlood) {
+    const QByteArray flood = QByteArray("\x1b[23S\x1b[23T\x1b" "cx\n\a").repeated(1024 * 1024 / 16);
+    for (const bool closing : {false, true}) {
+        for (const bool negotiating : {false, true}) {
+            Peer peer;
+            TelnetLine line;
+            line.setNegotiation(negotiating);
+            peer.connect(line);
+            int ticks = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+            timer.start(10);
+            QList<int> ticksAtPiece;
+            QByteArray received;
+            bool closed = false;
+            QObject::connect(&line, &TelnetLine::received, [&] {
+                ticksAtPiece << ticks;
+                received += line.takeAll();
+                QThread::msleep(12);
+            });
+            QObject::connect(&line, &TelnetLine::closed, [&] { closed = true; });
+            peer.socket->write(flood);
+            if (closing)
+                peer.socket->disconnectFromHost();
+            const std::string name = std::string(closing ? "closing" : "open") + (negotiating ? ", negotiating" : "");
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return received.size() >= flood.size() && (closed || !closing); }, 20000))
+                << name << ": " << received.size();
+            EXPECT_TRUE(received == flood) << name;
+            EXPECT_GE(ticksAtPiece.size(), flood.size() / (64 * 1024)) << name;
+            for (qsizetype i = 1; i < ticksAtPiece.size(); ++i)
+                EXPECT_GT(ticksAtPiece[i], ticksAtPiece[i - 1]) << name << ": no tick between pieces " << i - 1 << " and " << i;
+            EXPECT_EQ(line.state(), closing ? TelnetLine::kClosed : TelnetLine::kConnected) << name;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The screen model: byte streams in, screen text out, per emulation; keys out per emulation.
 #include "platform/vt/VtScreen.h"
 
+#include "tests/support/SeededRounds.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -217,7 +219,8 @@ struct Shown {
 
 class ShownScreen {
 public:
-    ShownScreen(bool coalescing, int emulation, int scrollbackLimit) : screen_(24, 80, scrollbackLimit) {
+    ShownScreen(bool coalescing, int emulation, int scrollbackLimit, int rows = 24, int columns = 80)
+        : screen_(rows, columns, scrollbackLimit) {
         screen_.setCoalescing(coalescing);
         screen_.setEmulation(emulation);
         QObject::connect(&screen_, &VtScreen::typed, [this](const QByteArray &bytes) { answers_ += bytes; });
@@ -247,6 +250,19 @@ public:
             s.scrollback << line;
         s.answers = answers_;
         return s;
+    }
+
+    // The first cell whose text is drawn in its background's colour, as "row,column"; empty when
+    // there is none.
+    std::string invisibleCell() const {
+        for (int row = 0; row < screen_.rows(); ++row)
+            for (int column = 0; column < screen_.columns(); ++column) {
+                const vt::Cell cell = screen_.cell(row, column);
+                if (!cell.text.isEmpty() && !cell.defaultForeground && !cell.defaultBackground &&
+                    cell.foreground == cell.background)
+                    return std::to_string(row) + "," + std::to_string(column);
+            }
+        return {};
     }
 
 private:
@@ -333,6 +349,12 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
         {"resets around a question", vt::kVt100, Times("\x1b" "c\x1b[6n", 3) + "\x1b" "c\x1b" "c\x1b[6n"},
         {"cursor report after a flood", vt::kVt100, Lines(3, "r ") + Times("\n", 70) + "\x1b[6n" + Times("\x1bM", 70) + "\x1b[6n"},
         {"8-bit reset mode kept", vt::kVt320Bits8, Times("\x1b" "c", 5) + "\x1b[c"},
+        {"SU and SD alternating on a blank screen", vt::kVt100, Times("\x1b[23S\x1b[23T", 200) + "END"},
+        {"SU and SD alternating after text", vt::kVt100, Lines(30, "r ") + "\x1b[44m" + Times("\x1b[23S\x1b[5T", 200) + "END"},
+        {"IL and DL alternating at the top", vt::kVt100, Lines(30, "r ") + "\x1b[H" + Times("\x1b[23L\x1b[3M", 200) + "END"},
+        {"SU in a region from the top, blank", vt::kVt100, "\x1b[1;9r" + Times("\x1b[4S\x1b[T", 200) + "END"},
+        {"LF and BEL at the bottom", vt::kVt100, Lines(30, "r ") + Times("\n\a", 300) + "END"},
+        {"LF with shifts between", vt::kVt100, "\x1b)0" + Lines(30, "r ") + Times("\n\x0e\n\x0f", 100) + "\x0eqq\x0fqq\n\x0e\n\nqq"},
     };
     for (const Case &c : cases) {
         for (const int piece : {0, 3, 100}) {
@@ -380,6 +402,165 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOneOnRandomStreams) {
             const std::string difference = Difference(coalesced.shown(last), plain.shown(last));
             ASSERT_EQ(difference, std::string()) << "round " << round << " after " << at << " bytes";
         }
+    }
+}
+
+// Random streams of text in every character set and of what changes where and how it lands
+// (margins, origin mode, DECSC/DECRC with and without a save, wrap, RIS, erasures, inserts and
+// scrolls with counts, 8-bit controls), on the program's screen and on narrow ones: written whole,
+// in random pieces and one byte at a time, the screen shows and keeps what the controls show one
+// by one, without coalescing, a byte at a time.
+TEST(VtScreen, theScreenIsTheSameHoweverTheBytesAreCut) {
+    const QList<QByteArray> tokens = {
+        // text: ASCII (line-drawing range too) and code-page characters
+        "ABC", "`abjklmnqx~", "\xfc`x", "\xe9t\xe9", "\xa3#", QByteArray(79, 'w'), "q",
+        // character sets and shifts
+        "\x1b(0", "\x1b(B", "\x1b(A", "\x1b)0", "\x1b)B", "\x0e", "\x0f",
+        // line feeds, returns, tabs
+        "\n", "\r", "\x0b", "\x0c", "\x1b" "D", "\x1b" "E", "\x1bM", "\t", "\b", "\a",
+        // margins, origin mode, wrap, new-line mode, cursor save and restore, reset
+        "\x1b[5;12r", "\x1b[6;r", "\x1b[1;8r", "\x1b[r", "\x1b[?6h", "\x1b[?6l", "\x1b[?7l", "\x1b[?7h",
+        "\x1b[20h", "\x1b[20l", "\x1b" "7", "\x1b" "8", "\x1b" "c",
+        // cursor positions
+        "\x1b[H", "\x1b[12;1H", "\x1b[24;70H", "\x1b[3;5H", "\x1b[2A", "\x1b[4B", "\x1b[9C", "\x1b[?25l", "\x1b[?25h",
+        // erasures, inserts, deletions and scrolls, with counts
+        "\x1b[J", "\x1b[1J", "\x1b[2J", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[?1J", "\x1b[?K", "\x1b[3X", "\x1b[2P",
+        "\x1b[3@", "\x1b[L", "\x1b[3L", "\x1b[M", "\x1b[2M", "\x1b[S", "\x1b[23S", "\x1b[23T", "\x1b[T",
+        // renditions and protection
+        "\x1b[41m", "\x1b[1;4;7m", "\x1b[32m", "\x1b[0m", "\x1b[1\"q", "\x1b[0\"q",
+        // 8-bit controls (IND, NEL, RI, CSI), which only the 8-bit modes read
+        "\x84", "\x85", "\x8d", "\x9b" "2J", "\x9b" "K", "\x9b" "5;10r",
+    };
+    struct Size {
+        int rows;
+        int columns;
+    };
+    const Size sizes[] = {{24, 80}, {6, 8}, {3, 1}};
+    std::mt19937 random(76);
+    const int rounds = testsupport::SeededRounds(45, 9);
+    for (int round = 0; round < rounds; ++round) {
+        const int emulation = round % 3 == 0 ? vt::kVt320Bits8 : round % 3 == 1 ? vt::kVt320Bits7 : vt::kVt100;
+        const Size size = sizes[round % 5 == 4 ? 1 + (round / 5) % 2 : 0];
+        const int limit = round % 2 == 0 ? 2000 : 30;
+        // Every fourth round only controls (the first seven tokens are the text).
+        const qsizetype first = round % 4 == 3 ? 7 : 0;
+        QByteArray stream;
+        while (stream.size() < 2500) {
+            const QByteArray &token = tokens[first + static_cast<qsizetype>(random() % (tokens.size() - first))];
+            stream += token.repeated(random() % 5 == 0 ? 1 + static_cast<int>(random() % 30) : 1);
+        }
+        auto screen = [&](bool coalescing) { return ShownScreen(coalescing, emulation, limit, size.rows, size.columns); };
+        ShownScreen oneByOne = screen(false);
+        ShownScreen whole = screen(true);
+        ShownScreen pieces = screen(true);
+        ShownScreen bytes = screen(true);
+        for (char b : stream)
+            oneByOne.write(QByteArray(1, b));
+        whole.write(stream);
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype piece = 1 + static_cast<qsizetype>(random() % 300);
+            pieces.write(stream.mid(at, piece));
+            at += piece;
+        }
+        for (char b : stream)
+            bytes.write(QByteArray(1, b));
+        const Shown expected = oneByOne.shown();
+        const std::string where = "round " + std::to_string(round) + ", stream " + stream.toHex().toStdString();
+        // No rendition of the stream draws text in its background's colour.
+        EXPECT_EQ(oneByOne.invisibleCell(), std::string()) << where;
+        EXPECT_EQ(Difference(whole.shown(), expected), std::string()) << "whole, " << where;
+        EXPECT_EQ(Difference(pieces.shown(), expected), std::string()) << "pieces, " << where;
+        EXPECT_EQ(Difference(bytes.shown(), expected), std::string()) << "bytes, " << where;
+        // A reset then leaves what a new screen shows.
+        whole.write("\x1b" "c");
+        Shown reset = whole.shown();
+        Shown fresh = screen(true).shown();
+        fresh.scrollback = reset.scrollback;
+        fresh.answers = reset.answers;
+        EXPECT_EQ(Difference(reset, fresh), std::string()) << "reset, " << where;
+    }
+}
+
+// What a VT shows in the cases above that are easy to get wrong: a repeated erasure in origin mode
+// after a DECRC that put the cursor above the margins, a DECRC with nothing saved (and after a
+// reset), and line-drawing characters after a code-page character in one write.
+TEST(VtScreen, controlsActAsOnAVt) {
+    const QByteArray rows = "ROW1\r\nROW2\r\nROW3\r\nROW4\r\nROW5\r\nROW6\r\nROW7";
+    {
+        VtScreen screen;
+        screen.write(rows + "\x1b[6;r\x1b[?6h\x1b" "8\x1b[1J\x1b[1J");
+        EXPECT_EQ(screen.text(), QStringLiteral("\r\n\r\n\r\n\r\n\r\n OW6\r\nROW7"));
+    }
+    {
+        VtScreen screen;
+        screen.write(rows + "\x1b[6;r\x1b[?6h\x1b" "8\x1b[L\x1b[L\x1b[L");
+        EXPECT_EQ(screen.text(), QStringLiteral("ROW1\r\nROW2\r\nROW3\r\nROW4\r\nROW5\r\n\r\n\r\nROW6\r\nROW7"));
+    }
+    for (const QByteArray &before : {QByteArray(), QByteArray("\x1b[5;7H\x1b[31;44m\x1b" "7\x1b" "c")}) {
+        VtScreen screen;
+        screen.write(before + "\x1b[?25l\x1b[3;3H\x1b[1;33mX\x1b" "8Y");
+        const vt::Cell y = screen.cell(0, 0);
+        EXPECT_EQ(y.text, QStringLiteral("Y"));
+        EXPECT_TRUE(y.defaultForeground && y.defaultBackground && !y.bold) << before.toHex().constData();
+        EXPECT_TRUE(screen.cursorVisible()) << before.toHex().constData();
+        EXPECT_EQ(screen.cursorColumn(), 1);
+    }
+    for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
+        VtScreen screen;
+        screen.setEmulation(emulation);
+        screen.write("\x1b(0\xfc`x\x1b(Bx\x1b(A\xe9#");
+        EXPECT_EQ(screen.text(), QStringLiteral(u"\u00fc\u25c6\u2502x\u00e9\u00a3")) << emulation;
+    }
+    {
+        // vt52's graphics set likewise
+        VtScreen screen;
+        screen.setEmulation(vt::kVt52);
+        screen.write("\x1b" "F\xe9x\x1bGx");
+        EXPECT_EQ(screen.text(), QStringLiteral(u"\u00e9\u2502x"));
+    }
+}
+
+// A reset after a few changed rows (it erases only those) or many leaves what a new screen shows,
+// and text after it lands as on a new screen: renditions, protection, a pending wrap, origin mode,
+// margins, insert mode and new-line mode are all gone.
+TEST(VtScreen, aResetLeavesWhatANewScreenShows) {
+    const QList<QByteArray> befores = {
+        "\x1b[5;9H\x1b[1;7;41mred",
+        "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K",
+        "\x1b[1;80HW",
+        "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S",
+        "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l",
+        "\x1b[5;5H\x1b(0\x0eqq\x1b[?7l",
+        Lines(30, "many "),
+    };
+    for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
+        for (const QByteArray &before : befores) {
+            ShownScreen screen(true, emulation, 100);
+            ShownScreen fresh(true, emulation, 100);
+            screen.write(before);
+            screen.write("\x1b" "c");
+            const QByteArray after = "AB\tC\r\nq" + QByteArray(85, 'w') + "\x1b[6n";
+            screen.write(after);
+            fresh.write(after);
+            Shown shown = screen.shown();
+            shown.scrollback.clear();
+            EXPECT_EQ(Difference(shown, fresh.shown()), std::string()) << before.toHex().constData() << ", " << emulation;
+        }
+    }
+}
+
+// A screen narrower than the first tab stop: the cursor after a reset is home, and a run of line
+// feeds right after it moves and scrolls as it does from home.
+TEST(VtScreen, aResetOnANarrowScreenPutsTheCursorHome) {
+    for (const int columns : {1, 4, 8, 9, 80}) {
+        VtScreen screen(4, columns, 100);
+        screen.write("a\r\nb\x1b" "c");
+        EXPECT_EQ(screen.cursorRow(), 0) << columns;
+        EXPECT_EQ(screen.cursorColumn(), 0) << columns;
+        screen.write("a\r\nb\x1b" "c\n\n\n\n\ny");
+        EXPECT_EQ(screen.scrollback().size(), 2u) << columns;
+        EXPECT_EQ(screen.cursorRow(), 3) << columns;
+        EXPECT_EQ(screen.rowText(3), QStringLiteral("y")) << columns;
     }
 }
 
