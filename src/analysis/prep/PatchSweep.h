@@ -1,0 +1,227 @@
+// The patch removal's calls worked out at once, for a text whose messages stand one to a line.
+//
+// A call takes, of each kind, the text of the last line holding one (from its PAT to the end of the
+// first INSERTED, or REMOVED, after it), removes every occurrence of it and gives what is left of
+// each line that held one to the line before. When every line with such a word after a PAT holds
+// exactly one PAT and one word, a line's message is its only possible occurrence, and what moves
+// holds neither a PAT nor a word, so no call changes a message that is still there, provided no
+// word forms where two pieces meet (looked at below; when one could, the text is left to the calls
+// worked out one by one). Then:
+//   - call k removes, of each kind, the k-th distinct text counted from the end of the text (the
+//     line of the one before it has given its message away): every line holding it gives what is
+//     left of it to the line before at that call;
+//   - what reaches a line goes on with that line's rest when the line gives its message away at a
+//     later call; it stays when the line gave it away earlier or at the same call (the call joins
+//     each line to the line before as that one was before the call), and in the first line and a
+//     line without a message.
+// So what is left of message line x ends in dest(x) = x-1 when x-1 is the first line or does not
+// give its message away after x does, else in dest(x-1): one walk over the message lines. Every
+// line between dest(x) and x then gives its rest to dest(x) too, so a line's new content is its
+// own rest (if it stays) followed by the rests that end in it, and the new text is the old one in
+// order, less the messages, with new line ends: it is written over the old one from the start.
+#pragma once
+
+#include "analysis/prep/CleanText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace logclean {
+
+template <typename Layout>
+class PatchSweep {
+public:
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
+
+    explicit PatchSweep(const Layout &layout) : layout_(layout), b_(layout.source().data()) {}
+
+    // Works the calls out. False when the text is not of the form above (nothing is worked out).
+    bool plan() {
+        if (!findMessages())
+            return false;
+        rankCalls();
+        findDestinations();
+        return !wordsCanForm();
+    }
+    bool anyMessage() const { return !messages_.empty(); }
+
+    // The new text, line by line in order: sink.line(id) begins a line, sink.add(view) adds bytes
+    // to it (views into the layout's source, in text order), sink.end() ends it.
+    template <typename Sink>
+    void writeTo(Sink &sink) const {
+        std::vector<uint32_t> byDest(messages_.size());
+        for (uint32_t k = 0; k < byDest.size(); ++k)
+            byDest[k] = k;
+        std::stable_sort(byDest.begin(), byDest.end(), [&](uint32_t x, uint32_t y) { return messages_[x].dest < messages_[y].dest; });
+        // The sink may write over the text behind the line it is given: a line that stays is read
+        // before anything is written over it, and a message line's bounds were taken beforehand.
+        size_t m = 0, r = 0;
+        const Id first = layout_.first();
+        for (Id line = first; line != kNone;) {
+            const bool message = m < messages_.size() && messages_[m].line == line;
+            View own;
+            Id next;
+            if (message) {
+                next = messages_[m].next;
+            } else {
+                own = View(b_ + line, layout_.endOf(line) - line);
+                next = layout_.next(line);
+            }
+            sink.line(line);
+            if (!message)
+                sink.add(own);
+            else if (line == first)
+                addRest(sink, messages_[m]);
+            if (message)
+                ++m;
+            while (r < byDest.size() && messages_[byDest[r]].dest < line)
+                ++r;
+            for (; r < byDest.size() && messages_[byDest[r]].dest == line; ++r)
+                if (messages_[byDest[r]].line != line)
+                    addRest(sink, messages_[byDest[r]]);
+            sink.end();
+            line = next;
+        }
+    }
+
+private:
+    // A line's message: the line [line, end), the message [at, stop), the call that removes it, the
+    // line its rest ends in, and the line after it.
+    struct Message {
+        Id line;
+        size_t end, at, stop;
+        uint32_t call;
+        bool inserted;
+        Id dest;
+        Id next;
+    };
+
+    template <typename Sink>
+    void addRest(Sink &sink, const Message &m) const {
+        if (m.at > m.line)
+            sink.add(View(b_ + m.line, m.at - m.line));
+        if (m.end > m.stop)
+            sink.add(View(b_ + m.stop, m.end - m.stop));
+    }
+
+    // Every line's message, in text order; false when a line holds a word after a PAT and another
+    // PAT or word besides.
+    bool findMessages() {
+        const View s = layout_.source();
+        const char *end = s.data() + s.size();
+        struct Token {
+            size_t at;
+            int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED
+        };
+        std::vector<Token> tokens;
+        static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
+        for (int k = 0; k < 3; ++k)
+            for (const char *p = findNeedle(s.data(), end, kTokens[k]); p != end; p = findNeedle(p + kTokens[k].size(), end, kTokens[k]))
+                tokens.push_back({size_t(p - s.data()), k});
+        std::sort(tokens.begin(), tokens.end(), [](const Token &x, const Token &y) { return x.at < y.at; });
+        for (size_t i = 0; i < tokens.size();) {
+            const Id line = layout_.lineAt(tokens[i].at);
+            const size_t lineEnd = layout_.endOf(line);
+            size_t j = i;
+            int pats = 0, words = 0, wordsAfterPat = 0;
+            size_t pat = 0, word = 0;
+            int kind = 0;
+            for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
+                if (tokens[j].kind == 0) {
+                    if (pats++ == 0)
+                        pat = tokens[j].at;
+                } else {
+                    ++words;
+                    if (pats > 0 && wordsAfterPat++ == 0) {
+                        word = tokens[j].at;
+                        kind = tokens[j].kind;
+                    }
+                }
+            }
+            i = j;
+            if (pats == 0 || wordsAfterPat == 0)
+                continue;  // no message, and none can come to this line: what moves holds no word
+            if (pats != 1 || words != 1)
+                return false;
+            messages_.push_back({line, lineEnd, pat, word + kTokens[kind].size(), 0, kind == 1, kNone, layout_.next(line)});
+        }
+        return true;
+    }
+
+    // Call k removes the k-th distinct text of each kind counted from the end.
+    void rankCalls() {
+        std::unordered_map<View, uint32_t> rank[2];
+        for (auto m = messages_.rbegin(); m != messages_.rend(); ++m) {
+            auto &ranks = rank[m->inserted ? 0 : 1];
+            const auto [it, added] = ranks.try_emplace(View(b_ + m->at, m->stop - m->at), uint32_t(ranks.size() + 1));
+            m->call = it->second;
+        }
+    }
+
+    void findDestinations() {
+        const Id first = layout_.first();
+        for (size_t k = 0; k < messages_.size(); ++k) {
+            Message &m = messages_[k];
+            if (m.line == first) {
+                m.dest = first;
+                continue;
+            }
+            const Id before = layout_.before(m.line);
+            const bool beforeMoves = k > 0 && messages_[k - 1].line == before && before != first;
+            m.dest = beforeMoves && messages_[k - 1].call > m.call ? messages_[k - 1].dest : before;
+        }
+    }
+
+    // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
+    // rest is added to, or that stands before a removed message, would have to end with the start
+    // of the word, and a piece that moves would have to begin with its end. Looked at for each
+    // word over all such pieces, which takes in every meeting that can happen.
+    bool wordsCanForm() const {
+        static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
+        auto endsWithStart = [](View piece, View word) {
+            for (size_t k = 1; k < word.size(); ++k)
+                if (piece.size() >= k && piece.substr(piece.size() - k) == word.substr(0, k))
+                    return true;
+            return false;
+        };
+        auto beginsWithEnd = [](View piece, View word) {
+            for (size_t k = 1; k < word.size(); ++k)
+                if (piece.substr(0, word.size() - k) == word.substr(k))
+                    return true;
+            return false;
+        };
+        std::vector<View> lefts, rights;
+        for (const Message &m : messages_) {
+            const View prefix(b_ + m.line, m.at - m.line), suffix(b_ + m.stop, m.end - m.stop);
+            for (View piece : {prefix, suffix})
+                if (!piece.empty()) {
+                    lefts.push_back(piece);
+                    rights.push_back(piece);
+                }
+        }
+        // The lines without a message that rests end in.
+        size_t k = 0;
+        for (const Message &m : messages_) {
+            while (k < messages_.size() && messages_[k].line < m.dest)
+                ++k;
+            if (k == messages_.size() || messages_[k].line != m.dest)
+                lefts.emplace_back(b_ + m.dest, layout_.endOf(m.dest) - m.dest);
+        }
+        for (View word : kTokens) {
+            const bool left = std::any_of(lefts.begin(), lefts.end(), [&](View p) { return endsWithStart(p, word); });
+            if (left && std::any_of(rights.begin(), rights.end(), [&](View p) { return beginsWithEnd(p, word); }))
+                return true;
+        }
+        return false;
+    }
+
+    const Layout &layout_;
+    const char *b_;
+    std::vector<Message> messages_;
+};
+
+}  // namespace logclean
