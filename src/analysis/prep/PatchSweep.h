@@ -16,9 +16,10 @@
 //     line without a message.
 // So what is left of message line x ends in dest(x) = x-1 when x-1 is the first line or does not
 // give its message away after x does, else in dest(x-1): one walk over the message lines. Every
-// line between dest(x) and x then gives its rest to dest(x) too, so a line's new content is its
-// own rest (if it stays) followed by the rests that end in it, and the new text is the old one in
-// order, less the messages, with new line ends: it is written over the old one from the start.
+// line between dest(x) and x then gives its rest to dest(x) too, so dest never decreases from one
+// message line to the next, a line's new content is its own rest (if it stays) followed by the
+// rests that end in it, and the new text is the old one in order, less the messages, with new line
+// ends: it is written over the old one from the start.
 #pragma once
 
 #include "analysis/prep/CleanText.h"
@@ -26,7 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 namespace logclean {
@@ -53,10 +54,6 @@ public:
     // to it (views into the layout's source, in text order), sink.end() ends it.
     template <typename Sink>
     void writeTo(Sink &sink) const {
-        std::vector<uint32_t> byDest(messages_.size());
-        for (uint32_t k = 0; k < byDest.size(); ++k)
-            byDest[k] = k;
-        std::stable_sort(byDest.begin(), byDest.end(), [&](uint32_t x, uint32_t y) { return messages_[x].dest < messages_[y].dest; });
         // The sink may write over the text behind the line it is given: a line that stays is read
         // before anything is written over it, and a message line's bounds were taken beforehand.
         size_t m = 0, r = 0;
@@ -78,11 +75,12 @@ public:
                 addRest(sink, messages_[m]);
             if (message)
                 ++m;
-            while (r < byDest.size() && messages_[byDest[r]].dest < line)
+            // The rests' lines follow the text's order (see above).
+            while (r < messages_.size() && messages_[r].dest < line)
                 ++r;
-            for (; r < byDest.size() && messages_[byDest[r]].dest == line; ++r)
-                if (messages_[byDest[r]].line != line)
-                    addRest(sink, messages_[byDest[r]]);
+            for (; r < messages_.size() && messages_[r].dest == line; ++r)
+                if (messages_[r].line != line)
+                    addRest(sink, messages_[r]);
             sink.end();
             line = next;
         }
@@ -119,10 +117,15 @@ private:
         };
         std::vector<Token> tokens;
         static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
-        for (int k = 0; k < 3; ++k)
+        size_t ends[3];
+        for (int k = 0; k < 3; ++k) {
             for (const char *p = findNeedle(s.data(), end, kTokens[k]); p != end; p = findNeedle(p + kTokens[k].size(), end, kTokens[k]))
                 tokens.push_back({size_t(p - s.data()), k});
-        std::sort(tokens.begin(), tokens.end(), [](const Token &x, const Token &y) { return x.at < y.at; });
+            ends[k] = tokens.size();
+        }
+        const auto before = [](const Token &x, const Token &y) { return x.at < y.at; };
+        std::inplace_merge(tokens.begin(), tokens.begin() + qsizetype(ends[0]), tokens.begin() + qsizetype(ends[1]), before);
+        std::inplace_merge(tokens.begin(), tokens.begin() + qsizetype(ends[1]), tokens.end(), before);
         for (size_t i = 0; i < tokens.size();) {
             const Id line = layout_.lineAt(tokens[i].at);
             const size_t lineEnd = layout_.endOf(line);
@@ -152,13 +155,31 @@ private:
         return true;
     }
 
-    // Call k removes the k-th distinct text of each kind counted from the end.
+    // Call k removes the k-th distinct text of each kind counted from the end. The texts are
+    // counted in a table of the message lines' numbers, open addressing, twice their number.
     void rankCalls() {
-        std::unordered_map<View, uint32_t> rank[2];
-        for (auto m = messages_.rbegin(); m != messages_.rend(); ++m) {
-            auto &ranks = rank[m->inserted ? 0 : 1];
-            const auto [it, added] = ranks.try_emplace(View(b_ + m->at, m->stop - m->at), uint32_t(ranks.size() + 1));
-            m->call = it->second;
+        size_t width = 16;
+        while (width < 2 * messages_.size())
+            width *= 2;
+        std::vector<uint32_t> table(width, ~uint32_t(0));
+        uint32_t counted[2] = {0, 0};
+        for (size_t k = messages_.size(); k-- > 0;) {
+            Message &m = messages_[k];
+            const View text(b_ + m.at, m.stop - m.at);
+            size_t h = std::hash<View>{}(text) & (width - 1);
+            for (;; h = (h + 1) & (width - 1)) {
+                const uint32_t other = table[h];
+                if (other == ~uint32_t(0)) {
+                    table[h] = uint32_t(k);
+                    m.call = ++counted[m.inserted ? 0 : 1];
+                    break;
+                }
+                const Message &o = messages_[other];
+                if (o.inserted == m.inserted && View(b_ + o.at, o.stop - o.at) == text) {
+                    m.call = o.call;
+                    break;
+                }
+            }
         }
     }
 
