@@ -842,7 +842,8 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between) {
             size_t used = 0;
             void line(size_t) {}
             void add(View v) {
-                std::memmove(base + used, v.data(), v.size());
+                if (v.data() != base + used)  // the lines before the first message stay where they are
+                    std::memmove(base + used, v.data(), v.size());
                 used += v.size();
             }
             void end() {

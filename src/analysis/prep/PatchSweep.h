@@ -98,6 +98,40 @@ private:
         Id next;
     };
 
+    struct Token {
+        size_t at;
+        int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED
+    };
+    static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
+
+    // The places of the three words, in text order, in one walk: sixteen places at a time, where
+    // the processor allows, look for the words' first two bytes.
+    static void findTokens(View s, std::vector<Token> &out) {
+        const char *b = s.data();
+        const size_t n = s.size();
+        auto at = [&](size_t i) {
+            const int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
+            if (kind >= 0 && n - i >= kTokens[kind].size() && std::memcmp(b + i, kTokens[kind].data(), kTokens[kind].size()) == 0)
+                out.push_back({i, kind});
+        };
+        size_t i = 0;
+#ifdef __SSE2__
+        const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
+                      r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
+        for (; i + 17 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+            const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
+                                                            _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
+                                               _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
+            for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
+                at(i + size_t(__builtin_ctz(m)));
+        }
+#endif
+        for (; i < n; ++i)
+            at(i);
+    }
+
     template <typename Sink>
     void addRest(Sink &sink, const Message &m) const {
         if (m.at > m.line)
@@ -110,22 +144,8 @@ private:
     // PAT or word besides.
     bool findMessages() {
         const View s = layout_.source();
-        const char *end = s.data() + s.size();
-        struct Token {
-            size_t at;
-            int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED
-        };
         std::vector<Token> tokens;
-        static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
-        size_t ends[3];
-        for (int k = 0; k < 3; ++k) {
-            for (const char *p = findNeedle(s.data(), end, kTokens[k]); p != end; p = findNeedle(p + kTokens[k].size(), end, kTokens[k]))
-                tokens.push_back({size_t(p - s.data()), k});
-            ends[k] = tokens.size();
-        }
-        const auto before = [](const Token &x, const Token &y) { return x.at < y.at; };
-        std::inplace_merge(tokens.begin(), tokens.begin() + qsizetype(ends[0]), tokens.begin() + qsizetype(ends[1]), before);
-        std::inplace_merge(tokens.begin(), tokens.begin() + qsizetype(ends[1]), tokens.end(), before);
+        findTokens(s, tokens);
         for (size_t i = 0; i < tokens.size();) {
             const Id line = layout_.lineAt(tokens[i].at);
             const size_t lineEnd = layout_.endOf(line);
@@ -202,7 +222,6 @@ private:
     // of the word, and a piece that moves would have to begin with its end. Looked at for each
     // word over all such pieces, which takes in every meeting that can happen.
     bool wordsCanForm() const {
-        static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
         auto endsWithStart = [](View piece, View word) {
             for (size_t k = 1; k < word.size(); ++k)
                 if (piece.size() >= k && piece.substr(piece.size() - k) == word.substr(0, k))
