@@ -21,6 +21,8 @@ public:
     // Cleans the next bytes. The turner, when given, is asked for a message-loop turn as the
     // bytes go by (it turns the loop only every few dozen milliseconds).
     void feed(QByteArrayView bytes, platform::MessageLoopTurner *turner = nullptr);
+    // The bytes cleaned so far.
+    std::string_view written() const { return {base_, size_t(used_)}; }
     // The cleaned bytes.
     QByteArray takeText();
     // The cleaned bytes as lines.

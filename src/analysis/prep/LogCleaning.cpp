@@ -83,12 +83,20 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // stops it at once and nothing is written.
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
+    std::vector<logclean::PatchWord> words;
+    size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();
         if (block.isEmpty())
             break;
         context.raiseIfCancelled();
         bytePass.feed(block, &turner);
+        // The patch words of what was written, but for its last bytes (a word may go on in the
+        // next block).
+        const std::string_view written = bytePass.written();
+        const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
+        logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
+        scanned = std::max(scanned, upTo);
         done += block.size();
         if (done - reported >= kProgressStep || done >= size) {
             context.showProgress(done, size + 1);
@@ -99,8 +107,9 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     context.raiseIfCancelled();
     context.showEscHint(false);
 
+    logclean::FindPatchWords(bytePass.written(), scanned, bytePass.written().size(), words);
     logclean::TextLines text(bytePass.takeText());
-    logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); });
+    logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); }, &words);
     return logclean::finishLines(text, turner);
 }
 

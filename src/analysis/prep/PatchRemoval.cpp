@@ -776,6 +776,7 @@ public:
     Id first() const { return text_.first(); }
     Id before(Id line) const { return text_.before(line); }
     Id next(Id line) const { return text_.next(line); }
+    bool isPageHeader(Id line) const { return text_.isPageHeader(line); }
     size_t endOf(Id line) const { return text_.endOf(line); }
     Id lineAt(size_t p) const {
         const View s = text_.source();
@@ -800,26 +801,47 @@ PatchRemoval<Layout> RemoveAll(const Layout &layout, const std::function<void()>
     return removal;
 }
 
+// The one-pass removal's new lines into a table of lines.
+struct TableSink {
+    using Stretches = std::false_type;
+    Lines &text;
+    const TableLayout &layout;
+    size_t index = 0;
+    std::string current;
+    void line(size_t id) {
+        index = layout.index(id);
+        current.clear();
+    }
+    void add(View v) { current.append(v); }
+    void end() {
+        if (text.lines[index] != current)
+            text.lines[index] = current.empty() ? View(kEmptyLine, 0) : text.keep(current);
+    }
+};
+
+// The one-pass removal's new text written over the old one from its start.
+struct InPlaceSink {
+    using Stretches = std::true_type;
+    char *base;
+    size_t used = 0;
+    void line(size_t) {}
+    void add(View v) {
+        if (v.data() != base + used)  // the lines before the first message stay where they are
+            std::memmove(base + used, v.data(), v.size());
+        used += v.size();
+    }
+    void end() {
+        base[used++] = '\r';
+        base[used++] = '\n';
+    }
+};
+
 }  // namespace
 
 void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     const TableLayout layout(text);
     if (PatchSweep<TableLayout> sweep(layout); sweep.plan()) {
-        struct Sink {
-            Lines &text;
-            const TableLayout &layout;
-            size_t index = 0;
-            std::string line_;
-            void line(size_t id) {
-                index = layout.index(id);
-                line_.clear();
-            }
-            void add(View v) { line_.append(v); }
-            void end() {
-                if (text.lines[index] != line_)
-                    text.lines[index] = line_.empty() ? View(kEmptyLine, 0) : text.keep(line_);
-            }
-        } sink{text, layout, 0, {}};
+        TableSink sink{text, layout, 0, {}};
         if (sweep.anyMessage())
             sweep.writeTo(sink);
         return;
@@ -830,27 +852,14 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     });
 }
 
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between) {
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between, const std::vector<PatchWord> *words) {
     // The new text is written over the old one; it can outgrow it only by the last line's end.
     text.reserve(2);
     const TextLayout layout(text);
-    if (PatchSweep<TextLayout> sweep(layout); sweep.plan()) {
+    if (PatchSweep<TextLayout> sweep(layout, words); sweep.plan()) {
         if (!sweep.anyMessage())
             return;
-        struct Sink {
-            char *base;
-            size_t used = 0;
-            void line(size_t) {}
-            void add(View v) {
-                if (v.data() != base + used)  // the lines before the first message stay where they are
-                    std::memmove(base + used, v.data(), v.size());
-                used += v.size();
-            }
-            void end() {
-                base[used++] = '\r';
-                base[used++] = '\n';
-            }
-        } sink{text.writableData()};
+        InPlaceSink sink{text.writableData()};
         sweep.writeTo(sink);
         text.rewritten(qsizetype(sink.used));
         return;

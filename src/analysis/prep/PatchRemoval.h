@@ -2,6 +2,7 @@
 #pragma once
 
 #include "analysis/prep/LinePasses.h"
+#include "analysis/prep/PatchSweep.h"
 
 #include <functional>
 
@@ -13,6 +14,8 @@ bool RemovePatchOnce(Lines &text);
 // RemovePatchOnce until it returns false, but without rescanning the whole text each time.
 // `between` is called between two removals.
 void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {});
+// `words`, when given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
+// (FindPatchWords), found as the text was written.
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, const std::vector<PatchWord> *words = nullptr);
 
 }  // namespace logclean

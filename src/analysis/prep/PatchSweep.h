@@ -28,9 +28,49 @@
 #include <cstdint>
 #include <string_view>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace logclean {
+
+// The place of a "PAT", "INSERTED" or "REMOVED" in a text, or of a "PAGE" (the lines that may be
+// page headers).
+struct PatchWord {
+    size_t at;
+    int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE
+};
+inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
+
+// Adds the places of the three words that begin in [from, to) of the text, in text order: sixteen
+// places at a time, where the processor allows, look for the words' first two bytes. The clean
+// looks at each block of the byte pass's output as it is written, while it is still in the cache.
+inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
+    const char *b = s.data();
+    const size_t n = s.size();
+    auto at = [&](size_t i) {
+        int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
+        if (kind == 0 && n - i >= 3 && b[i + 2] == 'G')
+            kind = 3;
+        if (kind >= 0 && n - i >= kPatchWords[kind].size() && std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) == 0)
+            out.push_back({i, kind});
+    };
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
+                  r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
+    for (; i + 16 <= to && i + 17 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
+                                                        _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
+                                           _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
+        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
+            at(i + size_t(__builtin_ctz(m)));
+    }
+#endif
+    for (; i < to && i < n; ++i)
+        at(i);
+}
 
 template <typename Layout>
 class PatchSweep {
@@ -38,7 +78,9 @@ public:
     using Id = size_t;
     static constexpr Id kNone = ~Id(0);
 
-    explicit PatchSweep(const Layout &layout) : layout_(layout), b_(layout.source().data()) {}
+    // `words`, when given, are the places of the words in the whole text (FindPatchWords).
+    explicit PatchSweep(const Layout &layout, const std::vector<PatchWord> *words = nullptr)
+        : layout_(layout), b_(layout.source().data()), words_(words) {}
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
     bool plan() {
@@ -56,10 +98,40 @@ public:
     void writeTo(Sink &sink) const {
         // The sink may write over the text behind the line it is given: a line that stays is read
         // before anything is written over it, and a message line's bounds were taken beforehand.
-        size_t m = 0, r = 0;
+        size_t m = 0, r = 0, page = 0;
         const Id first = layout_.first();
+        const size_t size = layout_.source().size();
         for (Id line = first; line != kNone;) {
             const bool message = m < messages_.size() && messages_[m].line == line;
+            while (r < messages_.size() && messages_[r].dest < line)
+                ++r;
+            if constexpr (Sink::Stretches::value) {
+                // The lines up to the next one that a message, a rest or a page header concerns go
+                // as they stand, with their line ends, in one piece.
+                while (page < pages_.size() && pages_[page] < line)
+                    ++page;
+                size_t stop = size;
+                if (m < messages_.size())
+                    stop = std::min(stop, messages_[m].line);
+                if (r < messages_.size())
+                    stop = std::min(stop, messages_[r].dest);
+                if (page < pages_.size())
+                    stop = std::min(stop, pages_[page]);
+                if (stop > line) {
+                    sink.add(View(b_ + line, stop - line));
+                    if (stop < size) {
+                        // A line that holds "PAGE" may be a page header, which the lines pass over.
+                        line = layout_.isPageHeader(stop) ? layout_.next(stop) : stop;
+                        continue;
+                    }
+                    // The last line gets its line end as a line pass writes it.
+                    if (b_[size - 1] == '\r')
+                        sink.add("\n");
+                    else if (size < 2 || b_[size - 2] != '\r' || b_[size - 1] != '\n')
+                        sink.add("\r\n");
+                    return;
+                }
+            }
             View own;
             Id next;
             if (message) {
@@ -76,8 +148,6 @@ public:
             if (message)
                 ++m;
             // The rests' lines follow the text's order (see above).
-            while (r < messages_.size() && messages_[r].dest < line)
-                ++r;
             for (; r < messages_.size() && messages_[r].dest == line; ++r)
                 if (messages_[r].line != line)
                     addRest(sink, messages_[r]);
@@ -98,40 +168,6 @@ private:
         Id next;
     };
 
-    struct Token {
-        size_t at;
-        int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED
-    };
-    static constexpr View kTokens[3] = {"PAT", "INSERTED", "REMOVED"};
-
-    // The places of the three words, in text order, in one walk: sixteen places at a time, where
-    // the processor allows, look for the words' first two bytes.
-    static void findTokens(View s, std::vector<Token> &out) {
-        const char *b = s.data();
-        const size_t n = s.size();
-        auto at = [&](size_t i) {
-            const int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
-            if (kind >= 0 && n - i >= kTokens[kind].size() && std::memcmp(b + i, kTokens[kind].data(), kTokens[kind].size()) == 0)
-                out.push_back({i, kind});
-        };
-        size_t i = 0;
-#ifdef __SSE2__
-        const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
-                      r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
-        for (; i + 17 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
-            const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
-                                                            _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
-                                               _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
-            for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
-                at(i + size_t(__builtin_ctz(m)));
-        }
-#endif
-        for (; i < n; ++i)
-            at(i);
-    }
-
     template <typename Sink>
     void addRest(Sink &sink, const Message &m) const {
         if (m.at > m.line)
@@ -144,8 +180,10 @@ private:
     // PAT or word besides.
     bool findMessages() {
         const View s = layout_.source();
-        std::vector<Token> tokens;
-        findTokens(s, tokens);
+        std::vector<PatchWord> found;
+        if (!words_)
+            FindPatchWords(s, 0, s.size(), found);
+        const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
         for (size_t i = 0; i < tokens.size();) {
             const Id line = layout_.lineAt(tokens[i].at);
             const size_t lineEnd = layout_.endOf(line);
@@ -154,7 +192,10 @@ private:
             size_t pat = 0, word = 0;
             int kind = 0;
             for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
-                if (tokens[j].kind == 0) {
+                if (tokens[j].kind == 3) {
+                    if (pages_.empty() || pages_.back() != line)
+                        pages_.push_back(line);
+                } else if (tokens[j].kind == 0) {
                     if (pats++ == 0)
                         pat = tokens[j].at;
                 } else {
@@ -170,7 +211,7 @@ private:
                 continue;  // no message, and none can come to this line: what moves holds no word
             if (pats != 1 || words != 1)
                 return false;
-            messages_.push_back({line, lineEnd, pat, word + kTokens[kind].size(), 0, kind == 1, kNone, layout_.next(line)});
+            messages_.push_back({line, lineEnd, pat, word + kPatchWords[kind].size(), 0, kind == 1, kNone, layout_.next(line)});
         }
         return true;
     }
@@ -251,7 +292,7 @@ private:
             if (k == messages_.size() || messages_[k].line != m.dest)
                 lefts.emplace_back(b_ + m.dest, layout_.endOf(m.dest) - m.dest);
         }
-        for (View word : kTokens) {
+        for (View word : kPatchWords) {
             const bool left = std::any_of(lefts.begin(), lefts.end(), [&](View p) { return endsWithStart(p, word); });
             if (left && std::any_of(rights.begin(), rights.end(), [&](View p) { return beginsWithEnd(p, word); }))
                 return true;
@@ -261,7 +302,9 @@ private:
 
     const Layout &layout_;
     const char *b_;
+    const std::vector<PatchWord> *words_;
     std::vector<Message> messages_;
+    std::vector<Id> pages_;  // the lines holding "PAGE", in order
 };
 
 }  // namespace logclean
