@@ -37,7 +37,7 @@ namespace logclean {
 // page headers).
 struct PatchWord {
     size_t at;
-    int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE
+    int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 
@@ -51,8 +51,20 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
         if (kind == 0 && n - i >= 3 && b[i + 2] == 'G')
             kind = 3;
-        if (kind >= 0 && n - i >= kPatchWords[kind].size() && std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) == 0)
-            out.push_back({i, kind});
+        if (kind < 0 || n - i < kPatchWords[kind].size() || std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) != 0)
+            return;
+        // Of a run of PATs in one line, the first two tell all there is to know (where the first
+        // is, and that there are more): a line of PAT words keeps two places, not one a word. The
+        // second moves on to the last, so that each stretch is looked at for a line end once.
+        if (kind == 0 && !out.empty() && (out.back().kind == 0 || out.back().kind == 4) &&
+            !std::memchr(b + out.back().at, '\r', i - out.back().at)) {
+            if (out.back().kind == 4) {
+                out.back().at = i;
+                return;
+            }
+            kind = 4;  // a further PAT in the line of the one before
+        }
+        out.push_back({i, kind});
     };
     size_t i = from;
 #ifdef __SSE2__
@@ -195,7 +207,7 @@ private:
                 if (tokens[j].kind == 3) {
                     if (pages_.empty() || pages_.back() != line)
                         pages_.push_back(line);
-                } else if (tokens[j].kind == 0) {
+                } else if (tokens[j].kind == 0 || tokens[j].kind == 4) {
                     if (pats++ == 0)
                         pat = tokens[j].at;
                 } else {
