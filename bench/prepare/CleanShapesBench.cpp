@@ -5,7 +5,11 @@
 // MB, and its ratio to the normal capture's of the same size; the growth from 1 MB to 4 MB shows
 // whether the cost stays linear.
 //
-//   bench_cleanshapes [--rounds=N] [--timeout=SECONDS] [--sizes=1,4] [--shapes=normal,distinct,...]
+// With --baseline=PROGRAM, each file is cleaned by that program too (a build of an earlier commit
+// that answers "--clean FILE" the same way), in the same run, and both are printed side by side.
+//
+//   bench_cleanshapes [--rounds=N] [--timeout=SECONDS] [--sizes=1,4,16] [--shapes=normal,distinct,...]
+//                     [--baseline=PROGRAM]
 //   bench_cleanshapes --clean FILE     (one measure: prints "cpu-seconds wall-seconds")
 #include "loggen/CleanShapes.h"
 #include "analysis/prep/LogCleaning.h"
@@ -123,8 +127,9 @@ int main(int argc, char **argv) {
 
     int rounds = 5;
     double timeout = 60;
-    std::vector<std::string> sizes = {"1", "4"};
+    std::vector<std::string> sizes = {"1", "4", "16"};
     std::vector<std::string> shapes;
+    std::string baseline;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             rounds = std::max(1, std::atoi(argv[i] + 9));
@@ -134,6 +139,8 @@ int main(int argc, char **argv) {
             sizes = Split(argv[i] + 8);
         else if (std::strncmp(argv[i], "--shapes=", 9) == 0)
             shapes = Split(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--baseline=", 11) == 0)
+            baseline = argv[i] + 11;
         else {
             std::fprintf(stderr, "bench_cleanshapes: unknown option %s\n", argv[i]);
             return 2;
@@ -148,49 +155,56 @@ int main(int argc, char **argv) {
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     QTemporaryDir dir;
 
-    std::printf("%-10s %6s %10s %9s %8s  (median of %d runs, each in a fresh process)\n", "shape", "MB", "CPU s",
-                "ms/MB", "ratio", rounds);
+    std::printf("%-12s %6s", "shape", "MB");
+    if (!baseline.empty())
+        std::printf(" %10s %9s %8s", "base CPU s", "ms/MB", "ratio");
+    std::printf(" %10s %9s %8s  (median of %d runs, each in a fresh process)\n", "CPU s", "ms/MB", "ratio", rounds);
+    // The median CPU seconds of the program's cleans of the file, or nothing when one did not end.
+    const QString source = dir.filePath(QStringLiteral("shape.log"));
+    const QString work = dir.filePath(QStringLiteral("work.log"));
+    auto measure = [&](const std::string &program) -> std::optional<double> {
+        std::vector<double> cpu;
+        for (int r = 0; r < rounds; ++r) {
+            QFile::remove(work);
+            QFile::copy(source, work);
+            const std::optional<double> c = MeasureInChild(program.c_str(), work, timeout);
+            if (!c)
+                return std::nullopt;
+            cpu.push_back(*c);
+        }
+        std::sort(cpu.begin(), cpu.end());
+        return cpu[cpu.size() / 2];
+    };
     for (const std::string &sizeText : sizes) {
         const qint64 size = qint64(std::atof(sizeText.c_str()) * 1'000'000);
-        double normalPerMb = 0;
+        double normalPerMb[2] = {0, 0};
         for (const std::string &shape : shapes) {
             const QByteArray bytes = loggen::CleanShape(QString::fromStdString(shape), size);
             if (bytes.isEmpty()) {
                 std::fprintf(stderr, "bench_cleanshapes: unknown shape %s\n", shape.c_str());
                 return 2;
             }
-            const QString source = dir.filePath(QStringLiteral("shape.log"));
-            const QString work = dir.filePath(QStringLiteral("work.log"));
             {
                 QFile f(source);
                 if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
                     return 2;
             }
-            std::vector<double> cpu;
-            bool timedOut = false;
-            for (int r = 0; r < rounds && !timedOut; ++r) {
-                QFile::remove(work);
-                QFile::copy(source, work);
-                const std::optional<double> c = MeasureInChild(self.c_str(), work, timeout);
-                if (!c)
-                    timedOut = true;
-                else
-                    cpu.push_back(*c);
-            }
             const double mb = double(bytes.size()) / 1e6;
-            if (timedOut) {
-                std::printf("%-10s %6.2f %10s %9s %8s\n", shape.c_str(), mb, (">" + std::to_string(int(timeout))).c_str(),
-                            "-", "-");
-                std::fflush(stdout);
-                continue;
-            }
-            std::sort(cpu.begin(), cpu.end());
-            const double median = cpu[cpu.size() / 2];
-            const double perMb = median * 1000 / mb;
-            if (shape == "normal")
-                normalPerMb = perMb;
-            std::printf("%-10s %6.2f %10.4f %9.2f %8.2f\n", shape.c_str(), mb, median, perMb,
-                        normalPerMb > 0 ? perMb / normalPerMb : 0.0);
+            std::printf("%-12s %6.2f", shape.c_str(), mb);
+            auto print = [&](const std::optional<double> &median, double &normal) {
+                if (!median) {
+                    std::printf(" %10s %9s %8s", (">" + std::to_string(int(timeout))).c_str(), "-", "-");
+                    return;
+                }
+                const double perMb = *median * 1000 / mb;
+                if (shape == "normal")
+                    normal = perMb;
+                std::printf(" %10.4f %9.2f %8.2f", *median, perMb, normal > 0 ? perMb / normal : 0.0);
+            };
+            if (!baseline.empty())
+                print(measure(baseline), normalPerMb[0]);
+            print(measure(self), normalPerMb[1]);
+            std::printf("\n");
             std::fflush(stdout);
         }
     }

@@ -24,12 +24,17 @@ QByteArray NoisyCapture(qint64 bytes, bool distinctPatches, int every = 25, bool
     return raw;
 }
 
+// The number written with at least `width` digits.
+QByteArray number(qint64 n, int width) { return QByteArray::number(n).rightJustified(width, '0'); }
+
 }  // namespace
 
 QStringList CleanShapeNames() {
     return {QStringLiteral("normal"), QStringLiteral("distinct"), QStringLiteral("noends"), QStringLiteral("longlines"),
             QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug"),
-            QStringLiteral("pathwords"), QStringLiteral("barepats")};
+            QStringLiteral("pathwords"), QStringLiteral("barepats"), QStringLiteral("perline"),
+            QStringLiteral("removedline"), QStringLiteral("spacedpats"), QStringLiteral("tenmessages"),
+            QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -101,6 +106,55 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         for (int n = 0; out.size() < bytes; ++n)
             out += "PATCH " + QByteArray::number(n % 10'000).rightJustified(4, '0') + " INSERTED yy PATCH " +
                    QByteArray::number((n + 1) % 10'000).rightJustified(4, '0') + " REMOVED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("perline")) {  // one distinct message a line, nothing else
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + " INSERTED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("removedline")) {  // a line of distinct REMOVED messages ending in one INSERTED, then a line per message
+        const int count = int(bytes / 2 / 24);
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (int n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " REMOVED ";
+        out += "PATCH 9999999 INSERTED\r\n";
+        for (int n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " REMOVED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("spacedpats")) {  // a line of PAT words 100 bytes apart, then lines of messages
+        QByteArray out = ("PAT " + QByteArray(96, 'x')).repeated(int(bytes / 2 / 100)) + "\r\n";
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "ROW " + number(n, 7) + " PATCH " + number(n, 7) + (n % 2 ? " INSERTED" : " REMOVED") + " END\r\n";
+        return out;
+    }
+    if (name == QLatin1String("tenmessages")) {  // lines of the same ten messages
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n % 10, 4) + (n % 3 ? " INSERTED" : " REMOVED") + "\r\n";
+        return out;
+    }
+    if (name == QLatin1String("patsonly"))  // a line of PAT words with no message
+        return "REQ  PRT\r\n" + QByteArray("PAT ").repeated(int(bytes / 4)) + "\r\nREQ  END\r\n";
+    if (name == QLatin1String("bothkinds")) {  // lines of several messages of both kinds, data between
+        QByteArray out;
+        out.reserve(bytes + 128);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "TN " + number(n, 5) + " PATCH " + number(n, 7) + " REMOVED X PATCH " + number(n + 1, 7) +
+                   " INSERTED Y PATCH " + number(n % 50, 7) + " REMOVED Z\r\n";
+        return out;
+    }
+    if (name == QLatin1String("growingtail")) {  // data before and after each message: what is left moves up line by line
+        QByteArray out = "REQ  PRT\r\n";
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "A" + number(n, 6) + " PATCH " + number(n, 7) + (n % 2 ? " INSERTED" : " REMOVED") + " B\r\n";
         return out;
     }
     return {};

@@ -1,7 +1,10 @@
 // Captures of given sizes in the shapes that are hard for the LOG cleaning, next to the normal
 // capture they are measured against: many distinct patch messages in one line, a capture whose
 // line ends are lost, long lines, CR bytes only, line ends with the parity bit, BUG lines, PATH
-// words among the messages of a line, a line of PAT words that begin no message.
+// words among the messages of a line, a line of PAT words that begin no message, one message a
+// line, a line of messages whose lines follow it, PAT words 100 bytes apart before lines of
+// messages, the same ten messages again and again, a line of PAT words alone, lines of messages
+// of both kinds, messages with data before and after them.
 #pragma once
 
 #include <QByteArray>
@@ -10,7 +13,8 @@
 namespace loggen {
 
 // The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug,
-// pathwords, barepats.
+// pathwords, barepats, perline, removedline, spacedpats, tenmessages, patsonly, bothkinds,
+// growingtail.
 QStringList CleanShapeNames();
 // About `bytes` bytes of the named shape (empty for an unknown name).
 QByteArray CleanShape(const QString &name, qint64 bytes);

@@ -20,25 +20,14 @@
 // the copy again); the pre-extraction files' is.
 #pragma once
 
+#include "analysis/prep/BytePass.h"
+#include "analysis/prep/LinePasses.h"
+#include "analysis/prep/PatchRemoval.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
-#include <deque>
-#include <functional>
-#include <map>
-#include <string>
-#include <string_view>
-#include <vector>
-
 class LoadContext;
-
-namespace platform {
-class MessageLoopTurner;
-}
-namespace vb {
-class TextWriter;
-}
 
 namespace modLOGManip {
 
@@ -70,111 +59,5 @@ void CleanPreExtractionFile(const QString &path);
 
 }  // namespace modLOGManip
 
-// The cleaning's building blocks on text in memory, for the cleaning itself, its tests and its
-// benchmark.
-namespace logclean {
-
-// A text as its lines, without their line ends. Lines are views into the text they were split
-// from or into the store's own strings; the store keeps both alive. Lines are only ever dropped
-// or replaced, never reordered, so the views into the split text stay in text order.
-class Lines {
-public:
-    Lines() = default;
-    Lines(Lines &&) = default;
-    Lines &operator=(Lines &&) = default;
-    Lines(const Lines &) = delete;
-    Lines &operator=(const Lines &) = delete;
-
-    // Splits bytes with the text file's line rules (a CR ends a line, one LF after it belongs to
-    // the line end, a lone LF is an ordinary character).
-    static Lines split(QByteArray text);
-    // Each line followed by CR LF, as a line pass writes them.
-    QByteArray join() const;
-    void writeTo(vb::TextWriter &out) const;
-    // Bytes of the joined text.
-    qint64 joinedSize() const;
-    // The text the lines were split from.
-    std::string_view source() const { return {source_.constData(), size_t(source_.size())}; }
-
-    std::vector<std::string_view> lines;
-    // Keeps a new line's text and gives its view.
-    std::string_view keep(std::string text);
-
-private:
-    QByteArray source_;             // heap data: views into it survive a move of the store
-    std::deque<std::string> kept_;  // a deque: a kept string never moves, nor do views into it
-};
-
-// The byte pass, fed with the file block by block: line ends repaired to CR LF, a TAB written as
-// three blanks, bytes 129 and above folded down by 128 where that gives a kept byte, everything
-// outside the kept set (8, 9, 10, 13, 32 to 127) dropped.
-class BytePass {
-public:
-    explicit BytePass(qint64 expectedSize = 0);
-    // Cleans the next bytes. The turner, when given, is asked for a message-loop turn as the
-    // bytes go by (it turns the loop only every few dozen milliseconds).
-    void feed(QByteArrayView bytes, platform::MessageLoopTurner *turner = nullptr);
-    // The cleaned bytes.
-    QByteArray takeText();
-    // The cleaned bytes as lines.
-    Lines finish() { return Lines::split(takeText()); }
-
-private:
-    void grow(qint64 needed);
-
-    QByteArray out_;
-    char *base_ = nullptr;        // out_'s data, written through directly
-    qint64 used_ = 0;
-    unsigned char previous_ = 0;  // the last byte read, after folding
-};
-
-// The byte pass's output read as lines where they stand, without a table of them (a table of a
-// large capture's lines would take a third of the file's size again): a line ends at a CR, and
-// one LF after it belongs to the line end, as vb::NextLineEnd has it. The page pass is done as
-// the lines are walked: a page header line ("PAGE nnn") is never met. A line is named by the
-// offset of its first byte; a line the patch removal changes is kept aside under that name.
-class TextLines {
-public:
-    using Id = size_t;
-    static constexpr Id kNone = ~Id(0);
-
-    explicit TextLines(QByteArray text);
-    TextLines(const TextLines &) = delete;
-    TextLines &operator=(const TextLines &) = delete;
-
-    // The first line, the one after and the one before a line; kNone when there is none.
-    Id first() const;
-    Id next(Id line) const;
-    Id before(Id line) const;
-    // The line as it is now.
-    std::string_view text(Id line) const;
-    // Gives the line a new text.
-    void set(Id line, std::string text);
-    // The lines that have a new text, by name.
-    const std::map<Id, std::string> &changed() const { return changed_; }
-    // The text as written by the byte pass.
-    std::string_view source() const { return {text_.constData(), size_t(text_.size())}; }
-    // The same bytes, for the line passes to write their result over (from the start, behind the
-    // lines still to be read), and the bytes when they are done.
-    char *writableData() { return text_.data(); }
-    QByteArray takeText();
-    // Where the line as written ends (the offset of its CR, or the end of the text).
-    Id endOf(Id line) const;
-    // The line that starts after a line ending at `end` (page headers included); kNone at the end.
-    Id startAfter(Id end) const;
-    bool isPageHeader(Id line) const;
-
-private:
-    QByteArray text_;
-    std::map<Id, std::string> changed_;
-};
-
-// One call of the patch removal on lines in memory; false when none was found.
-bool RemovePatchOnce(Lines &text);
-// The patch removal repeated until it finds nothing, with the same result as calling
-// RemovePatchOnce until it returns false, but without rescanning the whole text each time.
-// `between` is called between two removals.
-void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {});
-
-}  // namespace logclean
+// The passes' building blocks on text in memory, for the cleaning itself, its tests and its
+// benchmark, are declared in BytePass.h, LinePasses.h and PatchRemoval.h.

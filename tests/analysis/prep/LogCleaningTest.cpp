@@ -350,6 +350,50 @@ TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
     }
 }
 
+// Texts whose messages stand one to a line, as most captures have them: the removal works these
+// out at once, and must give what the calls give. The texts repeat, the lines before and after a
+// message hold pieces of the words (so that a word can form where two pieces meet), and lines of
+// PAT words, words without a PAT, empty lines and a message in the first line come between. The
+// hard shapes of captures come in small too.
+TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
+    const std::vector<std::string> texts = {"PATCH 1 INSERTED", "PATCH 2 INSERTED", "PATCH 1 REMOVED", "PATCH 2 REMOVED",
+                                            "PAT INSERTED", "PATREMOVED", "PATCH 3 X INSERTED"};
+    const std::vector<std::string> plainSides = {"", "", "", "X", "ROW 1 ", " END"};
+    const std::vector<std::string> fragmentSides = {"", "X", "P", "PA", "T", "AT", "INSE", "RTED", "D", "ED", "REMO", "VED", "I", "R"};
+    const std::vector<std::string> others = {"ROW", "", "PAT PAT X", "DISK INSERTED", "  ", "PA", "TED"};
+    std::mt19937 rng(20061209);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    auto sameAsCalls = [](const QByteArray &text) {
+        logclean::Lines once = logclean::Lines::split(text);
+        logclean::Lines all = logclean::Lines::split(text);
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 100000) << "no end";
+        logclean::RemoveAllPatches(all);
+        ASSERT_EQ(all.join(), once.join()) << "input:\n" << text.left(2000).toStdString();
+    };
+    for (int round = 0; round < testsupport::SeededRounds(4000, 400); ++round) {
+        // Fragments of words on the sides in a third of the rounds only: the rest must be worked
+        // out at once.
+        const bool fragments = round % 3 == 0;
+        std::string text;
+        for (int l = 0, lines = 1 + int(rng() % 14); l < lines; ++l) {
+            if (rng() % 4 == 0) {
+                text += pick(others);
+            } else {
+                auto side = [&] { return pick(fragments ? fragmentSides : plainSides); };
+                text += side() + pick(texts) + side();
+            }
+            text += "\r\n";
+        }
+        sameAsCalls(QByteArray::fromStdString(text));
+    }
+    // The hard shapes, small.
+    for (const QString &shape : loggen::CleanShapeNames())
+        for (const qint64 size : {200, 1500, 6000})
+            sameAsCalls(loggen::CleanShape(shape, size));
+}
+
 // The byte pass works through the file in blocks and guesses the room its output needs: a line
 // end cut between two blocks, and an output much longer than the input, change nothing.
 TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
@@ -656,9 +700,13 @@ public:
 
     // The hard shapes, small: a line of distinct patch messages between captures, a capture whose
     // line ends are lost or carry the parity bit, CR bytes only, PATH words among the messages of
-    // a line, a line of PAT words before lines of messages.
+    // a line, a line of PAT words before lines of messages, and every shape of the benchmark.
     QByteArray shape() {
-        switch (pick(6)) {
+        switch (pick(7)) {
+        case 6: {
+            const QStringList names = loggen::CleanShapeNames();
+            return loggen::CleanShape(names[pick(int(names.size()))], 100 + pick(4000)) + capture();
+        }
         case 0:
             return capture() + "\r\n" + loggen::DistinctPatchLine(200 + pick(3000), pick(30)) + "\r\n" + capture();
         case 1: {

@@ -1,0 +1,21 @@
+// The patch removal on text in memory.
+#pragma once
+
+#include "analysis/prep/LinePasses.h"
+#include "analysis/prep/PatchSweep.h"
+
+#include <functional>
+
+namespace logclean {
+
+// One call of the patch removal on lines in memory; false when none was found.
+bool RemovePatchOnce(Lines &text);
+// The patch removal repeated until it finds nothing, with the same result as calling
+// RemovePatchOnce until it returns false, but without rescanning the whole text each time.
+// `between` is called between two removals.
+void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
+// `words`, when given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
+// (FindPatchWords), found as the text was written.
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, const std::vector<PatchWord> *words = nullptr);
+
+}  // namespace logclean

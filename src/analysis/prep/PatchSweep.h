@@ -1,0 +1,322 @@
+// The patch removal's calls worked out at once, for a text whose messages stand one to a line.
+//
+// A call takes, of each kind, the text of the last line holding one (from its PAT to the end of the
+// first INSERTED, or REMOVED, after it), removes every occurrence of it and gives what is left of
+// each line that held one to the line before. When every line with such a word after a PAT holds
+// exactly one PAT and one word, a line's message is its only possible occurrence, and what moves
+// holds neither a PAT nor a word, so no call changes a message that is still there, provided no
+// word forms where two pieces meet (looked at below; when one could, the text is left to the calls
+// worked out one by one). Then:
+//   - call k removes, of each kind, the k-th distinct text counted from the end of the text (the
+//     line of the one before it has given its message away): every line holding it gives what is
+//     left of it to the line before at that call;
+//   - what reaches a line goes on with that line's rest when the line gives its message away at a
+//     later call; it stays when the line gave it away earlier or at the same call (the call joins
+//     each line to the line before as that one was before the call), and in the first line and a
+//     line without a message.
+// So what is left of message line x ends in dest(x) = x-1 when x-1 is the first line or does not
+// give its message away after x does, else in dest(x-1): one walk over the message lines. Every
+// line between dest(x) and x then gives its rest to dest(x) too, so dest never decreases from one
+// message line to the next, a line's new content is its own rest (if it stays) followed by the
+// rests that end in it, and the new text is the old one in order, less the messages, with new line
+// ends: it is written over the old one from the start.
+#pragma once
+
+#include "analysis/prep/CleanText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+namespace logclean {
+
+// The place of a "PAT", "INSERTED" or "REMOVED" in a text, or of a "PAGE" (the lines that may be
+// page headers).
+struct PatchWord {
+    size_t at;
+    int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
+};
+inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
+
+// Adds the places of the three words that begin in [from, to) of the text, in text order: sixteen
+// places at a time, where the processor allows, look for the words' first two bytes. The clean
+// looks at each block of the byte pass's output as it is written, while it is still in the cache.
+inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
+    const char *b = s.data();
+    const size_t n = s.size();
+    auto at = [&](size_t i) {
+        int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
+        if (kind == 0 && n - i >= 3 && b[i + 2] == 'G')
+            kind = 3;
+        if (kind < 0 || n - i < kPatchWords[kind].size() || std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) != 0)
+            return;
+        // Of a run of PATs in one line, the first two tell all there is to know (where the first
+        // is, and that there are more): a line of PAT words keeps two places, not one a word. The
+        // second moves on to the last, so that each stretch is looked at for a line end once.
+        if (kind == 0 && !out.empty() && (out.back().kind == 0 || out.back().kind == 4) &&
+            !std::memchr(b + out.back().at, '\r', i - out.back().at)) {
+            if (out.back().kind == 4) {
+                out.back().at = i;
+                return;
+            }
+            kind = 4;  // a further PAT in the line of the one before
+        }
+        out.push_back({i, kind});
+    };
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
+                  r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
+    for (; i + 16 <= to && i + 17 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
+                                                        _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
+                                           _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
+        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
+            at(i + size_t(__builtin_ctz(m)));
+    }
+#endif
+    for (; i < to && i < n; ++i)
+        at(i);
+}
+
+template <typename Layout>
+class PatchSweep {
+public:
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
+
+    // `words`, when given, are the places of the words in the whole text (FindPatchWords).
+    explicit PatchSweep(const Layout &layout, const std::vector<PatchWord> *words = nullptr)
+        : layout_(layout), b_(layout.source().data()), words_(words) {}
+
+    // Works the calls out. False when the text is not of the form above (nothing is worked out).
+    bool plan() {
+        if (!findMessages())
+            return false;
+        rankCalls();
+        findDestinations();
+        return !wordsCanForm();
+    }
+    bool anyMessage() const { return !messages_.empty(); }
+
+    // The new text, line by line in order: sink.line(id) begins a line, sink.add(view) adds bytes
+    // to it (views into the layout's source, in text order), sink.end() ends it.
+    template <typename Sink>
+    void writeTo(Sink &sink) const {
+        // The sink may write over the text behind the line it is given: a line that stays is read
+        // before anything is written over it, and a message line's bounds were taken beforehand.
+        size_t m = 0, r = 0, page = 0;
+        const Id first = layout_.first();
+        const size_t size = layout_.source().size();
+        for (Id line = first; line != kNone;) {
+            const bool message = m < messages_.size() && messages_[m].line == line;
+            while (r < messages_.size() && messages_[r].dest < line)
+                ++r;
+            if constexpr (Sink::Stretches::value) {
+                // The lines up to the next one that a message, a rest or a page header concerns go
+                // as they stand, with their line ends, in one piece.
+                while (page < pages_.size() && pages_[page] < line)
+                    ++page;
+                size_t stop = size;
+                if (m < messages_.size())
+                    stop = std::min(stop, messages_[m].line);
+                if (r < messages_.size())
+                    stop = std::min(stop, messages_[r].dest);
+                if (page < pages_.size())
+                    stop = std::min(stop, pages_[page]);
+                if (stop > line) {
+                    sink.add(View(b_ + line, stop - line));
+                    if (stop < size) {
+                        // A line that holds "PAGE" may be a page header, which the lines pass over.
+                        line = layout_.isPageHeader(stop) ? layout_.next(stop) : stop;
+                        continue;
+                    }
+                    // The last line gets its line end as a line pass writes it.
+                    if (b_[size - 1] == '\r')
+                        sink.add("\n");
+                    else if (size < 2 || b_[size - 2] != '\r' || b_[size - 1] != '\n')
+                        sink.add("\r\n");
+                    return;
+                }
+            }
+            View own;
+            Id next;
+            if (message) {
+                next = messages_[m].next;
+            } else {
+                own = View(b_ + line, layout_.endOf(line) - line);
+                next = layout_.next(line);
+            }
+            sink.line(line);
+            if (!message)
+                sink.add(own);
+            else if (line == first)
+                addRest(sink, messages_[m]);
+            if (message)
+                ++m;
+            // The rests' lines follow the text's order (see above).
+            for (; r < messages_.size() && messages_[r].dest == line; ++r)
+                if (messages_[r].line != line)
+                    addRest(sink, messages_[r]);
+            sink.end();
+            line = next;
+        }
+    }
+
+private:
+    // A line's message: the line [line, end), the message [at, stop), the call that removes it, the
+    // line its rest ends in, and the line after it.
+    struct Message {
+        Id line;
+        size_t end, at, stop;
+        uint32_t call;
+        bool inserted;
+        Id dest;
+        Id next;
+    };
+
+    template <typename Sink>
+    void addRest(Sink &sink, const Message &m) const {
+        if (m.at > m.line)
+            sink.add(View(b_ + m.line, m.at - m.line));
+        if (m.end > m.stop)
+            sink.add(View(b_ + m.stop, m.end - m.stop));
+    }
+
+    // Every line's message, in text order; false when a line holds a word after a PAT and another
+    // PAT or word besides.
+    bool findMessages() {
+        const View s = layout_.source();
+        std::vector<PatchWord> found;
+        if (!words_)
+            FindPatchWords(s, 0, s.size(), found);
+        const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
+        for (size_t i = 0; i < tokens.size();) {
+            const Id line = layout_.lineAt(tokens[i].at);
+            const size_t lineEnd = layout_.endOf(line);
+            size_t j = i;
+            int pats = 0, words = 0, wordsAfterPat = 0;
+            size_t pat = 0, word = 0;
+            int kind = 0;
+            for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
+                if (tokens[j].kind == 3) {
+                    if (pages_.empty() || pages_.back() != line)
+                        pages_.push_back(line);
+                } else if (tokens[j].kind == 0 || tokens[j].kind == 4) {
+                    if (pats++ == 0)
+                        pat = tokens[j].at;
+                } else {
+                    ++words;
+                    if (pats > 0 && wordsAfterPat++ == 0) {
+                        word = tokens[j].at;
+                        kind = tokens[j].kind;
+                    }
+                }
+            }
+            i = j;
+            if (pats == 0 || wordsAfterPat == 0)
+                continue;  // no message, and none can come to this line: what moves holds no word
+            if (pats != 1 || words != 1)
+                return false;
+            messages_.push_back({line, lineEnd, pat, word + kPatchWords[kind].size(), 0, kind == 1, kNone, layout_.next(line)});
+        }
+        return true;
+    }
+
+    // Call k removes the k-th distinct text of each kind counted from the end. The texts are
+    // counted in a table of the message lines' numbers, open addressing, twice their number.
+    void rankCalls() {
+        size_t width = 16;
+        while (width < 2 * messages_.size())
+            width *= 2;
+        std::vector<uint32_t> table(width, ~uint32_t(0));
+        uint32_t counted[2] = {0, 0};
+        for (size_t k = messages_.size(); k-- > 0;) {
+            Message &m = messages_[k];
+            const View text(b_ + m.at, m.stop - m.at);
+            size_t h = std::hash<View>{}(text) & (width - 1);
+            for (;; h = (h + 1) & (width - 1)) {
+                const uint32_t other = table[h];
+                if (other == ~uint32_t(0)) {
+                    table[h] = uint32_t(k);
+                    m.call = ++counted[m.inserted ? 0 : 1];
+                    break;
+                }
+                const Message &o = messages_[other];
+                if (o.inserted == m.inserted && View(b_ + o.at, o.stop - o.at) == text) {
+                    m.call = o.call;
+                    break;
+                }
+            }
+        }
+    }
+
+    void findDestinations() {
+        const Id first = layout_.first();
+        for (size_t k = 0; k < messages_.size(); ++k) {
+            Message &m = messages_[k];
+            if (m.line == first) {
+                m.dest = first;
+                continue;
+            }
+            const Id before = layout_.before(m.line);
+            const bool beforeMoves = k > 0 && messages_[k - 1].line == before && before != first;
+            m.dest = beforeMoves && messages_[k - 1].call > m.call ? messages_[k - 1].dest : before;
+        }
+    }
+
+    // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
+    // rest is added to, or that stands before a removed message, would have to end with the start
+    // of the word, and a piece that moves would have to begin with its end. Looked at for each
+    // word over all such pieces, which takes in every meeting that can happen.
+    bool wordsCanForm() const {
+        auto endsWithStart = [](View piece, View word) {
+            for (size_t k = 1; k < word.size(); ++k)
+                if (piece.size() >= k && piece.substr(piece.size() - k) == word.substr(0, k))
+                    return true;
+            return false;
+        };
+        auto beginsWithEnd = [](View piece, View word) {
+            for (size_t k = 1; k < word.size(); ++k)
+                if (piece.substr(0, word.size() - k) == word.substr(k))
+                    return true;
+            return false;
+        };
+        std::vector<View> lefts, rights;
+        for (const Message &m : messages_) {
+            const View prefix(b_ + m.line, m.at - m.line), suffix(b_ + m.stop, m.end - m.stop);
+            for (View piece : {prefix, suffix})
+                if (!piece.empty()) {
+                    lefts.push_back(piece);
+                    rights.push_back(piece);
+                }
+        }
+        // The lines without a message that rests end in.
+        size_t k = 0;
+        for (const Message &m : messages_) {
+            while (k < messages_.size() && messages_[k].line < m.dest)
+                ++k;
+            if (k == messages_.size() || messages_[k].line != m.dest)
+                lefts.emplace_back(b_ + m.dest, layout_.endOf(m.dest) - m.dest);
+        }
+        for (View word : kPatchWords) {
+            const bool left = std::any_of(lefts.begin(), lefts.end(), [&](View p) { return endsWithStart(p, word); });
+            if (left && std::any_of(rights.begin(), rights.end(), [&](View p) { return beginsWithEnd(p, word); }))
+                return true;
+        }
+        return false;
+    }
+
+    const Layout &layout_;
+    const char *b_;
+    const std::vector<PatchWord> *words_;
+    std::vector<Message> messages_;
+    std::vector<Id> pages_;  // the lines holding "PAGE", in order
+};
+
+}  // namespace logclean
