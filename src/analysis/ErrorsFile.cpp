@@ -129,7 +129,8 @@ void ReplaceErrorsFile(const QString &errPath, const QByteArray &content, mode_t
     if (platform::ReplaceFileContent(errPath, content, &osError, wanted))
         return;
     struct stat st {};
-    if ((osError == EPERM || osError == EACCES) && ::lstat(QFile::encodeName(errPath).constData(), &st) == 0 &&
+    if ((osError == EPERM || osError == EACCES || osError == platform::kForeignFileAtName) &&
+        ::lstat(QFile::encodeName(errPath).constData(), &st) == 0 &&
         st.st_uid != ::geteuid()) {
         const QString why = platform::EntryKindWords(platform::EntryKindOfMode(st.st_mode)) +
                             QStringLiteral(" of another user stands at the name ") + QFileInfo(errPath).fileName() +
@@ -138,7 +139,7 @@ void ReplaceErrorsFile(const QString &errPath, const QByteArray &content, mode_t
                                      QStringLiteral("Can not write the errors file %1: %2").arg(errPath, why),
                                      platform::StorageFault::writing(platform::FolderOf(errPath), why));
     }
-    CannotWrite(errPath, qt_error_string(osError), osError);
+    CannotWrite(errPath, osError < 0 ? platform::StorageReason(osError) : qt_error_string(osError), osError);
 }
 
 }  // namespace
