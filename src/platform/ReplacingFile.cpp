@@ -73,14 +73,17 @@ int RenameCause(int error, const QString &target) {
     return error;
 }
 
-// After the rename: 0 when target now is the file open on fd; kNameTakenOver when another user
-// moved the new file away and something else took its place before the rename.
+// After the rename: 0 when target now is the file open on fd, or a later save of this user's own
+// (a regular file of theirs with no second name) that replaced it in the meantime; kNameTakenOver
+// when another user moved the new file away and something else took its place before the rename.
 int PlacedCause(int fd, const QString &target) {
     struct stat written {}, named {};
-    if (::fstat(fd, &written) != 0 || ::lstat(Native(target).constData(), &named) != 0 ||
-        written.st_dev != named.st_dev || written.st_ino != named.st_ino)
+    if (::fstat(fd, &written) != 0 || ::lstat(Native(target).constData(), &named) != 0)
         return kNameTakenOver;
-    return 0;
+    if (written.st_dev == named.st_dev && written.st_ino == named.st_ino)
+        return 0;
+    const bool laterSaveOfOurOwn = S_ISREG(named.st_mode) && named.st_uid == ::geteuid() && named.st_nlink == 1;
+    return laterSaveOfOurOwn ? 0 : kNameTakenOver;
 }
 
 // The file on fd made newer than the regular file at target, so that a reader that knows a file by
