@@ -231,6 +231,17 @@ void CaptureFile::CloseCaptureFile() {
                                            QStringLiteral("modTools.CloseCaptureFile"));
         const QString source = path_;
         const bool captured = file_->placed();
+        // The close is checked too: a file system may refuse what it took earlier only there.
+        if (captured) {
+            errno = 0;
+            file_->close();
+            if (file_->error() != QFileDevice::NoError) {
+                const platform::StorageError error = FileError(*file_, source, errno);
+                file_.reset();
+                state_.terminal.gCaptureFileNo = 0;
+                throw error;
+            }
+        }
         // Nothing captured over an old file: the new file goes, the old one stays as it was.
         file_.reset();
         state_.terminal.gCaptureFileNo = 0;
