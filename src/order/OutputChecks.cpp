@@ -191,6 +191,16 @@ QStringList ReducedAnswers(const QStringList &answers, const std::vector<QString
     return out;
 }
 
+QString ExceededIsmWarning(const std::vector<QStringList> &rows) {
+    QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
+    for (const QStringList &row : rows)
+        warning += QStringLiteral("\r - ") + row[0] + QStringLiteral(" is reduced to ISM limit = ") + row[1] +
+                   QStringLiteral(" (was equal to ") + row[2] + u')';
+    warning += QStringLiteral("\r\rNOTE: If the ISM level should be other than the maximum, you will need to "
+                              "reprogram the switch and rerun Trelvane.");
+    return warning;
+}
+
 void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter) {
     if (!state.control.gsOperationDescription.contains(QStringLiteral("Upgrade to")) ||
         !OrderServerRegion(state.region.gsRegion))
@@ -207,13 +217,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
     for (int k = 0; k <= list.ubound(2); ++k)
         rows.push_back({list(0, k), list(1, k), list(2, k)});
 
-    QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
-    for (const QStringList &row : rows)
-        warning += QStringLiteral("\r - ") + row[0] + QStringLiteral(" is reduced to ISM limit = ") + row[1] +
-                   QStringLiteral(" (was equal to ") + row[2] + u')';
-    warning += QStringLiteral("\r\rNOTE: If the ISM level should be other than the maximum, you will need to "
-                              "reprogram the switch and rerun Trelvane.");
-    if (prompter.message(warning, platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
+    if (prompter.message(ExceededIsmWarning(rows), platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
         platform::Answer::OK)
         throw ComponentError(comperr::kExceededIsmLimits, QStringLiteral("The ISM limits were not accepted"));
 

@@ -60,7 +60,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,9 @@ QStringList CutCaptions(QWidget *window) {
             if (label->wordWrap()) {
                 needHeight = label->heightForWidth(label->width());
                 height = label->height();
+                // A word (a path) wider than the label is not wrapped: it runs past the edge.
+                for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    needWidth = std::max(needWidth, fm.horizontalAdvance(word));
             } else if (Qt::mightBeRichText(text) && label->textFormat() != Qt::PlainText) {
                 QTextDocument doc;
                 doc.setDefaultFont(label->font());
@@ -160,6 +166,16 @@ QStringList CutCaptions(QWidget *window) {
             height = room.height();
             needWidth = edit->property(kScrollsProperty).toBool() ? 0 : fm.horizontalAdvance(text);
             needHeight = fm.height();
+        } else if (auto *view = qobject_cast<QTextEdit *>(w); view && view->isReadOnly() && !view->document()->isEmpty()) {
+            // A text shown in a view: every line within its width, and all of them in sight or
+            // reached with the scroll bar.
+            text = view->toPlainText().section(u'\n', 0, 0);
+            const QSizeF doc = view->document()->size();
+            width = view->viewport()->width();
+            height = view->viewport()->height();
+            needWidth = static_cast<int>(doc.width());
+            if (!view->verticalScrollBar()->isVisible())
+                needHeight = static_cast<int>(doc.height());
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             text = group->title();
             if (text.isEmpty())
@@ -312,6 +328,7 @@ protected:
         const char *name;
         std::function<Opened(LoadState &)> open;
         std::vector<Largest> values = {};   // every value box and panel shown, with its largest value
+        bool filled = false;                // opened with its largest texts already in place
     };
 
     // Opens each form at each font size and collects what is cut or off the screen.
@@ -330,8 +347,14 @@ protected:
                 QWidget *window = opened.window;
                 QApplication::processEvents();
                 ASSERT_TRUE(window->isVisible());
-                for (const QString &line : ShowLargest(window, form.values))
-                    ADD_FAILURE() << line.toStdString();
+                if (form.filled) {
+                    for (const Largest &v : form.values)
+                        for (QWidget *w : window->findChildren<QWidget *>(QString::fromLatin1(v.name)))
+                            w->setProperty(kScrollsProperty, v.scrolls);
+                } else {
+                    for (const QString &line : ShowLargest(window, form.values))
+                        ADD_FAILURE() << line.toStdString();
+                }
                 QApplication::processEvents();
                 for (const QString &line : CutCaptions(window) + OverlappingTexts(window))
                     ADD_FAILURE() << line.toStdString();
@@ -462,6 +485,15 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
     };
     checkAll({{"warning-vtg", box(QStringLiteral("Trelvane v6.1 - VTG Trunk ISM"), vtg)},
               {"warning-acd", box(QStringLiteral("Trelvane v6.1 - ACD Agents Wired For Allocation"), acd)}});
+}
+
+TEST_F(FormCaptions, theStandardBoxesShowTheirWholeText) {
+    std::vector<Form> boxes;
+    for (const StandardBox &box : StandardBoxes(dir_.path()))
+        // The boxes where a file's name or path is typed scroll.
+        boxes.push_back({box.name, [open = box.open](LoadState &) { return open(); },
+                         {{"fileNameEdit", {}, kScrolls}, {"filename", {}, kScrolls}}, true});
+    checkAll(boxes);
 }
 
 TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {

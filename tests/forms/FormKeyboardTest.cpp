@@ -239,11 +239,21 @@ QStringList EmptyRows(QWidget *window) {
             if (r != row || columns > 1)
                 continue;
             bool beside = false;
-            for (int column = 1; column < grid->columnCount(); ++column) {
-                const QLayoutItem *item = grid->itemAtPosition(row, column);
-                if (item && item->widget() && item->widget()->isVisibleTo(window) && shows(item->widget()))
+            // A control beside it, or a row of them (a box and its button).
+            const std::function<bool(QLayoutItem *)> showing = [&](QLayoutItem *item) {
+                if (!item)
+                    return false;
+                if (item->widget())
+                    return item->widget()->isVisibleTo(window) && shows(item->widget());
+                if (QLayout *inner = item->layout())
+                    for (int i = 0; i < inner->count(); ++i)
+                        if (showing(inner->itemAt(i)))
+                            return true;
+                return false;
+            };
+            for (int column = 1; column < grid->columnCount(); ++column)
+                if (showing(grid->itemAtPosition(row, column)))
                     beside = true;
-            }
             // A heading over its control.
             const QLayoutItem *below = grid->itemAtPosition(row + 1, 0);
             if (below && below->widget() && below->widget()->isVisibleTo(window) && !qobject_cast<const QLabel *>(below->widget()))
@@ -344,6 +354,8 @@ protected:
     }
 
     std::vector<Form> forms();
+    // The prompter's message, input, file and print dialogs with their largest texts.
+    std::vector<Form> standardBoxes();
 
     QString shots_;
 };
@@ -473,11 +485,21 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
     };
 }
 
+std::vector<FormKeyboard::Form> FormKeyboard::standardBoxes() {
+    std::vector<Form> boxes;
+    for (const StandardBox &box : StandardBoxes(dir_.path()))
+        boxes.push_back({box.name, Kind::Dialog, [open = box.open](LoadState &) { return open(); }});
+    return boxes;
+}
+
 // The screen is a laptop's 1366 x 768 at the desktop scale this run was started with (1, 1.25 or
 // 1.5: each control is that many screen pixels wide for every pixel of the design).
 TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
     const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
-    for (const Form &form : forms()) {
+    std::vector<Form> all = forms();
+    for (Form &box : standardBoxes())
+        all.push_back(std::move(box));
+    for (const Form &form : all) {
         const QString where = QStringLiteral("%1 at %2").arg(QString::fromLatin1(form.name)).arg(scale);
         SCOPED_TRACE(where.toStdString());
         QuietPrompter prompter;
@@ -489,6 +511,10 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         Settle(window);
         ASSERT_TRUE(window->isVisible());
         QStringList found = SizeFindings(window, QStringLiteral("opening"));
+        if (!shots_.isEmpty()) {
+            const QString shot = QStringLiteral("%1/%2-%3.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
+            EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+        }
         found << AccessKeyFindings(window) << UnlabelledInputs(window) << EmptyRows(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
@@ -496,7 +522,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
             found << form.commands(window);
             Settle(window);
             found << SizeFindings(window, QStringLiteral("after its commands"));
-            if (!shots_.isEmpty() && scale != 1.25) {
+            if (!shots_.isEmpty()) {
                 const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
                 EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
             }
