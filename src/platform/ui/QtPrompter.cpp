@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -125,14 +126,20 @@ void ShowTextWhole(QMessageBox &box) {
     const int spacing = std::max({grid->horizontalSpacing(), grid->verticalSpacing(), 6});
     const auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
     const auto *buttons = box.findChild<QDialogButtonBox *>();
-    const int beside = margins.left() + margins.right() + (icon ? icon->sizeHint().width() : 0) + 2 * spacing;
+    const int beside = margins.left() + margins.right() + (icon ? icon->sizeHint().width() : 0) + 4 * spacing;
     const int below = margins.top() + margins.bottom() + (buttons ? buttons->sizeHint().height() : 0) + 2 * spacing;
     // Lines of up to a hundred characters where the screen has room for them.
     const QFontMetrics fm = view->fontMetrics();
-    const int widest = std::max(fm.averageCharWidth() * 20, std::min(largest.width() - beside, fm.averageCharWidth() * 100));
+    // A message box of Qt's is never wider than the screen less 480 pixels (the whole screen
+    // when that is at most 1024 wide), nor than 1000.
+    const QRect screen = box.screen() ? box.screen()->availableGeometry() : QRect(QPoint(), largest);
+    const int boxLimit = screen.width() <= 1024 ? screen.width() : std::min(screen.width() - 480, 1000);
+    const int widest = std::max(fm.averageCharWidth() * 20, std::min({largest.width(), boxLimit, fm.averageCharWidth() * 100 + beside}) - beside);
+    int longest = 0;
+    for (const QString &line : view->toPlainText().split(u'\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+    int width = std::min(longest + 2, widest);
     QTextDocument *doc = view->document();
-    doc->setTextWidth(-1);
-    int width = std::min(static_cast<int>(std::ceil(doc->idealWidth())) + 2, widest);
     doc->setTextWidth(width);
     int height = static_cast<int>(std::ceil(doc->size().height())) + 2;
     const int tallest = std::max(fm.lineSpacing() * 3, largest.height() - below);
