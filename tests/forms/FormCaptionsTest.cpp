@@ -23,6 +23,7 @@
 #include "platform/ui/WindowCare.h"
 #include "refdata/ui/frmCreateRls.h"
 #include "rules/clsISM.h"
+#include "refdata/StartupTables.h"
 #include "reports/ui/pkgdiffscr.h"
 #include "shell/SystemDefaults.h"
 #include "shell/ui/HelpWindow.h"
@@ -38,6 +39,7 @@
 #include "terminal/ui/frmPortSettings.h"
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
+#include "termscripts/clsDynaScript.h"
 #include "termscripts/ui/frmDynaScript.h"
 
 #include <QAbstractButton>
@@ -52,6 +54,7 @@
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -176,6 +179,17 @@ QStringList CutCaptions(QWidget *window) {
             needWidth = static_cast<int>(doc.width());
             if (!view->verticalScrollBar()->isVisible())
                 needHeight = static_cast<int>(doc.height());
+        } else if (auto *list = qobject_cast<QListWidget *>(w); list && list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) {
+            // Every item of a list whole: one that must be scrolled sideways to is cut too.
+            width = list->viewport()->width();
+            for (int i = 0; i < list->count(); ++i) {
+                const QListWidgetItem *item = list->item(i);
+                const int need = list->fontMetrics().horizontalAdvance(item->text()) + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+                if (need > needWidth) {
+                    needWidth = need;
+                    text = item->text();
+                }
+            }
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             text = group->title();
             if (text.isEmpty())
@@ -329,6 +343,8 @@ protected:
         std::function<Opened(LoadState &)> open;
         std::vector<Largest> values = {};   // every value box and panel shown, with its largest value
         bool filled = false;                // opened with its largest texts already in place
+        // What the form shows once it works: run after the largest values are in, before the check.
+        std::function<void(QWidget *)> working = {};
     };
 
     // Opens each form at each font size and collects what is cut or off the screen.
@@ -355,6 +371,8 @@ protected:
                     for (const QString &line : ShowLargest(window, form.values))
                         ADD_FAILURE() << line.toStdString();
                 }
+                if (form.working)
+                    form.working(window);
                 QApplication::processEvents();
                 for (const QString &line : CutCaptions(window) + OverlappingTexts(window))
                     ADD_FAILURE() << line.toStdString();
@@ -552,6 +570,25 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
           {"txtSIPAccessPortISMs", kIsm}}},
         {"compare-releases", [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); },
          {{"current_release", QStringLiteral("25.40")}}},
+        {"compare-releases-compared",
+         [](LoadState &state) {
+             // Opened as the LD22 screen opens it, its releases listed.
+             auto w = std::make_shared<pkgdiffscr>(state);
+             modTools::ControlItems<QComboBox> items(*w->requiredRelease());
+             modTools::FillReleaseList(state.env, items);
+             w->requiredRelease()->model()->sort(0);
+             return Show(w);
+         },
+         {{"current_release", QStringLiteral("25.40")}}, false,
+         [](QWidget *window) {
+             // The newest release compared with the oldest: the frames show with their results'
+             // captions, and the most dropped features.
+             auto *required = window->findChild<QComboBox *>(QStringLiteral("required_release"));
+             window->findChild<QLabel *>(QStringLiteral("current_release"))->setText(required->itemText(required->count() - 1));
+             required->setCurrentIndex(required->findText(QStringLiteral("15.30")));
+             window->findChild<QPushButton *>(QStringLiteral("cmd_compare"))->click();
+             EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("fraDropped"))->isVisible());
+         }},
         {"release-editor",
          [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); },
          {{"new_rel_txt", QStringLiteral("25.40")}, {"status_line", QStringLiteral("Back-up completed successfully")}}},
@@ -638,7 +675,14 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
           {"phone_no", QStringLiteral("0033145678901")},
           {"retrieved_file_name", kFileName, kScrolls},
           {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
-        {"script-editor", [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); },
+        {"script-editor",
+         [](LoadState &) {
+             // As the terminal opens it: its special commands listed.
+             auto scripts = std::make_shared<clsDynaScript>(termscripts::ui::MakeEditorWindow);
+             scripts->loadDynaArray();
+             scripts->show();
+             return Opened{scripts, dynamic_cast<frmDynaScript *>(scripts->m_FrmInterface.get())};
+         },
          {{"txtCommand", QStringLiteral("LD 22")}, {"txtPrompt", QStringLiteral("REQ")}}},
     });
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -110,6 +112,16 @@ QSize CaptionSize(const QWidget *w) {
         // for a margin that the forms' flat rows never had.
         const int height = qobject_cast<const QPushButton *>(w) ? textHeight + 6 : textHeight;
         return {button->sizeHint().width(), height};
+    }
+    if (const auto *list = qobject_cast<const QListWidget *>(w)) {
+        // A list placed by hand is as wide as its widest item (and its scroll bar, when its items
+        // are more than it shows).
+        if (ManagedByLayout(w) || list->count() == 0)
+            return {};
+        const int widest = list->sizeHintForColumn(0);
+        const int margins = 2 * list->frameWidth() + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const bool scrolls = list->sizeHintForRow(0) * list->count() > list->viewport()->height();
+        return {widest + margins + (scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0), 0};
     }
     if (const auto *bar = qobject_cast<const QMenuBar *>(w)) {
         // A menu bar placed by hand is as tall as its font needs, or its menus fold away.
@@ -341,18 +353,46 @@ void GiveOwner(QWidget *w) {
 // Set on a window once its first show has given it the focus.
 constexpr char kFocusTaken[] = "trelvaneFocusTaken";
 
+// Set on a window once it was first fitted; and while a fitting of it is to come.
+constexpr char kFitted[] = "trelvaneFitted";
+constexpr char kRefitDue[] = "trelvaneRefitDue";
+
+// A control of a shown window that appears, or whose text changes, after the window was fitted
+// (a frame shown with its result's caption, a label set at run time): the window is fitted again
+// once the change is done, and kept on the screen.
+void RefitLater(QWidget *w) {
+    QWidget *window = w->window();
+    if (!window || window == w || !window->isVisible() || !window->property(kFitted).toBool() ||
+        window->property(kRefitDue).toBool() || !CaredFor(window))
+        return;
+    window->setProperty(kRefitDue, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kRefitDue, false);
+        FitCaptions(window);
+        KeepOnScreen(window);
+    });
+}
+
 class WindowCare : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // A control placed by hand that shows, or asks its container for another size: only those
+        // of containers without a layout, which has its own answer.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->isWindow() && (event->type() == QEvent::Show ? !ManagedByLayout(w) : !w->layout()))
+                RefitLater(w);
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (CaredFor(w)) {
                 GiveOwner(w);
                 FitCaptions(w);
                 KeepOnScreen(w);
+                w->setProperty(kFitted, true);
                 // The focus only on the window's first show, and only while the user works in
                 // this program: a window that opens at the end of a long job leaves the keyboard
                 // with whatever the user now types into elsewhere.
