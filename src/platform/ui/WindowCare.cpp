@@ -17,6 +17,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -356,6 +357,8 @@ constexpr char kFocusTaken[] = "trelvaneFocusTaken";
 // Set on a window once it was first fitted; and while a fitting of it is to come.
 constexpr char kFitted[] = "trelvaneFitted";
 constexpr char kRefitDue[] = "trelvaneRefitDue";
+// Set on a window once it has had the keyboard.
+constexpr char kHadKeyboard[] = "trelvaneHadKeyboard";
 
 // A control of a shown window that appears, or whose text changes, after the window was fitted
 // (a frame shown with its result's caption, a label set at run time): the window is fitted again
@@ -373,12 +376,47 @@ void RefitLater(QWidget *w) {
     });
 }
 
+// The window a box or dialog belongs to: its parent's window, else the window it was given to.
+QWidget *OwnerOf(const QWidget *w) {
+    if (w->parentWidget())
+        return w->parentWidget()->window();
+    const QWindow *owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (owner && top->windowHandle() == owner)
+            return top;
+    return nullptr;
+}
+
+// A box or dialog that had the keyboard closes: the keyboard goes back to the window it belongs
+// to, unless another window of the program has taken it meanwhile (a window manager hands it
+// back itself; without one, or when the box had no owner it knew of, no window would have it).
+void GiveKeyboardBack(QWidget *closing) {
+    QPointer<QWidget> owner = OwnerOf(closing);
+    if (!owner)
+        return;
+    QTimer::singleShot(0, owner, [owner] {
+        if (!owner || !owner->isVisible() || QApplication::activeWindow() || QApplication::activeModalWidget())
+            return;
+        owner->activateWindow();
+    });
+}
+
 class WindowCare : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // A box or dialog that has had the keyboard and closes while it has it, or while no window
+        // has it (its own box just closed, before the window manager gave it back).
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType())
+            watched->setProperty(kHadKeyboard, true);
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (CaredFor(w) && w->windowType() != Qt::Window &&
+                (QApplication::activeWindow() == w || (!QApplication::activeWindow() && w->property(kHadKeyboard).toBool())))
+                GiveKeyboardBack(w);
+        }
         // A control placed by hand that shows, or asks its container for another size: only those
         // of containers without a layout, which has its own answer.
         if ((event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) && watched->isWidgetType()) {
