@@ -59,6 +59,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -128,7 +129,9 @@ bool Framed(const QWidget *window) {
 // platform, which draws a thin border only (and where a window manager did not report its frame
 // in time), the window with a window manager's title bar above it.
 QRect OuterFrame(const QWidget *window) {
-    if (window->windowFlags() & Qt::FramelessWindowHint)
+    // The offscreen platform maximises a window's inside to the whole area and reports a frame
+    // around it; a window manager fits the frame.
+    if ((window->windowFlags() & Qt::FramelessWindowHint) || (window->isMaximized() && OnOffscreen()))
         return window->geometry();
     QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
     if (OnOffscreen() || !Framed(window))
@@ -164,6 +167,24 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
                    .arg(area.height());
     else if (placed && frame.top() >= area.top() && !area.contains(frame))
         out << QStringLiteral("%1: %2 (the window %3) goes past the screen's edge").arg(when, Rect(frame), Rect(window->geometry()));
+    return out;
+}
+
+// A panel of controls that scrolls part of them out of sight though the window has the room for
+// them all below the panel's top (the room went to something beside or below it).
+QStringList ScrolledOutOfSight(QWidget *window) {
+    QStringList out;
+    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+        const QWidget *panel = area->widget();
+        if (!panel || !area->isVisibleTo(window))
+            continue;
+        const QPoint top = area->mapTo(window, QPoint(0, 0));
+        const int hidden = panel->height() - area->viewport()->height();
+        if (hidden > 1 && panel->height() <= window->height() - top.y())
+            out << QStringLiteral("%1 px of the controls of %2 are scrolled out of sight; the window holds them all")
+                       .arg(hidden)
+                       .arg(area->objectName());
+    }
     return out;
 }
 
@@ -433,6 +454,19 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          }},
         {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
         {"upgrade-screen-split", Kind::Window, OpenUpgradeScreenWithSplitRow},
+        {"upgrade-screen-maximised", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); },
+         [](QWidget *window) -> QStringList {
+             // Maximised, the report is always shown.
+             window->showMaximized();
+             Settle(window);
+             (void)QTest::qWaitFor([&] { return window->isMaximized(); }, 3000);
+             Settle(window);
+             const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
+             const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
+             if (lines < kReportLines)
+                 return {QStringLiteral("maximised, the report pane shows %1 lines of the report").arg(lines)};
+             return {};
+         }},
         {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},
         {"release-editor", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); }},
@@ -521,7 +555,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         if (form.commands) {
             found << form.commands(window);
             Settle(window);
-            found << SizeFindings(window, QStringLiteral("after its commands"));
+            found << SizeFindings(window, QStringLiteral("after its commands")) << ScrolledOutOfSight(window);
             if (!shots_.isEmpty()) {
                 const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
                 EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
