@@ -19,14 +19,12 @@ namespace {
 
 using namespace formstest;
 
-bool OnOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
-
 // Waits until window has the keyboard (bounded: a loaded machine is slow to hand it over); the
 // name of the control that has it, or what has it instead.
 QString KeyboardIn(QWidget *window) {
     (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }, 5000);
     // Until the window manager has done what the closing of a window made it do.
-    QTest::qWait(OnOffscreen() ? 0 : 300);
+    QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300);
     QWidget *focus = QApplication::focusWidget();
     if (QApplication::activeWindow() != window)
         return QStringLiteral("the window \"%1\"").arg(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
@@ -38,25 +36,31 @@ class FormFocus : public FormsTest {
 protected:
     static void SetUpTestSuite() {
         FormsTest::SetUpTestSuite();
-        // On an X server, the window manager started beside the program is up once it frames a
-        // window.
-        if (!OnOffscreen()) {
-            QWidget probe;
-            probe.resize(100, 100);
-            probe.show();
-            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
-        }
+        WaitForWindowManager();
     }
+    // The main window as the program's start opens it, with the keyboard.
+    std::shared_ptr<Order_scr> openMain() {
+        StartState(state_);
+        auto main = OpenMainWindow(state_);
+        EXPECT_NE(KeyboardIn(main.get()), QString());
+        return main;
+    }
+    // Presses key in the next modal window once it has the keyboard.
+    static void PressInNextModal(Qt::Key key) {
+        testsupport::WhenModalOpens([key](QWidget *modal) {
+            (void)KeyboardIn(modal);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        });
+    }
+
+    QuietPrompter quiet_;
+    LoadState state_;
 };
 
 TEST_F(FormFocus, theLoadDialogOverTheMainWindowStartsInTheFileName) {
-    QuietPrompter quiet;
-    LoadState state;
-    StartState(state);
-    const auto main = OpenMainWindow(state);
-    ASSERT_NE(KeyboardIn(main.get()), QString());
+    const auto main = openMain();
     // As the load opens it: modal over the main window.
-    frmLoadOptions dialog(state, main.get());
+    frmLoadOptions dialog(state_, main.get());
     QString focus;
     testsupport::WhenModalOpens([&](QWidget *modal) {
         focus = KeyboardIn(modal);
@@ -67,18 +71,11 @@ TEST_F(FormFocus, theLoadDialogOverTheMainWindowStartsInTheFileName) {
 }
 
 TEST_F(FormFocus, aBoxThatClosesGivesTheKeyboardBackToTheWindowInFront) {
-    QuietPrompter quiet;
-    LoadState state;
-    StartState(state);
-    const auto main = OpenMainWindow(state);
-    ASSERT_NE(KeyboardIn(main.get()), QString());
+    const auto main = openMain();
     platform::ui::QtPrompter prompter(main.get());
     for (const platform::Buttons buttons : {platform::Buttons::OK, platform::Buttons::YesNoCancel}) {
         SCOPED_TRACE(static_cast<int>(buttons));
-        testsupport::WhenModalOpens([](QWidget *modal) {
-            (void)KeyboardIn(modal);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
+        PressInNextModal(Qt::Key_Escape);
         prompter.message(QStringLiteral("The file was not loaded."), buttons, platform::Icon::Exclamation, QString());
         EXPECT_EQ(KeyboardIn(main.get()).toStdString(), "cmd_loadLOG");
     }
@@ -86,20 +83,13 @@ TEST_F(FormFocus, aBoxThatClosesGivesTheKeyboardBackToTheWindowInFront) {
 
 TEST_F(FormFocus, aDialogThatSaysWhereItsOutputWentAndClosesGivesTheKeyboardBack) {
     // As the LD22 screen's printing does: its dialog prints, says where the file went, and closes.
-    QuietPrompter quiet;
-    LoadState state;
-    StartState(state);
-    const auto main = OpenMainWindow(state);
-    ASSERT_NE(KeyboardIn(main.get()), QString());
+    const auto main = openMain();
     platform::ui::QtPrompter prompter(main.get());
     QDialog printing(main.get());
     printing.setWindowTitle(QStringLiteral("Print"));
     auto *ok = new QPushButton(QStringLiteral("OK"), &printing);
     QObject::connect(ok, &QPushButton::clicked, &printing, [&] {
-        testsupport::WhenModalOpens([](QWidget *modal) {
-            (void)KeyboardIn(modal);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
+        PressInNextModal(Qt::Key_Return);
         prompter.message(QStringLiteral("/home/ada/LD22 Listing.pdf has been saved"), platform::Buttons::OK,
                          platform::Icon::Information, QString());
         printing.accept();
@@ -113,20 +103,15 @@ TEST_F(FormFocus, aDialogThatSaysWhereItsOutputWentAndClosesGivesTheKeyboardBack
 }
 
 TEST_F(FormFocus, theOptionalFeaturesAskedForByABoxHaveTheKeyboard) {
-    QuietPrompter quiet;
-    LoadState state;
-    Opened screen = OpenUpgradeScreen(state);
+    Opened screen = OpenUpgradeScreen(state_);
     ASSERT_NE(KeyboardIn(screen.window), QString());
     platform::ui::QtPrompter prompter(screen.window);
     clsFeaturePick pick;
     pick.AddFeat(12, QStringLiteral("FEAT12"), true, QStringLiteral("Feature twelve"));
     // As the output's check does: the box, answered with Enter, then the window it asks for.
-    testsupport::WhenModalOpens([](QWidget *modal) {
-        (void)KeyboardIn(modal);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
+    PressInNextModal(Qt::Key_Return);
     prompter.message(QStringLiteral("You must select the optional s\\w feature first"), platform::Buttons::OK,
-                     platform::Icon::Exclamation, state.env.gsAppTitle);
+                     platform::Icon::Exclamation, state_.env.gsAppTitle);
     pick.show();
     QWidget *window = ShownWindow(QStringLiteral("frmFeaturePick"));
     ASSERT_NE(window, nullptr);

@@ -328,14 +328,7 @@ class FormKeyboard : public FormsTest {
 protected:
     static void SetUpTestSuite() {
         FormsTest::SetUpTestSuite();
-        // On an X server, the window manager started beside the program is up once it frames a
-        // window.
-        if (!OnOffscreen()) {
-            QWidget probe;
-            probe.resize(100, 100);
-            probe.show();
-            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
-        }
+        WaitForWindowManager();
     }
     void SetUp() override {
         FormsTest::SetUp();
@@ -382,15 +375,18 @@ protected:
 };
 
 std::vector<FormKeyboard::Form> FormKeyboard::forms() {
-    // View Report: the report pane shows a screenful of the report.
-    auto viewReport = [](QWidget *window) -> QStringList {
-        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
-        Settle(window);
+    // The upgrade screen's report pane shows a screenful of the report (after what).
+    auto reportShown = [](QWidget *window, const QString &after) -> QStringList {
         const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
         const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
         if (lines < kReportLines)
-            return {QStringLiteral("after View Report the report pane shows %1 lines of the report").arg(lines)};
+            return {QStringLiteral("%1 the report pane shows %2 lines of the report").arg(after).arg(lines)};
         return {};
+    };
+    auto viewReport = [reportShown](QWidget *window) -> QStringList {
+        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
+        Settle(window);
+        return reportShown(window, QStringLiteral("after View Report"));
     };
     return {
         {"main-window", Kind::Window,
@@ -455,17 +451,13 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
         {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
         {"upgrade-screen-split", Kind::Window, OpenUpgradeScreenWithSplitRow},
         {"upgrade-screen-maximised", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); },
-         [](QWidget *window) -> QStringList {
+         [reportShown](QWidget *window) -> QStringList {
              // Maximised, the report is always shown.
              window->showMaximized();
              Settle(window);
              (void)QTest::qWaitFor([&] { return window->isMaximized(); }, 3000);
              Settle(window);
-             const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
-             const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
-             if (lines < kReportLines)
-                 return {QStringLiteral("maximised, the report pane shows %1 lines of the report").arg(lines)};
-             return {};
+             return reportShown(window, QStringLiteral("maximised,"));
          }},
         {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},

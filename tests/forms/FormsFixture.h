@@ -81,6 +81,17 @@ inline QWidget *ShownWindow(const QString &name) {
     return window;
 }
 
+// On an X server, waits until the window manager started beside the program is up: once it
+// frames a window.
+inline void WaitForWindowManager() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QWidget probe;
+    probe.resize(100, 100);
+    probe.show();
+    (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
+}
+
 // A load state as the program's start leaves it: the delivered databases and a site.
 inline void StartState(LoadState &state) {
     shell::InitEnvironment(state);
