@@ -129,9 +129,10 @@ bool Framed(const QWidget *window) {
 // platform, which draws a thin border only (and where a window manager did not report its frame
 // in time), the window with a window manager's title bar above it.
 QRect OuterFrame(const QWidget *window) {
-    // The offscreen platform maximises a window's inside to the whole area and reports a frame
-    // around it; a window manager fits the frame.
-    if ((window->windowFlags() & Qt::FramelessWindowHint) || (window->isMaximized() && OnOffscreen()))
+    // A maximised window is placed by the window system: its inside within the area (the offscreen
+    // platform gives it the whole area and reports a frame around it; a window manager may let the
+    // frame's border pass the edge by a pixel).
+    if ((window->windowFlags() & Qt::FramelessWindowHint) || window->isMaximized())
         return window->geometry();
     QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
     if (OnOffscreen() || !Framed(window))

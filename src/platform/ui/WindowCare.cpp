@@ -390,12 +390,18 @@ QWidget *OwnerOf(const QWidget *w) {
 // A box or dialog that had the keyboard closes: the keyboard goes back to the window it belongs
 // to, unless another window of the program has taken it meanwhile (a window manager hands it
 // back itself; without one, or when the box had no owner it knew of, no window would have it).
+// Counts the windows given the keyboard (TakeFocus): one given it after the box closed (the window
+// the box asked for) keeps it.
+int focusGiven = 0;
+
 void GiveKeyboardBack(QWidget *closing) {
     QPointer<QWidget> owner = OwnerOf(closing);
     if (!owner)
         return;
-    QTimer::singleShot(0, owner, [owner] {
-        if (!owner || !owner->isVisible() || QApplication::activeWindow() || QApplication::activeModalWidget())
+    const int given = focusGiven;
+    QTimer::singleShot(0, owner, [owner, given] {
+        if (!owner || !owner->isVisible() || focusGiven != given || QApplication::activeWindow() ||
+            QApplication::activeModalWidget())
             return;
         owner->activateWindow();
     });
@@ -549,6 +555,7 @@ void KeepOnScreen(QWidget *window) {
 void TakeFocus(QWidget *window) {
     if (!window || !CaredFor(window))
         return;
+    ++focusGiven;
     // The offscreen platform keeps no stacking order and says so on every raise.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         window->raise();
