@@ -138,10 +138,15 @@ void ShowTextWhole(QMessageBox &box) {
     int longest = 0;
     for (const QString &line : view->toPlainText().split(u'\n'))
         longest = std::max(longest, fm.horizontalAdvance(line));
-    int width = std::min(longest + 2, widest);
-    QTextDocument *doc = view->document();
-    doc->setTextWidth(width);
-    int height = static_cast<int>(std::ceil(doc->size().height())) + 2;
+    int width = std::min(longest + fm.averageCharWidth(), widest);   // a layout wraps a line as wide as its room
+    // Laid out as the view lays it out, in the view's font.
+    QTextDocument probe;
+    probe.setDefaultFont(view->font());
+    probe.setDocumentMargin(0);
+    probe.setDefaultTextOption(view->document()->defaultTextOption());
+    probe.setPlainText(view->toPlainText());
+    probe.setTextWidth(width);
+    int height = static_cast<int>(std::ceil(probe.size().height())) + 2;
     const int tallest = std::max(fm.lineSpacing() * 3, largest.height() - below);
     if (height > tallest) {
         height = tallest;
