@@ -216,6 +216,18 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
 
 namespace modTools {
 
+QString ErrorsSummaryText(const QStringList &texts, bool critical, const QString &version) {
+    QString text;
+    for (const QString &line : texts)
+        text += QStringLiteral("- ") + line + u'\r';
+    if (critical)
+        return text + u'\r' + QStringLiteral("A critical Error has been detected") + u'\r' + QStringLiteral("Trelvane ") +
+               version + QStringLiteral(" can not load the .log File") + u'\r' + QStringLiteral("Please, refer to the Errors file") +
+               u'\r';
+    return text + u'\r' + QStringLiteral("Errors have been detected during LOG file validation") + u'\r' +
+           QStringLiteral("Do you want to proceed");
+}
+
 int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFlag, bool &criticalFlag,
                       QStringList &texts) {
     if (texts.isEmpty()) {
@@ -224,10 +236,6 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
         return analysis::kErrorsProceed;
     }
     try {
-        QString boxList;
-        for (const QString &text : texts)
-            boxList += QStringLiteral("- ") + text + u'\r';
-
         analysis::KeepErrorsFilePath(state, logPath);
         const QString header = (!warningFlag && !criticalFlag)
                                    ? analysis::ErrorsFileHeader(QDateTime::currentDateTime(), state.control.gsOperationDescription)
@@ -249,9 +257,7 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
         int16_t result;
         if (criticalFlag) {
             platform::MessageRequest box;
-            box.text = boxList + u'\r' + QStringLiteral("A critical Error has been detected") + u'\r' +
-                       QStringLiteral("Trelvane ") + state.env.gsVersion + QStringLiteral(" can not load the .log File") +
-                       u'\r' + QStringLiteral("Please, refer to the Errors file") + u'\r';
+            box.text = ErrorsSummaryText(texts, true, state.env.gsVersion);
             box.title = title;
             box.buttons = platform::Buttons::OK;
             box.icon = platform::Icon::Critical;
@@ -260,8 +266,7 @@ int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFla
             result = analysis::kErrorsCritical;
         } else {
             platform::MessageRequest box;
-            box.text = boxList + u'\r' + QStringLiteral("Errors have been detected during LOG file validation") + u'\r' +
-                       QStringLiteral("Do you want to proceed");
+            box.text = ErrorsSummaryText(texts, false, state.env.gsVersion);
             box.title = title;
             box.buttons = platform::Buttons::YesNo;
             box.icon = platform::Icon::Question;

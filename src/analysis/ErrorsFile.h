@@ -66,6 +66,9 @@ namespace modTools {
 // the list are then as they were on entry.
 int16_t ErrorsSummary(LoadState &state, const QString &logPath, bool &warningFlag, bool &criticalFlag,
                       QStringList &texts);
+// The text of the Errors Summary box: every text of the list, then the critical box's lines (for
+// the version) or the question whether to proceed.
+QString ErrorsSummaryText(const QStringList &texts, bool critical, const QString &version);
 
 }  // namespace modTools
 

@@ -240,6 +240,15 @@ bool AcceptedEarlier(const LoadState &state, const QStringList &row) {
 
 }  // namespace
 
+QString ExceededIsmWarning(const std::vector<QStringList> &rows) {
+    QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
+    for (const QStringList &row : rows)
+        warning += QStringLiteral("\r - ") + row[0] + kReducedTo + row[1] + kWasEqualTo + row[2] + u')';
+    warning += QStringLiteral("\r\rNOTE: If the ISM level should be other than the maximum, you will need to "
+                              "reprogram the switch and rerun Trelvane.");
+    return warning;
+}
+
 void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &prompter) {
     if (!state.control.gsOperationDescription.contains(QStringLiteral("Upgrade to")) ||
         !OrderServerRegion(state.region.gsRegion))
@@ -253,12 +262,7 @@ void CheckIsmLimits(LoadState &state, OutputScreen &screen, platform::Prompter &
     if (std::all_of(rows.begin(), rows.end(), [&](const QStringList &row) { return AcceptedEarlier(state, row); }))
         return;
 
-    QString warning = QStringLiteral("WARNING: Trelvane has detected ISM levels higher than the maximum allowed value.\r");
-    for (const QStringList &row : rows)
-        warning += QStringLiteral("\r - ") + row[0] + kReducedTo + row[1] + kWasEqualTo + row[2] + u')';
-    warning += QStringLiteral("\r\rNOTE: If the ISM level should be other than the maximum, you will need to "
-                              "reprogram the switch and rerun Trelvane.");
-    if (prompter.message(warning, platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
+    if (prompter.message(ExceededIsmWarning(rows), platform::Buttons::OKCancel, platform::Icon::Exclamation, state.env.gsAppTitle) !=
         platform::Answer::OK)
         throw ComponentError(comperr::kExceededIsmLimits, QStringLiteral("The ISM limits were not accepted"));
 

@@ -89,6 +89,10 @@ void CheckLostFeatures(LoadState &state, OutputScreen &screen, platform::Prompte
 void CheckContactDetails(LoadState &state, OutputScreen &screen, platform::Prompter &prompter);
 void CheckOptionalFeatures(LoadState &state, OutputScreen &screen, platform::Prompter &prompter);
 
+// The warning that lists the ISMs reduced to their limits: one line per row (name, limit, value
+// reported) and the note.
+QString ExceededIsmWarning(const std::vector<QStringList> &rows);
+
 // gaAnswers after an accepted reduction: the earlier lines of a reduction dropped, the question
 // and one "=> " line per row (name, limit, reported value) appended.
 QStringList ReducedAnswers(const QStringList &answers, const std::vector<QStringList> &rows);

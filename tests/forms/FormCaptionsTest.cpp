@@ -23,6 +23,7 @@
 #include "platform/ui/WindowCare.h"
 #include "refdata/ui/frmCreateRls.h"
 #include "rules/clsISM.h"
+#include "refdata/StartupTables.h"
 #include "reports/ui/pkgdiffscr.h"
 #include "shell/SystemDefaults.h"
 #include "shell/ui/HelpWindow.h"
@@ -38,6 +39,7 @@
 #include "terminal/ui/frmPortSettings.h"
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
+#include "termscripts/clsDynaScript.h"
 #include "termscripts/ui/frmDynaScript.h"
 
 #include <QAbstractButton>
@@ -52,6 +54,7 @@
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -60,7 +63,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +140,9 @@ QStringList CutCaptions(QWidget *window) {
             if (label->wordWrap()) {
                 needHeight = label->heightForWidth(label->width());
                 height = label->height();
+                // A word (a path) wider than the label is not wrapped: it runs past the edge.
+                for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    needWidth = std::max(needWidth, fm.horizontalAdvance(word));
             } else if (Qt::mightBeRichText(text) && label->textFormat() != Qt::PlainText) {
                 QTextDocument doc;
                 doc.setDefaultFont(label->font());
@@ -160,6 +169,27 @@ QStringList CutCaptions(QWidget *window) {
             height = room.height();
             needWidth = edit->property(kScrollsProperty).toBool() ? 0 : fm.horizontalAdvance(text);
             needHeight = fm.height();
+        } else if (auto *view = qobject_cast<QTextEdit *>(w); view && view->isReadOnly() && !view->document()->isEmpty()) {
+            // A text shown in a view: every line within its width, and all of them in sight or
+            // reached with the scroll bar.
+            text = view->toPlainText().section(u'\n', 0, 0);
+            const QSizeF doc = view->document()->size();
+            width = view->viewport()->width();
+            height = view->viewport()->height();
+            needWidth = static_cast<int>(doc.width());
+            if (!view->verticalScrollBar()->isVisible())
+                needHeight = static_cast<int>(doc.height());
+        } else if (auto *list = qobject_cast<QListWidget *>(w); list && list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) {
+            // Every item of a list whole: one that must be scrolled sideways to is cut too.
+            width = list->viewport()->width();
+            for (int i = 0; i < list->count(); ++i) {
+                const QListWidgetItem *item = list->item(i);
+                const int need = list->fontMetrics().horizontalAdvance(item->text()) + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+                if (need > needWidth) {
+                    needWidth = need;
+                    text = item->text();
+                }
+            }
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             text = group->title();
             if (text.isEmpty())
@@ -312,6 +342,9 @@ protected:
         const char *name;
         std::function<Opened(LoadState &)> open;
         std::vector<Largest> values = {};   // every value box and panel shown, with its largest value
+        bool filled = false;                // opened with its largest texts already in place
+        // What the form shows once it works: run after the largest values are in, before the check.
+        std::function<void(QWidget *)> working = {};
     };
 
     // Opens each form at each font size and collects what is cut or off the screen.
@@ -330,8 +363,16 @@ protected:
                 QWidget *window = opened.window;
                 QApplication::processEvents();
                 ASSERT_TRUE(window->isVisible());
-                for (const QString &line : ShowLargest(window, form.values))
-                    ADD_FAILURE() << line.toStdString();
+                if (form.filled) {
+                    for (const Largest &v : form.values)
+                        for (QWidget *w : window->findChildren<QWidget *>(QString::fromLatin1(v.name)))
+                            w->setProperty(kScrollsProperty, v.scrolls);
+                } else {
+                    for (const QString &line : ShowLargest(window, form.values))
+                        ADD_FAILURE() << line.toStdString();
+                }
+                if (form.working)
+                    form.working(window);
                 QApplication::processEvents();
                 for (const QString &line : CutCaptions(window) + OverlappingTexts(window))
                     ADD_FAILURE() << line.toStdString();
@@ -464,6 +505,15 @@ TEST_F(FormCaptions, theWarningBoxesShowTheirWholeText) {
               {"warning-acd", box(QStringLiteral("Trelvane v6.1 - ACD Agents Wired For Allocation"), acd)}});
 }
 
+TEST_F(FormCaptions, theStandardBoxesShowTheirWholeText) {
+    std::vector<Form> boxes;
+    for (const StandardBox &box : StandardBoxes(dir_.path()))
+        // The boxes where a file's name or path is typed scroll.
+        boxes.push_back({box.name, [open = box.open](LoadState &) { return open(); },
+                         {{"fileNameEdit", {}, kScrolls}, {"filename", {}, kScrolls}}, true});
+    checkAll(boxes);
+}
+
 TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
     checkAll({
         {"upgrade-screen", [](LoadState &state) { return OpenUpgradeScreen(state); },
@@ -520,6 +570,25 @@ TEST_F(FormCaptions, theUpgradeAndOrderFormsShowEveryCaptionWhole) {
           {"txtSIPAccessPortISMs", kIsm}}},
         {"compare-releases", [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); },
          {{"current_release", QStringLiteral("25.40")}}},
+        {"compare-releases-compared",
+         [](LoadState &state) {
+             // Opened as the LD22 screen opens it, its releases listed.
+             auto w = std::make_shared<pkgdiffscr>(state);
+             modTools::ControlItems<QComboBox> items(*w->requiredRelease());
+             modTools::FillReleaseList(state.env, items);
+             w->requiredRelease()->model()->sort(0);
+             return Show(w);
+         },
+         {{"current_release", QStringLiteral("25.40")}}, false,
+         [](QWidget *window) {
+             // The newest release compared with the oldest: the frames show with their results'
+             // captions, and the most dropped features.
+             auto *required = window->findChild<QComboBox *>(QStringLiteral("required_release"));
+             window->findChild<QLabel *>(QStringLiteral("current_release"))->setText(required->itemText(required->count() - 1));
+             required->setCurrentIndex(required->findText(QStringLiteral("15.30")));
+             window->findChild<QPushButton *>(QStringLiteral("cmd_compare"))->click();
+             EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("fraDropped"))->isVisible());
+         }},
         {"release-editor",
          [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); },
          {{"new_rel_txt", QStringLiteral("25.40")}, {"status_line", QStringLiteral("Back-up completed successfully")}}},
@@ -606,7 +675,14 @@ TEST_F(FormCaptions, theTerminalFormsShowEveryCaptionWhole) {
           {"phone_no", QStringLiteral("0033145678901")},
           {"retrieved_file_name", kFileName, kScrolls},
           {"Panel1", QStringLiteral("Press <enter> to select a LOG File")}}},
-        {"script-editor", [](LoadState &) { return Show(std::make_shared<frmDynaScript>()); },
+        {"script-editor",
+         [](LoadState &) {
+             // As the terminal opens it: its special commands listed.
+             auto scripts = std::make_shared<clsDynaScript>(termscripts::ui::MakeEditorWindow);
+             scripts->loadDynaArray();
+             scripts->show();
+             return Opened{scripts, dynamic_cast<frmDynaScript *>(scripts->m_FrmInterface.get())};
+         },
          {{"txtCommand", QStringLiteral("LD 22")}, {"txtPrompt", QStringLiteral("REQ")}}},
     });
 }

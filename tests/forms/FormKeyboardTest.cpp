@@ -61,6 +61,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -130,7 +131,10 @@ bool Framed(const QWidget *window) {
 // platform, which draws a thin border only (and where a window manager did not report its frame
 // in time), the window with a window manager's title bar above it.
 QRect OuterFrame(const QWidget *window) {
-    if (window->windowFlags() & Qt::FramelessWindowHint)
+    // A maximised window is placed by the window system: its inside within the area (the offscreen
+    // platform gives it the whole area and reports a frame around it; a window manager may let the
+    // frame's border pass the edge by a pixel).
+    if ((window->windowFlags() & Qt::FramelessWindowHint) || window->isMaximized())
         return window->geometry();
     QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
     if (OnOffscreen() || !Framed(window))
@@ -166,6 +170,24 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
                    .arg(area.height());
     else if (placed && frame.top() >= area.top() && !area.contains(frame))
         out << QStringLiteral("%1: %2 (the window %3) goes past the screen's edge").arg(when, Rect(frame), Rect(window->geometry()));
+    return out;
+}
+
+// A panel of controls that scrolls part of them out of sight though the window has the room for
+// them all below the panel's top (the room went to something beside or below it).
+QStringList ScrolledOutOfSight(QWidget *window) {
+    QStringList out;
+    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+        const QWidget *panel = area->widget();
+        if (!panel || !area->isVisibleTo(window))
+            continue;
+        const QPoint top = area->mapTo(window, QPoint(0, 0));
+        const int hidden = panel->height() - area->viewport()->height();
+        if (hidden > 1 && panel->height() <= window->height() - top.y())
+            out << QStringLiteral("%1 px of the controls of %2 are scrolled out of sight; the window holds them all")
+                       .arg(hidden)
+                       .arg(area->objectName());
+    }
     return out;
 }
 
@@ -281,11 +303,21 @@ QStringList EmptyRows(QWidget *window) {
             if (r != row || columns > 1)
                 continue;
             bool beside = false;
-            for (int column = 1; column < grid->columnCount(); ++column) {
-                const QLayoutItem *item = grid->itemAtPosition(row, column);
-                if (item && item->widget() && item->widget()->isVisibleTo(window) && shows(item->widget()))
+            // A control beside it, or a row of them (a box and its button).
+            const std::function<bool(QLayoutItem *)> showing = [&](QLayoutItem *item) {
+                if (!item)
+                    return false;
+                if (item->widget())
+                    return item->widget()->isVisibleTo(window) && shows(item->widget());
+                if (QLayout *inner = item->layout())
+                    for (int i = 0; i < inner->count(); ++i)
+                        if (showing(inner->itemAt(i)))
+                            return true;
+                return false;
+            };
+            for (int column = 1; column < grid->columnCount(); ++column)
+                if (showing(grid->itemAtPosition(row, column)))
                     beside = true;
-            }
             // A heading over its control.
             const QLayoutItem *below = grid->itemAtPosition(row + 1, 0);
             if (below && below->widget() && below->widget()->isVisibleTo(window) && !qobject_cast<const QLabel *>(below->widget()))
@@ -339,14 +371,7 @@ class FormKeyboard : public FormsTest {
 protected:
     static void SetUpTestSuite() {
         FormsTest::SetUpTestSuite();
-        // On an X server, the window manager started beside the program is up once it frames a
-        // window.
-        if (!OnOffscreen()) {
-            QWidget probe;
-            probe.resize(100, 100);
-            probe.show();
-            (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
-        }
+        WaitForWindowManager();
     }
     void SetUp() override {
         FormsTest::SetUp();
@@ -386,20 +411,25 @@ protected:
     }
 
     std::vector<Form> forms();
+    // The prompter's message, input, file and print dialogs with their largest texts.
+    std::vector<Form> standardBoxes();
 
     QString shots_;
 };
 
 std::vector<FormKeyboard::Form> FormKeyboard::forms() {
-    // View Report: the report pane shows a screenful of the report.
-    auto viewReport = [](QWidget *window) -> QStringList {
-        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
-        Settle(window);
+    // The upgrade screen's report pane shows a screenful of the report (after what).
+    auto reportShown = [](QWidget *window, const QString &after) -> QStringList {
         const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
         const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
         if (lines < kReportLines)
-            return {QStringLiteral("after View Report the report pane shows %1 lines of the report").arg(lines)};
+            return {QStringLiteral("%1 the report pane shows %2 lines of the report").arg(after).arg(lines)};
         return {};
+    };
+    auto viewReport = [reportShown](QWidget *window) -> QStringList {
+        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
+        Settle(window);
+        return reportShown(window, QStringLiteral("after View Report"));
     };
     return {
         {"main-window", Kind::Window,
@@ -463,6 +493,15 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          }},
         {"upgrade-screen", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); }, viewReport},
         {"upgrade-screen-split", Kind::Window, OpenUpgradeScreenWithSplitRow},
+        {"upgrade-screen-maximised", Kind::Window, [](LoadState &state) { return OpenUpgradeScreen(state); },
+         [reportShown](QWidget *window) -> QStringList {
+             // Maximised, the report is always shown.
+             window->showMaximized();
+             Settle(window);
+             (void)QTest::qWaitFor([&] { return window->isMaximized(); }, 3000);
+             Settle(window);
+             return reportShown(window, QStringLiteral("maximised,"));
+         }},
         {"manual-order", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<order::ui::BuildTliWindow>(state)); }},
         {"compare-releases", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<pkgdiffscr>(state)); }},
         {"release-editor", Kind::Dialog, [](LoadState &state) { return Show(std::make_shared<frmCreateRls>(state, [] {})); }},
@@ -521,11 +560,21 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
     };
 }
 
+std::vector<FormKeyboard::Form> FormKeyboard::standardBoxes() {
+    std::vector<Form> boxes;
+    for (const StandardBox &box : StandardBoxes(dir_.path()))
+        boxes.push_back({box.name, Kind::Dialog, [open = box.open](LoadState &) { return open(); }});
+    return boxes;
+}
+
 // The screen is a laptop's 1366 x 768 at the desktop scale this run was started with (1, 1.25 or
 // 1.5: each control is that many screen pixels wide for every pixel of the design).
 TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
     const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
-    for (const Form &form : forms()) {
+    std::vector<Form> all = forms();
+    for (Form &box : standardBoxes())
+        all.push_back(std::move(box));
+    for (const Form &form : all) {
         const QString where = QStringLiteral("%1 at %2").arg(QString::fromLatin1(form.name)).arg(scale);
         SCOPED_TRACE(where.toStdString());
         QuietPrompter prompter;
@@ -537,14 +586,18 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         Settle(window);
         ASSERT_TRUE(window->isVisible());
         QStringList found = SizeFindings(window, QStringLiteral("opening"));
+        if (!shots_.isEmpty()) {
+            const QString shot = QStringLiteral("%1/%2-%3.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
+            EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
+        }
         found << AccessKeyFindings(window) << CommandsWithoutAccessKey(window) << UnlabelledInputs(window) << EmptyRows(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
         if (form.commands) {
             found << form.commands(window);
             Settle(window);
-            found << SizeFindings(window, QStringLiteral("after its commands"));
-            if (!shots_.isEmpty() && scale != 1.25) {
+            found << SizeFindings(window, QStringLiteral("after its commands")) << ScrolledOutOfSight(window);
+            if (!shots_.isEmpty()) {
                 const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
                 EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
             }

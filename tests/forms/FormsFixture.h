@@ -3,11 +3,14 @@
 // alive, and the upgrade screen opened on the large system's load state.
 #pragma once
 
+#include "analysis/ErrorsFile.h"
 #include "ld22/PackageGrid.h"
 #include "ld22/Ld22Screen.h"
+#include "order/OutputChecks.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/ui/QtPrompter.h"
 #include "platform/script/Host.h"
 #include "refdata/RefDatabases.h"
 #include "rules/clsISM.h"
@@ -21,7 +24,13 @@
 #include "support/WindowCareOnce.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace formstest {
 
@@ -69,6 +79,17 @@ inline QWidget *ShownWindow(const QString &name) {
         if (w->objectName() == name && w->isVisible())
             window = w;
     return window;
+}
+
+// On an X server, waits until the window manager started beside the program is up: once it
+// frames a window.
+inline void WaitForWindowManager() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QWidget probe;
+    probe.resize(100, 100);
+    probe.show();
+    (void)QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 10000);
 }
 
 // A load state as the program's start leaves it: the delivered databases and a site.
@@ -169,5 +190,79 @@ protected:
     ld22::ScreenFields fields_;
     QStringList changes_;
 };
+
+// The message, input, file and print dialogs of the program's prompter with their largest texts,
+// built as the prompter shows them and opened without their modal loop. folder: where the long
+// folder of the file dialogs is made.
+struct StandardBox {
+    const char *name;
+    std::function<Opened()> open;
+};
+
+inline std::vector<StandardBox> StandardBoxes(const QString &folder) {
+    using platform::ui::QtPrompter;
+    struct Kept {
+        QtPrompter prompter;
+        QPrinter printer;
+        std::unique_ptr<QWidget> dialog;
+    };
+    auto opened = [](const std::function<std::unique_ptr<QWidget>(Kept &)> &make) {
+        return [make] {
+            auto kept = std::make_shared<Kept>();
+            kept->dialog = make(*kept);
+            kept->dialog->show();
+            return Opened{kept, kept->dialog.get()};
+        };
+    };
+    // The reductions of all the ISMs of the large system, each from a value far above its limit.
+    LoadState large;
+    testsupport::LoadLoadStateJsonFile(testsupport::FixturePath(QStringLiteral("loadstate/large-system.json")), large);
+    std::vector<QStringList> reduced;
+    for (const auto &ism : large.sets.gaISMs)
+        if (ism)
+            reduced.push_back({ism->sName, QStringLiteral("32767"), QStringLiteral("1048575")});
+    platform::MessageRequest ismWarning{modReport::ExceededIsmWarning(reduced), QStringLiteral("Trelvane 6.1"),
+                                        platform::Buttons::OKCancel, platform::Icon::Exclamation};
+    // A LOG file that fails every check: far more errors than a screen holds.
+    QStringList errors;
+    for (int n = 0; n < 60; ++n)
+        errors << QStringLiteral("WARNING: Invalid Checksum : LD 22 PRT SLT part %1 of the system's configuration Checksum").arg(n);
+    platform::MessageRequest errorsSummary{modTools::ErrorsSummaryText(errors, true, QStringLiteral("6.1")),
+                                           QStringLiteral("Trelvane 6.1 - Errors Summary"), platform::Buttons::OK,
+                                           platform::Icon::Critical};
+    // A file handed over by a second start, deep in the user's folders.
+    const QString deep = folder + QStringLiteral("/UPGRADES-2026/MARSEILLE-NORD-BATIMENT-C-TROISIEME-ETAGE/SITE-SURVEYS-MARCH");
+    QDir().mkpath(deep);
+    const QString longFile = QStringLiteral("MARSEILLE-NORD-BATIMENT-C-SITE-SURVEY-2026-03-17-BEFORE-UPGRADE-TO-25.40.LOG");
+    platform::MessageRequest refusal{
+        Order_scr::NotLoadedText(deep + u'/' + longFile,
+                                 QStringLiteral("the window \"Trelvane 6.1 - Feature Differences Between Releases\" is in use")),
+        QStringLiteral("Trelvane 6.1"), platform::Buttons::OK, platform::Icon::Exclamation};
+    const platform::FileRequest file{QStringLiteral("Select the LOG file to load"), QStringLiteral("LOG files (*.log *.txt);;All files (*)"),
+                                     deep, longFile};
+    return {
+        {"box-ism-limits", opened([ismWarning](Kept &k) { return k.prompter.messageBox(ismWarning); })},
+        {"box-errors-summary",
+         opened([errorsSummary](Kept &k) {
+             const platform::HelpTopic help{QString(), analysis::kErrorsSummaryHelpContext};
+             return k.prompter.messageBox(errorsSummary, &help);
+         })},
+        {"box-not-loaded", opened([refusal](Kept &k) { return k.prompter.messageBox(refusal); })},
+        {"box-input",
+         opened([](Kept &k) {
+             platform::InputRequest request{QStringLiteral("The current Site_ID is invalid or not unique.\rPlease, modify or confirm it :"),
+                                            QStringLiteral("Site ID"), QStringLiteral("999999999"), false, std::nullopt};
+             return k.prompter.inputBox(request);
+         })},
+        {"box-open-file", opened([file](Kept &k) { return k.prompter.openDialog(file); })},
+        {"box-save-file", opened([file](Kept &k) { return k.prompter.saveDialog(file); })},
+        {"box-folder", opened([deep](Kept &k) { return k.prompter.folderDialog({QStringLiteral("Folder for the order files"), deep}); })},
+        {"box-print",
+         opened([deep, longFile](Kept &k) {
+             k.printer.setOutputFileName(deep + u'/' + longFile + QStringLiteral(".pdf"));
+             return k.prompter.printDialog(k.printer);
+         })},
+    };
+}
 
 }  // namespace formstest

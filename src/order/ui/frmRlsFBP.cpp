@@ -504,18 +504,35 @@ void frmRlsFBP::fitControls() {
 
 void frmRlsFBP::sizeToScreen(bool report) {
     const QSize largest = platform::ui::LargestSize(this);
-    const int panel = menuBar_->sizeHint().height() + controls_->height();
-    const int width = controls_->width() + scroller_->verticalScrollBar()->sizeHint().width();
-    resize(std::min(width, largest.width()), report ? largest.height() : std::min(panel, largest.height()));
+    const int menu = menuBar_->sizeHint().height();
+    int width = std::min(controlsWidth(), largest.width());
+    if (report && reportBeside(QSize(largest.width(), largest.height() - menu)))
+        width = largest.width();
+    resize(width, report ? largest.height() : std::min(menu + controls_->height(), largest.height()));
     if (report)
-        shareHeight(height() - menuBar_->sizeHint().height());
+        shareHeight(height() - menu);
+}
+
+int frmRlsFBP::controlsWidth() const { return controls_->width() + scroller_->verticalScrollBar()->sizeHint().width(); }
+
+int frmRlsFBP::reportLeastHeight() const {
+    const platform::ui::ReportView *view = rchReport_[tabReport_->currentIndex() == 1 ? 1 : 0];
+    return kReportLines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth() + tabReport_->tabBar()->sizeHint().height() +
+           2 * splitter_->handleWidth();
+}
+
+bool frmRlsFBP::reportBeside(QSize room) const {
+    // A column of the report: thirty of its characters (it scrolls sideways to the rest).
+    const int column = 30 * rchReport_[0]->fontMetrics().averageCharWidth() + splitter_->handleWidth();
+    return room.height() < controls_->height() + reportLeastHeight() && room.width() >= controlsWidth() + column;
 }
 
 void frmRlsFBP::shareHeight(int height) {
-    const platform::ui::ReportView *view = rchReport_[tabReport_->currentIndex() == 1 ? 1 : 0];
-    const int lines = kReportLines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth() +
-                      tabReport_->tabBar()->sizeHint().height() + 2 * splitter_->handleWidth();
-    const int report = std::max(lines, height - controls_->height());
+    if (splitter_->orientation() == Qt::Horizontal) {
+        splitter_->setSizes({controlsWidth(), std::max(splitter_->width() - controlsWidth(), 0)});
+        return;
+    }
+    const int report = std::max(reportLeastHeight(), height - controls_->height());
     splitter_->setSizes({std::max(height - report, 0), report});
 }
 
@@ -787,7 +804,13 @@ void frmRlsFBP::applyLayout() {
     // Maximised, the report pane is always open; in a normal window the toggle opens and closes it.
     const bool report = isMaximized() || cmdPreView_->text() != kViewReport;
     cmdPreView_->setVisible(!isMaximized());
-    if (report && PicContainer_->isHidden()) {
+    // On a low screen the report goes beside the controls, so that neither the allocation boxes
+    // nor the commands scroll out of sight while the room beside them stays empty.
+    const Qt::Orientation orientation = report && reportBeside(splitter_->size()) ? Qt::Horizontal : Qt::Vertical;
+    const bool turned = splitter_->orientation() != orientation;
+    if (turned)
+        splitter_->setOrientation(orientation);
+    if (report && (PicContainer_->isHidden() || turned)) {
         PicContainer_->show();
         shareHeight(splitter_->height());
     }

@@ -150,8 +150,14 @@ private:
     // Sizes the window for the report pane shown or not, within the screen.
     void sizeToScreen(bool report);
     // Shares height between the controls and the report pane: the controls whole where the pane
-    // keeps a screenful of lines, else the pane its lines and the controls scroll.
+    // keeps a screenful of lines, else the pane its lines and the controls scroll. With the pane
+    // beside the controls, the controls keep their width and the pane has the rest.
     void shareHeight(int height);
+    // Whether the report pane goes beside the controls in room: too low to hold the controls whole
+    // above a screenful of the report, and wide enough for a column of the report beside them.
+    bool reportBeside(QSize room) const;
+    int controlsWidth() const;
+    int reportLeastHeight() const;
     QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
     QLineEdit *box(QWidget *parent, const char *name, int x, int y, int w);
     modReport::ReportContext reportContext();

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -16,11 +17,16 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -87,6 +93,92 @@ void KeepTitleWhole(QDialog &dialog) {
         dialog.setMinimumWidth(room);
 }
 
+// A box's text in a view of its own, so that the box fits the screen and shows every line whole:
+// wrapped at word boundaries, and anywhere in a word wider than the box may be (a long path); as
+// high as the text up to what the screen leaves beside the box's buttons, and scrolled beyond
+// (an Errors Summary has no limit on its list).
+void ShowTextWhole(QMessageBox &box) {
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label)
+        return;
+    auto *view = new QTextEdit(&box);
+    view->setObjectName(QStringLiteral("MessageText"));
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setFocusPolicy(Qt::ClickFocus);   // the keyboard stays on the buttons
+    view->setFrameShape(QFrame::NoFrame);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    view->setPalette(palette);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->document()->setDocumentMargin(0);
+    view->setPlainText(label->text());
+    view->setAccessibleName(label->text());
+    grid->replaceWidget(label, view);
+    label->hide();
+
+    // What the box needs beside and below its text: its margins, the icon and the buttons.
+    const QSize largest = LargestSize(&box);
+    const QMargins margins = grid->contentsMargins();
+    const int spacing = std::max({grid->horizontalSpacing(), grid->verticalSpacing(), 6});
+    const auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    const auto *buttons = box.findChild<QDialogButtonBox *>();
+    const int beside = margins.left() + margins.right() + (icon ? icon->sizeHint().width() : 0) + 4 * spacing;
+    const int below = margins.top() + margins.bottom() + (buttons ? buttons->sizeHint().height() : 0) + 2 * spacing;
+    // Lines of up to a hundred characters where the screen has room for them.
+    const QFontMetrics fm = view->fontMetrics();
+    // A message box of Qt's is never wider than the screen less 480 pixels (the whole screen
+    // when that is at most 1024 wide), nor than 1000.
+    const QRect screen = box.screen() ? box.screen()->availableGeometry() : QRect(QPoint(), largest);
+    const int boxLimit = screen.width() <= 1024 ? screen.width() : std::min(screen.width() - 480, 1000);
+    const int widest = std::max(fm.averageCharWidth() * 20, std::min({largest.width(), boxLimit, fm.averageCharWidth() * 100 + beside}) - beside);
+    int longest = 0;
+    for (const QString &line : view->toPlainText().split(u'\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+    int width = std::min(longest + fm.averageCharWidth(), widest);   // a layout wraps a line as wide as its room
+    // Laid out as the view lays it out, in the view's font.
+    QTextDocument probe;
+    probe.setDefaultFont(view->font());
+    probe.setDocumentMargin(0);
+    probe.setDefaultTextOption(view->document()->defaultTextOption());
+    probe.setPlainText(view->toPlainText());
+    probe.setTextWidth(width);
+    int height = static_cast<int>(std::ceil(probe.size().height())) + 2;
+    const int tallest = std::max(fm.lineSpacing() * 3, largest.height() - below);
+    if (height > tallest) {
+        height = tallest;
+        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    }
+    view->setMinimumSize(width, height);
+}
+
+// A file dialog of Qt's as the program's own dialogs are: it opens in "File name:", where a name
+// or a path is typed, and Tab goes on to the type, then to the folder and the lists; its
+// drop-downs are named by their labels.
+void StartInFileName(QFileDialog &dialog) {
+    auto *name = dialog.findChild<QWidget *>(QStringLiteral("fileNameEdit"));
+    auto *type = dialog.findChild<QWidget *>(QStringLiteral("fileTypeCombo"));
+    auto *folder = dialog.findChild<QWidget *>(QStringLiteral("lookInCombo"));
+    for (const auto &[label, buddy] : {std::pair{"lookInLabel", folder}, std::pair{"fileTypeLabel", type}})
+        if (auto *l = dialog.findChild<QLabel *>(QLatin1String(label)); l && buddy)
+            l->setBuddy(buddy);
+    if (!name || !type || !folder)
+        return;
+    // What Tab visits before the name moves after it, behind the type and the folder.
+    std::vector<QWidget *> ahead;
+    for (QWidget *w = dialog.nextInFocusChain(); w && w != &dialog && w != name; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w != type && w != folder)
+            ahead.push_back(w);
+    QWidget *last = name;
+    for (QWidget *w : {type, folder})
+        QWidget::setTabOrder(std::exchange(last, w), w);
+    for (QWidget *w : ahead)
+        QWidget::setTabOrder(std::exchange(last, w), w);
+}
+
 // The printer check of the font dialog: whether any printer is set up on this machine.
 bool PrinterConfigured() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
@@ -114,35 +206,45 @@ Answer QtPrompter::messageWithHelp(const MessageRequest &request, const HelpTopi
     return showBox(request, &help);
 }
 
-Answer QtPrompter::showBox(const MessageRequest &request, const HelpTopic *help) {
-    QMessageBox box(owner());
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowTitle(titleOf(request.title));
-    box.setText(Prompter::displayText(request.text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(IconOf(request.icon));
-    const std::vector<ButtonChoice> choices = ButtonsOf(request.buttons);
+std::unique_ptr<QMessageBox> QtPrompter::messageBox(const MessageRequest &request, const HelpTopic *help) {
+    auto box = std::make_unique<QMessageBox>(owner());
+    box->setObjectName(QStringLiteral("MessageBox"));
+    box->setWindowTitle(titleOf(request.title));
+    box->setText(Prompter::displayText(request.text));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(IconOf(request.icon));
     std::vector<QAbstractButton *> buttons;
-    for (const ButtonChoice &s : choices)
-        buttons.push_back(box.addButton(s.button));
+    for (const ButtonChoice &s : ButtonsOf(request.buttons))
+        buttons.push_back(box->addButton(s.button));
     const int index = request.defaultButton - 1;
     if (index >= 0 && index < static_cast<int>(buttons.size()))
-        box.setDefaultButton(static_cast<QPushButton *>(buttons[static_cast<std::size_t>(index)]));
-    QAbstractButton *helpButton = help ? box.addButton(QMessageBox::Help) : nullptr;
-    KeepTitleWhole(box);
+        box->setDefaultButton(static_cast<QPushButton *>(buttons[static_cast<std::size_t>(index)]));
+    if (help)
+        box->addButton(QMessageBox::Help);
+    // A box with one answer (OK beside Help) closes with Esc as with its answer.
+    if (buttons.size() == 1)
+        box->setEscapeButton(buttons.front());
+    KeepTitleWhole(*box);
+    ShowTextWhole(*box);
+    return box;
+}
 
+Answer QtPrompter::showBox(const MessageRequest &request, const HelpTopic *help) {
+    const std::unique_ptr<QMessageBox> box = messageBox(request, help);
+    const std::vector<ButtonChoice> choices = ButtonsOf(request.buttons);
     for (;;) {
-        box.exec();
-        QAbstractButton *clicked = box.clickedButton();
-        if (helpButton && clicked == helpButton) {
+        box->exec();
+        const QMessageBox::StandardButton clicked = box->clickedButton() ? box->standardButton(box->clickedButton())
+                                                                         : QMessageBox::NoButton;
+        if (help && clicked == QMessageBox::Help) {
             // Help leaves the question open.
             if (help_)
                 help_(*help);
             continue;
         }
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (clicked == buttons[i])
-                return choices[i].answer;
+        for (const ButtonChoice &s : choices)
+            if (clicked == s.button)
+                return s.answer;
         return ClosedAnswer(choices);
     }
 }
@@ -157,30 +259,35 @@ std::optional<QString> QtPrompter::input(const InputRequest &request) {
         }
         return dialog.takePassword();
     }
-    QInputDialog dialog(owner());
-    dialog.setObjectName(QStringLiteral("InputBox"));
-    dialog.setWindowTitle(titleOf(request.title));
-    KeepTitleWhole(dialog);
-    dialog.setLabelText(Prompter::displayText(request.prompt));
-    dialog.setTextValue(request.defaultText);
+    const std::unique_ptr<QInputDialog> dialog = inputBox(request);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->textValue();
+}
+
+std::unique_ptr<QInputDialog> QtPrompter::inputBox(const InputRequest &request) {
+    auto dialog = std::make_unique<QInputDialog>(owner());
+    dialog->setObjectName(QStringLiteral("InputBox"));
+    dialog->setWindowTitle(titleOf(request.title));
+    KeepTitleWhole(*dialog);
+    dialog->setLabelText(Prompter::displayText(request.prompt));
+    dialog->setTextValue(request.defaultText);
     if (request.help) {
         // Help opens the topic and leaves the box open with what was typed. The dialog makes its
         // buttons when it is first laid out, which asking its size does.
-        (void)dialog.sizeHint();
-        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        (void)dialog->sizeHint();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
         if (buttons) {
             QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
             help->setObjectName(QStringLiteral("cmdHelp"));
             const HelpTopic topic = *request.help;
-            QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [this, topic] {
+            QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog.get(), [this, topic] {
                 if (help_)
                     help_(topic);
             });
         }
     }
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue();
+    return dialog;
 }
 
 namespace {
@@ -188,13 +295,25 @@ bool InWorkFolder(const QString &path);
 }  // namespace
 
 QString QtPrompter::openFile(const FileRequest &request) {
+    const std::unique_ptr<QFileDialog> dialog = openDialog(request);
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    return dialog->selectedFiles().value(0);
+}
+
+std::unique_ptr<QFileDialog> QtPrompter::openDialog(const FileRequest &request) {
     // The work folder holds the program's own copies, never a file the user means to open.
-    QString start = request.directory.isEmpty() || !InWorkFolder(request.directory + QStringLiteral("/x"))
-                        ? request.directory
-                        : saveFolder(QString());
+    const QString start = request.directory.isEmpty() || !InWorkFolder(request.directory + QStringLiteral("/x"))
+                              ? request.directory
+                              : saveFolder(QString());
+    auto dialog = std::make_unique<QFileDialog>(owner(), titleOf(request.title), start, request.filter);
+    dialog->setObjectName(QStringLiteral("OpenFileDialog"));
+    StartInFileName(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
     if (!request.fileName.isEmpty())
-        start = start.isEmpty() ? request.fileName : start + u'/' + request.fileName;
-    return QFileDialog::getOpenFileName(owner(), titleOf(request.title), start, request.filter);
+        dialog->selectFile(request.fileName);
+    return dialog;
 }
 
 namespace {
@@ -268,20 +387,9 @@ bool QtPrompter::refusedInWorkFolder(QFileDialog &dialog, const QString &path, c
 // end with an extension of the chosen file type gets that type's ("Paris 22.46" becomes
 // "Paris 22.46.rtf"; Qt adds its default suffix only to a name without a dot).
 QString QtPrompter::saveFile(const FileRequest &request) {
-    QFileDialog dialog(owner(), titleOf(request.title), saveFolder(request.directory), request.filter);
-    dialog.setObjectName(QStringLiteral("SaveFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    const std::unique_ptr<QFileDialog> owned = saveDialog(request);
+    QFileDialog &dialog = *owned;
     const QString firstFilter = request.filter.section(QStringLiteral(";;"), 0, 0);
-    const QString firstSuffix = FilterSuffix(firstFilter);
-    dialog.setDefaultSuffix(firstSuffix);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, firstSuffix](const QString &filter) {
-        const QString suffix = FilterSuffix(filter);
-        dialog.setDefaultSuffix(suffix.isEmpty() ? firstSuffix : suffix);
-    });
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
     while (dialog.exec() == QDialog::Accepted) {
         QString path = dialog.selectedFiles().value(0);
         if (path.isEmpty())
@@ -300,23 +408,48 @@ QString QtPrompter::saveFile(const FileRequest &request) {
     return QString();
 }
 
+std::unique_ptr<QFileDialog> QtPrompter::saveDialog(const FileRequest &request) {
+    auto dialog = std::make_unique<QFileDialog>(owner(), titleOf(request.title), saveFolder(request.directory), request.filter);
+    dialog->setObjectName(QStringLiteral("SaveFileDialog"));
+    StartInFileName(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    const QString firstSuffix = FilterSuffix(request.filter.section(QStringLiteral(";;"), 0, 0));
+    dialog->setDefaultSuffix(firstSuffix);
+    QFileDialog *d = dialog.get();
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d, firstSuffix](const QString &filter) {
+        const QString suffix = FilterSuffix(filter);
+        d->setDefaultSuffix(suffix.isEmpty() ? firstSuffix : suffix);
+    });
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
+}
+
 // A folder for an output (order files, release files, a favourite folder) or for files to read:
 // it opens and stays outside the program's work folder, by the save dialogs' rule.
 QString QtPrompter::folder(const FolderRequest &request) {
-    QFileDialog dialog(owner(), titleOf(request.title), saveFolder(request.directory));
-    dialog.setObjectName(QStringLiteral("FolderDialog"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    while (dialog.exec() == QDialog::Accepted) {
-        const QString chosen = dialog.selectedFiles().value(0);
+    const std::unique_ptr<QFileDialog> dialog = folderDialog(request);
+    while (dialog->exec() == QDialog::Accepted) {
+        const QString chosen = dialog->selectedFiles().value(0);
         if (chosen.isEmpty())
             break;
-        if (refusedInWorkFolder(dialog, chosen + QStringLiteral("/x"), request.title))
+        if (refusedInWorkFolder(*dialog, chosen + QStringLiteral("/x"), request.title))
             continue;
         lastSaveFolder_ = QFileInfo(chosen).absoluteFilePath();
         return chosen;
     }
     return QString();
+}
+
+std::unique_ptr<QFileDialog> QtPrompter::folderDialog(const FolderRequest &request) {
+    auto dialog = std::make_unique<QFileDialog>(owner(), titleOf(request.title), saveFolder(request.directory));
+    dialog->setObjectName(QStringLiteral("FolderDialog"));
+    StartInFileName(*dialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    return dialog;
 }
 
 // The printer dialog; printing to a file proposes and takes a file outside the work folder, by the
@@ -334,11 +467,7 @@ bool QtPrompter::printer(PrinterSetup &setup) {
     printer.setCopyCount(setup.copies);
     for (;;) {
         // A dialog of its own each time: it shows the printer's file as it stands now.
-        QPrintDialog dialog(&printer, owner());
-        dialog.setObjectName(QStringLiteral("PrintDialog"));
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (dialog.exec() != QDialog::Accepted)
+        if (printDialog(printer)->exec() != QDialog::Accepted)
             return false;
         const QString file = printer.outputFileName();
         if (file.isEmpty() || !InWorkFolder(file)) {
@@ -353,6 +482,14 @@ bool QtPrompter::printer(PrinterSetup &setup) {
     setup.outputFile = printer.outputFileName();
     setup.copies = printer.copyCount();
     return true;
+}
+
+std::unique_ptr<QPrintDialog> QtPrompter::printDialog(QPrinter &printer) {
+    auto dialog = std::make_unique<QPrintDialog>(&printer, owner());
+    dialog->setObjectName(QStringLiteral("PrintDialog"));
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog;
 }
 
 std::optional<FontChoice> QtPrompter::font(const FontRequest &request) {

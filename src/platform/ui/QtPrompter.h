@@ -12,10 +12,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "platform/Prompter.h"
 
 class QFileDialog;
+class QInputDialog;
+class QMessageBox;
+class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 namespace platform::ui {
@@ -45,6 +50,15 @@ public:
 
     // The window title of a request: the title, or the application's name when it is empty.
     static QString titleOf(const QString &title);
+
+    // The dialogs as the questions above show them, built and not yet shown (the checks of every
+    // window open them as they are, without their modal loop).
+    std::unique_ptr<QMessageBox> messageBox(const MessageRequest &request, const HelpTopic *help = nullptr);
+    std::unique_ptr<QInputDialog> inputBox(const InputRequest &request);
+    std::unique_ptr<QFileDialog> openDialog(const FileRequest &request);
+    std::unique_ptr<QFileDialog> saveDialog(const FileRequest &request);
+    std::unique_ptr<QFileDialog> folderDialog(const FolderRequest &request);
+    std::unique_ptr<QPrintDialog> printDialog(QPrinter &printer);
 
 private:
     Answer showBox(const MessageRequest &request, const HelpTopic *help);

@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +28,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -113,6 +116,16 @@ QSize CaptionSize(const QWidget *w) {
         // for a margin that the forms' flat rows never had.
         const int height = qobject_cast<const QPushButton *>(w) ? textHeight + 6 : textHeight;
         return {button->sizeHint().width(), height};
+    }
+    if (const auto *list = qobject_cast<const QListWidget *>(w)) {
+        // A list placed by hand is as wide as its widest item (and its scroll bar, when its items
+        // are more than it shows).
+        if (ManagedByLayout(w) || list->count() == 0)
+            return {};
+        const int widest = list->sizeHintForColumn(0);
+        const int margins = 2 * list->frameWidth() + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const bool scrolls = list->sizeHintForRow(0) * list->count() > list->viewport()->height();
+        return {widest + margins + (scrolls ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0), 0};
     }
     if (const auto *bar = qobject_cast<const QMenuBar *>(w)) {
         // A menu bar placed by hand is as tall as its font needs, or its menus fold away.
@@ -344,6 +357,59 @@ void GiveOwner(QWidget *w) {
 // Set on a window once its first show has given it the focus.
 constexpr char kFocusTaken[] = "trelvaneFocusTaken";
 
+// Set on a window once it was first fitted; and while a fitting of it is to come.
+constexpr char kFitted[] = "trelvaneFitted";
+constexpr char kRefitDue[] = "trelvaneRefitDue";
+// Set on a window once it has had the keyboard.
+constexpr char kHadKeyboard[] = "trelvaneHadKeyboard";
+
+// A control of a shown window that appears, or whose text changes, after the window was fitted
+// (a frame shown with its result's caption, a label set at run time): the window is fitted again
+// once the change is done, and kept on the screen.
+void RefitLater(QWidget *w) {
+    QWidget *window = w->window();
+    if (!window || window == w || !window->isVisible() || !window->property(kFitted).toBool() ||
+        window->property(kRefitDue).toBool() || !CaredFor(window))
+        return;
+    window->setProperty(kRefitDue, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kRefitDue, false);
+        FitCaptions(window);
+        KeepOnScreen(window);
+    });
+}
+
+// The window a box or dialog belongs to: its parent's window, else the window it was given to.
+QWidget *OwnerOf(const QWidget *w) {
+    if (w->parentWidget())
+        return w->parentWidget()->window();
+    const QWindow *owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (owner && top->windowHandle() == owner)
+            return top;
+    return nullptr;
+}
+
+// A box or dialog that had the keyboard closes: the keyboard goes back to the window it belongs
+// to, unless another window of the program has taken it meanwhile (a window manager hands it
+// back itself; without one, or when the box had no owner it knew of, no window would have it).
+// Counts the windows given the keyboard (TakeFocus): one given it after the box closed (the window
+// the box asked for) keeps it.
+int focusGiven = 0;
+
+void GiveKeyboardBack(QWidget *closing) {
+    QPointer<QWidget> owner = OwnerOf(closing);
+    if (!owner)
+        return;
+    const int given = focusGiven;
+    QTimer::singleShot(0, owner, [owner, given] {
+        if (!owner || !owner->isVisible() || focusGiven != given || QApplication::activeWindow() ||
+            QApplication::activeModalWidget())
+            return;
+        owner->activateWindow();
+    });
+}
+
 class WindowCare : public QObject {
 public:
     using QObject::QObject;
@@ -352,12 +418,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress && MoveOptionChoice(watched, event))
             return true;
+        // A box or dialog that has had the keyboard and closes while it has it, or while no window
+        // has it (its own box just closed, before the window manager gave it back).
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType())
+            watched->setProperty(kHadKeyboard, true);
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (CaredFor(w) && w->windowType() != Qt::Window &&
+                (QApplication::activeWindow() == w || (!QApplication::activeWindow() && w->property(kHadKeyboard).toBool())))
+                GiveKeyboardBack(w);
+        }
+        // A control placed by hand that shows, or asks its container for another size: only those
+        // of containers without a layout, which has its own answer.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->isWindow() && (event->type() == QEvent::Show ? !ManagedByLayout(w) : !w->layout()))
+                RefitLater(w);
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (CaredFor(w)) {
                 GiveOwner(w);
                 FitCaptions(w);
                 KeepOnScreen(w);
+                w->setProperty(kFitted, true);
                 // The focus only on the window's first show, and only while the user works in
                 // this program: a window that opens at the end of a long job leaves the keyboard
                 // with whatever the user now types into elsewhere.
@@ -476,6 +560,7 @@ void KeepOnScreen(QWidget *window) {
 void TakeFocus(QWidget *window) {
     if (!window || !CaredFor(window))
         return;
+    ++focusGiven;
     // The offscreen platform keeps no stacking order and says so on every raise.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         window->raise();

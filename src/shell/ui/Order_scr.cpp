@@ -526,9 +526,12 @@ void Order_scr::loadFromSecondStart(const QString &file) {
 }
 
 void Order_scr::tellNotLoaded(const QString &file, const QString &reason) {
-    platform::Prompter::instance().message(QStringLiteral("The file ") + file + QStringLiteral(" was not loaded: ") + reason +
-                                               QStringLiteral(".\rLoad it with the Load button once the main window is free."),
-                                           Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+    platform::Prompter::instance().message(NotLoadedText(file, reason), Buttons::OK, Icon::Exclamation, state_.env.gsAppTitle);
+}
+
+QString Order_scr::NotLoadedText(const QString &file, const QString &reason) {
+    return QStringLiteral("The file ") + file + QStringLiteral(" was not loaded: ") + reason +
+           QStringLiteral(".\rLoad it with the Load button once the main window is free.");
 }
 
 std::unique_ptr<sys_defaults_scr> Order_scr::makeSystemDefaults() {

@@ -107,6 +107,9 @@ public:
     // The status line's text.
     QString statusText() const;
 
+    // The box's text that tells why a file a second start handed over was not loaded.
+    static QString NotLoadedText(const QString &file, const QString &reason);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -222,14 +222,15 @@ void frmLoadOptions::buildWidgets() {
     lbFilename->setBuddy(txtFilename_);
     lbType->setBuddy(cbFilter_);
     File1_->setAccessibleName(QStringLiteral("File list"));
-    // The tab opens in "File name:", where a name or a path is typed; Tab goes on to the type,
-    // then to the lists.
-    const QWidget *const order[] = {txtFilename_, cbFilter_, Drive1_, Dir1_, File1_, cmdFavorite_, cmdDesktop_};
-    for (size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget *>(order[i - 1]), const_cast<QWidget *>(order[i]));
 
     tbsOptions_->addTab(newPage, QStringLiteral("New"));
     tbsOptions_->addTab(existingPage, QStringLiteral("Existing"));
+    // The tab opens in "File name:", where a name or a path is typed; Tab goes on to the type,
+    // then to the lists (after the other tab's last control, so that it is the tab's first; once
+    // both tabs are in the window, which the order is of).
+    const QWidget *const order[] = {chkAgree_, txtFilename_, cbFilter_, Drive1_, Dir1_, File1_, cmdFavorite_, cmdDesktop_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget *>(order[i - 1]), const_cast<QWidget *>(order[i]));
 
     cmdLast_ = new QPushButton(QStringLiteral("&Previous"), this);
     named(cmdLast_, u"cmdLast");
@@ -333,6 +334,9 @@ void frmLoadOptions::formLoad(const ReleaseSource &releases) {
     connect(cbFilter_, &QComboBox::currentIndexChanged, this, [this](int index) { cbFilter_Click(index); });
 
     tbsOptions_->setCurrentIndex(1);
+    // The tab's switch left the focus on its first control in creation order (the drives): the
+    // window opens in "File name:", where a path is typed.
+    txtFilename_->setFocus();
 
     // A stored last file is offered by "Previous" and pre-set in the request. A stored kind that is
     // not a whole number makes the stored entry unusable rather than the window unable to open.
