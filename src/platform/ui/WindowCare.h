@@ -11,7 +11,9 @@
 #pragma once
 
 class QApplication;
+class QEvent;
 class QLineEdit;
+class QObject;
 class QRect;
 class QSize;
 class QString;
