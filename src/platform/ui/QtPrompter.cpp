@@ -117,7 +117,7 @@ void ShowTextWhole(QMessageBox &box) {
     view->document()->setDocumentMargin(0);
     view->setPlainText(label->text());
     view->setAccessibleName(label->text());
-    grid->replaceWidget(label, view);
+    delete grid->replaceWidget(label, view);   // the label's old layout item is ours to delete
     label->hide();
 
     // What the box needs beside and below its text: its margins, the icon and the buttons.
