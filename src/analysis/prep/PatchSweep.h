@@ -124,7 +124,7 @@ public:
                     ++page;
                 size_t stop = size;
                 if (m < messages_.size())
-                    stop = std::min(stop, messages_[m].line);
+                    stop = std::min(stop, size_t(messages_[m].line));
                 if (r < messages_.size())
                     stop = std::min(stop, messages_[r].dest());
                 if (page < pages_.size())
@@ -171,21 +171,21 @@ public:
 private:
     // A line's message: the line [line, end), the message [at, stop), the call that removes it and
     // its kind, the line its rest ends in, and the line after it (taken beforehand: the sink may
-    // have written over the line by the time the walk leaves it). The places are kept as distances
-    // within a text below 4 GB, 32 bytes a message.
+    // have written over the line by the time the walk leaves it). The places are kept in 32 bits
+    // (the text is below 4 GB), 28 bytes a message.
     struct Message {
-        Id line;
+        uint32_t line;
         uint32_t toAt, length, toEnd, toNext;  // toNext 0: the last line
         uint32_t callAndKind;                  // call << 1 | inserted
         uint32_t back;                         // line - dest
         Message(Id line_, size_t end_, size_t at_, size_t stop_, bool inserted, Id next_)
-            : line(line_), toAt(uint32_t(at_ - line_)), length(uint32_t(stop_ - at_)), toEnd(uint32_t(end_ - stop_)),
+            : line(uint32_t(line_)), toAt(uint32_t(at_ - line_)), length(uint32_t(stop_ - at_)), toEnd(uint32_t(end_ - stop_)),
               toNext(next_ == kNone ? 0 : uint32_t(next_ - end_)), callAndKind(inserted ? 1 : 0), back(0) {}
-        size_t at() const { return line + toAt; }
+        size_t at() const { return size_t(line) + toAt; }
         size_t stop() const { return at() + length; }
         size_t end() const { return stop() + toEnd; }
         Id next() const { return toNext == 0 ? kNone : end() + toNext; }
-        Id dest() const { return line - back; }
+        Id dest() const { return Id(line) - back; }
         void setDest(Id d) { back = uint32_t(line - d); }
         uint32_t call() const { return callAndKind >> 1; }
         void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
