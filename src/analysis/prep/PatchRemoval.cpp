@@ -836,34 +836,134 @@ struct InPlaceSink {
     }
 };
 
+// One call of the removal on the text in place (the same as RemovePatchOnce), its page headers
+// dropped: the new text is the old one less the texts removed, with the line ends of the lines
+// that give their rest away moved after that rest, so it is written over the old one from the
+// start, each line before anything is written over it. False when the text holds no message, or
+// when a line end is a CR alone before the last line (the byte pass never leaves one).
+bool RemoveOnceInPlace(TextLines &text) {
+    constexpr size_t kNone = TextLines::kNone;
+    const TextLayout layout(text);
+    const View s = layout.source();
+    View ins, rem;
+    for (size_t line = layout.first(), end = 0, previousEnd = kNone; line != kNone; line = layout.next(line)) {
+        if (previousEnd != kNone && line < previousEnd + 2)
+            return false;
+        end = layout.endOf(line);
+        previousEnd = end;
+        const View l = s.substr(line, end - line);
+        if (const PatchKind k = patchKind(l); k == PatchKind::Inserted)
+            ins = patchText(l, k);
+        else if (k == PatchKind::Removed)
+            rem = patchText(l, k);
+    }
+    if (ins.empty() && rem.empty())
+        return false;
+    // The texts are read from the lines that are written over below.
+    const std::string insText(ins), remText(rem);
+    char *b = text.writableData();
+    size_t w = 0;
+    auto find = [&](size_t from, size_t to, const std::string &t) -> size_t {
+        if (t.empty())
+            return kNone;
+        const void *hit = ::memmem(b + from, to - from, t.data(), t.size());
+        return hit ? size_t(static_cast<const char *>(hit) - b) : kNone;
+    };
+    // [from, to) less every occurrence of t, the first at `hit`, written at w.
+    auto removeInto = [&](size_t from, size_t to, const std::string &t, size_t hit) {
+        for (;;) {
+            const size_t stop = hit == kNone ? to : hit;
+            std::memmove(b + w, b + from, stop - from);
+            w += stop - from;
+            if (hit == kNone)
+                return;
+            from = hit + t.size();
+            hit = find(from, to, t);
+        }
+    };
+    const size_t first = layout.first();
+    if (first == kNone)
+        return true;
+    // The first line loses the inserted-patch text, then the removed-patch text from what is left.
+    const size_t firstEnd = layout.endOf(first);
+    removeInto(first, firstEnd, insText, find(first, firstEnd, insText));
+    const size_t kept = w;
+    w = 0;
+    removeInto(0, kept, remText, find(0, kept, remText));
+    for (size_t line = layout.next(first); line != kNone;) {
+        const size_t end = layout.endOf(line), next = layout.next(line);
+        if (const size_t hit = find(line, end, insText); hit != kNone) {
+            removeInto(line, end, insText, hit);  // onto the line before, this one left empty
+            b[w++] = '\r';
+            b[w++] = '\n';
+        } else if (const size_t other = find(line, end, remText); other != kNone) {
+            removeInto(line, end, remText, other);
+            b[w++] = '\r';
+            b[w++] = '\n';
+        } else {
+            b[w++] = '\r';
+            b[w++] = '\n';
+            std::memmove(b + w, b + line, end - line);
+            w += end - line;
+        }
+        line = next;
+    }
+    b[w++] = '\r';
+    b[w++] = '\n';
+    text.rewritten(qsizetype(w));
+    return true;
+}
+
+// The calls one by one that a text needs before the rest can be worked out at once: a line of
+// several messages that one call takes away (a long line of messages whose inserted-patch text is
+// the whole line) is not worth more.
+constexpr int kCallsBeforeSweep = 2;
+
 }  // namespace
 
 void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
-    const TableLayout layout(text);
-    if (PatchSweep<TableLayout> sweep(layout); sweep.plan()) {
-        TableSink sink{text, layout, 0, {}};
-        if (sweep.anyMessage())
-            sweep.writeTo(sink);
-        return;
+    for (int calls = 0;; ++calls) {
+        const TableLayout layout(text);
+        if (PatchSweep<TableLayout> sweep(layout); sweep.plan()) {
+            TableSink sink{text, layout, 0, {}};
+            if (sweep.anyMessage())
+                sweep.writeTo(sink);
+            return;
+        }
+        if (calls == kCallsBeforeSweep) {
+            RemoveAll(layout, between).results([&](size_t line, std::string t) {
+                View &l = text.lines[layout.index(line)];
+                l = t.empty() ? View(kEmptyLine, 0) : text.keep(std::move(t));
+            });
+            return;
+        }
+        if (calls > 0 && between)
+            between();
+        RemovePatchOnce(text);
     }
-    RemoveAll(layout, between).results([&](size_t line, std::string t) {
-        View &l = text.lines[layout.index(line)];
-        l = t.empty() ? View(kEmptyLine, 0) : text.keep(std::move(t));
-    });
 }
 
 void RemoveAllPatches(TextLines &text, const std::function<void()> &between, const std::vector<PatchWord> *words) {
     // The new text is written over the old one; it can outgrow it only by the last line's end.
-    text.reserve(2);
-    const TextLayout layout(text);
-    if (PatchSweep<TextLayout> sweep(layout, words); sweep.plan()) {
-        if (!sweep.anyMessage())
+    for (int calls = 0;; ++calls) {
+        text.reserve(2);
+        const TextLayout layout(text);
+        if (PatchSweep<TextLayout> sweep(layout, calls == 0 ? words : nullptr); sweep.plan()) {
+            if (!sweep.anyMessage())
+                return;
+            InPlaceSink sink{text.writableData()};
+            sweep.writeTo(sink);
+            text.rewritten(qsizetype(sink.used));
             return;
-        InPlaceSink sink{text.writableData()};
-        sweep.writeTo(sink);
-        text.rewritten(qsizetype(sink.used));
-        return;
+        }
+        if (calls == kCallsBeforeSweep)
+            break;
+        if (calls > 0 && between)
+            between();
+        if (!RemoveOnceInPlace(text))
+            break;
     }
+    const TextLayout layout(text);
     auto removal = RemoveAll(layout, between);
     removal.results([&](size_t line, std::string t) { text.set(line, std::move(t)); });
 }

@@ -36,8 +36,8 @@ namespace logclean {
 // The place of a "PAT", "INSERTED" or "REMOVED" in a text, or of a "PAGE" (the lines that may be
 // page headers).
 struct PatchWord {
-    size_t at;
-    int kind;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
+    uint64_t at : 61;
+    uint64_t kind : 3;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 
@@ -64,7 +64,7 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
             }
             kind = 4;  // a further PAT in the line of the one before
         }
-        out.push_back({i, kind});
+        out.push_back({uint64_t(i), uint64_t(kind)});
     };
     size_t i = from;
 #ifdef __SSE2__
@@ -115,7 +115,7 @@ public:
         const size_t size = layout_.source().size();
         for (Id line = first; line != kNone;) {
             const bool message = m < messages_.size() && messages_[m].line == line;
-            while (r < messages_.size() && messages_[r].dest < line)
+            while (r < messages_.size() && messages_[r].dest() < line)
                 ++r;
             if constexpr (Sink::Stretches::value) {
                 // The lines up to the next one that a message, a rest or a page header concerns go
@@ -124,9 +124,9 @@ public:
                     ++page;
                 size_t stop = size;
                 if (m < messages_.size())
-                    stop = std::min(stop, messages_[m].line);
+                    stop = std::min(stop, size_t(messages_[m].line));
                 if (r < messages_.size())
-                    stop = std::min(stop, messages_[r].dest);
+                    stop = std::min(stop, messages_[r].dest());
                 if (page < pages_.size())
                     stop = std::min(stop, pages_[page]);
                 if (stop > line) {
@@ -147,7 +147,7 @@ public:
             View own;
             Id next;
             if (message) {
-                next = messages_[m].next;
+                next = messages_[m].next();
             } else {
                 own = View(b_ + line, layout_.endOf(line) - line);
                 next = layout_.next(line);
@@ -160,7 +160,7 @@ public:
             if (message)
                 ++m;
             // The rests' lines follow the text's order (see above).
-            for (; r < messages_.size() && messages_[r].dest == line; ++r)
+            for (; r < messages_.size() && messages_[r].dest() == line; ++r)
                 if (messages_[r].line != line)
                     addRest(sink, messages_[r]);
             sink.end();
@@ -169,29 +169,43 @@ public:
     }
 
 private:
-    // A line's message: the line [line, end), the message [at, stop), the call that removes it, the
-    // line its rest ends in, and the line after it.
+    // A line's message: the line [line, end), the message [at, stop), the call that removes it and
+    // its kind, the line its rest ends in, and the line after it (taken beforehand: the sink may
+    // have written over the line by the time the walk leaves it). The places are kept in 32 bits
+    // (the text is below 4 GB), 28 bytes a message.
     struct Message {
-        Id line;
-        size_t end, at, stop;
-        uint32_t call;
-        bool inserted;
-        Id dest;
-        Id next;
+        uint32_t line;
+        uint32_t toAt, length, toEnd, toNext;  // toNext 0: the last line
+        uint32_t callAndKind;                  // call << 1 | inserted
+        uint32_t back;                         // line - dest
+        Message(Id line_, size_t end_, size_t at_, size_t stop_, bool inserted, Id next_)
+            : line(uint32_t(line_)), toAt(uint32_t(at_ - line_)), length(uint32_t(stop_ - at_)), toEnd(uint32_t(end_ - stop_)),
+              toNext(next_ == kNone ? 0 : uint32_t(next_ - end_)), callAndKind(inserted ? 1 : 0), back(0) {}
+        size_t at() const { return size_t(line) + toAt; }
+        size_t stop() const { return at() + length; }
+        size_t end() const { return stop() + toEnd; }
+        Id next() const { return toNext == 0 ? kNone : end() + toNext; }
+        Id dest() const { return Id(line) - back; }
+        void setDest(Id d) { back = uint32_t(line - d); }
+        uint32_t call() const { return callAndKind >> 1; }
+        void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
+        bool inserted() const { return callAndKind & 1; }
     };
 
     template <typename Sink>
     void addRest(Sink &sink, const Message &m) const {
-        if (m.at > m.line)
-            sink.add(View(b_ + m.line, m.at - m.line));
-        if (m.end > m.stop)
-            sink.add(View(b_ + m.stop, m.end - m.stop));
+        if (m.at() > m.line)
+            sink.add(View(b_ + m.line, m.at() - m.line));
+        if (m.end() > m.stop())
+            sink.add(View(b_ + m.stop(), m.end() - m.stop()));
     }
 
     // Every line's message, in text order; false when a line holds a word after a PAT and another
     // PAT or word besides.
     bool findMessages() {
         const View s = layout_.source();
+        if (s.size() >= (size_t(1) << 32))
+            return false;  // the messages keep their places in 32 bits
         std::vector<PatchWord> found;
         if (!words_)
             FindPatchWords(s, 0, s.size(), found);
@@ -223,7 +237,7 @@ private:
                 continue;  // no message, and none can come to this line: what moves holds no word
             if (pats != 1 || words != 1)
                 return false;
-            messages_.push_back({line, lineEnd, pat, word + kPatchWords[kind].size(), 0, kind == 1, kNone, layout_.next(line)});
+            messages_.emplace_back(line, lineEnd, pat, word + kPatchWords[kind].size(), kind == 1, layout_.next(line));
         }
         return true;
     }
@@ -238,18 +252,18 @@ private:
         uint32_t counted[2] = {0, 0};
         for (size_t k = messages_.size(); k-- > 0;) {
             Message &m = messages_[k];
-            const View text(b_ + m.at, m.stop - m.at);
+            const View text(b_ + m.at(), m.length);
             size_t h = std::hash<View>{}(text) & (width - 1);
             for (;; h = (h + 1) & (width - 1)) {
                 const uint32_t other = table[h];
                 if (other == ~uint32_t(0)) {
                     table[h] = uint32_t(k);
-                    m.call = ++counted[m.inserted ? 0 : 1];
+                    m.setCall(++counted[m.inserted() ? 0 : 1]);
                     break;
                 }
                 const Message &o = messages_[other];
-                if (o.inserted == m.inserted && View(b_ + o.at, o.stop - o.at) == text) {
-                    m.call = o.call;
+                if (o.inserted() == m.inserted() && View(b_ + o.at(), o.length) == text) {
+                    m.setCall(o.call());
                     break;
                 }
             }
@@ -261,12 +275,12 @@ private:
         for (size_t k = 0; k < messages_.size(); ++k) {
             Message &m = messages_[k];
             if (m.line == first) {
-                m.dest = first;
+                m.setDest(first);
                 continue;
             }
             const Id before = layout_.before(m.line);
             const bool beforeMoves = k > 0 && messages_[k - 1].line == before && before != first;
-            m.dest = beforeMoves && messages_[k - 1].call > m.call ? messages_[k - 1].dest : before;
+            m.setDest(beforeMoves && messages_[k - 1].call() > m.call() ? messages_[k - 1].dest() : before);
         }
     }
 
@@ -287,28 +301,32 @@ private:
                     return true;
             return false;
         };
-        std::vector<View> lefts, rights;
+        // For each word: whether some piece can end with its start, and some begin with its end.
+        bool left[4] = {}, right[4] = {};
+        auto addLeft = [&](View piece) {
+            for (int w = 0; w < 4; ++w)
+                left[w] = left[w] || endsWithStart(piece, kPatchWords[w]);
+        };
         for (const Message &m : messages_) {
-            const View prefix(b_ + m.line, m.at - m.line), suffix(b_ + m.stop, m.end - m.stop);
+            const View prefix(b_ + m.line, m.at() - m.line), suffix(b_ + m.stop(), m.end() - m.stop());
             for (View piece : {prefix, suffix})
                 if (!piece.empty()) {
-                    lefts.push_back(piece);
-                    rights.push_back(piece);
+                    addLeft(piece);
+                    for (int w = 0; w < 4; ++w)
+                        right[w] = right[w] || beginsWithEnd(piece, kPatchWords[w]);
                 }
         }
         // The lines without a message that rests end in.
         size_t k = 0;
         for (const Message &m : messages_) {
-            while (k < messages_.size() && messages_[k].line < m.dest)
+            while (k < messages_.size() && messages_[k].line < m.dest())
                 ++k;
-            if (k == messages_.size() || messages_[k].line != m.dest)
-                lefts.emplace_back(b_ + m.dest, layout_.endOf(m.dest) - m.dest);
+            if (k == messages_.size() || messages_[k].line != m.dest())
+                addLeft(View(b_ + m.dest(), layout_.endOf(m.dest()) - m.dest()));
         }
-        for (View word : kPatchWords) {
-            const bool left = std::any_of(lefts.begin(), lefts.end(), [&](View p) { return endsWithStart(p, word); });
-            if (left && std::any_of(rights.begin(), rights.end(), [&](View p) { return beginsWithEnd(p, word); }))
+        for (int w = 0; w < 4; ++w)
+            if (left[w] && right[w])
                 return true;
-        }
         return false;
     }
 
