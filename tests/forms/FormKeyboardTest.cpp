@@ -410,6 +410,23 @@ protected:
         }
     }
 
+    // The size findings of a window once it is up. A window manager on a loaded machine may carry
+    // out a move or resize the window asked for later than Settle waits: what is found is looked
+    // at again after the frame has stayed where it is for a longer while, so that only what lasts
+    // is reported.
+    static QStringList SettledSizeFindings(QWidget *window, const QString &when) {
+        QStringList found = SizeFindings(window, when);
+        if (found.isEmpty() || OnOffscreen())
+            return found;
+        QRect last = window->frameGeometry();
+        for (int quiet = 0, turns = 0; quiet < 10 && turns < 100; ++turns) {
+            QTest::qWait(50);
+            quiet = window->frameGeometry() == last ? quiet + 1 : 0;
+            last = window->frameGeometry();
+        }
+        return SizeFindings(window, when);
+    }
+
     std::vector<Form> forms();
     // The prompter's message, input, file and print dialogs with their largest texts.
     std::vector<Form> standardBoxes();
@@ -585,7 +602,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         QWidget *window = opened.window;
         Settle(window);
         ASSERT_TRUE(window->isVisible());
-        QStringList found = SizeFindings(window, QStringLiteral("opening"));
+        QStringList found = SettledSizeFindings(window, QStringLiteral("opening"));
         if (!shots_.isEmpty()) {
             const QString shot = QStringLiteral("%1/%2-%3.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
             EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
@@ -596,7 +613,7 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
         if (form.commands) {
             found << form.commands(window);
             Settle(window);
-            found << SizeFindings(window, QStringLiteral("after its commands")) << ScrolledOutOfSight(window);
+            found << SettledSizeFindings(window, QStringLiteral("after its commands")) << ScrolledOutOfSight(window);
             if (!shots_.isEmpty()) {
                 const QString shot = QStringLiteral("%1/%2-%3-commands.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
                 EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
