@@ -142,6 +142,15 @@ QRect OuterFrame(const QWidget *window) {
     return frame;
 }
 
+// What of a framed window the user must see: the window with its title bar. The window manager's
+// thin side and bottom borders may pass the edge by their few pixels (a window placed before the
+// window manager reported its frame ends with its border a pixel off the edge), as a maximised
+// window's do.
+QRect Seen(const QWidget *window, const QRect &frame) {
+    const QRect inner = window->geometry();
+    return QRect(QPoint(inner.left(), frame.top()), inner.bottomRight());
+}
+
 QString Rect(const QRect &r) { return QStringLiteral("%1 x %2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); }
 
 // The window (when) does not fit the available area, or its title bar is off the screen.
@@ -168,7 +177,7 @@ QStringList SizeFindings(const QWidget *window, const QString &when) {
                    .arg(when, Rect(frame), Rect(window->geometry()))
                    .arg(area.width())
                    .arg(area.height());
-    else if (placed && frame.top() >= area.top() && !area.contains(frame))
+    else if (placed && frame.top() >= area.top() && !area.contains(Seen(window, frame)))
         out << QStringLiteral("%1: %2 (the window %3) goes past the screen's edge").arg(when, Rect(frame), Rect(window->geometry()));
     return out;
 }
