@@ -273,38 +273,4 @@ bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osE
     return false;
 }
 
-QString NewFileBeside(const QString &target, int *osError) {
-    QFile file;
-    if (!CreateBeside(file, target, {})) {
-        if (osError)
-            *osError = errno;
-        return QString();
-    }
-    file.close();
-    return file.fileName();
-}
-
-bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions,
-                int *osError) {
-    // The file is opened once, never through a link nor blocking on a pipe, and must be a regular
-    // file of the user's: the mode is set on it and the rename checked against it.
-    errno = 0;
-    const int fd = ::open(Native(fresh).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? (errno == ELOOP ? kNameTakenOver : errno) : 0;
-    struct stat st {};
-    if (error == 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
-        error = kNameTakenOver;
-    if (error == 0 && ::fchmod(fd, FinalMode(target, permissions)) != 0)
-        error = errno;
-    if (error == 0 && std::rename(Native(fresh).constData(), Native(target).constData()) != 0)
-        error = RenameCause(errno, target);
-    if (error == 0)
-        error = PlacedCause(fd, target);
-    if (fd >= 0)
-        ::close(fd);
-    if (osError)
-        *osError = error;
-    return error == 0;
-}
-
 }  // namespace platform

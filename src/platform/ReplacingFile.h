@@ -78,17 +78,4 @@ private:
 bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osError = nullptr,
                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// A new empty file beside target (in its folder, under a hidden name of its own), made exclusively
-// and readable by its owner only: for a writer that builds a file in several steps before it
-// takes the target's place with PutInPlace. Its path; empty when it cannot be made.
-QString NewFileBeside(const QString &target, int *osError = nullptr);
-
-// Puts the finished file fresh (made by NewFileBeside) in the target's place in one rename, with
-// the permissions of ReplacingFile::setFinalPermissions's rule. False when the rename fails, or
-// when fresh is no longer a regular file of the user's or the target is not it after the rename
-// (kNameTakenOver); fresh then stays for the caller to remove. A writer that can build its content
-// at once should rather use ReplacingFile, which never looks at its file by name.
-bool PutInPlace(const QString &fresh, const QString &target, std::optional<QFileDevice::Permissions> permissions = std::nullopt,
-                int *osError = nullptr);
-
 }  // namespace platform

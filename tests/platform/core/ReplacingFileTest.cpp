@@ -45,12 +45,6 @@ TEST(ReplacingFile, aPlantedLinkIsReplacedNeverWrittenThrough) {
              return file.open(QIODevice::WriteOnly) && file.write("new") == 3 && file.commit();
          }},
         {"ReplaceFileContent", [](const QString &path) { return platform::ReplaceFileContent(path, "new"); }},
-        {"NewFileBeside and PutInPlace",
-         [](const QString &path) {
-             const QString fresh = platform::NewFileBeside(path);
-             testsupport::WriteBytes(fresh, "new");
-             return !fresh.isEmpty() && platform::PutInPlace(fresh, path);
-         }},
         {"TextWriter Replace",
          [](const QString &path) {
              vb::TextWriter out(path, vb::TextWriter::Mode::Replace);
