@@ -183,8 +183,17 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
         if (ownErrorsFile) {
             char buffer[65536];
             for (off_t at = 0;;) {
+                errno = 0;
                 const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-                if (n <= 0)
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    // The earlier blocks could not be read back: the file stays as it is.
+                    const int readError = errno;
+                    ::close(fd);
+                    CannotWrite(errPath, qt_error_string(readError), readError);
+                }
+                if (n == 0)
                     break;
                 kept.append(buffer, n);
                 at += n;
