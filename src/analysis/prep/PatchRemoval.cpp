@@ -3,16 +3,14 @@
 #include "analysis/prep/PatchRemoval.h"
 
 #include "analysis/prep/CleanText.h"
-#include "analysis/prep/PatchSweep.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <map>
-#include <optional>
+#include <queue>
 #include <random>
-#include <set>
-#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace logclean {
 namespace {
@@ -108,21 +106,6 @@ bool RemovePatchOnce(Lines &text) {
 
 namespace {
 
-// --- Repeated patch removal ---
-//
-// Every byte of the text as a patch removal leaves it is a byte of the text it started from, in
-// the same order: a call only drops bytes and moves what is left of a line to the end of the line
-// before. So the text is kept as the bytes it started from, a mark on each byte that is gone, and
-// for each line the range of those bytes it holds now. A call then costs what it removes, not the
-// length of the lines it removes it from:
-//   - the places of "PAT", "INSERTED" and "REMOVED" are found once; a place whose bytes are gone is
-//     passed over (and not looked at again), and one made where two pieces meet is noted there;
-//   - the text of a message runs from a PAT to the end of the first word after it; every PAT's
-//     text of each kind is hashed once, and a call looks its text up by that hash. A PAT whose
-//     text may have changed since (a piece before its word went, or its line grew) is hashed
-//     again at the next lookup (rehashUnsure).
-
-constexpr View kWords[2] = {kInserted, kRemoved};
 // The texts' hash: a polynomial modulo the prime 2^61 - 1 with a base drawn for the process, so
 // that no text a file holds can be made to collide with many others (a fixed base modulo 2^64
 // can), which would make every lookup look at all of them.
@@ -135,7 +118,6 @@ uint64_t reduce(__uint128_t v) {
 }
 uint64_t mulMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) * b); }
 uint64_t addMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) + b); }
-uint64_t subMod(uint64_t a, uint64_t b) { return a >= b ? a - b : a + kHashModulus - b; }
 uint64_t hashBase() {
     static const uint64_t base = [] {
         std::random_device device;
@@ -145,827 +127,986 @@ uint64_t hashBase() {
     return base;
 }
 uint64_t hashStep(uint64_t h, char c) { return addMod(mulMod(h, hashBase()), uint64_t(static_cast<unsigned char>(c)) + 1); }
-uint64_t power(uint64_t base, size_t e) {
-    uint64_t r = 1;
-    for (; e; e >>= 1, base = mulMod(base, base))
-        if (e & 1)
-            r = mulMod(r, base);
-    return r;
-}
-uint64_t indexKey(uint64_t hash, size_t length) { return hash ^ (uint64_t(length) * 0xFF51AFD7ED558CCDULL); }
+}  // namespace
 
-// The lines of a text, named by the offset of their first byte in it, in order.
-//   View source(); Id first(); Id next(Id); Id before(Id); size_t endOf(Id); Id lineAt(size_t)
+namespace {
+
+// --- The calls worked out in one walk ---
+//
+// A call only drops bytes and moves what is left of a line to the end of the line before, so the
+// text the calls leave is the text they start from, less the bytes they remove, with new line
+// ends. The lines that hold a message, and those that later take one in, form groups: a group is
+// a run of whole lines that stand as one line at one place. A call
+//   - takes, of each kind, the text of the last group of that kind: from the group's first PAT to
+//     the first INSERTED after it (a group of the inserted kind), else to the first REMOVED after
+//     it when no INSERTED follows its first PAT (a group of the removed kind);
+//   - removes every occurrence of that text from every group (the first line's group loses the
+//     inserted-patch text, then the removed-patch text from what is left; any other group the
+//     inserted-patch text, or else the removed-patch text), and moves every group but the first
+//     that lost one to the place before it, where it joins the group standing there unless that
+//     group moved too.
+// Its cost is what it removes and moves, not the length of the text: a removed byte is marked in
+// place (a run of them carries its length at both ends, so that a walk steps over it at once),
+// and every INSERTED and REMOVED of a group keeps the hash of the text from each of the last two
+// PATs before it (no word of its kind between, nor any word for REMOVED) to its end, in an index.
+// An occurrence of a text ends at such a word, and its PATs stand where the text's do, so the
+// index gives every occurrence: by the hash from the last PAT for a text with one PAT, from the
+// second-last for a longer one, whose first part is then compared byte by byte. A word or a PAT
+// that forms where two pieces meet is found where they meet.
+
+constexpr uint32_t kNil = ~uint32_t(0);
+constexpr size_t kNoPos = ~size_t(0);
+constexpr uint8_t kIns = 1, kRem = 2;
+// A removed run of at least this many bytes carries its length at its ends.
+constexpr size_t kLongRun = 12;
+
+constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
+constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
+constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
+
+struct Word {
+    size_t pos = 0;   // its first byte
+    size_t last = 0;  // its last byte (further than pos + length - 1 only when it formed across a gap)
+    size_t start[2] = {kNoPos, kNoPos};  // the last and the second-last PAT before it, in its stretch
+    uint64_t hash[2] = {0, 0};           // the text from each to the end of the word
+    size_t length[2] = {0, 0};
+    uint32_t prev = kNil, next = kNil;  // the words still there, in text order
+    uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
+    uint32_t group = kNil;
+    uint8_t kind = 0;
+    bool alive = true;
+    bool indexed[2] = {false, false};
+};
+
+struct Group {
+    uint32_t firstLine = 0, lastLine = 0, pos = 0;  // its lines and the place it stands at
+    size_t firstOff = 0, endOff = 0;                // its first line's first byte; its last line's end
+    size_t firstPat = kNoPos;
+    uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
+    uint32_t prev = kNil, next = kNil, parent = kNil;
+    uint32_t stamp = 0;  // the call at which it last lost a text
+};
+
+// A text a call removes: the hash of the span of its end word that it equals, and the bytes before
+// that span's start when it has more than two PATs.
+struct Text {
+    uint8_t kind = 0;
+    int which = 0;
+    uint64_t hash = 0;
+    size_t length = 0;
+    std::string prefix;
+};
+
+struct Occurrence {
+    uint32_t group;
+    size_t start;
+    uint32_t word;
+};
+
+// The text as lines (Id: a line's first byte): first(), next(line), before(line), endOf(line) and
+// nextAfterEnd(end), the first line after the line that ends at `end`.
 template <typename Layout>
-class PatchRemoval {
+class Removal {
 public:
-    using Id = size_t;
-    static constexpr Id kNone = ~Id(0);
-
-    explicit PatchRemoval(const Layout &layout)
-        : layout_(layout), b_(layout.source().data()), n_(layout.source().size()), dead_((n_ + 64) / 64, 0) {
-        tokens_[0].text = kPat;
-        tokens_[1].text = kInserted;
-        tokens_[2].text = kRemoved;
-        for (Tokens &t : tokens_) {
-            for (const char *p = findNeedle(b_, b_ + n_, t.text); p != b_ + n_; p = findNeedle(p + t.text.size(), b_ + n_, t.text))
-                t.at.push_back(size_t(p - b_));
-            t.reset();
-        }
-        buildIndex();
+    Removal(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found)
+        : layout_(layout), b_(bytes), n_(size) {
+        build(found);
     }
 
-    bool empty() { return !lastOf(PatchKind::Inserted) && !lastOf(PatchKind::Removed); }
+    bool inPlace() const { return inPlace_; }
 
-    // One call of the removal, the same as RemovePatchOnce.
-    void removeOnce() {
-        const auto li = lastOf(PatchKind::Inserted), lr = lastOf(PatchKind::Removed);
-        const std::string ins = li ? patchText(*li, 0) : std::string();
-        const std::string rem = lr ? patchText(*lr, 1) : std::string();
-        const Id first = layout_.first();
-        std::map<Id, std::vector<size_t>> insAt, remAt;  // the lines holding each text, as they are now
-        for (size_t q : occurrences(0, ins))
-            insAt[lineOf(q)].push_back(q);
-        for (size_t q : occurrences(1, rem))
-            remAt[lineOf(q)].push_back(q);
-        std::set<Id> touched;
-        std::vector<Joint> joints;
-        // The first line loses both texts, the inserted-patch text first; any other line that holds
-        // the inserted-patch text loses it, and one that holds only the removed-patch text loses that.
-        for (const auto &[line, at] : insAt) {
-            removeAt(at, ins.size(), hullOf(line).s, joints);
-            touched.insert(line);
-        }
-        for (const auto &[line, at] : remAt)
-            if (line != first && !insAt.count(line)) {
-                removeAt(at, rem.size(), hullOf(line).s, joints);
-                touched.insert(line);
-            }
-        settle(joints);
-        if (!rem.empty() && first != kNone) {
-            std::vector<size_t> at;
-            for (size_t q : occurrences(1, rem))
-                if (lineOf(q) == first)
-                    at.push_back(q);
-            if (!at.empty()) {
-                removeAt(at, rem.size(), hullOf(first).s, joints);
-                touched.insert(first);
-                settle(joints);
-            }
-        }
-        // What is left of each line that held a text (not the first) goes to the end of the line
-        // before, which may have just given its own away; the line is left empty.
-        std::set<Id> moved;
-        for (const auto &[line, at] : insAt)
-            if (line != first)
-                moved.insert(line);
-        for (const auto &[line, at] : remAt)
-            if (line != first)
-                moved.insert(line);
-        for (Id j : moved) {
-            const Id b = layout_.before(j);
-            const Hull hj = hullOf(j);
-            const Hull hb = hullOf(b);
-            Hull joined = hj;
-            if (hb.any) {
-                markDead(hb.e, hj.s);
-                joints.push_back({hb.e, hj.s, hb.s});
-                joined.s = hb.s;
-            }
-            setHull(b, joined);
-            setHull(j, Hull{});
-            touched.insert(b);
-            touched.insert(j);
-        }
-        settle(joints);
-        for (Id line : touched) {
-            changed_.insert(line);
-            const PatchKind k = kindOf(line);
-            PatchKind &stored = kind_[line];
-            if (k != stored && k != PatchKind::None)
-                kindLines(k).since.insert(line);
-            stored = k;
-        }
+    void run(const std::function<void()> &between) {
+        for (uint32_t call = 1; removeOnce(call); ++call)
+            if (between)
+                between();
     }
 
-    // Gives each line the removal changed its text.
-    template <typename Set>
-    void results(Set set) const {
-        for (Id line : changed_) {
-            const Hull h = hullOf(line);
-            set(line, h.any ? alive(h.s, h.e) : std::string());
+    // Writes the new text, each line followed by CR LF, from `out` on (which may be the text's own
+    // start); gives its size.
+    size_t write(char *out) const {
+        size_t w = 0;
+        uint32_t place = 0, index = 0;
+        auto endLine = [&] {
+            out[w++] = '\r';
+            out[w++] = '\n';
+            ++place;
+        };
+        uint32_t g = firstGroup_;
+        for (auto line = layout_.first(); line != Layout::kNone;) {
+            if (g != kNil && groups_[g].firstLine == index) {
+                const Group &group = groups_[g];
+                while (place < group.pos)
+                    endLine();
+                const auto next = layout_.nextAfterEnd(group.endOff);
+                w = copyContent(group.firstOff, group.endOff, out, w);
+                endLine();
+                index = group.lastLine + 1;
+                line = next;
+                g = group.next;
+                continue;
+            }
+            while (place < index)
+                endLine();
+            const size_t end = layout_.endOf(line);
+            const auto next = layout_.next(line);
+            std::memmove(out + w, b_ + line, end - line);
+            w += end - line;
+            endLine();
+            line = next;
+            ++index;
         }
+        while (place < lineCount_)
+            endLine();
+        return w;
     }
 
 private:
-    // A line's bytes: those not gone in [s, e). A line that gave its text away holds none.
-    struct Hull {
-        size_t s = 0, e = 0;
-        bool any = false;
-    };
-    // Bytes [x, y) went, in a line whose bytes start at s.
-    struct Joint {
-        size_t x, y, s;
-    };
+    // --- The bytes ---
 
-    // The places of one word: those found at the start in text order, each passed over once its
-    // bytes are gone, and those made since where two pieces met.
-    struct Tokens {
-        View text;
-        std::vector<size_t> at;
-        std::vector<uint32_t> next, prev;  // for skipping the places that are gone, both ways
-        std::set<size_t> made;
-        void reset() {
-            next.resize(at.size() + 1);
-            prev.resize(at.size() + 1);
-            for (size_t i = 0; i <= at.size(); ++i)
-                next[i] = prev[i] = uint32_t(i);
+    bool content(size_t x) const {
+        const auto c = static_cast<unsigned char>(b_[x]);
+        if (c >= 32)
+            return c < 128;
+        if (c < 3 || c == '\r')
+            return false;
+        return c != '\n' || x == 0 || b_[x - 1] != '\r';
+    }
+    size_t runLength(size_t at) const {
+        size_t v = 0;
+        for (int i = 0; i < 5; ++i)
+            v |= size_t(static_cast<unsigned char>(b_[at + size_t(i)]) & 0x7F) << (7 * i);
+        return v;
+    }
+    void setRunLength(size_t at, size_t v) {
+        for (int i = 0; i < 5; ++i)
+            b_[at + size_t(i)] = char(0x80 | ((v >> (7 * i)) & 0x7F));
+    }
+    // The first byte of the text at or after x, before end (or end).
+    size_t nextContent(size_t x, size_t end) const {
+        while (x < end && !content(x))
+            x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+        return x < end ? x : end;
+    }
+    // The last byte of the text before x, at or after begin (or kNoPos).
+    size_t prevContent(size_t x, size_t begin) const {
+        while (x > begin) {
+            const size_t y = x - 1;
+            if (content(y))
+                return y;
+            x = b_[y] == 2 ? y + 1 - runLength(y - 5) : y;
         }
-    };
-
-    bool isDead(size_t p) const { return (dead_[p >> 6] >> (p & 63)) & 1; }
-    void markDead(size_t x, size_t y) {
-        for (; x < y && (x & 63); ++x)
-            dead_[x >> 6] |= uint64_t(1) << (x & 63);
-        for (; x + 64 <= y; x += 64)
-            dead_[x >> 6] = ~uint64_t(0);
-        for (; x < y; ++x)
-            dead_[x >> 6] |= uint64_t(1) << (x & 63);
+        return kNoPos;
     }
-    bool allAlive(size_t x, size_t len) const {
-        for (size_t p = x; p < x + len; ++p)
-            if (isDead(p))
-                return false;
-        return true;
-    }
-    // The first byte at or after p that is not gone (n_ for none).
-    size_t nextAlive(size_t p) const {
-        while (p < n_) {
-            const uint64_t w = ~dead_[p >> 6] & (~uint64_t(0) << (p & 63));
-            if (w)
-                return std::min(n_, (p & ~size_t(63)) + size_t(__builtin_ctzll(w)));
-            p = (p & ~size_t(63)) + 64;
+    // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
+    // zeros), so that a walk steps over what lies between two bytes of the text at once.
+    void markRemoved(size_t a, size_t e) {
+        // Only the new bytes are cleared: what lies inside a run is never read.
+        std::memset(b_ + a, 0, e - a);
+        if (a > 0 && b_[a - 1] == 2)
+            a -= runLength(a - 6);
+        else
+            while (a > 0 && b_[a - 1] == 0)
+                --a;
+        if (e < n_ && b_[e] == 1)
+            e += runLength(e + 1);
+        else
+            while (e < n_ && b_[e] == 0)
+                ++e;
+        if (e - a >= kLongRun) {
+            b_[a] = 1;
+            setRunLength(a + 1, e - a);
+            setRunLength(e - 6, e - a);
+            b_[e - 1] = 2;
         }
-        return n_;
     }
-    // The last byte before p that is not gone (kNone for none).
-    size_t prevAlive(size_t p) const {
-        while (p > 0) {
-            const size_t q = p - 1;
-            const uint64_t mask = (q & 63) == 63 ? ~uint64_t(0) : (uint64_t(1) << ((q & 63) + 1)) - 1;
-            const uint64_t w = ~dead_[q >> 6] & mask;
-            if (w)
-                return (q & ~size_t(63)) + size_t(63 - __builtin_clzll(w));
-            p = q & ~size_t(63);
-        }
-        return kNone;
-    }
-    // The bytes not gone in [x, y).
-    std::string alive(size_t x, size_t y) const {
-        std::string out;
-        for (size_t p = nextAlive(x); p < y; p = nextAlive(p + 1))
-            out += b_[p];
-        return out;
-    }
-    // Whether the bytes not gone from p on, within the line, begin with t; `end` is set after the
-    // last of them.
-    bool aliveStartsWith(size_t p, View t, size_t *end = nullptr) const {
-        size_t k = 0;
-        for (p = nextAlive(p); k < t.size(); p = nextAlive(p + 1), ++k)
-            if (p >= n_ || b_[p] != t[k])
-                return false;
-        if (end)
-            *end = prevAlive(p) + 1;
-        return true;
-    }
-
-    // Whether the place i of the word (a place found at the start) still holds it.
-    bool holds(Tokens &t, size_t i) const { return allAlive(t.at[i], t.text.size()); }
-    // The first index at or after i whose place still holds the word.
-    size_t nextIndex(Tokens &t, size_t i) const {
-        size_t r = i;
-        while (r < t.at.size() && t.next[r] != r)
-            r = t.next[r];
-        while (r < t.at.size() && !holds(t, r)) {
-            t.next[r] = uint32_t(r + 1);
-            r = r + 1;
-            while (r < t.at.size() && t.next[r] != r)
-                r = t.next[r];
-        }
-        for (size_t k = i; k < r && k < t.at.size();) {  // shortens the path walked
-            const size_t following = t.next[k];
-            t.next[k] = uint32_t(r);
-            k = following;
-        }
-        return r;
-    }
-    // The last index before i whose place still holds the word (kNone for none), as index + 1.
-    size_t prevIndex(Tokens &t, size_t i) const {
-        size_t r = i;  // candidates are r - 1
-        while (r > 0 && t.prev[r] != r)
-            r = t.prev[r];
-        while (r > 0 && !holds(t, r - 1)) {
-            t.prev[r] = uint32_t(r - 1);
-            r = r - 1;
-            while (r > 0 && t.prev[r] != r)
-                r = t.prev[r];
-        }
-        for (size_t k = i; k > r;) {
-            const size_t following = t.prev[k];
-            t.prev[k] = uint32_t(r);
-            k = following;
-        }
-        return r;
-    }
-    bool madeHolds(const Tokens &t, size_t p) const { return !isDead(p) && aliveStartsWith(p, t.text); }
-    // The first place of the word in [x, y) (kNone for none).
-    size_t firstIn(Tokens &t, size_t x, size_t y) {
-        size_t best = kNone;
-        const size_t i = nextIndex(t, size_t(std::lower_bound(t.at.begin(), t.at.end(), x) - t.at.begin()));
-        if (i < t.at.size() && t.at[i] < y)
-            best = t.at[i];
-        for (auto it = t.made.lower_bound(x); it != t.made.end() && *it < std::min(y, best);) {
-            if (madeHolds(t, *it))
-                return *it;
-            it = t.made.erase(it);
-        }
-        return best;
-    }
-    // The places of the word in [x, y), last first, until `each` says stop.
-    template <typename Each>
-    void eachBackwards(Tokens &t, size_t x, size_t y, Each each) {
-        std::vector<size_t> made;
-        for (auto it = t.made.lower_bound(x); it != t.made.end() && *it < y; ++it)
-            if (madeHolds(t, *it))
-                made.push_back(*it);
-        size_t r = prevIndex(t, size_t(std::lower_bound(t.at.begin(), t.at.end(), y) - t.at.begin()));
-        for (;;) {
-            const size_t found = r > 0 && t.at[r - 1] >= x ? t.at[r - 1] : kNone;
-            const size_t other = made.empty() ? kNone : made.back();
-            if (found == kNone && other == kNone)
-                return;
-            size_t p;
-            if (other == kNone || (found != kNone && found > other)) {
-                p = found;
-                r = prevIndex(t, r - 1);
-            } else {
-                p = other;
-                made.pop_back();
+    size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
+        for (size_t x = from; x < to;) {
+            if (!content(x)) {
+                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                continue;
             }
-            if (!each(p))
-                return;
+            size_t y = x + 1;
+            while (y < to && content(y))
+                ++y;
+            std::memmove(out + w, b_ + x, y - x);
+            w += y - x;
+            x = y;
         }
+        return w;
     }
-    // Whether a word made where pieces met starts in [x, y).
-    bool madeAcross(const Tokens &t, size_t x, size_t y) const {
-        const auto it = t.made.lower_bound(x);
-        return it != t.made.end() && *it < y;
-    }
-    size_t endOfToken(const Tokens &t, size_t p) const {
-        if (allAlive(p, t.text.size()))
-            return p + t.text.size();
-        size_t end = p;
-        aliveStartsWith(p, t.text, &end);
-        return end;
-    }
-
-    Hull hullOf(Id line) const {
-        if (line == kNone)
-            return {};
-        if (const auto h = hull_.find(line); h != hull_.end())
-            return h->second;
-        return {line, endOfLine(line), true};
-    }
-    // The layout's line ends and lines, remembered: finding them means a search of the line, and
-    // a long line is looked at again on every call.
-    size_t endOfLine(Id line) const {
-        if (const auto known = spans_.find(line); known != spans_.end())
-            return known->second;
-        const size_t end = layout_.endOf(line);
-        spans_.emplace(line, end);
-        return end;
-    }
-    Id lineAt(size_t p) const {
-        if (auto it = spans_.upper_bound(p); it != spans_.begin()) {
-            --it;
-            if (p <= it->second)
-                return it->first;
-        }
-        const Id line = layout_.lineAt(p);
-        endOfLine(line);
-        return line;
-    }
-    void setHull(Id line, Hull h) {
-        const Hull old = hullOf(line);
-        if (const auto o = byStart_.find(old.s); old.any && o != byStart_.end() && o->second == line)
-            byStart_.erase(o);
-        hull_[line] = h;
-        if (h.any)
-            byStart_[h.s] = line;
-    }
-    // The line that holds the byte at p now.
-    Id lineOf(size_t p) const {
-        if (auto it = byStart_.upper_bound(p); it != byStart_.begin()) {
-            --it;
-            const Hull h = hullOf(it->second);
-            if (h.any && p >= h.s && p < h.e)
-                return it->second;
-        }
-        return lineAt(p);
-    }
-
-    // The first PAT of a line, and the first word of the kind after it (kNone for none).
-    size_t firstPat(Id line) {
-        const Hull h = hullOf(line);
-        return h.any ? firstIn(tokens_[0], h.s, h.e) : kNone;
-    }
-    size_t wordAfter(Id line, size_t pat, int kind) {
-        return pat == kNone ? kNone : firstIn(tokens_[1 + kind], pat, hullOf(line).e);
-    }
-    PatchKind kindOf(Id line) {
-        const size_t pat = firstPat(line);
-        if (wordAfter(line, pat, 0) != kNone)
-            return PatchKind::Inserted;
-        if (wordAfter(line, pat, 1) != kNone)
-            return PatchKind::Removed;
-        return PatchKind::None;
-    }
-    std::string patchText(Id line, int kind) {
-        const size_t pat = firstPat(line);
-        const size_t word = wordAfter(line, pat, kind);
-        return alive(pat, endOfToken(tokens_[1 + kind], word));
-    }
-
-    // Every PAT's text of each kind, hashed, as the text stands at the start.
-    void buildIndex() {
-        const Tokens &pats = tokens_[0];
-        std::vector<std::pair<size_t, uint64_t>> hashes;  // position, hash of the line up to it
-        std::vector<size_t> wanted;
-        size_t i = 0;
-        while (i < pats.at.size()) {
-            const Id line = lineAt(pats.at[i]);
-            const size_t end = endOfLine(line);
-            size_t j = i;
-            while (j < pats.at.size() && pats.at[j] < end)
-                ++j;
-            // The PATs i..j-1 share the line; each one's text of a kind ends with the first word
-            // of that kind at or after it.
-            wanted.clear();
-            std::vector<std::array<size_t, 2>> ends(j - i, {kNone, kNone});
-            for (int k = 0; k < 2; ++k) {
-                const auto &w = tokens_[1 + k].at;
-                for (size_t p = i; p < j; ++p) {
-                    const auto it = std::lower_bound(w.begin(), w.end(), pats.at[p]);
-                    if (it != w.end() && *it < end)
-                        ends[p - i][k] = *it + kWords[k].size();
-                }
-            }
-            for (size_t p = i; p < j; ++p) {
-                wanted.push_back(pats.at[p]);
-                for (size_t e : ends[p - i])
-                    if (e != kNone)
-                        wanted.push_back(e);
-            }
-            std::sort(wanted.begin(), wanted.end());
-            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-            hashes.clear();
-            uint64_t h = 0;
-            size_t at = line;
-            for (size_t want : wanted) {
-                for (; at < want; ++at)
-                    h = hashStep(h, b_[at]);
-                hashes.emplace_back(want, h);
-            }
-            auto hashAt = [&](size_t p) {
-                return std::lower_bound(hashes.begin(), hashes.end(), std::make_pair(p, uint64_t(0)))->second;
-            };
-            for (size_t p = i; p < j; ++p)
-                for (int k = 0; k < 2; ++k)
-                    if (const size_t e = ends[p - i][k]; e != kNone) {
-                        const size_t q = pats.at[p];
-                        const uint64_t hq = mulMod(hashAt(q), power(hashBase(), e - q));
-                        index_[k].emplace_back(indexKey(subMod(hashAt(e), hq), e - q), q);
-                    }
-            i = j;
-            const PatchKind kind = kindOf(line);
-            kind_[line] = kind;
-            if (kind != PatchKind::None)
-                kindLines(kind).first.push_back(line);
-        }
-        for (auto &idx : index_)
-            std::sort(idx.begin(), idx.end());
-    }
-
-    // The places where the text of the kind stands now, in text order.
-    std::vector<size_t> occurrences(int kind, const std::string &t) {
-        std::vector<size_t> out;
-        if (t.empty())
-            return out;
+    // The hash and the length of the text from `from` to `last`, both bytes of the text.
+    uint64_t hashOf(size_t from, size_t last, size_t &length) const {
         uint64_t h = 0;
-        for (char c : t)
-            h = hashStep(h, c);
-        const uint64_t key = indexKey(h, t.size());
-        std::vector<size_t> candidates;
-        auto &idx = index_[kind];
-        for (auto it = std::lower_bound(idx.begin(), idx.end(), std::make_pair(key, size_t(0))); it != idx.end() && it->first == key; ++it)
-            candidates.push_back(it->second);
-        rehashUnsure(kind);
-        for (auto [it, last] = rehashed_[kind].equal_range(key); it != last; ++it)
-            candidates.push_back(it->second);
-        for (auto it = checked_[kind].begin(); it != checked_[kind].end();) {
-            if (isDead(*it)) {
-                it = checked_[kind].erase(it);
-            } else {
-                candidates.push_back(*it);
-                ++it;
-            }
-        }
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (size_t q : candidates)
-            if (!isDead(q) && aliveStartsWith(q, t))
-                out.push_back(q);
-        return out;
-    }
-
-    // Hashes the text of the kind that each PAT whose text may have changed holds now, into the
-    // second index, so that it is looked at again only when its text changes again. The PATs
-    // whose texts end with the same word are hashed in one walk back from that word's end. The
-    // walk may take a few dozen bytes for each of them: a text longer than that (one that grows
-    // with every call) is instead looked at on every lookup, which costs a compare of its first
-    // bytes.
-    void rehashUnsure(int kind) {
-        if (unsure_[kind].empty())
-            return;
-        std::map<size_t, std::vector<size_t>> byEnd;  // end of the text -> its PATs
-        for (size_t q : unsure_[kind]) {
-            if (isDead(q))
-                continue;
-            const Id line = lineOf(q);
-            if (line == kNone)
-                continue;
-            const size_t word = firstIn(tokens_[1 + kind], q, hullOf(line).e);
-            if (word != kNone)
-                byEnd[endOfToken(tokens_[1 + kind], word)].push_back(q);
-        }
-        unsure_[kind].clear();
-        for (auto &[end, pats] : byEnd) {
-            std::sort(pats.begin(), pats.end());
-            uint64_t h = 0, weight = 1;
-            size_t length = 0;
-            const size_t budget = 64 * pats.size() + 256;
-            auto next = pats.rbegin();
-            for (size_t p = prevAlive(end); p != kNone && next != pats.rend() && length < budget;
-                 p = p > 0 ? prevAlive(p) : kNone) {
-                h = addMod(h, mulMod(uint64_t(static_cast<unsigned char>(b_[p])) + 1, weight));
-                weight = mulMod(weight, hashBase());
+        length = 0;
+        for (size_t x = from; x <= last;) {
+            if (content(x)) {
+                h = hashStep(h, b_[x]);
                 ++length;
-                for (; next != pats.rend() && *next >= p; ++next)
-                    if (*next == p)
-                        rehashed_[kind].emplace(indexKey(h, length), p);
+                ++x;
+            } else {
+                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
             }
-            for (; next != pats.rend(); ++next)
-                checked_[kind].insert(*next);
         }
+        return h;
+    }
+    // The first PAT of the text at or after x, before end.
+    size_t findPat(size_t x, size_t end) const {
+        size_t p[3] = {kNoPos, kNoPos, kNoPos};
+        for (x = nextContent(x, end); x < end; x = nextContent(x + 1, end)) {
+            p[0] = p[1];
+            p[1] = p[2];
+            p[2] = x;
+            if (p[0] != kNoPos && b_[p[0]] == 'P' && b_[p[1]] == 'A' && b_[p[2]] == 'T')
+                return p[0];
+        }
+        return kNoPos;
     }
 
-    // Marks each text at the places as gone.
-    void removeAt(const std::vector<size_t> &at, size_t length, size_t lineStart, std::vector<Joint> &joints) {
-        for (size_t q : at) {
-            // `length` bytes not gone, from q on
-            size_t end = q;
-            for (size_t k = 0; k < length; ++k)
-                end = nextAlive(end) + 1;
-            markDead(q, end);
-            joints.push_back({q, end, lineStart});
+    // --- Groups and words ---
+
+    uint32_t root(uint32_t g) const {
+        while (groups_[g].parent != g) {
+            groups_[g].parent = groups_[groups_[g].parent].parent;
+            g = groups_[g].parent;
         }
+        return g;
+    }
+    uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
+    uint32_t aliveForward(uint32_t w) const {
+        while (w != kNil && !words_[w].alive)
+            w = words_[w].next;
+        return w;
+    }
+    uint32_t aliveBack(uint32_t w) const {
+        while (w != kNil && !words_[w].alive)
+            w = words_[w].prev;
+        return w;
+    }
+    uint8_t kindOf(const Group &g) const {
+        if (g.firstPat == kNoPos)
+            return 0;
+        if (g.lastIns != kNil && words_[g.lastIns].pos > g.firstPat)
+            return kIns;
+        if (g.lastRem != kNil && words_[g.lastRem].pos > g.firstPat)
+            return kRem;
+        return 0;
     }
 
-    // Where pieces met: the words made across the meeting are noted, and every PAT before it whose
-    // text of a kind may now run across it is looked at on every lookup.
-    void settle(std::vector<Joint> &joints) {
-        for (const Joint &j : joints) {
-            // Up to nine bytes before the meeting, within the line.
-            std::vector<size_t> before;
-            for (size_t p = prevAlive(j.x); p != kNone && p >= j.s && before.size() < 9 && b_[p] != '\r'; p = prevAlive(p))
-                before.push_back(p);
-            for (size_t k = 0; k < before.size(); ++k) {
-                const size_t p = before[k];  // k + 1 bytes of it stand before the meeting
-                for (int t = 0; t < 3; ++t) {
-                    Tokens &tok = tokens_[t];
-                    if (tok.text.size() > k + 1 && !allAlive(p, tok.text.size()) && aliveStartsWith(p, tok.text)) {
-                        tok.made.insert(p);
-                        if (t == 0) {
-                            unsure_[0].insert(p);
-                            unsure_[1].insert(p);
-                        }
-                    }
+    // --- The index: the words by the hash of each of their two spans ---
+
+    static uint64_t keyOf(uint8_t kind, int which, uint64_t hash, size_t length) {
+        uint64_t k = hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind * 2 + which) << 59);
+        k ^= k >> 29;
+        return k | 1;
+    }
+    size_t slotOf(uint64_t key, bool add) {
+        if (add && (used_ + 1) * 2 > table_.size())
+            grow();
+        const size_t mask = table_.size() - 1;
+        for (size_t i = (key * 0xD6E8FEB86659FD93ULL) >> 20 & mask;; i = (i + 1) & mask) {
+            if (table_[i].first == key)
+                return i;
+            if (table_[i].first == 0) {
+                if (!add)
+                    return kNoPos;
+                table_[i] = {key, kNil};
+                ++used_;
+                return i;
+            }
+        }
+    }
+    void grow() {
+        std::vector<std::pair<uint64_t, uint32_t>> old(std::max<size_t>(64, table_.size() * 2));
+        old.swap(table_);
+        used_ = 0;
+        for (const auto &slot : old)
+            if (slot.first != 0)
+                table_[slotOf(slot.first, true)].second = slot.second;
+    }
+    void index(uint32_t w, int which) {
+        Word &word = words_[w];
+        const size_t s = slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), true);
+        const uint32_t head = table_[s].second;
+        word.chainPrev[which] = kNil;
+        word.chainNext[which] = head;
+        if (head != kNil)
+            words_[head].chainPrev[which] = w;
+        table_[s].second = w;
+        word.indexed[which] = true;
+    }
+    void unindex(uint32_t w, int which) {
+        Word &word = words_[w];
+        if (!word.indexed[which])
+            return;
+        word.indexed[which] = false;
+        if (word.chainNext[which] != kNil)
+            words_[word.chainNext[which]].chainPrev[which] = word.chainPrev[which];
+        if (word.chainPrev[which] != kNil)
+            words_[word.chainPrev[which]].chainNext[which] = word.chainNext[which];
+        else
+            table_[slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), false)].second = word.chainNext[which];
+    }
+
+    // The last two PATs before the word in its stretch (back to the word of its kind before it,
+    // or any word before a REMOVED) and the hashes of the text from each to its end.
+    void refresh(uint32_t w) {
+        unindex(w, 0);
+        unindex(w, 1);
+        Word &word = words_[w];
+        const Group &group = groups_[groupOf(w)];
+        const size_t begin = group.firstOff;
+        word.start[0] = word.start[1] = kNoPos;
+        // No PAT stands before the group's first: the walk back stops there.
+        if (group.firstPat == kNoPos || group.firstPat > word.pos)
+            return;
+        uint64_t window = 0;
+        int count = 0;
+        for (size_t x = word.pos;;) {
+            const size_t y = prevContent(x, begin);
+            if (y == kNoPos)
+                break;
+            window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[y])) << 56);
+            ++count;
+            if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
+                break;
+            if (count >= 3 && (window >> 40) == kPatBits) {
+                if (word.start[0] == kNoPos) {
+                    word.start[0] = y;
+                } else {
+                    word.start[1] = y;
+                    break;
                 }
             }
-            // The line's end: only a word of a kind that ends after the meeting, within the line,
-            // can make a PAT's text of that kind run across it.
-            const Id line = lineOf(j.s);
-            const size_t lineEnd = line == kNone ? n_ : hullOf(line).e;
-            const size_t near = before.empty() ? j.x : before.back();
-            for (int k = 0; k < 2; ++k) {
-                // The last word of the kind wholly before the meeting: the PATs after it.
-                Tokens &w = tokens_[1 + k];
-                if (firstIn(w, near, lineEnd) == kNone && !madeAcross(w, near, j.x))
-                    continue;
-                size_t from = j.s;
-                eachBackwards(w, j.s, j.x, [&](size_t p) {
-                    if (endOfToken(w, p) <= j.x) {
-                        from = p + 1;
-                        return false;
-                    }
-                    return true;
-                });
-                eachBackwards(tokens_[0], from, j.x, [&](size_t p) {
-                    unsure_[k].insert(p);
-                    return true;
-                });
+            if (y <= group.firstPat)
+                break;
+            x = y;
+        }
+        if (word.start[0] == kNoPos)
+            return;
+        // One walk hashes both spans.
+        const size_t from = word.start[1] != kNoPos ? word.start[1] : word.start[0];
+        uint64_t h = 0;
+        size_t length = 0;
+        for (size_t x = from; x <= word.last;) {
+            if (x == word.start[0] && from != x) {
+                word.hash[1] = h;
+                word.length[1] = length;
+                h = 0;
+                length = 0;
+            }
+            if (content(x)) {
+                h = hashStep(h, b_[x]);
+                ++length;
+                ++x;
+            } else {
+                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
             }
         }
-        joints.clear();
+        word.hash[0] = h;
+        word.length[0] = length;
+        if (word.start[1] != kNoPos) {
+            // The longer span: its part before the last PAT, then the shorter span.
+            uint64_t scale = 1;
+            for (size_t e = word.length[0], base = hashBase(); e; e >>= 1, base = mulMod(base, base))
+                if (e & 1)
+                    scale = mulMod(scale, base);
+            word.hash[1] = addMod(mulMod(word.hash[1], scale), word.hash[0]);
+            word.length[1] += word.length[0];
+        }
+        index(w, 0);
+        if (word.start[1] != kNoPos)
+            index(w, 1);
     }
 
-    struct KindLines {
-        std::vector<Id> first;
-        std::set<Id> since;
-    };
-    KindLines &kindLines(PatchKind kind) { return kind == PatchKind::Inserted ? inserted_ : removed_; }
-    PatchKind storedKind(Id line) const {
-        const auto k = kind_.find(line);
-        return k == kind_.end() ? PatchKind::None : k->second;
+    void link(uint32_t w, uint32_t before, uint32_t after) {
+        words_[w].prev = before;
+        words_[w].next = after;
+        if (before != kNil)
+            words_[before].next = w;
+        else
+            head_ = w;
+        if (after != kNil)
+            words_[after].prev = w;
+        else
+            tail_ = w;
     }
-    // The last line of the kind, if any.
-    std::optional<Id> lastOf(PatchKind kind) {
-        KindLines &k = kindLines(kind);
-        while (!k.first.empty() && storedKind(k.first.back()) != kind)
-            k.first.pop_back();
-        while (!k.since.empty() && storedKind(*k.since.rbegin()) != kind)
-            k.since.erase(std::prev(k.since.end()));
-        std::optional<Id> last;
-        if (!k.first.empty())
-            last = k.first.back();
-        if (!k.since.empty() && (!last || *k.since.rbegin() > *last))
-            last = *k.since.rbegin();
-        return last;
+    void kill(uint32_t w) {
+        Word &word = words_[w];
+        unindex(w, 0);
+        unindex(w, 1);
+        word.alive = false;
+        if (word.prev != kNil)
+            words_[word.prev].next = word.next;
+        else
+            head_ = word.next;
+        if (word.next != kNil)
+            words_[word.next].prev = word.prev;
+        else
+            tail_ = word.prev;
+    }
+    // The group's first word and its last INSERTED and REMOVED, after words of it went.
+    void fixEnds(uint32_t g) {
+        Group &group = groups_[g];
+        auto inGroup = [&](uint32_t w) { return w != kNil && groupOf(w) == g; };
+        if (group.firstWord != kNil && !words_[group.firstWord].alive) {
+            const uint32_t w = aliveForward(group.firstWord);
+            group.firstWord = inGroup(w) ? w : kNil;
+        }
+        for (uint32_t *lastOf : {&group.lastIns, &group.lastRem}) {
+            if (*lastOf == kNil || words_[*lastOf].alive)
+                continue;
+            const uint8_t kind = words_[*lastOf].kind;
+            uint32_t w = aliveBack(*lastOf);
+            while (inGroup(w) && words_[w].kind != kind)
+                w = words_[w].prev;
+            *lastOf = inGroup(w) ? w : kNil;
+        }
+    }
+    // A word of the group that formed at `pos`..`last`, before the word `after` (kNil: the end).
+    uint32_t addWord(uint32_t g, uint8_t kind, size_t pos, size_t last, uint32_t after) {
+        Word word;
+        word.pos = pos;
+        word.last = last;
+        word.kind = kind;
+        word.group = g;
+        words_.push_back(word);
+        const auto w = uint32_t(words_.size() - 1);
+        link(w, after != kNil ? words_[after].prev : tail_, after);
+        Group &group = groups_[g];
+        if (group.firstWord == kNil || words_[group.firstWord].pos > pos)
+            group.firstWord = w;
+        uint32_t &lastOf = kind == kIns ? group.lastIns : group.lastRem;
+        if (lastOf == kNil || words_[lastOf].pos < pos)
+            lastOf = w;
+        return w;
+    }
+
+    // The first word after `pos` (in group g or a later one); kNil when there is none. Only a
+    // word that forms where two pieces meet needs it.
+    uint32_t firstWordAfter(uint32_t g, size_t pos) const {
+        uint32_t w = groups_[g].firstWord;
+        for (uint32_t x = groups_[g].next; w == kNil && x != kNil; x = groups_[x].next)
+            w = groups_[x].firstWord;
+        while (w != kNil && words_[w].pos < pos)
+            w = words_[w].next;
+        return w;
+    }
+
+    // Where two pieces of group g meet (the text's byte `left` before, `right` after; kNoPos and
+    // the end when there is none): the words that form across it are added before `after`, the
+    // first word after it. Gives the first PAT that forms across it (or kNoPos).
+    size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
+        firstNew = kNil;
+        const Group &group = groups_[g];
+        if (left == kNoPos || right >= group.endOff)
+            return kNoPos;
+        size_t at[14];
+        char c[14];
+        int m = 0;
+        for (size_t x = left; m < 7 && x != kNoPos; x = prevContent(x, group.firstOff))
+            at[m++] = x;
+        std::reverse(at, at + m);
+        int k = m;
+        for (size_t x = right; k < 14 && x < group.endOff; x = nextContent(x + 1, group.endOff))
+            at[k++] = x;
+        for (int i = 0; i < k; ++i)
+            c[i] = b_[at[i]];
+        size_t pat = kNoPos;
+        for (int i = 0; i < m; ++i)
+            for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")}) {
+                const int len = int(word.size());
+                if (i + len <= m || i + len > k || std::memcmp(c + i, word.data(), size_t(len)) != 0)
+                    continue;
+                if (len == 3) {
+                    if (pat == kNoPos)
+                        pat = at[i];
+                    continue;
+                }
+                if (after == kNil)
+                    after = firstWordAfter(g, at[i]);
+                const uint32_t w = addWord(g, len == 8 ? kIns : kRem, at[i], at[i + len - 1], after);
+                if (firstNew == kNil)
+                    firstNew = w;
+            }
+        return pat;
+    }
+    // The words after a meeting at `right` whose spans may reach over it get their spans again,
+    // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
+    void refreshAfter(uint32_t g, uint32_t w, size_t right) {
+        size_t pats[2] = {kNoPos, kNoPos};
+        auto note = [&](size_t p) {
+            if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
+                (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
+        };
+        for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next, first = false) {
+            if (first || words_[w].kind == kIns)
+                refresh(w);
+            note(words_[w].start[0]);
+            note(words_[w].start[1]);
+            if (words_[w].kind == kIns || pats[1] != kNoPos)
+                return;
+        }
+    }
+
+    // --- Building the groups ---
+
+    void build(const std::vector<PatchWord> &found) {
+        size_t f = 0;
+        uint32_t index = 0;
+        for (auto line = layout_.first(); line != Layout::kNone; ++index) {
+            const size_t end = layout_.endOf(line);
+            const auto next = layout_.next(line);
+            if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
+                inPlace_ = false;  // a CR alone: the new line end would take a byte more
+            while (f < found.size() && found[f].at < line)
+                ++f;
+            size_t firstPat = kNoPos;
+            uint32_t g = kNil;
+            for (; f < found.size() && found[f].at < end; ++f) {
+                const unsigned kind = found[f].kind;
+                if (kind == 0 || kind == 4) {
+                    if (firstPat == kNoPos)
+                        firstPat = found[f].at;
+                    continue;
+                }
+                if (kind != kIns && kind != kRem)
+                    continue;
+                if (g == kNil) {
+                    Group group;
+                    group.firstLine = group.lastLine = group.pos = index;
+                    group.firstOff = line;
+                    group.endOff = end;
+                    group.prev = lastGroup_;
+                    group.parent = uint32_t(groups_.size());
+                    groups_.push_back(group);
+                    g = uint32_t(groups_.size() - 1);
+                    if (lastGroup_ != kNil)
+                        groups_[lastGroup_].next = g;
+                    else
+                        firstGroup_ = g;
+                    lastGroup_ = g;
+                }
+                Word word;
+                word.pos = found[f].at;
+                word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
+                word.kind = uint8_t(kind);
+                word.group = g;
+                words_.push_back(word);
+                const auto w = uint32_t(words_.size() - 1);
+                link(w, tail_, kNil);
+                Group &group = groups_[g];
+                if (group.firstWord == kNil)
+                    group.firstWord = w;
+                (kind == kIns ? group.lastIns : group.lastRem) = w;
+            }
+            if (g != kNil)
+                groups_[g].firstPat = firstPat;
+            line = next;
+        }
+        lineCount_ = index;
+        for (uint32_t w = 0; w < words_.size(); ++w)
+            refresh(w);
+        for (uint32_t g = 0; g < groups_.size(); ++g)
+            push(g);
+    }
+
+    // --- The calls ---
+
+    using Heap = std::priority_queue<std::pair<uint32_t, uint32_t>>;  // (first line, group)
+    void push(uint32_t g) {
+        g = root(g);
+        const uint8_t kind = kindOf(groups_[g]);
+        if (kind == kIns)
+            ins_.push({groups_[g].firstLine, g});
+        else if (kind == kRem)
+            rem_.push({groups_[g].firstLine, g});
+    }
+    uint32_t top(Heap &heap, uint8_t kind) const {
+        while (!heap.empty()) {
+            const auto [line, g] = heap.top();
+            const Group &group = groups_[g];
+            if (group.parent == g && group.firstLine == line && kindOf(group) == kind)
+                return g;
+            heap.pop();
+        }
+        return kNil;
+    }
+
+    // The text group g gives of its kind.
+    Text textOf(uint32_t g, uint8_t kind) const {
+        const Group &group = groups_[g];
+        uint32_t e = group.firstWord;
+        while (words_[e].pos < group.firstPat || (kind == kIns && words_[e].kind != kIns))
+            e = words_[e].next;
+        const Word &word = words_[e];
+        Text t;
+        t.kind = kind;
+        t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
+        t.hash = word.hash[t.which];
+        t.length = word.length[t.which];
+        const size_t anchor = word.start[t.which];
+        for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
+            t.prefix += b_[x];
+        return t;
+    }
+    // Every occurrence of the text, in text order; only those of group `only` when given.
+    std::vector<Occurrence> occurrences(const Text &t, uint32_t only = kNil) {
+        std::vector<Occurrence> found;
+        if (t.kind == 0)
+            return found;
+        const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
+        if (s == kNoPos)
+            return found;
+        for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
+            const Word &word = words_[c];
+            if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
+                continue;
+            const uint32_t g = groupOf(c);
+            if (only != kNil && g != only)
+                continue;
+            size_t start = word.start[t.which];
+            bool same = true;
+            for (size_t i = t.prefix.size(); same && i-- > 0;) {
+                start = prevContent(start, groups_[g].firstOff);
+                same = start != kNoPos && b_[start] == t.prefix[i];
+            }
+            if (same)
+                found.push_back({g, start, c});
+        }
+        std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
+        return found;
+    }
+    // Removes the occurrences of one group (in text order), then mends what the removal changed.
+    void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
+        struct Gap {
+            size_t start, end;
+            uint32_t before;
+        };
+        std::vector<Gap> gaps;
+        bool firstPatGone = false;
+        size_t firstPatGap = 0;
+        for (const Occurrence *o = from; o != to; ++o) {
+            const Word &end = words_[o->word];
+            if (!end.alive || !content(o->start))
+                continue;
+            const size_t e = end.last + 1;
+            uint32_t w = o->word;
+            while (w != kNil && words_[w].pos >= o->start) {
+                const uint32_t p = words_[w].prev;
+                kill(w);
+                w = p;
+            }
+            if (!firstPatGone && groups_[g].firstPat >= o->start && groups_[g].firstPat < e) {
+                firstPatGone = true;
+                firstPatGap = gaps.size();
+            }
+            gaps.push_back({o->start, e, o->word});
+            markRemoved(o->start, e);
+        }
+        if (gaps.empty())
+            return;
+        fixEnds(g);
+        Group &group = groups_[g];
+        if (firstPatGone) {
+            const size_t left = prevContent(gaps[firstPatGap].start, group.firstOff);
+            const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
+            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : group.firstOff, group.endOff);
+        }
+        size_t lastLeft = kNoPos, lastRight = kNoPos;
+        for (const Gap &gap : gaps) {
+            const size_t left = prevContent(gap.start, groups_[g].firstOff);
+            const size_t right = nextContent(gap.end, groups_[g].endOff);
+            if (left == lastLeft && right == lastRight)
+                continue;
+            lastLeft = left;
+            lastRight = right;
+            uint32_t after = aliveForward(words_[gap.before].next);
+            uint32_t added = kNil;
+            meet(g, left, right, after, added);
+            if (after != kNil && groupOf(after) != g)
+                after = kNil;
+            refreshAfter(g, added != kNil ? added : after, right);
+        }
+        push(g);
+    }
+
+    // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
+    // before it).
+    void join(uint32_t g, uint32_t upper) {
+        Group &lower = groups_[g];
+        const size_t right = nextContent(lower.firstOff, lower.endOff);
+        const uint32_t firstWord = lower.firstWord;
+        uint32_t into = g;
+        size_t upperPat = kNoPos;
+        const size_t oldFirstOff = lower.firstOff;
+        size_t separator = 0;
+        if (upper == kNil) {
+            const auto line = layout_.before(lower.firstOff);
+            separator = layout_.endOf(line);
+            upperPat = findPat(line, separator);
+            lower.firstOff = line;
+            --lower.firstLine;
+        } else {
+            Group &up = groups_[upper];
+            separator = up.endOff;
+            upperPat = up.firstPat;
+            up.lastLine = lower.lastLine;
+            up.endOff = lower.endOff;
+            up.next = lower.next;
+            if (lower.next != kNil)
+                groups_[lower.next].prev = upper;
+            else
+                lastGroup_ = upper;
+            if (up.firstWord == kNil)
+                up.firstWord = lower.firstWord;
+            if (lower.lastIns != kNil)
+                up.lastIns = lower.lastIns;
+            if (lower.lastRem != kNil)
+                up.lastRem = lower.lastRem;
+            lower.parent = upper;
+            into = upper;
+        }
+        Group &group = groups_[into];
+        // The line end between the two is inside the group now: it joins the runs beside it.
+        markRemoved(separator, oldFirstOff);
+        const size_t lowerPat = groups_[g].firstPat;
+        uint32_t added = kNil;
+        size_t meetPat = kNoPos;
+        if (right < group.endOff) {
+            const size_t left = prevContent(right, group.firstOff);
+            if (left != kNoPos)
+                meetPat = meet(into, left, right, kNil, added);
+        }
+        group.firstPat = upperPat != kNoPos ? upperPat : meetPat != kNoPos ? meetPat : lowerPat;
+        if (right < group.endOff)
+            refreshAfter(into, added != kNil ? added : firstWord, right);
+    }
+
+    bool removeOnce(uint32_t call) {
+        const uint32_t gi = top(ins_, kIns), gr = top(rem_, kRem);
+        if (gi == kNil && gr == kNil)
+            return false;
+        const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
+        const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
+        const std::vector<Occurrence> insFound = occurrences(ins);
+        const std::vector<Occurrence> remFound = occurrences(rem);
+        std::vector<uint32_t> moving;
+        uint32_t first = kNil;  // the group at the first place, when it loses the inserted-patch text
+        for (size_t i = 0; i < insFound.size();) {
+            size_t j = i;
+            const uint32_t g = insFound[i].group;
+            while (j < insFound.size() && insFound[j].group == g)
+                ++j;
+            removeFrom(g, insFound.data() + i, insFound.data() + j);
+            groups_[g].stamp = call;
+            if (groups_[g].pos == 0)
+                first = g;
+            else
+                moving.push_back(g);
+            i = j;
+        }
+        for (size_t i = 0; i < remFound.size();) {
+            size_t j = i;
+            const uint32_t g = remFound[i].group;
+            while (j < remFound.size() && remFound[j].group == g)
+                ++j;
+            if (groups_[g].stamp != call) {
+                removeFrom(g, remFound.data() + i, remFound.data() + j);
+                groups_[g].stamp = call;
+                if (groups_[g].pos != 0)
+                    moving.push_back(g);
+            }
+            i = j;
+        }
+        if (first != kNil) {
+            // The first line loses the removed-patch text from what the inserted-patch text left.
+            const std::vector<Occurrence> again = occurrences(rem, first);
+            removeFrom(first, again.data(), again.data() + again.size());
+        }
+        std::sort(moving.begin(), moving.end(), [&](uint32_t a, uint32_t b) { return groups_[a].firstLine < groups_[b].firstLine; });
+        for (const uint32_t g : moving) {
+            Group &group = groups_[g];
+            const uint32_t place = --group.pos;
+            const uint32_t up = group.prev;
+            if (up != kNil && groups_[up].lastLine + 1 == group.firstLine) {
+                if (groups_[up].pos == place)
+                    join(g, up);
+            } else if (group.firstLine - 1 == place) {
+                join(g, kNil);
+            }
+            push(g);
+        }
+        return true;
     }
 
     const Layout &layout_;
-    const char *b_;
+    char *b_;
     size_t n_;
-    std::vector<uint64_t> dead_;
-    Tokens tokens_[3];  // PAT, INSERTED, REMOVED
-    std::vector<std::pair<uint64_t, size_t>> index_[2];  // hashed text of each kind -> its PAT
-    std::set<size_t> unsure_[2];                        // PATs whose text may not be the hashed one
-    std::unordered_multimap<uint64_t, size_t> rehashed_[2];  // their texts hashed since
-    std::set<size_t> checked_[2];  // PATs with a text too long to hash again: looked at every time
-    std::unordered_map<Id, Hull> hull_;
-    std::map<size_t, Id> byStart_;
-    std::unordered_map<Id, PatchKind> kind_;
-    KindLines inserted_, removed_;
-    std::set<Id> changed_;
-    mutable std::map<size_t, size_t> spans_;  // line start -> its end in the layout
+    bool inPlace_ = true;
+    uint32_t lineCount_ = 0;
+    mutable std::vector<Group> groups_;
+    std::vector<Word> words_;
+    uint32_t head_ = kNil, tail_ = kNil;
+    uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
+    std::vector<std::pair<uint64_t, uint32_t>> table_ = std::vector<std::pair<uint64_t, uint32_t>>(64);
+    size_t used_ = 0;
+    mutable Heap ins_, rem_;
 };
 
 // The lines of a table, laid out one after the other with CR LF after each.
 class TableLayout {
 public:
+    using Id = size_t;
+    static constexpr Id kNone = ~Id(0);
     explicit TableLayout(const Lines &text) {
         size_t size = 0;
         for (View l : text.lines)
             size += l.size() + 2;
-        bytes_.reserve(size);
+        bytes.reserve(size);
         for (View l : text.lines) {
-            starts_.push_back(bytes_.size());
-            bytes_.append(l).append("\r\n");
+            starts_.push_back(bytes.size());
+            bytes.append(l).append("\r\n");
         }
     }
-    using Id = size_t;
-    static constexpr Id kNone = ~Id(0);
-    View source() const { return bytes_; }
     Id first() const { return starts_.empty() ? kNone : 0; }
+    Id next(Id line) const { return nextAfterEnd(endOf(line)); }
     Id before(Id line) const {
         const size_t i = index(line);
         return i == 0 ? kNone : starts_[i - 1];
     }
     size_t endOf(Id line) const {
         const size_t i = index(line);
-        return (i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size()) - 2;
+        return (i + 1 < starts_.size() ? starts_[i + 1] : bytes.size()) - 2;
     }
-    Id next(Id line) const {
-        const size_t i = index(line) + 1;
-        return i < starts_.size() ? starts_[i] : kNone;
-    }
-    Id lineAt(size_t p) const { return starts_[size_t(std::upper_bound(starts_.begin(), starts_.end(), p) - starts_.begin()) - 1]; }
-    size_t index(Id line) const { return size_t(std::lower_bound(starts_.begin(), starts_.end(), line) - starts_.begin()); }
+    Id nextAfterEnd(size_t end) const { return end + 2 < bytes.size() ? end + 2 : kNone; }
+    std::string bytes;
 
 private:
-    std::string bytes_;
+    size_t index(Id line) const { return size_t(std::lower_bound(starts_.begin(), starts_.end(), line) - starts_.begin()); }
     std::vector<size_t> starts_;
 };
 
 // The byte pass's output read in place, page headers passed over.
 class TextLayout {
 public:
-    explicit TextLayout(const TextLines &text) : text_(text) {}
     using Id = TextLines::Id;
-    View source() const { return text_.source(); }
+    static constexpr Id kNone = TextLines::kNone;
+    explicit TextLayout(const TextLines &text) : text_(text) {}
     Id first() const { return text_.first(); }
-    Id before(Id line) const { return text_.before(line); }
     Id next(Id line) const { return text_.next(line); }
-    bool isPageHeader(Id line) const { return text_.isPageHeader(line); }
+    Id before(Id line) const { return text_.before(line); }
     size_t endOf(Id line) const { return text_.endOf(line); }
-    Id lineAt(size_t p) const {
-        const View s = text_.source();
-        const void *cr = p > 0 ? ::memrchr(s.data(), '\r', p) : nullptr;
-        return cr ? text_.startAfter(size_t(static_cast<const char *>(cr) - s.data())) : 0;
+    Id nextAfterEnd(size_t end) const {
+        Id line = text_.startAfter(end);
+        while (line != kNone && text_.isPageHeader(line))
+            line = text_.startAfter(text_.endOf(line));
+        return line;
     }
 
 private:
     const TextLines &text_;
 };
 
-template <typename Layout>
-PatchRemoval<Layout> RemoveAll(const Layout &layout, const std::function<void()> &between) {
-    PatchRemoval<Layout> removal(layout);
-    bool first = true;
-    while (!removal.empty()) {
-        if (!first && between)
-            between();
-        first = false;
-        removal.removeOnce();
-    }
-    return removal;
-}
-
-// The one-pass removal's new lines into a table of lines.
-struct TableSink {
-    using Stretches = std::false_type;
-    Lines &text;
-    const TableLayout &layout;
-    size_t index = 0;
-    std::string current;
-    void line(size_t id) {
-        index = layout.index(id);
-        current.clear();
-    }
-    void add(View v) { current.append(v); }
-    void end() {
-        if (text.lines[index] != current)
-            text.lines[index] = current.empty() ? View(kEmptyLine, 0) : text.keep(current);
-    }
-};
-
-// The one-pass removal's new text written over the old one from its start.
-struct InPlaceSink {
-    using Stretches = std::true_type;
-    char *base;
-    size_t used = 0;
-    void line(size_t) {}
-    void add(View v) {
-        if (v.data() != base + used)  // the lines before the first message stay where they are
-            std::memmove(base + used, v.data(), v.size());
-        used += v.size();
-    }
-    void end() {
-        base[used++] = '\r';
-        base[used++] = '\n';
-    }
-};
-
-// One call of the removal on the text in place (the same as RemovePatchOnce), its page headers
-// dropped: the new text is the old one less the texts removed, with the line ends of the lines
-// that give their rest away moved after that rest, so it is written over the old one from the
-// start, each line before anything is written over it. False when the text holds no message, or
-// when a line end is a CR alone before the last line (the byte pass never leaves one).
-bool RemoveOnceInPlace(TextLines &text) {
-    constexpr size_t kNone = TextLines::kNone;
-    const TextLayout layout(text);
-    const View s = layout.source();
-    View ins, rem;
-    for (size_t line = layout.first(), end = 0, previousEnd = kNone; line != kNone; line = layout.next(line)) {
-        if (previousEnd != kNone && line < previousEnd + 2)
-            return false;
-        end = layout.endOf(line);
-        previousEnd = end;
-        const View l = s.substr(line, end - line);
-        if (const PatchKind k = patchKind(l); k == PatchKind::Inserted)
-            ins = patchText(l, k);
-        else if (k == PatchKind::Removed)
-            rem = patchText(l, k);
-    }
-    if (ins.empty() && rem.empty())
-        return false;
-    // The texts are read from the lines that are written over below.
-    const std::string insText(ins), remText(rem);
-    char *b = text.writableData();
-    size_t w = 0;
-    auto find = [&](size_t from, size_t to, const std::string &t) -> size_t {
-        if (t.empty())
-            return kNone;
-        const void *hit = ::memmem(b + from, to - from, t.data(), t.size());
-        return hit ? size_t(static_cast<const char *>(hit) - b) : kNone;
-    };
-    // [from, to) less every occurrence of t, the first at `hit`, written at w.
-    auto removeInto = [&](size_t from, size_t to, const std::string &t, size_t hit) {
-        for (;;) {
-            const size_t stop = hit == kNone ? to : hit;
-            std::memmove(b + w, b + from, stop - from);
-            w += stop - from;
-            if (hit == kNone)
-                return;
-            from = hit + t.size();
-            hit = find(from, to, t);
-        }
-    };
-    const size_t first = layout.first();
-    if (first == kNone)
-        return true;
-    // The first line loses the inserted-patch text, then the removed-patch text from what is left.
-    const size_t firstEnd = layout.endOf(first);
-    removeInto(first, firstEnd, insText, find(first, firstEnd, insText));
-    const size_t kept = w;
-    w = 0;
-    removeInto(0, kept, remText, find(0, kept, remText));
-    for (size_t line = layout.next(first); line != kNone;) {
-        const size_t end = layout.endOf(line), next = layout.next(line);
-        if (const size_t hit = find(line, end, insText); hit != kNone) {
-            removeInto(line, end, insText, hit);  // onto the line before, this one left empty
-            b[w++] = '\r';
-            b[w++] = '\n';
-        } else if (const size_t other = find(line, end, remText); other != kNone) {
-            removeInto(line, end, remText, other);
-            b[w++] = '\r';
-            b[w++] = '\n';
-        } else {
-            b[w++] = '\r';
-            b[w++] = '\n';
-            std::memmove(b + w, b + line, end - line);
-            w += end - line;
-        }
-        line = next;
-    }
-    b[w++] = '\r';
-    b[w++] = '\n';
-    text.rewritten(qsizetype(w));
+// The bytes the removal marks its gaps with never stand in a line the byte pass wrote; a table of
+// lines may hold any.
+bool MarkableText(const Lines &text) {
+    for (View l : text.lines)
+        for (const char c : l)
+            if (static_cast<unsigned char>(c) < 3 || static_cast<unsigned char>(c) >= 128)
+                return false;
     return true;
 }
 
-// The calls one by one that a text needs before the rest can be worked out at once: a line of
-// several messages that one call takes away (a long line of messages whose inserted-patch text is
-// the whole line) is not worth more.
-constexpr int kCallsBeforeSweep = 2;
+// The page header lines dropped from the text, and the words' places moved with what follows
+// them: a group may come to hold the lines around a header, and must not hold the header.
+void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
+    const View s = text.source();
+    std::vector<std::pair<size_t, size_t>> headers;  // [first byte, first byte of the next line)
+    for (const PatchWord &w : words) {
+        if (w.kind != 3)
+            continue;
+        const void *cr = w.at > 0 ? ::memrchr(s.data(), '\r', w.at) : nullptr;
+        const size_t line = cr ? text.startAfter(size_t(static_cast<const char *>(cr) - s.data())) : 0;
+        if (line == TextLines::kNone || (!headers.empty() && headers.back().first == line) || !text.isPageHeader(line))
+            continue;
+        const size_t next = text.startAfter(text.endOf(line));
+        headers.push_back({line, next == TextLines::kNone ? s.size() : next});
+    }
+    if (headers.empty())
+        return;
+    char *b = text.writableData();
+    size_t w = headers.front().first, h = 0, dropped = 0;
+    auto shift = [&](size_t from, size_t to) {
+        std::memmove(b + w, b + from, to - from);
+        w += to - from;
+    };
+    for (size_t i = 0; i < headers.size(); ++i)
+        shift(headers[i].second, i + 1 < headers.size() ? headers[i + 1].first : s.size());
+    std::vector<PatchWord> kept;
+    kept.reserve(words.size());
+    for (const PatchWord &word : words) {
+        while (h < headers.size() && headers[h].second <= word.at)
+            dropped += headers[h].second - headers[h].first, ++h;
+        if (h < headers.size() && word.at >= headers[h].first)
+            continue;
+        kept.push_back({uint64_t(word.at - dropped), word.kind});
+    }
+    words.swap(kept);
+    text.rewritten(qsizetype(w));
+}
 
 }  // namespace
 
 void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
-    for (int calls = 0;; ++calls) {
-        const TableLayout layout(text);
-        if (PatchSweep<TableLayout> sweep(layout); sweep.plan()) {
-            TableSink sink{text, layout, 0, {}};
-            if (sweep.anyMessage())
-                sweep.writeTo(sink);
-            return;
-        }
-        if (calls == kCallsBeforeSweep) {
-            RemoveAll(layout, between).results([&](size_t line, std::string t) {
-                View &l = text.lines[layout.index(line)];
-                l = t.empty() ? View(kEmptyLine, 0) : text.keep(std::move(t));
-            });
-            return;
-        }
-        if (calls > 0 && between)
-            between();
-        RemovePatchOnce(text);
+    if (!MarkableText(text)) {
+        for (bool first = true; RemovePatchOnce(text); first = false)
+            if (!first && between)
+                between();
+        return;
+    }
+    TableLayout layout(text);
+    std::vector<PatchWord> found;
+    FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
+    Removal<TableLayout> removal(layout, layout.bytes.data(), layout.bytes.size(), found);
+    removal.run(between);
+    std::string out(layout.bytes.size(), '\0');
+    out.resize(removal.write(out.data()));
+    const View kept = text.keep(std::move(out));
+    for (size_t j = 0, at = 0; j < text.lines.size(); ++j) {
+        const size_t end = kept.find("\r\n", at);
+        text.lines[j] = kept.substr(at, end - at);
+        at = end + 2;
     }
 }
 
 void RemoveAllPatches(TextLines &text, const std::function<void()> &between, const std::vector<PatchWord> *words) {
+    std::vector<PatchWord> found;
+    if (words)
+        found = *words;
+    else
+        FindPatchWords(text.source(), 0, text.source().size(), found);
+    bool any = false;
+    for (const PatchWord &w : found)
+        any |= w.kind == 1 || w.kind == 2;
+    if (!any)
+        return;
+    DropPageHeaders(text, found);
     // The new text is written over the old one; it can outgrow it only by the last line's end.
-    for (int calls = 0;; ++calls) {
-        text.reserve(2);
-        const TextLayout layout(text);
-        if (PatchSweep<TextLayout> sweep(layout, calls == 0 ? words : nullptr); sweep.plan()) {
-            if (!sweep.anyMessage())
-                return;
-            InPlaceSink sink{text.writableData()};
-            sweep.writeTo(sink);
-            text.rewritten(qsizetype(sink.used));
-            return;
-        }
-        if (calls == kCallsBeforeSweep)
-            break;
-        if (calls > 0 && between)
-            between();
-        if (!RemoveOnceInPlace(text))
-            break;
-    }
+    text.reserve(2);
     const TextLayout layout(text);
-    auto removal = RemoveAll(layout, between);
-    removal.results([&](size_t line, std::string t) { text.set(line, std::move(t)); });
+    Removal<TextLayout> removal(layout, text.writableData(), text.source().size(), found);
+    removal.run(between);
+    if (removal.inPlace()) {
+        text.rewritten(qsizetype(removal.write(text.writableData())));
+        return;
+    }
+    std::string out(text.source().size() * 2 + 2, '\0');
+    out.resize(removal.write(out.data()));
+    const qsizetype size = qsizetype(text.source().size());
+    if (qsizetype(out.size()) > size)
+        text.reserve(qsizetype(out.size()) - size);
+    std::memcpy(text.writableData(), out.data(), out.size());
+    text.rewritten(qsizetype(out.size()));
 }
 
 }  // namespace logclean

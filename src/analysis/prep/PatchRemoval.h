@@ -2,7 +2,7 @@
 #pragma once
 
 #include "analysis/prep/LinePasses.h"
-#include "analysis/prep/PatchSweep.h"
+#include "analysis/prep/PatchWords.h"
 
 #include <functional>
 
@@ -10,9 +10,9 @@ namespace logclean {
 
 // One call of the patch removal on lines in memory; false when none was found.
 bool RemovePatchOnce(Lines &text);
-// The patch removal repeated until it finds nothing, with the same result as calling
-// RemovePatchOnce until it returns false, but without rescanning the whole text each time.
-// `between` is called between two removals.
+// The patch removal repeated until it finds nothing: the same result as calling RemovePatchOnce
+// until it returns false, worked out in one walk over the messages. `between` is called between
+// two calls.
 void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
 // `words`, when given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
 // (FindPatchWords), found as the text was written.

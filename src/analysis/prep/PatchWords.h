@@ -1,0 +1,64 @@
+// The places of the patch removal's words in a text, found as the byte pass writes it.
+#pragma once
+
+#include "analysis/prep/CleanText.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace logclean {
+
+// The place of a "PAT", "INSERTED" or "REMOVED" in a text, or of a "PAGE" (the lines that may be
+// page headers).
+struct PatchWord {
+    uint64_t at : 61;
+    uint64_t kind : 3;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
+};
+inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
+
+// Adds the places of the three words that begin in [from, to) of the text, in text order: sixteen
+// places at a time, where the processor allows, look for the words' first two bytes. The clean
+// looks at each block of the byte pass's output as it is written, while it is still in the cache.
+inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
+    const char *b = s.data();
+    const size_t n = s.size();
+    auto at = [&](size_t i) {
+        int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
+        if (kind == 0 && n - i >= 3 && b[i + 2] == 'G')
+            kind = 3;
+        if (kind < 0 || n - i < kPatchWords[kind].size() || std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) != 0)
+            return;
+        // Of a run of PATs in one line, the first two tell all there is to know (where the first
+        // is, and that there are more): a line of PAT words keeps two places, not one a word. The
+        // second moves on to the last, so that each stretch is looked at for a line end once.
+        if (kind == 0 && !out.empty() && (out.back().kind == 0 || out.back().kind == 4) &&
+            !std::memchr(b + out.back().at, '\r', i - out.back().at)) {
+            if (out.back().kind == 4) {
+                out.back().at = i;
+                return;
+            }
+            kind = 4;  // a further PAT in the line of the one before
+        }
+        out.push_back({uint64_t(i), uint64_t(kind)});
+    };
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
+                  r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
+    for (; i + 16 <= to && i + 17 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+        const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
+                                                        _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
+                                           _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
+        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
+            at(i + size_t(__builtin_ctz(m)));
+    }
+#endif
+    for (; i < to && i < n; ++i)
+        at(i);
+}
+
+}  // namespace logclean
