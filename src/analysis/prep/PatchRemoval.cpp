@@ -159,6 +159,9 @@ constexpr size_t kNoPos = ~size_t(0);
 constexpr uint8_t kIns = 1, kRem = 2;
 // A removed run of at least this many bytes carries its length at its ends.
 constexpr size_t kLongRun = 12;
+// The longer span of a word starts at the PAT before its last one, or this many bytes before its
+// last PAT when that one is further.
+constexpr size_t kContext = 64;
 
 constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
@@ -395,33 +398,48 @@ private:
     // --- The index: the words by the hash of each of their two spans ---
 
     static uint64_t keyOf(uint8_t kind, int which, uint64_t hash, size_t length) {
-        uint64_t k = hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind * 2 + which) << 59);
+        uint64_t k = (hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind) << 60)) * 0xD6E8FEB86659FD93ULL;
         k ^= k >> 29;
-        return k | 1;
+        return (k & ~(uint64_t(1) << 32)) | (uint64_t(which) << 32);
     }
+    // A slot of the table: the upper half of the key (its lowest bit the span, never 0 with the
+    // bit above it set) and the first word of its chain. Keys with the same upper half share a
+    // chain; a lookup looks at each word's own hash.
+    static uint32_t tagOf(uint64_t key) { return uint32_t(key >> 32) | 2; }
     size_t slotOf(uint64_t key, bool add) {
         if (add && (used_ + 1) * 2 > table_.size())
-            grow();
+            grow(table_.size() * 2);
         const size_t mask = table_.size() - 1;
-        for (size_t i = (key * 0xD6E8FEB86659FD93ULL) >> 20 & mask;; i = (i + 1) & mask) {
-            if (table_[i].first == key)
+        const uint32_t tag = tagOf(key);
+        for (size_t i = key & mask;; i = (i + 1) & mask) {
+            if (table_[i].first == tag)
                 return i;
             if (table_[i].first == 0) {
                 if (!add)
                     return kNoPos;
-                table_[i] = {key, kNil};
+                table_[i] = {tag, kNil};
                 ++used_;
                 return i;
             }
         }
     }
-    void grow() {
-        std::vector<std::pair<uint64_t, uint32_t>> old(std::max<size_t>(64, table_.size() * 2));
+    // A table of `size` slots (a power of two); chains that became empty are left out.
+    void grow(size_t size) {
+        std::vector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
         old.swap(table_);
         used_ = 0;
-        for (const auto &slot : old)
-            if (slot.first != 0)
-                table_[slotOf(slot.first, true)].second = slot.second;
+        const size_t mask = table_.size() - 1;
+        for (const auto &slot : old) {
+            if (slot.first == 0 || slot.second == kNil)
+                continue;
+            const Word &word = words_[slot.second];
+            const int which = int(slot.first & 1);
+            size_t i = keyOf(word.kind, which, word.hash[which], word.length[which]) & mask;
+            while (table_[i].first != 0)
+                i = (i + 1) & mask;
+            table_[i] = slot;
+            ++used_;
+        }
     }
     void index(uint32_t w, int which) {
         Word &word = words_[w];
@@ -461,6 +479,7 @@ private:
             return;
         uint64_t window = 0;
         int count = 0;
+        size_t before = 0;  // bytes looked at before the last PAT
         for (size_t x = word.pos;;) {
             const size_t y = prevContent(x, begin);
             if (y == kNoPos)
@@ -469,6 +488,10 @@ private:
             ++count;
             if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
                 break;
+            if (word.start[0] != kNoPos && ++before == kContext) {
+                word.start[1] = y;
+                break;
+            }
             if (count >= 3 && (window >> 40) == kPatBits) {
                 if (word.start[0] == kNoPos) {
                     word.start[0] = y;
@@ -651,6 +674,14 @@ private:
     // --- Building the groups ---
 
     void build(const std::vector<PatchWord> &found) {
+        size_t count = 0;
+        for (const PatchWord &w : found)
+            count += w.kind == kIns || w.kind == kRem;
+        words_.reserve(count);
+        size_t tableSize = 64;
+        while (tableSize < count * 4)
+            tableSize *= 2;
+        grow(tableSize);
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -750,13 +781,13 @@ private:
         return t;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
-    std::vector<Occurrence> occurrences(const Text &t, uint32_t only = kNil) {
-        std::vector<Occurrence> found;
+    void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
+        found.clear();
         if (t.kind == 0)
-            return found;
+            return;
         const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
         if (s == kNoPos)
-            return found;
+            return;
         for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
             const Word &word = words_[c];
             if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
@@ -773,16 +804,13 @@ private:
             if (same)
                 found.push_back({g, start, c});
         }
-        std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
-        return found;
+        if (found.size() > 1)
+            std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
-        struct Gap {
-            size_t start, end;
-            uint32_t before;
-        };
-        std::vector<Gap> gaps;
+        std::vector<Gap> &gaps = gaps_;
+        gaps.clear();
         bool firstPatGone = false;
         size_t firstPatGap = 0;
         for (const Occurrence *o = from; o != to; ++o) {
@@ -888,9 +916,11 @@ private:
             return false;
         const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
         const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
-        const std::vector<Occurrence> insFound = occurrences(ins);
-        const std::vector<Occurrence> remFound = occurrences(rem);
-        std::vector<uint32_t> moving;
+        std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
+        occurrences(ins, insFound);
+        occurrences(rem, remFound);
+        std::vector<uint32_t> &moving = moving_;
+        moving.clear();
         uint32_t first = kNil;  // the group at the first place, when it loses the inserted-patch text
         for (size_t i = 0; i < insFound.size();) {
             size_t j = i;
@@ -920,8 +950,8 @@ private:
         }
         if (first != kNil) {
             // The first line loses the removed-patch text from what the inserted-patch text left.
-            const std::vector<Occurrence> again = occurrences(rem, first);
-            removeFrom(first, again.data(), again.data() + again.size());
+            occurrences(rem, again_, first);
+            removeFrom(first, again_.data(), again_.data() + again_.size());
         }
         std::sort(moving.begin(), moving.end(), [&](uint32_t a, uint32_t b) { return groups_[a].firstLine < groups_[b].firstLine; });
         for (const uint32_t g : moving) {
@@ -948,9 +978,17 @@ private:
     std::vector<Word> words_;
     uint32_t head_ = kNil, tail_ = kNil;
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
-    std::vector<std::pair<uint64_t, uint32_t>> table_ = std::vector<std::pair<uint64_t, uint32_t>>(64);
+    std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     mutable Heap ins_, rem_;
+    // Kept from call to call, so that a call allocates nothing.
+    struct Gap {
+        size_t start, end;
+        uint32_t before;
+    };
+    std::vector<Gap> gaps_;
+    std::vector<Occurrence> insFound_, remFound_, again_;
+    std::vector<uint32_t> moving_;
 };
 
 // The lines of a table, laid out one after the other with CR LF after each.

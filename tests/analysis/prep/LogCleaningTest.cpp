@@ -4,6 +4,7 @@
 #include "analysis/prep/LogCleaning.h"
 
 #include "platform/Errors.h"
+#include "platform/MessageLoop.h"
 #include "platform/vb/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/NumberSyntax.h"
@@ -775,7 +776,6 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
         ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << in.left(300).toStdString();
     }
 }
-
 // The BUG reduction finds the last "+", "#" or ":" once and walks to it; dropping one character and
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
@@ -794,4 +794,39 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
     const Cleaned expected = plainClean(in);
     ASSERT_TRUE(expected.error.isEmpty());
     EXPECT_EQ(clean(in), expected.bytes);
+}
+// The removal works on the text where the byte pass wrote it, page header lines among its lines;
+// what it leaves, read line by line past the headers, must be what the calls one by one leave once
+// the headers are dropped. Random lines of pieces of words (so that words form where pieces meet,
+// also across a header that goes), several messages a line, both kinds, PATH words.
+TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
+    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
+                                             "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH "};
+    std::mt19937 rng(20061216);
+    for (int round = 0; round < testsupport::SeededRounds(40000, 4000); ++round) {
+        std::string text;
+        const size_t used = 2 + rng() % (tokens.size() - 1);
+        for (int l = 0, lines = 1 + int(rng() % 12); l < lines; ++l) {
+            for (int k = 0, n = int(rng() % 7); k < n; ++k)
+                text += tokens[rng() % used];
+            if (rng() % 9 == 0)
+                text += "\r\nPAGE 012";
+            text += "\r\n";
+        }
+        const QByteArray in = QByteArray::fromStdString(text);
+        logclean::Lines once = logclean::Lines::split(in);
+        platform::MessageLoopTurner turner;
+        logclean::pageHeaders(once, turner);
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 10000) << "no end";
+        logclean::TextLines all(in);
+        logclean::RemoveAllPatches(all);
+        QByteArray got;
+        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+            const std::string_view v = all.text(l);
+            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+        }
+        ASSERT_EQ(got, once.join()) << "input:\n" << text;
+    }
 }
