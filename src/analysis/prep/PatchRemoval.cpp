@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <queue>
 #include <random>
 #include <string>
 #include <utility>
@@ -204,6 +203,43 @@ struct Occurrence {
     uint32_t group;
     size_t start;
     uint32_t word;
+};
+
+// A set of numbers below a bound that gives its largest at once: a bit a number, and above each
+// word of bits a bit for whether it holds any, level on level.
+class LastOfSet {
+public:
+    void resize(size_t size) {
+        size = std::max<size_t>(size, 1);
+        levels_.clear();
+        do {
+            size = (size + 63) / 64;
+            levels_.emplace_back(size, 0);
+        } while (size > 1);
+    }
+    void put(size_t i, bool in) {
+        for (auto &level : levels_) {
+            uint64_t &word = level[i / 64];
+            const uint64_t before = word;
+            word = in ? word | uint64_t(1) << (i % 64) : word & ~(uint64_t(1) << (i % 64));
+            if ((before != 0) == (word != 0))
+                return;
+            in = word != 0;
+            i /= 64;
+        }
+    }
+    // The largest number in the set; kNil when it is empty.
+    uint32_t last() const {
+        if (levels_.empty() || levels_.back()[0] == 0)
+            return kNil;
+        size_t i = 0;
+        for (size_t l = levels_.size(); l-- > 0;)
+            i = i * 64 + size_t(63 - __builtin_clzll(levels_[l][i]));
+        return uint32_t(i);
+    }
+
+private:
+    std::vector<std::vector<uint64_t>> levels_;
 };
 
 // The text as lines (Id: a line's first byte): first(), next(line), before(line), endOf(line) and
@@ -737,30 +773,19 @@ private:
         lineCount_ = index;
         for (uint32_t w = 0; w < words_.size(); ++w)
             refresh(w);
+        ins_.resize(groups_.size());
+        rem_.resize(groups_.size());
         for (uint32_t g = 0; g < groups_.size(); ++g)
-            push(g);
+            note(g);
     }
 
     // --- The calls ---
 
-    using Heap = std::priority_queue<std::pair<uint32_t, uint32_t>>;  // (first line, group)
-    void push(uint32_t g) {
-        g = root(g);
-        const uint8_t kind = kindOf(groups_[g]);
-        if (kind == kIns)
-            ins_.push({groups_[g].firstLine, g});
-        else if (kind == kRem)
-            rem_.push({groups_[g].firstLine, g});
-    }
-    uint32_t top(Heap &heap, uint8_t kind) const {
-        while (!heap.empty()) {
-            const auto [line, g] = heap.top();
-            const Group &group = groups_[g];
-            if (group.parent == g && group.firstLine == line && kindOf(group) == kind)
-                return g;
-            heap.pop();
-        }
-        return kNil;
+    // A group's kind noted in the sets of groups of each kind (groups are numbered in text order).
+    void note(uint32_t g) {
+        const uint8_t kind = groups_[g].parent == g ? kindOf(groups_[g]) : 0;
+        ins_.put(g, kind == kIns);
+        rem_.put(g, kind == kRem);
     }
 
     // The text group g gives of its kind.
@@ -855,7 +880,7 @@ private:
                 after = kNil;
             refreshAfter(g, added != kNil ? added : after, right);
         }
-        push(g);
+        note(g);
     }
 
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
@@ -892,6 +917,7 @@ private:
             if (lower.lastRem != kNil)
                 up.lastRem = lower.lastRem;
             lower.parent = upper;
+            note(g);
             into = upper;
         }
         Group &group = groups_[into];
@@ -911,7 +937,7 @@ private:
     }
 
     bool removeOnce(uint32_t call) {
-        const uint32_t gi = top(ins_, kIns), gr = top(rem_, kRem);
+        const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
         const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
@@ -935,6 +961,7 @@ private:
                 moving.push_back(g);
             i = j;
         }
+        const size_t insMoving = moving.size();
         for (size_t i = 0; i < remFound.size();) {
             size_t j = i;
             const uint32_t g = remFound[i].group;
@@ -953,7 +980,8 @@ private:
             occurrences(rem, again_, first);
             removeFrom(first, again_.data(), again_.data() + again_.size());
         }
-        std::sort(moving.begin(), moving.end(), [&](uint32_t a, uint32_t b) { return groups_[a].firstLine < groups_[b].firstLine; });
+        // Groups are numbered in text order, and each kind's come in text order.
+        std::inplace_merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.end());
         for (const uint32_t g : moving) {
             Group &group = groups_[g];
             const uint32_t place = --group.pos;
@@ -964,7 +992,7 @@ private:
             } else if (group.firstLine - 1 == place) {
                 join(g, kNil);
             }
-            push(g);
+            note(root(g));
         }
         return true;
     }
@@ -980,7 +1008,7 @@ private:
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
-    mutable Heap ins_, rem_;
+    LastOfSet ins_, rem_;
     // Kept from call to call, so that a call allocates nothing.
     struct Gap {
         size_t start, end;
@@ -1117,10 +1145,10 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     }
 }
 
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between, const std::vector<PatchWord> *words) {
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std::vector<PatchWord> *words) {
     std::vector<PatchWord> found;
     if (words)
-        found = *words;
+        found.swap(*words);
     else
         FindPatchWords(text.source(), 0, text.source().size(), found);
     bool any = false;

@@ -15,7 +15,7 @@ bool RemovePatchOnce(Lines &text);
 // two calls.
 void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
 // `words`, when given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
-// (FindPatchWords), found as the text was written.
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, const std::vector<PatchWord> *words = nullptr);
+// (FindPatchWords), found as the text was written; the removal uses them up.
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, std::vector<PatchWord> *words = nullptr);
 
 }  // namespace logclean
