@@ -693,17 +693,21 @@ private:
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
     void refreshAfter(uint32_t g, uint32_t w, size_t right) {
         size_t pats[2] = {kNoPos, kNoPos};
-        auto note = [&](size_t p) {
+        auto noteStart = [&](size_t p) {
             if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
                 (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
         };
-        for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next, first = false) {
-            if (first || words_[w].kind == kIns)
+        // Words that formed across the meeting stand before `right` and shield nothing: the words
+        // after them got their spans before they were there.
+        for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next) {
+            const bool formed = words_[w].pos < right;
+            if (formed || first || words_[w].kind == kIns)
                 refresh(w);
-            note(words_[w].start[0]);
-            note(words_[w].start[1]);
-            if (words_[w].kind == kIns || pats[1] != kNoPos)
+            noteStart(words_[w].start[0]);
+            noteStart(words_[w].start[1]);
+            if (!formed && (words_[w].kind == kIns || pats[1] != kNoPos))
                 return;
+            first = first && formed;
         }
     }
 

@@ -797,29 +797,20 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 }
 // The removal works on the text where the byte pass wrote it, page header lines among its lines;
 // what it leaves, read line by line past the headers, must be what the calls one by one leave once
-// the headers are dropped. Random lines of pieces of words (so that words form where pieces meet,
-// also across a header that goes), several messages a line, both kinds, PATH words.
+// the headers are dropped, and the same again on a table of lines. Random lines of pieces of words
+// (so that words form where pieces meet, also across a header that goes), up to forty pieces a
+// line, several messages of both kinds, PATH words, long fillers; and the texts that showed faults.
 TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
-    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
-                                             "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH "};
-    std::mt19937 rng(20061216);
-    for (int round = 0; round < testsupport::SeededRounds(40000, 4000); ++round) {
-        std::string text;
-        const size_t used = 2 + rng() % (tokens.size() - 1);
-        for (int l = 0, lines = 1 + int(rng() % 12); l < lines; ++l) {
-            for (int k = 0, n = int(rng() % 7); k < n; ++k)
-                text += tokens[rng() % used];
-            if (rng() % 9 == 0)
-                text += "\r\nPAGE 012";
-            text += "\r\n";
-        }
-        const QByteArray in = QByteArray::fromStdString(text);
+    auto sameAsCalls = [](const QByteArray &in) {
         logclean::Lines once = logclean::Lines::split(in);
         platform::MessageLoopTurner turner;
         logclean::pageHeaders(once, turner);
+        logclean::Lines table = logclean::Lines::split(once.join());
         int calls = 0;
         while (logclean::RemovePatchOnce(once))
-            ASSERT_LT(++calls, 10000) << "no end";
+            ASSERT_LT(++calls, 100000) << "no end";
+        logclean::RemoveAllPatches(table);
+        ASSERT_EQ(table.join(), once.join()) << "table of lines:\n" << in.toStdString();
         logclean::TextLines all(in);
         logclean::RemoveAllPatches(all);
         QByteArray got;
@@ -827,6 +818,29 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
             const std::string_view v = all.text(l);
             got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
         }
-        ASSERT_EQ(got, once.join()) << "input:\n" << text;
+        ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
+    };
+    // An INSERTED that forms where a removal joins "IN" and "SERTED" stands before a word whose
+    // text reached over the gap: that word's text must be taken again.
+    sameAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
+                "PATREMOVED\r\nPATHINSERTED\r\n");
+    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
+                                             "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH ",
+                                             "PATCH 3 INSERTED", "PATCH 4 REMOVED", std::string(70, 'y'), "0", "1"};
+    std::mt19937 rng(20061216);
+    for (int round = 0; round < testsupport::SeededRounds(4000, 400); ++round) {
+        std::string text;
+        const size_t used = 2 + rng() % (tokens.size() - 1);
+        const int pieces = 1 + int(rng() % 40);
+        for (int l = 0, lines = 1 + int(rng() % 60); l < lines; ++l) {
+            for (int k = 0, n = int(rng() % pieces); k < n; ++k)
+                text += tokens[rng() % used];
+            if (rng() % 15 == 0)
+                text += "\r\nPAGE 012";
+            text += "\r\n";
+        }
+        sameAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
     }
 }
