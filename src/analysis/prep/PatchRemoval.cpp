@@ -125,7 +125,10 @@ uint64_t hashBase() {
     }();
     return base;
 }
-uint64_t hashStep(uint64_t h, char c) { return addMod(mulMod(h, hashBase()), uint64_t(static_cast<unsigned char>(c)) + 1); }
+// One byte more of a text: h * base + byte + 1, reduced once.
+inline uint64_t hashStep(uint64_t h, char c, uint64_t base) {
+    return reduce(__uint128_t(h) * base + (uint64_t(static_cast<unsigned char>(c)) + 1));
+}
 }  // namespace
 
 namespace {
@@ -379,7 +382,7 @@ private:
         length = 0;
         for (size_t x = from; x <= last;) {
             if (content(x)) {
-                h = hashStep(h, b_[x]);
+                h = hashStep(h, b_[x], base_);
                 ++length;
                 ++x;
             } else {
@@ -554,7 +557,7 @@ private:
                 length = 0;
             }
             if (content(x)) {
-                h = hashStep(h, b_[x]);
+                h = hashStep(h, b_[x], base_);
                 ++length;
                 ++x;
             } else {
@@ -1013,6 +1016,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
+    const uint64_t base_ = hashBase();
     // Kept from call to call, so that a call allocates nothing.
     struct Gap {
         size_t start, end;
