@@ -3,6 +3,7 @@
 #include "analysis/prep/PatchRemoval.h"
 
 #include "analysis/prep/CleanText.h"
+#include "analysis/prep/PatchSweep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1053,10 +1054,13 @@ public:
         return (i + 1 < starts_.size() ? starts_[i + 1] : bytes.size()) - 2;
     }
     Id nextAfterEnd(size_t end) const { return end + 2 < bytes.size() ? end + 2 : kNone; }
+    View source() const { return bytes; }
+    bool isPageHeader(Id) const { return false; }
+    Id lineAt(size_t p) const { return starts_[size_t(std::upper_bound(starts_.begin(), starts_.end(), p) - starts_.begin()) - 1]; }
+    size_t index(Id line) const { return size_t(std::lower_bound(starts_.begin(), starts_.end(), line) - starts_.begin()); }
     std::string bytes;
 
 private:
-    size_t index(Id line) const { return size_t(std::lower_bound(starts_.begin(), starts_.end(), line) - starts_.begin()); }
     std::vector<size_t> starts_;
 };
 
@@ -1076,9 +1080,51 @@ public:
             line = text_.startAfter(text_.endOf(line));
         return line;
     }
+    View source() const { return text_.source(); }
+    bool isPageHeader(Id line) const { return text_.isPageHeader(line); }
+    Id lineAt(size_t p) const {
+        const View s = text_.source();
+        const void *cr = p > 0 ? ::memrchr(s.data(), '\r', p) : nullptr;
+        return cr ? text_.startAfter(size_t(static_cast<const char *>(cr) - s.data())) : 0;
+    }
 
 private:
     const TextLines &text_;
+};
+
+// The direct walk's new lines into a table of lines.
+struct TableSink {
+    using Stretches = std::false_type;
+    Lines &text;
+    const TableLayout &layout;
+    size_t index = 0;
+    std::string current;
+    void line(size_t id) {
+        index = layout.index(id);
+        current.clear();
+    }
+    void add(View v) { current.append(v); }
+    void end() {
+        if (text.lines[index] != current)
+            text.lines[index] = current.empty() ? View(kEmptyLine, 0) : text.keep(current);
+    }
+};
+
+// The direct walk's new text written over the old one from its start.
+struct InPlaceSink {
+    using Stretches = std::true_type;
+    char *base;
+    size_t used = 0;
+    void line(size_t) {}
+    void add(View v) {
+        if (v.data() != base + used)  // the lines before the first message stay where they are
+            std::memmove(base + used, v.data(), v.size());
+        used += v.size();
+    }
+    void end() {
+        base[used++] = '\r';
+        base[used++] = '\n';
+    }
 };
 
 // The bytes the removal marks its gaps with never stand in a line the byte pass wrote; a table of
@@ -1139,6 +1185,12 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
         return;
     }
     TableLayout layout(text);
+    if (PatchSweep<TableLayout> sweep(layout); sweep.plan()) {
+        TableSink sink{text, layout, 0, {}};
+        if (sweep.anyMessage())
+            sweep.writeTo(sink);
+        return;
+    }
     std::vector<PatchWord> found;
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
     Removal<TableLayout> removal(layout, layout.bytes.data(), layout.bytes.size(), found);
@@ -1164,8 +1216,19 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
         any |= w.kind == 1 || w.kind == 2;
     if (!any)
         return;
-    DropPageHeaders(text, found);
     // The new text is written over the old one; it can outgrow it only by the last line's end.
+    text.reserve(2);
+    {
+        // The messages one to a line, as captures have them: the direct walk.
+        const TextLayout layout(text);
+        if (PatchSweep<TextLayout> sweep(layout, &found); sweep.plan()) {
+            InPlaceSink sink{text.writableData()};
+            sweep.writeTo(sink);
+            text.rewritten(qsizetype(sink.used));
+            return;
+        }
+    }
+    DropPageHeaders(text, found);
     text.reserve(2);
     const TextLayout layout(text);
     Removal<TextLayout> removal(layout, text.writableData(), text.source().size(), found);
