@@ -1142,12 +1142,19 @@ bool MarkableText(const Lines &text) {
 void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
     const View s = text.source();
     std::vector<std::pair<size_t, size_t>> headers;  // [first byte, first byte of the next line)
+    // The line of each PAGE: a CR is looked for back to the PAGE before only.
+    size_t searched = 0, line = 0, tested = TextLines::kNone;
     for (const PatchWord &w : words) {
         if (w.kind != 3)
             continue;
-        const void *cr = w.at > 0 ? ::memrchr(s.data(), '\r', w.at) : nullptr;
-        const size_t line = cr ? text.startAfter(size_t(static_cast<const char *>(cr) - s.data())) : 0;
-        if (line == TextLines::kNone || (!headers.empty() && headers.back().first == line) || !text.isPageHeader(line))
+        const void *cr = w.at > searched ? ::memrchr(s.data() + searched, '\r', w.at - searched) : nullptr;
+        if (cr)
+            line = text.startAfter(size_t(static_cast<const char *>(cr) - s.data()));
+        searched = w.at;
+        if (line == TextLines::kNone || line == tested)
+            continue;
+        tested = line;
+        if (!text.isPageHeader(line))
             continue;
         const size_t next = text.startAfter(text.endOf(line));
         headers.push_back({line, next == TextLines::kNone ? s.size() : next});
