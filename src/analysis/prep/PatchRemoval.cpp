@@ -514,7 +514,7 @@ private:
         const Group &group = groups_[groupOf(w)];
         const size_t begin = group.firstOff;
         word.start[0] = word.start[1] = kNoPos;
-        // No PAT stands before the group's first: the walk back stops there.
+        // No PAT stands before the group's first.
         if (group.firstPat == kNoPos || group.firstPat > word.pos)
             return;
         uint64_t window = 0;
@@ -540,7 +540,9 @@ private:
                     break;
                 }
             }
-            if (y <= group.firstPat)
+            // No PAT stands before the group's first; the bytes before the last PAT are still
+            // counted, so that the span from them is the same whatever the group holds further back.
+            if (word.start[0] == kNoPos && y <= group.firstPat)
                 break;
             x = y;
         }

@@ -824,6 +824,11 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     // text reached over the gap: that word's text must be taken again.
     sameAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
                 "PATREMOVED\r\nPATHINSERTED\r\n");
+    // A text with more than 64 bytes between its two PATs, whose line with the first PAT joins the
+    // line with the rest: the words after the first there must be found by that text too.
+    const std::string fill(68, 'y');
+    sameAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
+                                          fill + "PATCH 4 REMOVEDINSERTED\r\nPATCH 3 INSERTED\r\n"));
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
                                              "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH ",
                                              "PATCH 3 INSERTED", "PATCH 4 REMOVED", std::string(70, 'y'), "0", "1"};
