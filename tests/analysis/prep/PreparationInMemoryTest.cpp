@@ -148,9 +148,7 @@ TEST(PreparationInMemory, theCleanHoldsTheTextOnce) {
     QByteArray raw = loggen::RawBytes(loggen::BuildCapture(system));
     ASSERT_GT(raw.size(), kSize);
     // The highest mark starts again from here (the capture's making went higher).
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "the mark cannot be reset";
-    clearRefs.close();
+    ASSERT_TRUE(testsupport::ResetPeak()) << "the mark cannot be reset";
     const qint64 before = testsupport::StatusKib("VmRSS");
     ASSERT_GT(before, 0) << "the system does not say the process's memory";
     LoadContext context;
