@@ -158,9 +158,10 @@ QByteArray CleanLogText(QByteArray raw, [[maybe_unused]] int releaseMajor, LoadC
         // The text is ours alone: the memory of the blocks already cleaned goes back to the
         // system as the pass goes on, so the text and the cleaned text are not held whole at once,
         // and all of it once the pass has read the last block (the passes after the byte pass
-        // hold the cleaned text only). It goes back a megabyte at a time, which keeps what the
-        // two hold at once within a megabyte of the cleaned text: each release costs the other
-        // threads' processors a flush of their address tables, a few dozen in all for 50 MB.
+        // hold the cleaned text only). It goes back a quarter megabyte at a time, so the two never
+        // hold more than that beyond the cleaned text and the clean's peak is no higher than the
+        // load's before it; each release costs the other threads' processors a flush of their
+        // address tables, about two hundred in all for 50 MB (no slower than 4 MB at a time).
         constexpr qint64 kReleaseStep = 256 * 1024;
         raw.detach();
         qint64 at = 0, released = 0;
