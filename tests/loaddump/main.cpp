@@ -7,7 +7,8 @@
 // what the LD22 screen shows), or, when the load failed, {"failure": {"number": n, "code": c,
 // "text": "..."}} with the error's number, its number less the base of the program's range and
 // its description. --trace lists every question asked and its answer on standard error; --steps
-// lists every step of the load with its time and the process's resident memory after it.
+// lists every step of the load with its time, the process's resident memory after it and its
+// highest resident memory during it (the first step's peak covers the load's start up to it).
 //
 // The file is linked (or copied) into a scratch folder first and loaded from there, so the errors
 // file the load writes beside it stays out of the file's own folder; settings and work folders are
@@ -101,11 +102,21 @@ int main(int argc, char *argv[]) {
         LoadState state;
         loaddump::InitSession(state, site);
         load::LoadRequest request(state);
-        if (steps)
-            request.setStepTimer([](const char *step, qint64 ns) {
-                QTextStream(stderr) << "step " << step << ' ' << QString::number(ns / 1e6, 'f', 2) << " ms, resident "
-                                    << testsupport::StatusKib("VmRSS") / 1024 << " MB\n";
+        if (steps) {
+            // Each step's peak: the highest mark is set back to the resident memory after each step.
+            const auto report = [](const QString &what) {
+                QTextStream(stderr) << what << ", resident " << testsupport::StatusKib("VmRSS") / 1024 << " MB (heap and stacks "
+                                    << testsupport::StatusKib("RssAnon") / 1024 << ", files "
+                                    << testsupport::StatusKib("RssFile") / 1024 << "), peak "
+                                    << testsupport::StatusKib("VmHWM") / 1024 << " MB\n";
+                testsupport::ResetPeak();
+            };
+            report(QStringLiteral("before the load"));
+            request.setStepTimer([report](const char *step, qint64 ns) {
+                report(QStringLiteral("step ") + QString::fromLatin1(step) + u' ' + QString::number(ns / 1e6, 'f', 2) +
+                       QStringLiteral(" ms"));
             });
+        }
         const load::RequestOutcome outcome = loaddump::LoadFile(state, request, loaded);
         const bool ld22 = outcome.result == load::RequestOutcome::Result::Ld22Loaded;
         if (ld22 && !ld22Path.isEmpty()) {

@@ -19,4 +19,11 @@ inline qint64 StatusKib(const char *field) {
     return -1;
 }
 
+// Sets the highest mark ("VmHWM") back to the resident memory now; false where the system does
+// not allow it.
+inline bool ResetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 }  // namespace testsupport

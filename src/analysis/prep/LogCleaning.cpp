@@ -156,14 +156,17 @@ QByteArray CleanLogText(QByteArray raw, [[maybe_unused]] int releaseMajor, LoadC
     QByteArray cleaned;
     platform::RaisingAs(comperr::kCleanLog, {}, [&] {
         // The text is ours alone: the memory of the blocks already cleaned goes back to the
-        // system as the pass goes on, so the text and the cleaned text are not held whole at once.
-        // It goes back a few megabytes at a time: each release costs the other threads' processors
-        // a flush of their address tables.
-        constexpr qint64 kReleaseStep = 4 * 1024 * 1024;
+        // system as the pass goes on, so the text and the cleaned text are not held whole at once,
+        // and all of it once the pass has read the last block (the passes after the byte pass
+        // hold the cleaned text only). It goes back a quarter megabyte at a time, so the two never
+        // hold more than that beyond the cleaned text and the clean's peak is no higher than the
+        // load's before it; each release costs the other threads' processors a flush of their
+        // address tables, about two hundred in all for 50 MB (no slower than 4 MB at a time).
+        constexpr qint64 kReleaseStep = 256 * 1024;
         raw.detach();
         qint64 at = 0, released = 0;
         cleaned = Clean(raw.size(), context, [&] {
-            if (at - released >= kReleaseStep) {
+            if (at - released >= kReleaseStep || (at == raw.size() && at > released)) {
                 ReleaseRead(raw, released, at);
                 released = at;
             }

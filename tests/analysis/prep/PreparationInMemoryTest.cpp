@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace logprep2 {
 namespace {
 
@@ -139,7 +141,10 @@ TEST(PreparationInMemory, randomTextsGiveTheFilesBytesAndErrors) {
 // The clean in memory holds the text about once. Where the cleaned text runs ahead of the text
 // still to be read (the lines it lengthens), the rewrite holds bytes back until there is room;
 // what it held back must go as it is written, not stay to the end. This generated capture with a
-// 20 MB set list has that shape (it kept 17 MB back). (The sanitizers' memory would hide it.)
+// 20 MB set list has that shape (it kept 17 MB back). The raw text goes back to the system right
+// behind the byte pass, so the two together stay within a megabyte of the text (the whole load's
+// peak is the text and what every load holds; given back 4 MB at a time it grew by 4 MB).
+// (The sanitizers' memory would hide it.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(PreparationInMemory, theCleanHoldsTheTextOnce) {
     loggen::SystemDescription system = loggen::LargeSystem();
@@ -147,18 +152,18 @@ TEST(PreparationInMemory, theCleanHoldsTheTextOnce) {
     loggen::GrowSetListOnCards(system, kSize);
     QByteArray raw = loggen::RawBytes(loggen::BuildCapture(system));
     ASSERT_GT(raw.size(), kSize);
-    // The highest mark starts again from here (the capture's making went higher).
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "the mark cannot be reset";
-    clearRefs.close();
+    // The highest mark starts again from here, with the memory the capture's making freed given
+    // back first (the clean would otherwise take its pages unseen).
+    malloc_trim(0);
+    ASSERT_TRUE(testsupport::ResetPeak()) << "the mark cannot be reset";
     const qint64 before = testsupport::StatusKib("VmRSS");
     ASSERT_GT(before, 0) << "the system does not say the process's memory";
     LoadContext context;
     const QByteArray cleaned = modLOGManip::CleanLogText(std::move(raw), 25, context);
     const qint64 grown = testsupport::StatusKib("VmHWM") - before;
     EXPECT_GT(cleaned.size(), kSize);
-    EXPECT_LT(grown, kSize / 1024 / 2) << "the clean grew the process by " << grown / 1024 << " MB for a text of "
-                                       << kSize / 1000 / 1000 << " MB";
+    EXPECT_LT(grown, 1024) << "the clean grew the process by " << grown << " KiB for a text of "
+                           << kSize / 1000 / 1000 << " MB";
 }
 #endif
 
