@@ -523,79 +523,91 @@ private:
     // The last two PATs before the word in its stretch (back to the word of its kind before it,
     // or any word before a REMOVED) and the hashes of the text from each to its end.
     void refresh(uint32_t w) {
-        unindex(w, 0);
-        unindex(w, 1);
         Word &word = words_[w];
         const Group &group = groups_[groupOf(w)];
         const size_t begin = group.firstOff;
-        word.start[0] = word.start[1] = kNoPos;
+        size_t start[2] = {kNoPos, kNoPos};
+        uint64_t hash[2] = {0, 0};
+        size_t length[2] = {0, 0};
         // No PAT stands before the group's first.
-        if (group.firstPat == kNoPos || group.firstPat > word.pos)
-            return;
-        uint64_t window = 0;
-        int count = 0;
-        size_t before = 0;  // bytes looked at before the last PAT
-        for (size_t x = word.pos;;) {
-            const size_t y = prevContent(x, begin);
-            if (y == kNoPos)
-                break;
-            window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[y])) << 56);
-            ++count;
-            if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
-                break;
-            if (word.start[0] != kNoPos && ++before == kContext) {
-                word.start[1] = y;
-                break;
-            }
-            if (count >= 3 && (window >> 40) == kPatBits) {
-                if (word.start[0] == kNoPos) {
-                    word.start[0] = y;
-                } else {
-                    word.start[1] = y;
+        if (group.firstPat != kNoPos && group.firstPat < word.pos) {
+            uint64_t window = 0;
+            int count = 0;
+            size_t before = 0;  // bytes looked at before the last PAT
+            for (size_t x = word.pos;;) {
+                const size_t y = prevContent(x, begin);
+                if (y == kNoPos)
+                    break;
+                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[y])) << 56);
+                ++count;
+                if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
+                    break;
+                if (start[0] != kNoPos && ++before == kContext) {
+                    start[1] = y;
                     break;
                 }
-            }
-            // No PAT stands before the group's first; the bytes before the last PAT are still
-            // counted, so that the span from them is the same whatever the group holds further back.
-            if (word.start[0] == kNoPos && y <= group.firstPat)
-                break;
-            x = y;
-        }
-        if (word.start[0] == kNoPos)
-            return;
-        // One walk hashes both spans.
-        const size_t from = word.start[1] != kNoPos ? word.start[1] : word.start[0];
-        uint64_t h = 0;
-        size_t length = 0;
-        for (size_t x = from; x <= word.last;) {
-            if (x == word.start[0] && from != x) {
-                word.hash[1] = h;
-                word.length[1] = length;
-                h = 0;
-                length = 0;
-            }
-            if (content(x)) {
-                h = hashStep(h, b_[x], base_);
-                ++length;
-                ++x;
-            } else {
-                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                if (count >= 3 && (window >> 40) == kPatBits) {
+                    if (start[0] == kNoPos) {
+                        start[0] = y;
+                    } else {
+                        start[1] = y;
+                        break;
+                    }
+                }
+                // No PAT stands before the group's first; the bytes before the last PAT are still
+                // counted, so that the span from them is the same whatever the group holds further
+                // back.
+                if (start[0] == kNoPos && y <= group.firstPat)
+                    break;
+                x = y;
             }
         }
-        word.hash[0] = h;
-        word.length[0] = length;
-        if (word.start[1] != kNoPos) {
-            // The longer span: its part before the last PAT, then the shorter span.
-            uint64_t scale = 1;
-            for (size_t e = word.length[0], base = hashBase(); e; e >>= 1, base = mulMod(base, base))
-                if (e & 1)
-                    scale = mulMod(scale, base);
-            word.hash[1] = addMod(mulMod(word.hash[1], scale), word.hash[0]);
-            word.length[1] += word.length[0];
+        if (start[0] != kNoPos) {
+            // One walk hashes both spans.
+            const size_t from = start[1] != kNoPos ? start[1] : start[0];
+            uint64_t h = 0;
+            size_t n = 0;
+            for (size_t x = from; x <= word.last;) {
+                if (x == start[0] && from != x) {
+                    hash[1] = h;
+                    length[1] = n;
+                    h = 0;
+                    n = 0;
+                }
+                if (content(x)) {
+                    h = hashStep(h, b_[x], base_);
+                    ++n;
+                    ++x;
+                } else {
+                    x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                }
+            }
+            hash[0] = h;
+            length[0] = n;
+            if (start[1] != kNoPos) {
+                // The longer span: its part before the last PAT, then the shorter span.
+                uint64_t scale = 1;
+                for (size_t e = length[0], base = base_; e; e >>= 1, base = mulMod(base, base))
+                    if (e & 1)
+                        scale = mulMod(scale, base);
+                hash[1] = addMod(mulMod(hash[1], scale), hash[0]);
+                length[1] += length[0];
+            }
         }
-        index(w, 0);
-        if (word.start[1] != kNoPos)
-            index(w, 1);
+        // The index is touched only where a span changed.
+        for (int which = 0; which < 2; ++which) {
+            const bool indexed = start[which] != kNoPos;
+            if (word.indexed[which] == indexed && (!indexed || (word.hash[which] == hash[which] && word.length[which] == length[which]))) {
+                word.start[which] = start[which];
+                continue;
+            }
+            unindex(w, which);
+            words_[w].start[which] = start[which];
+            words_[w].hash[which] = hash[which];
+            words_[w].length[which] = length[which];
+            if (indexed)
+                index(w, which);
+        }
     }
 
     void link(uint32_t w, uint32_t before, uint32_t after) {
