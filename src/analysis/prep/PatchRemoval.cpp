@@ -752,7 +752,7 @@ private:
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
         size_t tableSize = 64;
-        while (tableSize < count * 4)
+        while (tableSize < count * 2)
             tableSize *= 2;
         grow(tableSize);
         size_t f = 0;
