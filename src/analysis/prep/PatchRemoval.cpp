@@ -150,12 +150,14 @@ namespace {
 //     group moved too.
 // Its cost is what it removes and moves, not the length of the text: a removed byte is marked in
 // place (a run of them carries its length at both ends, so that a walk steps over it at once),
-// and every INSERTED and REMOVED of a group keeps the hash of the text from each of the last two
-// PATs before it (no word of its kind between, nor any word for REMOVED) to its end, in an index.
-// An occurrence of a text ends at such a word, and its PATs stand where the text's do, so the
-// index gives every occurrence: by the hash from the last PAT for a text with one PAT, from the
-// second-last for a longer one, whose first part is then compared byte by byte. A word or a PAT
-// that forms where two pieces meet is found where they meet.
+// and every INSERTED and REMOVED of a group keeps, in an index, two hashes of the text before it
+// up to its end: from its last PAT, and from the PAT before that or from 64 bytes before the last
+// PAT when that PAT is further (back to no word of its kind, nor any word for a REMOVED). An
+// occurrence of a text ends at such a word, and its PATs stand where the text's do, so the index
+// gives every occurrence: by the first hash for a text with one PAT, by the second for a longer
+// one, whose bytes before that span are then compared one by one. A word or a PAT that forms
+// where two pieces meet is found where they meet, and the words whose spans reached over the gap
+// take them again.
 
 constexpr uint32_t kNil = ~uint32_t(0);
 constexpr size_t kNoPos = ~size_t(0);
@@ -173,7 +175,7 @@ constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 struct Word {
     size_t pos = 0;   // its first byte
     size_t last = 0;  // its last byte (further than pos + length - 1 only when it formed across a gap)
-    size_t start[2] = {kNoPos, kNoPos};  // the last and the second-last PAT before it, in its stretch
+    size_t start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
     uint64_t hash[2] = {0, 0};           // the text from each to the end of the word
     size_t length[2] = {0, 0};
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
@@ -246,8 +248,9 @@ private:
     std::vector<std::vector<uint64_t>> levels_;
 };
 
-// The text as lines (Id: a line's first byte): first(), next(line), before(line), endOf(line) and
-// nextAfterEnd(end), the first line after the line that ends at `end`.
+// The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
+// Layout gives the text's lines (Id: a line's first byte): first(), next(line), before(line),
+// endOf(line) and nextAfterEnd(end), the first line after the line that ends at `end`.
 template <typename Layout>
 class Removal {
 public:
