@@ -753,13 +753,21 @@ private:
 // failure for every capture.
 TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
     CaptureMaker maker(20061207);
-    for (int round = 0; round < testsupport::SeededRounds(3000, 250); ++round) {
-        QByteArray in = maker.capture();
-        if (round % 20 == 10)
-            in = maker.shape();
-        if (round % 250 == 0) {
+    // Every hard shape, small, then random captures.
+    std::vector<QByteArray> shapes;
+    for (const QString &shape : loggen::CleanShapeNames())
+        for (const qint64 size : {300, 5000})
+            shapes.push_back(loggen::CleanShape(shape, size));
+    const int rounds = testsupport::SeededRounds(3000, 250);
+    for (int round = 0; round < int(shapes.size()) + rounds; ++round) {
+        QByteArray in;
+        if (round < int(shapes.size())) {
+            in = shapes[size_t(round)];
+        } else if (round % 250 == 0) {
             const QByteArray end = round % 500 == 0 ? QByteArray("\r\n") : QByteArray();
             in = maker.capture() + maker.longLine() + end + maker.capture();
+        } else {
+            in = round % 20 == 10 ? maker.shape() : maker.capture();
         }
         const Cleaned expected = plainClean(in);
         const QString p = file(in);
