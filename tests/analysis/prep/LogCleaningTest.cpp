@@ -463,6 +463,56 @@ TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
     }
 }
 
+// The byte pass copies runs of kept bytes and whole line ends many at a time; byte for byte it must
+// write what the rule, one byte at a time, writes. Random bytes made of long plain runs (which cross
+// the places where a run is looked at), runs of CRs, line ends whole and broken, the bytes that fold
+// to a CR, an LF or a TAB, and dropped bytes, fed in random chunks.
+TEST(LogCleaningBytePass, sameBytesAsTheRuleOneByteAtATime) {
+    auto byByte = [](const QByteArray &in) {
+        QByteArray out;
+        unsigned char previous = 0;
+        for (const char c : in) {
+            unsigned char b = static_cast<unsigned char>(c);
+            const auto kept = [](unsigned char v) { return v == 8 || v == 9 || v == 10 || v == 13 || (v >= 32 && v <= 127); };
+            if (b == '\n' && previous != '\r')
+                out += '\r';
+            if (previous == '\r' && b != '\n')
+                out += '\n';
+            if (!kept(b) && b >= 129)
+                b = static_cast<unsigned char>(b - 128);
+            if (kept(b))
+                out += b == 9 ? QByteArray("   ") : QByteArray(1, char(b));
+            previous = b;
+        }
+        return out;
+    };
+    const std::vector<QByteArray> pieces = {"\r", "\n", "\r\n", "\r\r\n", "\n\r", "\x8D", "\x8A", "\t", "\x89", QByteArray(1, 0),
+                                            "\xC1", "\x80", "\xFF", "\x1B", " "};
+    std::mt19937 rng(20061210);
+    for (int round = 0; round < testsupport::SeededRounds(600, 100); ++round) {
+        QByteArray in;
+        for (int n = int(rng() % 200); n > 0; --n) {
+            switch (rng() % 4) {
+            case 0:
+                in += QByteArray(int(rng() % 150), 'A' + char(rng() % 26));
+                break;
+            case 1:
+                in += QByteArray(1 + int(rng() % 40), '\r');
+                break;
+            default:
+                in += pieces[rng() % pieces.size()];
+            }
+        }
+        logclean::BytePass pass(round % 2 ? in.size() : 0);
+        for (qsizetype at = 0; at < in.size();) {
+            const qsizetype chunk = std::min<qsizetype>(in.size() - at, 1 + qsizetype(rng() % (round % 3 ? 5000 : 70)));
+            pass.feed(QByteArrayView(in).sliced(at, chunk));
+            at += chunk;
+        }
+        ASSERT_EQ(pass.takeText(), byByte(in)) << "round " << round << ", input " << in.toHex().left(400).toStdString();
+    }
+}
+
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
     const QString p = file("A\tB\r\nPAGE 012\r\n\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST");
     modLOGManip::CleanPreExtractionFile(p);
