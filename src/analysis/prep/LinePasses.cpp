@@ -185,6 +185,29 @@ private:
     uint64_t pairs_ = 0;
 };
 
+// Where the run of empty lines (CR LF alone) that starts at `from` ends, at most at `limit`.
+size_t emptyLinesEnd(View text, size_t from, size_t limit, platform::MessageLoopTurner &turner) {
+    const char *p = text.data();
+    size_t at = from;
+#ifdef __SSE2__
+    const __m128i pairs = _mm_set1_epi16(short('\r' | ('\n' << 8)));
+    while (at + 64 <= limit) {
+        unsigned same = 0xFFFF;
+        for (int k = 0; k < 4; ++k)
+            same &= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + 16 * k)), pairs)));
+        turner.maybeTurn();
+        if (same != 0xFFFF)
+            break;
+        at += 64;
+    }
+#else
+    Q_UNUSED(turner);
+#endif
+    while (at + 2 <= limit && p[at] == '\r' && p[at + 1] == '\n')
+        at += 2;
+    return at;
+}
+
 // The cleaned lines, each followed by CR LF, written over the byte pass's output from its start.
 // Every pass writes at most what it reads, so the result mostly fits behind the lines still to be
 // read; it is kept to the room before the first byte still needed. What does not fit yet (a line
@@ -427,6 +450,15 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         // Empty lines after a blank held line: each would pass the held one, which the passes drop
         // as blank, and be held in its place. A run of them is passed over at once.
         if (held && leadOf(held->text) == '\0') {
+            // The run up to its last line goes at once: lines of a CR LF alone, up to the next
+            // line the patch removal changed. The last is walked below (a page header may follow).
+            changedAt();
+            const size_t limit = std::min(text.source().size(), change != changedLines.end() ? change->first : ~size_t(0));
+            if (at != kNone && at < limit) {
+                const size_t end = emptyLinesEnd(text.source(), at, limit, turner);
+                if (end > at + 2)
+                    at = end - 2;
+            }
             int walked = 0;
             while (at != kNone && source[at] == '\r' && !changedAt()) {
                 held = Line{View(source + at, 0), false};  // the last of them is held
