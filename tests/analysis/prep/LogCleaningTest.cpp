@@ -131,6 +131,8 @@ TEST_F(LogCleaning, linePassRules) {
         {"BUG1D2 is no BUG message", "A\r\nBUG1D2 0000ABCD X\r\n", "A\r\nBUG1D2 0000ABCD X\r\n"},
         // blank and idle-display lines
         {"blank lines dropped", "A\r\n\r\n   \r\nB\r\n", "A\r\nB\r\n"},
+        {"page header after a long run of empty lines", "A\r\n" + QByteArray("\r\n").repeated(300) + "PAGE 012\r\nB\r\n",
+         "A\r\nB\r\n"},
         {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
         // stars
         {"three, four and six stars", "***\r\n.****\r\nREQ  ******\r\n", "****\r\n.*****\r\nREQ  ********\r\n"},
