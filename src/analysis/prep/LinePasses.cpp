@@ -250,7 +250,8 @@ private:
     void put(const char *p, size_t n) {
         if (waitingFrom_ == waiting_.size()) {
             const size_t fit = std::min(n, limit_ - std::min(limit_, written_));
-            waiting_.append(p + fit, n - fit);
+            if (fit < n)
+                waiting_.append(p + fit, n - fit);
             std::memmove(base_ + written_, p, fit);
             written_ += fit;
             return;
@@ -608,14 +609,6 @@ TextLines::Id TextLines::endOf(Id line) const {
     return cr ? Id(static_cast<const char *>(cr) - begin) : size;
 }
 
-TextLines::Id TextLines::startAfter(Id end) const {
-    const size_t size = size_t(text_.size());
-    if (end >= size)
-        return kNone;
-    const Id next = end + 1 + (end + 1 < size && text_.constData()[end + 1] == '\n' ? 1 : 0);
-    return next < size ? next : kNone;
-}
-
 void TextLines::reserve(qsizetype room) { text_.reserve(text_.size() + room); }
 
 void TextLines::rewritten(qsizetype size) {
@@ -624,9 +617,7 @@ void TextLines::rewritten(qsizetype size) {
     pagesDropped_ = true;
 }
 
-bool TextLines::isPageHeader(Id line) const {
-    if (pagesDropped_)
-        return false;
+bool TextLines::isPageHeaderAfterBlanks(Id line) const {
     // Only a line that begins with PAGE after its blanks can be one.
     const char *p = text_.constData() + line;
     const char *end = text_.constData() + text_.size();
