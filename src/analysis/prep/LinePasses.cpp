@@ -232,6 +232,11 @@ public:
         put(line.data(), line.size());
         put("\r\n", 2);
     }
+    // Lines as they stand in the text, each with its CR LF.
+    void writeBytes(const char *p, size_t n) {
+        if (n > 0)
+            put(p, n);
+    }
 
     // The cleaned text.
     QByteArray finish() {
@@ -431,6 +436,11 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         if (held && !setTypeRow && !held->candidate) {
             const char c = leadOf(held->text);
             bool plain = c != '\0' && c != 'B' && c != 'I';
+            // The lines written here stand one after the other in the text, each with its CR LF,
+            // until a page header or a lone CR comes between: each such stretch goes to the sink
+            // in one piece.
+            const char *stretchFrom = nullptr, *stretchTo = nullptr;
+            const char *const textEnd = source + text.source().size();
             while (plain && at != kNone) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
@@ -440,11 +450,23 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                     break;
                 anyAfterIdle = true;
                 out.keepFrom(at);
-                out.write(held->text);
+                const char *h = held->text.data() + held->text.size();
+                if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                    if (held->text.data() != stretchTo) {
+                        out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+                        stretchFrom = held->text.data();
+                    }
+                    stretchTo = h + 2;
+                } else {
+                    out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+                    stretchFrom = stretchTo = nullptr;
+                    out.write(held->text);
+                }
                 held = Line{line, false};
                 moveAfter(end);
                 turner.maybeTurn();
             }
+            out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
             if (at == kNone)
                 break;
         }

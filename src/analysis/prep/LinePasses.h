@@ -94,8 +94,11 @@ public:
     bool isPageHeader(Id line) const {
         if (pagesDropped_)
             return false;
-        const char c = text_.constData()[line];
-        return (c == ' ' || c == 'P') && isPageHeaderAfterBlanks(line);
+        const char *p = text_.constData() + line;
+        if (*p == 'P')
+            return text_.size() - qsizetype(line) >= 4 && p[1] == 'A' && p[2] == 'G' && p[3] == 'E' &&
+                   isPageHeaderAfterBlanks(line);
+        return *p == ' ' && isPageHeaderAfterBlanks(line);
     }
     // The text rewritten in place by the patch removal, now `size` bytes with its page headers
     // gone: no line is taken for one any more. `room` bytes past the present size are made

@@ -105,6 +105,7 @@ TEST_F(LogCleaning, linePassRules) {
         {"blanks around PAGE 7 dropped", "X\r\n   PAGE   7   \r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE 0123 stays", "X\r\nPAGE 0123\r\nY\r\n", "X\r\nPAGE 0123\r\nY\r\n"},
         {"PAGE TWO stays", "X\r\nPAGE TWO\r\nPAGE\r\n", "X\r\nPAGE TWO\r\nPAGE\r\n"},
+        {"PAGE 012 between plain rows dropped", "X\r\nW\r\nPAGE 012\r\nY\r\nZ\r\n", "X\r\nW\r\nY\r\nZ\r\n"},
         // The page number reads as a number in the general syntax (blanks, sign, point, exponent).
         {"PAGE 007 dropped", "X\r\nPAGE 007\r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE  +1 dropped", "X\r\nPAGE  +1\r\nY\r\n", "X\r\nY\r\n"},
