@@ -27,6 +27,19 @@ QByteArray NoisyCapture(qint64 bytes, bool distinctPatches, int every = 25, bool
 // The number written with at least `width` digits.
 QByteArray number(qint64 n, int width) { return QByteArray::number(n).rightJustified(width, '0'); }
 
+// One line of `count` distinct messages of a kind ending in one of the other kind, then a line
+// for each of its messages.
+QByteArray MessagesLineThenLines(qint64 count, const char *kind, const char *lastKind) {
+    QByteArray out;
+    out.reserve(2 * count * 26 + 64);
+    for (qint64 n = 0; n < count; ++n)
+        out += "PATCH " + number(n, 7) + ' ' + kind + ' ';
+    out += QByteArray("PATCH 9999999 ") + lastKind + "\r\n";
+    for (qint64 n = 0; n < count; ++n)
+        out += "PATCH " + number(n, 7) + ' ' + kind + "\r\n";
+    return out;
+}
+
 }  // namespace
 
 QStringList CleanShapeNames() {
@@ -117,17 +130,8 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
             out += "PATCH " + number(n, 7) + " INSERTED\r\n";
         return out;
     }
-    if (name == QLatin1String("removedline")) {  // a line of distinct REMOVED messages ending in one INSERTED, then a line per message
-        const int count = int(bytes / 2 / 24);
-        QByteArray out;
-        out.reserve(bytes + 64);
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " REMOVED ";
-        out += "PATCH 9999999 INSERTED\r\n";
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " REMOVED\r\n";
-        return out;
-    }
+    if (name == QLatin1String("removedline"))  // a line of distinct REMOVED messages ending in one INSERTED, then a line per message
+        return MessagesLineThenLines(bytes / 2 / 24, "REMOVED", "INSERTED");
     if (name == QLatin1String("spacedpats")) {  // a line of PAT words 100 bytes apart, then lines of messages
         QByteArray out = ("PAT " + QByteArray(96, 'x')).repeated(int(bytes / 2 / 100)) + "\r\n";
         out.reserve(bytes + 64);
@@ -212,17 +216,8 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
             out += "PATH " + QByteArray::number(n % 10) + " PATCH " + number(n, 7) + (n % 3 ? " INSERTED" : " REMOVED") + "\r\n";
         return out;
     }
-    if (name == QLatin1String("insertedline")) {  // a line of distinct INSERTED messages ending in one REMOVED, then a line per message
-        const int count = int(bytes / 2 / 25);
-        QByteArray out;
-        out.reserve(bytes + 64);
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " INSERTED ";
-        out += "PATCH 9999999 REMOVED\r\n";
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " INSERTED\r\n";
-        return out;
-    }
+    if (name == QLatin1String("insertedline"))  // a line of distinct INSERTED messages ending in one REMOVED, then a line per message
+        return MessagesLineThenLines(bytes / 2 / 25, "INSERTED", "REMOVED");
     return {};
 }
 

@@ -98,41 +98,24 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
         // own (a control, a high byte, a CR or LF without its partner) stops the run.
         const qint64 run = i;
 #ifdef __SSE2__
-        bool stopped = false;
-        while (i + 64 <= n) {
-            const uint64_t bad = unchangedRun(src + i, 4, previous);
-            if (turner)
-                turner->maybeTurn();
-            storeRun(src + i, d, 4);
-            if (bad) {
-                const int k = __builtin_ctzll(bad);
+        // Sixty-four at a time, then sixteen.
+        for (int chunks = 4, stopped = 0; chunks >= 1 && !stopped; chunks -= 3) {
+            const qint64 width = 16 * chunks;
+            while (i + width <= n) {
+                const uint64_t bad = unchangedRun(src + i, chunks, previous);
+                if (turner)
+                    turner->maybeTurn();
+                storeRun(src + i, d, chunks);
+                const qint64 k = bad ? __builtin_ctzll(bad) : width;
                 d += k;
                 i += k;
                 if (k > 0)
                     previous = src[i - 1];
-                stopped = true;
-                break;
+                if (bad) {
+                    stopped = 1;
+                    break;
+                }
             }
-            d += 64;
-            i += 64;
-            previous = src[i - 1];
-        }
-        while (!stopped && i + 16 <= n) {
-            const uint64_t bad = unchangedRun(src + i, 1, previous);
-            if (turner)
-                turner->maybeTurn();
-            storeRun(src + i, d, 1);
-            if (bad) {
-                const int k = __builtin_ctzll(bad);
-                d += k;
-                i += k;
-                if (k > 0)
-                    previous = src[i - 1];
-                break;
-            }
-            d += 16;
-            i += 16;
-            previous = src[i - 1];
         }
 #endif
         if (previous != '\r')
