@@ -92,7 +92,7 @@ public:
     }
     // Asked of every line the passes walk: most lines begin with neither a blank nor a P.
     bool isPageHeader(Id line) const {
-        if (pagesDropped_)
+        if (pagesDropped_ || line >= size_t(text_.size()))
             return false;
         const char *p = text_.constData() + line;
         if (*p == 'P')
