@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -40,34 +41,42 @@ std::array<ByteRule, 256> makeByteRules() {
 
 #ifdef __SSE2__
 // The places, as bits, of the first 16 * `chunks` bytes at p where the byte pass would not write
-// the byte read as it is: a byte outside 32 to 127 that is not a CR or LF, an LF without a CR
-// before it, a byte after a CR that is not an LF, and a CR in the last place (what follows it is
-// not looked at). `previous` is the byte before p.
-inline uint64_t unchangedRun(const unsigned char *p, int chunks, unsigned char previous) {
+// the byte read as it is, or at least the first of them: a byte outside 32 to 127 that is not a CR
+// or LF, an LF without a CR before it, a byte after a CR that is not an LF, and a CR in the last
+// place (what follows it is not looked at). `previous` is the byte before p. The bytes are copied
+// to d as they are.
+template <int chunks>
+inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous) {
+    constexpr int bits = 16 * chunks;
+    constexpr uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
     const __m128i low = _mm_set1_epi8(31);
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
-    uint64_t kept = 0, cr = 0, lf = 0;
+    // As signed bytes, 128 to 255 are negative: "> 31" holds for 32 to 127 only.
+    uint64_t plain = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < chunks; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-        // As signed bytes, 128 to 255 are negative: "> 31" holds for 32 to 127 only.
-        const uint64_t c = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
-        const uint64_t l = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
-        kept |= (uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) | c | l) << (16 * k);
-        cr |= c << (16 * k);
-        lf |= l << (16 * k);
+        plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
+        // All are stored; the output goes on after the first byte that is not written as it is
+        // (the buffer has room: at most four bytes out per byte in).
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
     }
-    const int bits = 16 * chunks;
-    const uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+    // Most windows are plain text, or stop at a byte that is no line end: that byte is the first.
+    const uint64_t other = ~plain & all;
+    if (previous != '\r' && (other == 0 || (p[__builtin_ctzll(other)] != '\r' && p[__builtin_ctzll(other)] != '\n')))
+        return other;
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    uint64_t cr = 0, lf = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < chunks; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+        lf |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * k);
+    }
     const uint64_t afterCr = ((cr << 1) | (previous == '\r' ? 1 : 0)) & all;
-    return ((~kept | (lf ^ afterCr)) & all) | (cr & (uint64_t(1) << (bits - 1)));
+    return ((other & ~cr & ~lf) | (lf ^ afterCr)) | (cr & (uint64_t(1) << (bits - 1)));
 }
 
-// Stores the 16 * `chunks` bytes at p at d as they are.
-inline void storeRun(const unsigned char *p, char *d, int chunks) {
-    for (int k = 0; k < chunks; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k)));
-}
 #endif
 
 }  // namespace
@@ -98,25 +107,25 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
         // own (a control, a high byte, a CR or LF without its partner) stops the run.
         const qint64 run = i;
 #ifdef __SSE2__
-        // Sixty-four at a time, then sixteen.
-        for (int chunks = 4, stopped = 0; chunks >= 1 && !stopped; chunks -= 3) {
-            const qint64 width = 16 * chunks;
+        // Sixty-four at a time, then sixteen: false when a byte stopped the run.
+        auto windows = [&](auto chunks) {
+            constexpr qint64 width = 16 * decltype(chunks)::value;
             while (i + width <= n) {
-                const uint64_t bad = unchangedRun(src + i, chunks, previous);
+                const uint64_t bad = runStops<decltype(chunks)::value>(src + i, d, previous);
                 if (turner)
                     turner->maybeTurn();
-                storeRun(src + i, d, chunks);
                 const qint64 k = bad ? __builtin_ctzll(bad) : width;
                 d += k;
                 i += k;
                 if (k > 0)
                     previous = src[i - 1];
-                if (bad) {
-                    stopped = 1;
-                    break;
-                }
+                if (bad)
+                    return false;
             }
-        }
+            return true;
+        };
+        if (windows(std::integral_constant<int, 4>{}))
+            windows(std::integral_constant<int, 1>{});
 #endif
         if (previous != '\r')
             while (i < n && src[i] >= 32 && src[i] <= 127)
