@@ -60,10 +60,20 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
         // (the buffer has room: at most four bytes out per byte in).
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
     }
-    // Most windows are plain text, or stop at a byte that is no line end: that byte is the first.
+    // Most windows are plain text, or stop at their first byte outside 32 to 127, or just after it
+    // when it is a CR without its LF; only a window with a whole CR LF needs its line ends found.
     const uint64_t other = ~plain & all;
-    if (previous != '\r' && (other == 0 || (p[__builtin_ctzll(other)] != '\r' && p[__builtin_ctzll(other)] != '\n')))
-        return other;
+    if (previous != '\r') {
+        if (other == 0)
+            return 0;
+        const int k = __builtin_ctzll(other);
+        if (p[k] != '\r')
+            return other;
+        if (k + 1 == bits)
+            return uint64_t(1) << k;
+        if (p[k + 1] != '\n')
+            return uint64_t(1) << (k + 1);
+    }
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i lfs = _mm_set1_epi8('\n');
     uint64_t cr = 0, lf = 0;
