@@ -475,10 +475,11 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         if (held && leadOf(held->text) == '\0') {
             // The run up to its last line goes at once: lines of a CR LF alone, up to the next
             // line the patch removal changed. The last is walked below (a page header may follow).
-            changedAt();
-            const size_t limit = std::min(text.source().size(), change != changedLines.end() ? change->first : ~size_t(0));
-            if (at != kNone && at < limit) {
-                const size_t end = emptyLinesEnd(text.source(), at, limit, turner);
+            const size_t size = text.source().size();
+            if (at != kNone && size - at >= 4 && std::memcmp(source + at, "\r\n\r\n", 4) == 0) {
+                changedAt();
+                const size_t limit = std::min(size, change != changedLines.end() ? change->first : ~size_t(0));
+                const size_t end = at < limit ? emptyLinesEnd(text.source(), at, limit, turner) : at;
                 if (end > at + 2)
                     at = end - 2;
             }
