@@ -432,41 +432,54 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         // Most lines are plain: they hold no candidate for the star and set-type passes and begin
         // with none of the letters of the messages (B, D, I, T), and no patch changed them. While
         // the held line and the next one are plain, the held line goes out as it is and the next
-        // one is held, without the steps below.
+        // one is held, without the steps below. A blank line is plain too: held, it is dropped
+        // (a run of them is left to the step below).
         if (held && !setTypeRow && !held->candidate) {
             const char c = leadOf(held->text);
-            bool plain = c != '\0' && c != 'B' && c != 'I';
+            const bool plain = c != 'B' && c != 'I';
             // The lines written here stand one after the other in the text, each with its CR LF,
             // until a page header or a lone CR comes between: each such stretch goes to the sink
             // in one piece.
             const char *stretchFrom = nullptr, *stretchTo = nullptr;
             const char *const textEnd = source + text.source().size();
+            // The stretch's bytes are still in the text: what goes to the sink before them may
+            // overwrite the text only up to `needed`, the first byte still to be read or written.
+            auto flushStretch = [&](const char *needed) {
+                if (stretchTo == stretchFrom)
+                    return;
+                out.keepFrom(size_t(needed - source));
+                out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+                stretchFrom = stretchTo = nullptr;
+            };
             while (plain && at != kNone) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
                 const View line(source + at, end - at);
                 const char lead = leadOf(line);
-                if (candidate || changedAt() || lead == '\0' || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T')
+                if (candidate || changedAt() || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T' ||
+                    (lead == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
                     break;
-                anyAfterIdle = true;
-                out.keepFrom(at);
                 const char *h = held->text.data() + held->text.size();
-                if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                if (leadOf(held->text) == '\0') {
+                    // dropped
+                } else if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                    anyAfterIdle = true;
                     if (held->text.data() != stretchTo) {
-                        out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+                        flushStretch(held->text.data());
                         stretchFrom = held->text.data();
                     }
                     stretchTo = h + 2;
                 } else {
-                    out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
-                    stretchFrom = stretchTo = nullptr;
+                    anyAfterIdle = true;
+                    flushStretch(held->text.data());
+                    out.keepFrom(at);
                     out.write(held->text);
                 }
                 held = Line{line, false};
                 moveAfter(end);
                 turner.maybeTurn();
             }
-            out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+            flushStretch(std::min(source + std::min(at, text.source().size()), held->text.data()));
             if (at == kNone)
                 break;
         }

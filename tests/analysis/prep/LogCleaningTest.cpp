@@ -140,6 +140,9 @@ TEST_F(LogCleaning, linePassRules) {
         // The result is written over the text as it is read: lines that grow must not overrun
         // the lines after them.
         {"stars on every line", "***\r\nB\r\n*** ***\r\n***\r\n", "****\r\nB\r\n**** ****\r\n****\r\n"},
+        {"rows after a grown one, a page header and a blank line between them",
+         "A" + QByteArray("*** ").repeated(20) + "\r\nB\r\nPAGE 012\r\nC\r\nD\r\n\r\nE\r\nF\r\n",
+         "A" + QByteArray("**** ").repeated(20) + "\r\nB\r\nC\r\nD\r\nE\r\nF\r\n"},
         {"stars before a joined row", "A***\r\nTIM101 08:15\r\n***B\r\nLAST LINE OF THE FILE\r\n",
          "A********B\r\nLAST LINE OF THE FILE\r\n"},
         // set-type continuation
@@ -841,6 +844,29 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
 // lines that only look like BUG messages.
+// The line passes write over the text they read, and a row that grew (its stars written wider)
+// puts the writing behind the reading; plain rows then go out in stretches. Rows that grew by
+// different lengths, plain rows, page headers, blank lines and runs of them, in random order,
+// must come out as the plain clean has them.
+TEST_F(LogCleaning, rowsAfterGrownRowsAsThePlainClean) {
+    const std::vector<QByteArray> rows = {"B1", "C22", "D333 X", "", "", "\r\n", "PAGE 012", "  PAGE 7", "   ", "\nLF",
+                                          "PAGE 0123", "TIM050 X"};
+    std::mt19937 rng(20061211);
+    for (int round = 0; round < testsupport::SeededRounds(400, 80); ++round) {
+        QByteArray in = "FIRST\r\n";
+        for (int n = 2 + int(rng() % 40); n > 0; --n) {
+            if (rng() % 5 == 0)
+                in += "A" + QByteArray("*** ").repeated(1 + int(rng() % 30));
+            else
+                in += rows[rng() % rows.size()];
+            in += "\r\n";
+        }
+        const Cleaned expected = plainClean(in);
+        ASSERT_TRUE(expected.error.isEmpty());
+        ASSERT_EQ(clean(in), expected.bytes) << "round " << round << ", input " << in.toStdString();
+    }
+}
+
 TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
     static const std::vector<std::string> pieces = {"+", "#", ":", " ", "  ", "A", "0000ABCD", "EF01", "TN", "004", "+#", ": ", "X:Y"};
     static const std::vector<std::string> words = {"BUG1234", "  BUG9 ", "BUG4001 0000ABCD ", "BUG12:", "BUGX "};
