@@ -459,21 +459,20 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                 if (candidate || changedAt() || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T' ||
                     (lead == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
                     break;
-                const char *h = held->text.data() + held->text.size();
-                if (leadOf(held->text) == '\0') {
-                    // dropped
-                } else if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                if (leadOf(held->text) != '\0') {  // a blank held line is dropped
                     anyAfterIdle = true;
-                    if (held->text.data() != stretchTo) {
+                    const char *h = held->text.data() + held->text.size();
+                    if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                        if (held->text.data() != stretchTo) {
+                            flushStretch(held->text.data());
+                            stretchFrom = held->text.data();
+                        }
+                        stretchTo = h + 2;
+                    } else {
                         flushStretch(held->text.data());
-                        stretchFrom = held->text.data();
+                        out.keepFrom(at);
+                        out.write(held->text);
                     }
-                    stretchTo = h + 2;
-                } else {
-                    anyAfterIdle = true;
-                    flushStretch(held->text.data());
-                    out.keepFrom(at);
-                    out.write(held->text);
                 }
                 held = Line{line, false};
                 moveAfter(end);
