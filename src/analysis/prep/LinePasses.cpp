@@ -425,18 +425,36 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         const View lead = ltrim(line);
         return lead.empty() ? '\0' : lead[0];
     };
+    // The line may be a message one of the passes acts on: it begins, after its blanks, as a
+    // timer, diagnostic, I/O, BSD, BUG or idle-display message does.
+    auto mayBeMessage = [](View line) {
+        const View lead = ltrim(line);
+        if (lead.size() < 3)
+            return false;
+        switch (lead[0]) {
+        case 'T':
+            return startsWith(lead, "TIM");
+        case 'D':
+            return startsWith(lead, "DTC");
+        case 'I':
+            return startsWith(lead, "IOD") || startsWith(lead, "IDL");
+        case 'B':
+            return startsWith(lead, "BSD") || startsWith(lead, "BUG");
+        default:
+            return false;
+        }
+    };
 
     std::optional<Line> held;
     while (at != kNone) {
         turner.maybeTurn();
-        // Most lines are plain: they hold no candidate for the star and set-type passes and begin
-        // with none of the letters of the messages (B, D, I, T), and no patch changed them. While
+        // Most lines are plain: they hold no candidate for the star and set-type passes, do not
+        // begin as a message (mayBeMessage), and no patch changed them. While
         // the held line and the next one are plain, the held line goes out as it is and the next
         // one is held, without the steps below. A blank line is plain too: held, it is dropped
         // (a run of them is left to the step below).
         if (held && !setTypeRow && !held->candidate) {
-            const char c = leadOf(held->text);
-            const bool plain = c != 'B' && c != 'I';
+            const bool plain = !mayBeMessage(held->text);
             // The lines written here stand one after the other in the text, each with its CR LF,
             // until a page header or a lone CR comes between: each such stretch goes to the sink
             // in one piece.
@@ -455,9 +473,8 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
                 const View line(source + at, end - at);
-                const char lead = leadOf(line);
-                if (candidate || changedAt() || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T' ||
-                    (lead == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
+                if (candidate || changedAt() || mayBeMessage(line) ||
+                    (leadOf(line) == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
                     break;
                 if (leadOf(held->text) != '\0') {  // a blank held line is dropped
                     anyAfterIdle = true;
