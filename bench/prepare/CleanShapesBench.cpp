@@ -7,10 +7,13 @@
 //
 // With --baseline=PROGRAM, each file is cleaned by that program too (a build of an earlier commit
 // that answers "--clean FILE" the same way), in the same run, and both are printed side by side.
+// With --nomessages, every "PAT" of a shape is written "PAX": the same bytes and lines without a
+// patch message, so the figures are what the clean costs apart from the patch removal.
 //
 //   bench_cleanshapes [--rounds=N] [--timeout=SECONDS] [--sizes=1,4,16] [--shapes=normal,distinct,...]
-//                     [--baseline=PROGRAM]
+//                     [--baseline=PROGRAM] [--nomessages]
 //   bench_cleanshapes --clean FILE     (one measure: prints "cpu-seconds wall-seconds")
+//   bench_cleanshapes --write SHAPE MB FILE   (the shape's bytes, for a profiler's run of --clean)
 #include "loggen/CleanShapes.h"
 #include "analysis/prep/LogCleaning.h"
 #include "state/LoadContext.h"
@@ -124,12 +127,18 @@ std::vector<std::string> Split(const char *list) {
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "--clean") == 0)
         return CleanOnce(argc, argv, argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
+        const QByteArray bytes = loggen::CleanShape(QString::fromLocal8Bit(argv[2]), qint64(std::atof(argv[3]) * 1'000'000));
+        QFile f(QString::fromLocal8Bit(argv[4]));
+        return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? 0 : 2;
+    }
 
     int rounds = 5;
     double timeout = 60;
     std::vector<std::string> sizes = {"1", "4", "16"};
     std::vector<std::string> shapes;
     std::string baseline;
+    bool noMessages = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             rounds = std::max(1, std::atoi(argv[i] + 9));
@@ -141,6 +150,8 @@ int main(int argc, char **argv) {
             shapes = Split(argv[i] + 9);
         else if (std::strncmp(argv[i], "--baseline=", 11) == 0)
             baseline = argv[i] + 11;
+        else if (std::strcmp(argv[i], "--nomessages") == 0)
+            noMessages = true;
         else {
             std::fprintf(stderr, "bench_cleanshapes: unknown option %s\n", argv[i]);
             return 2;
@@ -179,7 +190,9 @@ int main(int argc, char **argv) {
         const qint64 size = qint64(std::atof(sizeText.c_str()) * 1'000'000);
         double normalPerMb[2] = {0, 0};
         for (const std::string &shape : shapes) {
-            const QByteArray bytes = loggen::CleanShape(QString::fromStdString(shape), size);
+            QByteArray bytes = loggen::CleanShape(QString::fromStdString(shape), size);
+            if (noMessages)
+                bytes.replace("PAT", "PAX");
             if (bytes.isEmpty()) {
                 std::fprintf(stderr, "bench_cleanshapes: unknown shape %s\n", shape.c_str());
                 return 2;

@@ -27,6 +27,19 @@ QByteArray NoisyCapture(qint64 bytes, bool distinctPatches, int every = 25, bool
 // The number written with at least `width` digits.
 QByteArray number(qint64 n, int width) { return QByteArray::number(n).rightJustified(width, '0'); }
 
+// One line of `count` distinct messages of a kind ending in one of the other kind, then a line
+// for each of its messages.
+QByteArray MessagesLineThenLines(qint64 count, const char *kind, const char *lastKind) {
+    QByteArray out;
+    out.reserve(2 * count * 26 + 64);
+    for (qint64 n = 0; n < count; ++n)
+        out += "PATCH " + number(n, 7) + ' ' + kind + ' ';
+    out += QByteArray("PATCH 9999999 ") + lastKind + "\r\n";
+    for (qint64 n = 0; n < count; ++n)
+        out += "PATCH " + number(n, 7) + ' ' + kind + "\r\n";
+    return out;
+}
+
 }  // namespace
 
 QStringList CleanShapeNames() {
@@ -34,7 +47,9 @@ QStringList CleanShapeNames() {
             QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug"),
             QStringLiteral("pathwords"), QStringLiteral("barepats"), QStringLiteral("perline"),
             QStringLiteral("removedline"), QStringLiteral("spacedpats"), QStringLiteral("tenmessages"),
-            QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail")};
+            QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail"),
+            QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
+            QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -115,17 +130,8 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
             out += "PATCH " + number(n, 7) + " INSERTED\r\n";
         return out;
     }
-    if (name == QLatin1String("removedline")) {  // a line of distinct REMOVED messages ending in one INSERTED, then a line per message
-        const int count = int(bytes / 2 / 24);
-        QByteArray out;
-        out.reserve(bytes + 64);
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " REMOVED ";
-        out += "PATCH 9999999 INSERTED\r\n";
-        for (int n = 0; n < count; ++n)
-            out += "PATCH " + number(n, 7) + " REMOVED\r\n";
-        return out;
-    }
+    if (name == QLatin1String("removedline"))  // a line of distinct REMOVED messages ending in one INSERTED, then a line per message
+        return MessagesLineThenLines(bytes / 2 / 24, "REMOVED", "INSERTED");
     if (name == QLatin1String("spacedpats")) {  // a line of PAT words 100 bytes apart, then lines of messages
         QByteArray out = ("PAT " + QByteArray(96, 'x')).repeated(int(bytes / 2 / 100)) + "\r\n";
         out.reserve(bytes + 64);
@@ -157,6 +163,61 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
             out += "A" + number(n, 6) + " PATCH " + number(n, 7) + (n % 2 ? " INSERTED" : " REMOVED") + " B\r\n";
         return out;
     }
+    if (name == QLatin1String("crmessages")) {  // line ends of a CR alone, a distinct message on every line
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "ROW " + number(n % 1000, 3) + " PATCH " + number(n, 7) + (n % 2 ? " INSERTED" : " REMOVED") + " END\r";
+        return out;
+    }
+    if (name == QLatin1String("packed")) {  // lines of two or three messages of both kinds, nothing between them
+        QByteArray out;
+        out.reserve(bytes + 96);
+        for (int n = 0; out.size() < bytes; ++n) {
+            out += "PATCH " + number(n, 7) + " INSERTEDPATCH " + number(n + 1, 7) + " REMOVED";
+            if (n % 2)
+                out += "PATCH " + number(n % 100, 7) + (n % 4 == 1 ? " INSERTED" : " REMOVED");
+            out += "\r\n";
+        }
+        return out;
+    }
+    if (name == QLatin1String("formed")) {  // messages that a removal or a join makes
+        // "A PAT n REPAT m INSERTEDMOVED" becomes "A PAT n REMOVED" once the line after it has
+        // taken "PAT m INSERTED" away; "ROW PA" and "T n INSERTED ..." become "ROW PAT n INSERTED"
+        // once the second line gives its rest to the first.
+        QByteArray out;
+        out.reserve(bytes + 96);
+        for (int n = 0; out.size() < bytes; ++n) {
+            if (n % 2)
+                out += "A PAT " + number(n, 7) + " REPAT " + number(n + 1, 7) + " INSERTEDMOVED\r\nPAT " + number(n + 1, 7) +
+                       " INSERTED\r\n";
+            else
+                out += "ROW PA\r\nT " + number(n, 7) + " INSERTED PATCH " + number(n, 7) + " REMOVED\r\n";
+        }
+        return out;
+    }
+    if (name == QLatin1String("longmessages")) {  // lines of about 70 KB made of distinct messages, data between
+        QByteArray out;
+        out.reserve(bytes + 128);
+        qsizetype lineStart = 0;
+        for (int n = 0; out.size() < bytes; ++n) {
+            out += "PATCH " + number(n, 7) + (n % 2 ? " INSERTED " : " REMOVED ") + number(n % 100, 2) + ' ';
+            if (out.size() - lineStart >= 70'000 || out.size() >= bytes) {
+                out += "\r\n";
+                lineStart = out.size();
+            }
+        }
+        return out;
+    }
+    if (name == QLatin1String("pathperline")) {  // a PATH word before each line's message: the message's text begins there
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATH " + QByteArray::number(n % 10) + " PATCH " + number(n, 7) + (n % 3 ? " INSERTED" : " REMOVED") + "\r\n";
+        return out;
+    }
+    if (name == QLatin1String("insertedline"))  // a line of distinct INSERTED messages ending in one REMOVED, then a line per message
+        return MessagesLineThenLines(bytes / 2 / 25, "INSERTED", "REMOVED");
     return {};
 }
 

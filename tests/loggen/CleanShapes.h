@@ -4,7 +4,10 @@
 // words among the messages of a line, a line of PAT words that begin no message, one message a
 // line, a line of messages whose lines follow it, PAT words 100 bytes apart before lines of
 // messages, the same ten messages again and again, a line of PAT words alone, lines of messages
-// of both kinds, messages with data before and after them.
+// of both kinds, messages with data before and after them, line ends of a CR alone with a message
+// on every line, messages with nothing between them, messages that a removal or a join makes,
+// long lines of messages, a PATH word before each line's message, a line of INSERTED messages
+// whose lines follow it.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +17,7 @@ namespace loggen {
 
 // The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug,
 // pathwords, barepats, perline, removedline, spacedpats, tenmessages, patsonly, bothkinds,
-// growingtail.
+// growingtail, crmessages, packed, formed, longmessages, pathperline, insertedline.
 QStringList CleanShapeNames();
 // About `bytes` bytes of the named shape (empty for an unknown name).
 QByteArray CleanShape(const QString &name, qint64 bytes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -38,6 +39,56 @@ std::array<ByteRule, 256> makeByteRules() {
     return rules;
 }
 
+#ifdef __SSE2__
+// The places, as bits, of the first 16 * `chunks` bytes at p where the byte pass would not write
+// the byte read as it is, or at least the first of them: a byte outside 32 to 127 that is not a CR
+// or LF, an LF without a CR before it, a byte after a CR that is not an LF, and a CR in the last
+// place (what follows it is not looked at). `previous` is the byte before p. The bytes are copied
+// to d as they are.
+template <int chunks>
+inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous) {
+    constexpr int bits = 16 * chunks;
+    constexpr uint64_t all = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+    const __m128i low = _mm_set1_epi8(31);
+    // As signed bytes, 128 to 255 are negative: "> 31" holds for 32 to 127 only.
+    uint64_t plain = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < chunks; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
+        // All are stored; the output goes on after the first byte that is not written as it is
+        // (the buffer has room: at most four bytes out per byte in).
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
+    }
+    // Most windows are plain text, or stop at their first byte outside 32 to 127, or just after it
+    // when it is a CR without its LF; only a window with a whole CR LF needs its line ends found.
+    const uint64_t other = ~plain & all;
+    if (previous != '\r') {
+        if (other == 0)
+            return 0;
+        const int k = __builtin_ctzll(other);
+        if (p[k] != '\r')
+            return other;
+        if (k + 1 == bits)
+            return uint64_t(1) << k;
+        if (p[k + 1] != '\n')
+            return uint64_t(1) << (k + 1);
+    }
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    uint64_t cr = 0, lf = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < chunks; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+        lf |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << (16 * k);
+    }
+    const uint64_t afterCr = ((cr << 1) | (previous == '\r' ? 1 : 0)) & all;
+    return ((other & ~cr & ~lf) | (lf ^ afterCr)) | (cr & (uint64_t(1) << (bits - 1)));
+}
+
+#endif
+
 }  // namespace
 
 BytePass::BytePass(qint64 expectedSize) {
@@ -61,57 +112,59 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
     char *d = base_ + used_;
     unsigned char previous = previous_;
     for (qint64 i = 0; i < n;) {
-        // Runs of bytes 32 to 127 are copied as they are, sixteen at a time where the processor
-        // allows; only a run that follows a CR must wait for the line-end repair.
-        if (previous != '\r') {
-            const qint64 run = i;
+        // Runs of bytes 32 to 127 and of whole CR LF line ends are copied as they are, sixty-four
+        // or sixteen at a time where the processor allows; the first byte that needs a rule of its
+        // own (a control, a high byte, a CR or LF without its partner) stops the run.
+        const qint64 run = i;
 #ifdef __SSE2__
-            // Sixty-four at a time while they are all kept as they are ...
-            const __m128i low = _mm_set1_epi8(31);
-            bool stopped = false;
-            while (i + 64 <= n) {
-                uint64_t plain = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 16 * k));
-                    plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
-                }
+        // Sixty-four at a time, then sixteen: false when a byte stopped the run.
+        auto windows = [&](auto chunks) {
+            constexpr qint64 width = 16 * decltype(chunks)::value;
+            while (i + width <= n) {
+                const uint64_t bad = runStops<decltype(chunks)::value>(src + i, d, previous);
                 if (turner)
                     turner->maybeTurn();
-                if (plain != ~uint64_t(0)) {
-                    const int k = __builtin_ctzll(~plain);
-                    d += k;
-                    i += k;
-                    stopped = true;
-                    break;
-                }
-                d += 64;
-                i += 64;
+                const qint64 k = bad ? __builtin_ctzll(bad) : width;
+                d += k;
+                i += k;
+                if (k > 0)
+                    previous = src[i - 1];
+                if (bad)
+                    return false;
             }
-            // ... then sixteen.
-            while (!stopped && i + 16 <= n) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-                // As signed bytes, 128 to 255 are negative: "> 31" holds for 32 to 127 only.
-                const unsigned plain = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)));
-                // All sixteen are stored; the output goes on after the run's end (the buffer has
-                // room: at most four bytes out per byte in).
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
-                if (turner)
-                    turner->maybeTurn();
-                if (plain != 0xFFFF) {
-                    const int k = __builtin_ctz(~plain);
-                    d += k;
-                    i += k;
-                    break;
-                }
-                d += 16;
-                i += 16;
-            }
+            return true;
+        };
+        if (windows(std::integral_constant<int, 4>{}))
+            windows(std::integral_constant<int, 1>{});
 #endif
+        if (previous != '\r')
             while (i < n && src[i] >= 32 && src[i] <= 127)
                 *d++ = static_cast<char>(src[i++]);
-            if (i > run)
-                previous = src[i - 1];
+        if (i > run)
+            previous = src[i - 1];
+        if (i >= n)
+            break;
+        // A CR after a CR is a line of its own: each one is written as LF CR (the line end
+        // repaired before it), sixteen at a time where the processor allows.
+        if (previous == '\r' && src[i] == '\r') {
+#ifdef __SSE2__
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i lfCr = _mm_set1_epi16(short('\n' | ('\r' << 8)));
+            while (i + 16 <= n &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), cr)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), lfCr);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16), lfCr);
+                d += 32;
+                i += 16;
+                if (turner)
+                    turner->maybeTurn();
+            }
+#endif
+            while (i < n && src[i] == '\r') {
+                *d++ = '\n';
+                *d++ = '\r';
+                ++i;
+            }
             if (i >= n)
                 break;
         }

@@ -185,6 +185,29 @@ private:
     uint64_t pairs_ = 0;
 };
 
+// Where the run of empty lines (CR LF alone) that starts at `from` ends, at most at `limit`.
+size_t emptyLinesEnd(View text, size_t from, size_t limit, platform::MessageLoopTurner &turner) {
+    const char *p = text.data();
+    size_t at = from;
+#ifdef __SSE2__
+    const __m128i pairs = _mm_set1_epi16(short('\r' | ('\n' << 8)));
+    while (at + 64 <= limit) {
+        unsigned same = 0xFFFF;
+        for (int k = 0; k < 4; ++k)
+            same &= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + 16 * k)), pairs)));
+        turner.maybeTurn();
+        if (same != 0xFFFF)
+            break;
+        at += 64;
+    }
+#else
+    Q_UNUSED(turner);
+#endif
+    while (at + 2 <= limit && p[at] == '\r' && p[at + 1] == '\n')
+        at += 2;
+    return at;
+}
+
 // The cleaned lines, each followed by CR LF, written over the byte pass's output from its start.
 // Every pass writes at most what it reads, so the result mostly fits behind the lines still to be
 // read; it is kept to the room before the first byte still needed. What does not fit yet (a line
@@ -209,6 +232,11 @@ public:
         put(line.data(), line.size());
         put("\r\n", 2);
     }
+    // Lines as they stand in the text, each with its CR LF.
+    void writeBytes(const char *p, size_t n) {
+        if (n > 0)
+            put(p, n);
+    }
 
     // The cleaned text.
     QByteArray finish() {
@@ -227,7 +255,8 @@ private:
     void put(const char *p, size_t n) {
         if (waitingFrom_ == waiting_.size()) {
             const size_t fit = std::min(n, limit_ - std::min(limit_, written_));
-            waiting_.append(p + fit, n - fit);
+            if (fit < n)
+                waiting_.append(p + fit, n - fit);
             std::memmove(base_ + written_, p, fit);
             written_ += fit;
             return;
@@ -396,37 +425,93 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         const View lead = ltrim(line);
         return lead.empty() ? '\0' : lead[0];
     };
+    // The line may be a message one of the passes acts on: it begins, after its blanks, as a
+    // timer, diagnostic, I/O, BSD, BUG or idle-display message does.
+    auto mayBeMessage = [](View line) {
+        const View lead = ltrim(line);
+        if (lead.size() < 3)
+            return false;
+        switch (lead[0]) {
+        case 'T':
+            return startsWith(lead, "TIM");
+        case 'D':
+            return startsWith(lead, "DTC");
+        case 'I':
+            return startsWith(lead, "IOD") || startsWith(lead, "IDL");
+        case 'B':
+            return startsWith(lead, "BSD") || startsWith(lead, "BUG");
+        default:
+            return false;
+        }
+    };
 
     std::optional<Line> held;
     while (at != kNone) {
         turner.maybeTurn();
-        // Most lines are plain: they hold no candidate for the star and set-type passes and begin
-        // with none of the letters of the messages (B, D, I, T), and no patch changed them. While
+        // Most lines are plain: they hold no candidate for the star and set-type passes, do not
+        // begin as a message (mayBeMessage), and no patch changed them. While
         // the held line and the next one are plain, the held line goes out as it is and the next
-        // one is held, without the steps below.
+        // one is held, without the steps below. A blank line is plain too: held, it is dropped
+        // (a run of them is left to the step below).
         if (held && !setTypeRow && !held->candidate) {
-            const char c = leadOf(held->text);
-            bool plain = c != '\0' && c != 'B' && c != 'I';
+            const bool plain = !mayBeMessage(held->text);
+            // The lines written here stand one after the other in the text, each with its CR LF,
+            // until a page header or a lone CR comes between: each such stretch goes to the sink
+            // in one piece.
+            const char *stretchFrom = nullptr, *stretchTo = nullptr;
+            const char *const textEnd = source + text.source().size();
+            // The stretch's bytes are still in the text: what goes to the sink before them may
+            // overwrite the text only up to `needed`, the first byte still to be read or written.
+            auto flushStretch = [&](const char *needed) {
+                if (stretchTo == stretchFrom)
+                    return;
+                out.keepFrom(size_t(needed - source));
+                out.writeBytes(stretchFrom, size_t(stretchTo - stretchFrom));
+                stretchFrom = stretchTo = nullptr;
+            };
             while (plain && at != kNone) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
                 const View line(source + at, end - at);
-                const char lead = leadOf(line);
-                if (candidate || changedAt() || lead == '\0' || lead == 'B' || lead == 'D' || lead == 'I' || lead == 'T')
+                if (candidate || changedAt() || mayBeMessage(line) ||
+                    (leadOf(line) == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
                     break;
-                anyAfterIdle = true;
-                out.keepFrom(at);
-                out.write(held->text);
+                if (leadOf(held->text) != '\0') {  // a blank held line is dropped
+                    anyAfterIdle = true;
+                    const char *h = held->text.data() + held->text.size();
+                    if (textEnd - h >= 2 && h[0] == '\r' && h[1] == '\n') {
+                        if (held->text.data() != stretchTo) {
+                            flushStretch(held->text.data());
+                            stretchFrom = held->text.data();
+                        }
+                        stretchTo = h + 2;
+                    } else {
+                        flushStretch(held->text.data());
+                        out.keepFrom(at);
+                        out.write(held->text);
+                    }
+                }
                 held = Line{line, false};
                 moveAfter(end);
                 turner.maybeTurn();
             }
+            flushStretch(std::min(source + std::min(at, text.source().size()), held->text.data()));
             if (at == kNone)
                 break;
         }
         // Empty lines after a blank held line: each would pass the held one, which the passes drop
         // as blank, and be held in its place. A run of them is passed over at once.
         if (held && leadOf(held->text) == '\0') {
+            // The run up to its last line goes at once: lines of a CR LF alone, up to the next
+            // line the patch removal changed. The last is walked below (a page header may follow).
+            const size_t size = text.source().size();
+            if (at != kNone && size - at >= 4 && std::memcmp(source + at, "\r\n\r\n", 4) == 0) {
+                changedAt();
+                const size_t limit = std::min(size, change != changedLines.end() ? change->first : ~size_t(0));
+                const size_t end = at < limit ? emptyLinesEnd(text.source(), at, limit, turner) : at;
+                if (end > at + 2)
+                    at = end - 2;
+            }
             int walked = 0;
             while (at != kNone && source[at] == '\r' && !changedAt()) {
                 held = Line{View(source + at, 0), false};  // the last of them is held
@@ -576,14 +661,6 @@ TextLines::Id TextLines::endOf(Id line) const {
     return cr ? Id(static_cast<const char *>(cr) - begin) : size;
 }
 
-TextLines::Id TextLines::startAfter(Id end) const {
-    const size_t size = size_t(text_.size());
-    if (end >= size)
-        return kNone;
-    const Id next = end + 1 + (end + 1 < size && text_.constData()[end + 1] == '\n' ? 1 : 0);
-    return next < size ? next : kNone;
-}
-
 void TextLines::reserve(qsizetype room) { text_.reserve(text_.size() + room); }
 
 void TextLines::rewritten(qsizetype size) {
@@ -592,9 +669,7 @@ void TextLines::rewritten(qsizetype size) {
     pagesDropped_ = true;
 }
 
-bool TextLines::isPageHeader(Id line) const {
-    if (pagesDropped_)
-        return false;
+bool TextLines::isPageHeaderAfterBlanks(Id line) const {
     // Only a line that begins with PAGE after its blanks can be one.
     const char *p = text_.constData() + line;
     const char *end = text_.constData() + text_.size();

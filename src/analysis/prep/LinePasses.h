@@ -83,8 +83,23 @@ public:
     // Where the line as written ends (the offset of its CR, or the end of the text).
     Id endOf(Id line) const;
     // The line that starts after a line ending at `end` (page headers included); kNone at the end.
-    Id startAfter(Id end) const;
-    bool isPageHeader(Id line) const;
+    Id startAfter(Id end) const {
+        const size_t size = size_t(text_.size());
+        if (end >= size)
+            return kNone;
+        const Id next = end + 1 + (end + 1 < size && text_.constData()[end + 1] == '\n' ? 1 : 0);
+        return next < size ? next : kNone;
+    }
+    // Asked of every line the passes walk: most lines begin with neither a blank nor a P.
+    bool isPageHeader(Id line) const {
+        if (pagesDropped_ || line >= size_t(text_.size()))
+            return false;
+        const char *p = text_.constData() + line;
+        if (*p == 'P')
+            return text_.size() - qsizetype(line) >= 4 && p[1] == 'A' && p[2] == 'G' && p[3] == 'E' &&
+                   isPageHeaderAfterBlanks(line);
+        return *p == ' ' && isPageHeaderAfterBlanks(line);
+    }
     // The text rewritten in place by the patch removal, now `size` bytes with its page headers
     // gone: no line is taken for one any more. `room` bytes past the present size are made
     // available for the rewrite first (the only place it can outgrow its input: the last line end).
@@ -92,6 +107,8 @@ public:
     void rewritten(qsizetype size);
 
 private:
+    bool isPageHeaderAfterBlanks(Id line) const;
+
     QByteArray text_;
     bool pagesDropped_ = false;
     std::map<Id, std::string> changed_;

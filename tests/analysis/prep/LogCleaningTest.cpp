@@ -106,6 +106,7 @@ TEST_F(LogCleaning, linePassRules) {
         {"blanks around PAGE 7 dropped", "X\r\n   PAGE   7   \r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE 0123 stays", "X\r\nPAGE 0123\r\nY\r\n", "X\r\nPAGE 0123\r\nY\r\n"},
         {"PAGE TWO stays", "X\r\nPAGE TWO\r\nPAGE\r\n", "X\r\nPAGE TWO\r\nPAGE\r\n"},
+        {"PAGE 012 between plain rows dropped", "X\r\nW\r\nPAGE 012\r\nY\r\nZ\r\n", "X\r\nW\r\nY\r\nZ\r\n"},
         // The page number reads as a number in the general syntax (blanks, sign, point, exponent).
         {"PAGE 007 dropped", "X\r\nPAGE 007\r\nY\r\n", "X\r\nY\r\n"},
         {"PAGE  +1 dropped", "X\r\nPAGE  +1\r\nY\r\n", "X\r\nY\r\n"},
@@ -132,12 +133,17 @@ TEST_F(LogCleaning, linePassRules) {
         {"BUG1D2 is no BUG message", "A\r\nBUG1D2 0000ABCD X\r\n", "A\r\nBUG1D2 0000ABCD X\r\n"},
         // blank and idle-display lines
         {"blank lines dropped", "A\r\n\r\n   \r\nB\r\n", "A\r\nB\r\n"},
+        {"page header after a long run of empty lines", "A\r\n" + QByteArray("\r\n").repeated(300) + "PAGE 012\r\nB\r\n",
+         "A\r\nB\r\n"},
         {"idle display dropped", "A\r\n  IDLE_SET_DISPLAY 12\r\nB\r\n", "A\r\nB\r\n"},
         // stars
         {"three, four and six stars", "***\r\n.****\r\nREQ  ******\r\n", "****\r\n.*****\r\nREQ  ********\r\n"},
         // The result is written over the text as it is read: lines that grow must not overrun
         // the lines after them.
         {"stars on every line", "***\r\nB\r\n*** ***\r\n***\r\n", "****\r\nB\r\n**** ****\r\n****\r\n"},
+        {"rows after a grown one, a page header and a blank line between them",
+         "A" + QByteArray("*** ").repeated(20) + "\r\nB\r\nPAGE 012\r\nC\r\nD\r\n\r\nE\r\nF\r\n",
+         "A" + QByteArray("**** ").repeated(20) + "\r\nB\r\nC\r\nD\r\nE\r\nF\r\n"},
         {"stars before a joined row", "A***\r\nTIM101 08:15\r\n***B\r\nLAST LINE OF THE FILE\r\n",
          "A********B\r\nLAST LINE OF THE FILE\r\n"},
         // set-type continuation
@@ -464,6 +470,56 @@ TEST(LogCleaningBytePass, linesAreThoseOfTheLineRule) {
     }
 }
 
+// The byte pass copies runs of kept bytes and whole line ends many at a time; byte for byte it must
+// write what the rule, one byte at a time, writes. Random bytes made of long plain runs (which cross
+// the places where a run is looked at), runs of CRs, line ends whole and broken, the bytes that fold
+// to a CR, an LF or a TAB, and dropped bytes, fed in random chunks.
+TEST(LogCleaningBytePass, sameBytesAsTheRuleOneByteAtATime) {
+    auto byByte = [](const QByteArray &in) {
+        QByteArray out;
+        unsigned char previous = 0;
+        for (const char c : in) {
+            unsigned char b = static_cast<unsigned char>(c);
+            const auto kept = [](unsigned char v) { return v == 8 || v == 9 || v == 10 || v == 13 || (v >= 32 && v <= 127); };
+            if (b == '\n' && previous != '\r')
+                out += '\r';
+            if (previous == '\r' && b != '\n')
+                out += '\n';
+            if (!kept(b) && b >= 129)
+                b = static_cast<unsigned char>(b - 128);
+            if (kept(b))
+                out += b == 9 ? QByteArray("   ") : QByteArray(1, char(b));
+            previous = b;
+        }
+        return out;
+    };
+    const std::vector<QByteArray> pieces = {"\r", "\n", "\r\n", "\r\r\n", "\n\r", "\x8D", "\x8A", "\t", "\x89", QByteArray(1, 0),
+                                            "\xC1", "\x80", "\xFF", "\x1B", " "};
+    std::mt19937 rng(20061210);
+    for (int round = 0; round < testsupport::SeededRounds(600, 100); ++round) {
+        QByteArray in;
+        for (int n = int(rng() % 200); n > 0; --n) {
+            switch (rng() % 4) {
+            case 0:
+                in += QByteArray(int(rng() % 150), 'A' + char(rng() % 26));
+                break;
+            case 1:
+                in += QByteArray(1 + int(rng() % 40), '\r');
+                break;
+            default:
+                in += pieces[rng() % pieces.size()];
+            }
+        }
+        logclean::BytePass pass(round % 2 ? in.size() : 0);
+        for (qsizetype at = 0; at < in.size();) {
+            const qsizetype chunk = std::min<qsizetype>(in.size() - at, 1 + qsizetype(rng() % (round % 3 ? 5000 : 70)));
+            pass.feed(QByteArrayView(in).sliced(at, chunk));
+            at += chunk;
+        }
+        ASSERT_EQ(pass.takeText(), byByte(in)) << "round " << round << ", input " << in.toHex().left(400).toStdString();
+    }
+}
+
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
     const QString p = file("A\tB\r\nPAGE 012\r\n\r\n***\r\nBUG1234 0000ABCD X\r\nPATCH 1 INSERTED\nLAST");
     modLOGManip::CleanPreExtractionFile(p);
@@ -754,13 +810,21 @@ private:
 // failure for every capture.
 TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
     CaptureMaker maker(20061207);
-    for (int round = 0; round < testsupport::SeededRounds(3000, 250); ++round) {
-        QByteArray in = maker.capture();
-        if (round % 20 == 10)
-            in = maker.shape();
-        if (round % 250 == 0) {
+    // Every hard shape, small, then random captures.
+    std::vector<QByteArray> shapes;
+    for (const QString &shape : loggen::CleanShapeNames())
+        for (const qint64 size : {300, 5000})
+            shapes.push_back(loggen::CleanShape(shape, size));
+    const int rounds = testsupport::SeededRounds(3000, 250);
+    for (int round = 0; round < int(shapes.size()) + rounds; ++round) {
+        QByteArray in;
+        if (round < int(shapes.size())) {
+            in = shapes[size_t(round)];
+        } else if (round % 250 == 0) {
             const QByteArray end = round % 500 == 0 ? QByteArray("\r\n") : QByteArray();
             in = maker.capture() + maker.longLine() + end + maker.capture();
+        } else {
+            in = round % 20 == 10 ? maker.shape() : maker.capture();
         }
         const Cleaned expected = plainClean(in);
         const QString p = file(in);
@@ -780,6 +844,29 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
 // lines that only look like BUG messages.
+// The line passes write over the text they read, and a row that grew (its stars written wider)
+// puts the writing behind the reading; plain rows then go out in stretches. Rows that grew by
+// different lengths, plain rows, page headers, blank lines and runs of them, in random order,
+// must come out as the plain clean has them.
+TEST_F(LogCleaning, rowsAfterGrownRowsAsThePlainClean) {
+    const std::vector<QByteArray> rows = {"B1", "C22", "D333 X", "", "", "\r\n", "PAGE 012", "  PAGE 7", "   ", "\nLF",
+                                          "PAGE 0123", "TIM050 X"};
+    std::mt19937 rng(20061211);
+    for (int round = 0; round < testsupport::SeededRounds(400, 80); ++round) {
+        QByteArray in = "FIRST\r\n";
+        for (int n = 2 + int(rng() % 40); n > 0; --n) {
+            if (rng() % 5 == 0)
+                in += "A" + QByteArray("*** ").repeated(1 + int(rng() % 30));
+            else
+                in += rows[rng() % rows.size()];
+            in += "\r\n";
+        }
+        const Cleaned expected = plainClean(in);
+        ASSERT_TRUE(expected.error.isEmpty());
+        ASSERT_EQ(clean(in), expected.bytes) << "round " << round << ", input " << in.toStdString();
+    }
+}
+
 TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
     static const std::vector<std::string> pieces = {"+", "#", ":", " ", "  ", "A", "0000ABCD", "EF01", "TN", "004", "+#", ": ", "X:Y"};
     static const std::vector<std::string> words = {"BUG1234", "  BUG9 ", "BUG4001 0000ABCD ", "BUG12:", "BUGX "};
