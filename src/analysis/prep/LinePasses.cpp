@@ -261,9 +261,24 @@ private:
             written_ += fit;
             return;
         }
-        waiting_.append(p, n);
+        // Behind bytes already waiting, a long stretch goes through a piece at a time, so that no
+        // more than the lag and a piece wait at once; when the stretch is the text's own, nothing
+        // is written over its bytes not yet taken.
+        const std::less<const char *> before;
+        const bool own = !before(p, base_) && before(p, base_ + size_);
+        const size_t limit = limit_;
+        for (size_t done = 0; done < n;) {
+            const size_t piece = std::min(kPiece, n - done);
+            waiting_.append(p + done, piece);
+            done += piece;
+            if (own)
+                limit_ = std::min(limit, size_t(p + done - base_));
+            drain();
+        }
+        limit_ = limit;
         drain();
     }
+    static constexpr size_t kPiece = 64 * 1024;
 
     void drain() {
         const size_t n = std::min(waiting_.size() - waitingFrom_, limit_ - std::min(limit_, written_));
