@@ -418,31 +418,22 @@ private:
         return g;
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
-    // The first word still there at or after (before) w. A word that went keeps its neighbours
-    // of then; the walk makes each word it passes point at what it found, so that a long run of
-    // words gone is walked once.
-    uint32_t aliveForward(uint32_t w) {
+    // The first word still there at or after w (`link` next), or at or before it (prev). A word
+    // that went keeps its neighbours of then; the walk makes each word it passes point at what it
+    // found, so that a long run of words gone is walked once.
+    uint32_t alive(uint32_t w, uint32_t Word::*link) {
         uint32_t found = w;
         while (found != kNil && !words_[found].alive)
-            found = words_[found].next;
+            found = words_[found].*link;
         while (w != found) {
-            const uint32_t next = words_[w].next;
-            words_[w].next = found;
-            w = next;
+            const uint32_t further = words_[w].*link;
+            words_[w].*link = found;
+            w = further;
         }
         return found;
     }
-    uint32_t aliveBack(uint32_t w) {
-        uint32_t found = w;
-        while (found != kNil && !words_[found].alive)
-            found = words_[found].prev;
-        while (w != found) {
-            const uint32_t prev = words_[w].prev;
-            words_[w].prev = found;
-            w = prev;
-        }
-        return found;
-    }
+    uint32_t aliveForward(uint32_t w) { return alive(w, &Word::next); }
+    uint32_t aliveBack(uint32_t w) { return alive(w, &Word::prev); }
     uint8_t kindOf(const Group &g) const {
         if (g.firstPat == kNoPos)
             return 0;
