@@ -380,21 +380,6 @@ private:
         }
         return w;
     }
-    // The hash and the length of the text from `from` to `last`, both bytes of the text.
-    uint64_t hashOf(size_t from, size_t last, size_t &length) const {
-        uint64_t h = 0;
-        length = 0;
-        for (size_t x = from; x <= last;) {
-            if (content(x)) {
-                h = hashStep(h, b_[x], base_);
-                ++length;
-                ++x;
-            } else {
-                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
-            }
-        }
-        return h;
-    }
     // The first PAT of the text at or after x, before end.
     size_t findPat(size_t x, size_t end) const {
         size_t p[3] = {kNoPos, kNoPos, kNoPos};
