@@ -5,8 +5,8 @@
 // each line that held one to the line before. When every line with such a word after a PAT holds
 // exactly one PAT and one word, a line's message is its only possible occurrence, and what moves
 // holds neither a PAT nor a word, so no call changes a message that is still there, provided no
-// word forms where two pieces meet (looked at below; when one could, the text is left to the calls
-// worked out one by one). Then:
+// word forms where two pieces meet (looked at below; when one could, the text is left to the
+// general walk of PatchRemoval). Then:
 //   - call k removes, of each kind, the k-th distinct text counted from the end of the text (the
 //     line of the one before it has given its message away): every line holding it gives what is
 //     left of it to the line before at that call;
