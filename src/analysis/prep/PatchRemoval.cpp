@@ -1244,7 +1244,6 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
         }
     }
     DropPageHeaders(text, found);
-    text.reserve(2);
     const TextLayout layout(text);
     Removal<TextLayout> removal(layout, text.writableData(), text.source().size(), found);
     removal.run(between);

@@ -8,6 +8,9 @@
 #include "order/ui/ScreenOutputOperations.h"
 #include "order/ui/frmRlsFBP.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/script/Host.h"
 #include "support/SilentPrompter.h"
 #include "platform/vb/Strings.h"
 #include "refdata/IsmLimitCheck.h"
@@ -20,11 +23,13 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -180,5 +185,26 @@ inline void ConfirmOptionalFeatures(QWidget &screen) {
     pick->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
     QApplication::processEvents();
 }
+
+// A test of the upgrade screen's outputs: the settings, the user's folders, the order file and the
+// saved report in a private folder, the user who answers, the script host, the load and the screen.
+class OutputScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
+        folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        user_.folderName = dir_.path();
+        user_.reportPath = dir_.filePath(QStringLiteral("summary.rtf"));
+    }
+
+    QTemporaryDir dir_;
+    std::optional<platform::ScopedSettingsFolder> settings_;
+    std::optional<platform::ScopedUserFolders> folders_;
+    OutputUser user_;
+    script::Host host_;
+    LoadState state_;
+    std::unique_ptr<frmRlsFBP> screen_;
+};
 
 }  // namespace ordertest

@@ -143,15 +143,11 @@ Follows FollowsOf(const QString &name) {
 }
 bool IsTotal(Follows f) { return f == Follows::AnalogueTotal || f == Follows::DigitalTotal || f == Follows::ClassTotal; }
 
-class OrderProperties : public ::testing::Test {
+class OrderProperties : public ordertest::OutputScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
-        folders_.emplace(dir_.filePath(QStringLiteral("user")));
+        OutputScreenTest::SetUp();
         user_.acceptOtherBoxes = true;
-        user_.folderName = dir_.path();
-        user_.reportPath = dir_.filePath(QStringLiteral("summary.rtf"));
     }
 
     bool load(const LoadCase &c) {
@@ -260,14 +256,7 @@ protected:
         return ordertest::RunOutput(*screen_, state_, user_, generate, onWarning);
     }
 
-    QTemporaryDir dir_;
-    std::optional<platform::ScopedSettingsFolder> settings_;
-    std::optional<platform::ScopedUserFolders> folders_;
-    ordertest::OutputUser user_;
-    script::Host host_;
-    LoadState state_;
     std::vector<double> maxima_;
-    std::unique_ptr<frmRlsFBP> screen_;
 };
 
 TEST_F(OrderProperties, everyOrderFileOverGeneratedLoads) {

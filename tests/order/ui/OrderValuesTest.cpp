@@ -85,7 +85,7 @@ struct Allocations {
     const char *ast = "0";
 };
 
-class OrderValues : public ::testing::Test {
+class OrderValues : public ordertest::OutputScreenTest {
 protected:
     // One real load of the small sample for site US, kept as its JSON text for every case.
     static void SetUpTestSuite() {
@@ -116,11 +116,7 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(loaded_->isEmpty()) << "the small sample did not load";
-        ASSERT_TRUE(dir_.isValid());
-        settings_.emplace(dir_.filePath(QStringLiteral("settings")));
-        folders_.emplace(dir_.filePath(QStringLiteral("user")));
-        user_.folderName = dir_.path();
-        user_.reportPath = dir_.filePath(QStringLiteral("summary.rtf"));
+        OutputScreenTest::SetUp();
     }
     void TearDown() override { close(); }
 
@@ -216,14 +212,7 @@ protected:
 
     inline static QTemporaryDir *loadDir_ = nullptr;
     inline static QByteArray *loaded_ = nullptr;
-    QTemporaryDir dir_;
-    std::optional<platform::ScopedSettingsFolder> settings_;
-    std::optional<platform::ScopedUserFolders> folders_;
-    ordertest::OutputUser user_;
-    script::Host host_;
-    LoadState state_;
     std::vector<QString> maxima_;
-    std::unique_ptr<frmRlsFBP> screen_;
 };
 
 // The allocations of the sample as a user typed them: the order file carries the ACD agents' and
