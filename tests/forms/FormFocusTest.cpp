@@ -9,6 +9,8 @@
 #include "shell/ui/frmLoadOptions.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -116,6 +118,28 @@ TEST_F(FormFocus, theOptionalFeaturesAskedForByABoxHaveTheKeyboard) {
     QWidget *window = ShownWindow(QStringLiteral("frmFeaturePick"));
     ASSERT_NE(window, nullptr);
     EXPECT_NE(KeyboardIn(window).toStdString().find("lstOptions"), std::string::npos) << KeyboardIn(window).toStdString();
+}
+
+// A window whose title bar the window system puts above the screen's top (a dialog placed for its
+// size before the program fitted it, a frame reported late) is brought back: the user could not
+// take it by its title bar.
+TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("placedHigh"));
+    dialog.resize(400, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry().top() < dialog.geometry().top(); }, 5000));
+    const QRect area = dialog.screen()->availableGeometry();
+    // The window's inside at the area's top: its title bar above the screen.
+    dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
+    QRect last;
+    for (int quiet = 0, turns = 0; quiet < 5 && turns < 100; ++turns) {
+        QTest::qWait(50);
+        quiet = dialog.frameGeometry() == last ? quiet + 1 : 0;
+        last = dialog.frameGeometry();
+    }
+    EXPECT_GE(dialog.frameGeometry().top(), area.top());
+    EXPECT_GT(dialog.geometry().top(), dialog.frameGeometry().top());
 }
 
 }  // namespace

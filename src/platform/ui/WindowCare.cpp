@@ -379,6 +379,21 @@ void RefitLater(QWidget *w) {
     });
 }
 
+// Set on a window while a look at where the window system put its title bar is to come.
+constexpr char kTitleBarDue[] = "trelvaneTitleBarDue";
+
+// A shown window moved or resized by the window system or the program: its title bar is looked at
+// once the move is done.
+void KeepTitleBarLater(QWidget *window) {
+    if (!window->isVisible() || window->property(kTitleBarDue).toBool() || !CaredFor(window))
+        return;
+    window->setProperty(kTitleBarDue, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kTitleBarDue, false);
+        KeepTitleBarOnScreen(window);
+    });
+}
+
 // The window a box or dialog belongs to: its parent's window, else the window it was given to.
 QWidget *OwnerOf(const QWidget *w) {
     if (w->parentWidget())
@@ -435,6 +450,9 @@ protected:
             if (!w->isWindow() && (event->type() == QEvent::Show ? !ManagedByLayout(w) : !w->layout()))
                 RefitLater(w);
         }
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            KeepTitleBarLater(static_cast<QWidget *>(watched));
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (CaredFor(w)) {
@@ -555,6 +573,28 @@ void KeepOnScreen(QWidget *window) {
     // manager has framed the window, the title bar comes above the position given.
     if (x != inner.x() || y != inner.y())
         window->move(window->pos() + QPoint(x - inner.x(), y - inner.y()));
+}
+
+void KeepTitleBarOnScreen(QWidget *window) {
+    if (!window || !window->isVisible() || (window->windowFlags() & Qt::FramelessWindowHint) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    // Until the window system reports the frame, where the title bar is is not known.
+    if (frame == inner || !frame.contains(inner) || inner.top() == frame.top())
+        return;
+    // The middle of the title bar: on a screen, the user can take the window by it.
+    const QPoint title(frame.center().x(), (frame.top() + inner.top()) / 2);
+    if (QGuiApplication::screenAt(title))
+        return;
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty())
+        return;
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        window->move(x, y);
 }
 
 void TakeFocus(QWidget *window) {

@@ -49,6 +49,11 @@ QSize LargestSize(const QWidget *window);
 // manager's title bar included, lies inside the available area of its screen.
 void KeepOnScreen(QWidget *window);
 
+// Moves a framed window whose title bar the window system has put out of every screen (a dialog
+// placed for its size before it was fitted, a position taken without its frame) back inside the
+// available area of its screen, so that the user can take it by its title bar.
+void KeepTitleBarOnScreen(QWidget *window);
+
 // Raises and activates window and gives the focus to its first input (a text box, a drop-down, a
 // list, in the order Tab visits them) or else to its default button, unless a control of the
 // window already has it.
