@@ -15,6 +15,18 @@ namespace {
 
 QColor ColorOfBgr(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+namespace {
+
+// A cell's colour as the views read it. The colour goes in by its type's number, which the Gui
+// library registers when it is loaded (every process that shows the grid has it), so that a
+// program that only loads a LOG file needs no Gui library and none of its window-system pages.
+QVariant ColorValue(int32_t bgr) {
+    const QColor color = ColorOfBgr(bgr);
+    return QVariant(QMetaType(QMetaType::QColor), &color);
+}
+
+}  // namespace
+
 PackageGrid::PackageGrid(QObject *parent) : QAbstractTableModel(parent) {}
 
 void PackageGrid::setGeometry(int rows, int cols) {
@@ -134,10 +146,10 @@ QVariant PackageGrid::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
         return text(n);
     case Qt::BackgroundRole:
-        return ColorOfBgr(backColor(n));
+        return ColorValue(backColor(n));
     case Qt::ForegroundRole: {
         const int32_t fore = foreColor(n);
-        return fore == kNoColor ? QVariant() : QVariant(ColorOfBgr(fore));
+        return fore == kNoColor ? QVariant() : ColorValue(fore);
     }
     case Qt::TextAlignmentRole:
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);

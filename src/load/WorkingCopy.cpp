@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace load {
@@ -30,14 +30,16 @@ const QString kCopySuffix = QStringLiteral(".tmp");
                                  folder, platform::WriteCause(osError, folder));
 }
 
-// A working copy ("<name>.tmp") or a fresh copy on its way there ("wcp" and one to four
-// upper-case hexadecimal digits, ".TMP", as GetTempFile names it).
-bool IsOwnCopyName(const QString &name) {
-    static const QRegularExpression fresh(QStringLiteral("^wcp[0-9A-F]{1,4}\\.TMP$"));
-    return name.endsWith(kCopySuffix, Qt::CaseSensitive) || fresh.match(name).hasMatch();
-}
-
 }  // namespace
+
+bool IsOwnCopyName(QStringView name) {
+    if (name.endsWith(kCopySuffix, Qt::CaseSensitive))
+        return true;
+    const QStringView digits = name.size() > 7 ? name.sliced(3, name.size() - 7) : QStringView();
+    return name.startsWith(u"wcp") && name.endsWith(u".TMP") && !digits.isEmpty() && digits.size() <= 4 &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); });
+}
 
 QString WorkingCopyFolder() {
     const QString folder = platform::Paths::workFolder() + QStringLiteral("/logcopies");

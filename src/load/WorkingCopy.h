@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -32,6 +33,11 @@ QString WorkingCopyFolder();
 // The file is read once, whole; `content`, when given, receives its bytes (the copy's content),
 // so that the load need not read the copy again.
 QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArray *content = nullptr);
+
+// A name of the copies' folder that the clean-up removes: a working copy ("<name>.tmp") or a
+// fresh copy on its way there ("wcp", one to four upper-case hexadecimal digits, ".TMP", as
+// GetTempFile names it). A plain comparison: the load needs no pattern engine for it.
+bool IsOwnCopyName(QStringView name);
 
 }  // namespace load
 

@@ -1,6 +1,11 @@
 // The door of the running instance.
 #include "shell/InstanceDoor.h"
 
+#include "platform/Paths.h"
+#include "platform/StorageError.h"
+#include "platform/Version.h"
+#include "shell/Startup.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -139,6 +144,29 @@ bool InstanceDoor::knock(const QString &file, int timeoutMs) const {
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
     return true;
+}
+
+InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door, const QString &file) {
+    const InstanceLock::Result result = lock.acquire();
+    if (result == InstanceLock::Result::Acquired)
+        return {true, {}};
+    // A running instance that answers at its door takes the file and comes to the front; it says
+    // what became of the file.
+    if (door.knock(file))
+        return {false, {}};
+    const QString notLoaded = QStringLiteral("The file ") + file + QStringLiteral(" was not loaded");
+    if (result == InstanceLock::Result::HeldByOther)
+        return {false, file.isEmpty() ? QString()
+                                      : notLoaded + QStringLiteral(": the running Trelvane could not be reached.\r"
+                                                                   "Load it with the Load button of the running Trelvane.")};
+    const QString folder = platform::FolderOf(lock.path());
+    QString text = platform::AppName() + QStringLiteral(" cannot start: its lock file\r") + QDir::toNativeSeparators(lock.path()) +
+                   QStringLiteral("\rcould not be written (") + platform::StorageReason(platform::WriteCause(lock.osError(), folder)) +
+                   QStringLiteral("), so nothing would keep a second Trelvane off the same work folder.\r"
+                                  "Make room on that disk, or let the folder be written, and start Trelvane again.");
+    if (!file.isEmpty())
+        text += QStringLiteral("\r\r") + notLoaded + u'.';
+    return {false, text};
 }
 
 }  // namespace shell

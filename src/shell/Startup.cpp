@@ -16,7 +16,6 @@
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "shell/CommandLine.h"
-#include "shell/InstanceDoor.h"
 #include "state/LoadState.h"
 #include "shell/ShellFolders.h"
 #include "analysis/RegionRules.h"
@@ -121,29 +120,6 @@ InstanceLock::Result InstanceLock::acquire() {
         return Result::Acquired;
     osError_ = errno;
     return lock_->error() == QLockFile::LockFailedError ? Result::HeldByOther : Result::Unavailable;
-}
-
-InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door, const QString &file) {
-    const InstanceLock::Result result = lock.acquire();
-    if (result == InstanceLock::Result::Acquired)
-        return {true, {}};
-    // A running instance that answers at its door takes the file and comes to the front; it says
-    // what became of the file.
-    if (door.knock(file))
-        return {false, {}};
-    const QString notLoaded = QStringLiteral("The file ") + file + QStringLiteral(" was not loaded");
-    if (result == InstanceLock::Result::HeldByOther)
-        return {false, file.isEmpty() ? QString()
-                                      : notLoaded + QStringLiteral(": the running Trelvane could not be reached.\r"
-                                                                   "Load it with the Load button of the running Trelvane.")};
-    const QString folder = platform::FolderOf(lock.path());
-    QString text = platform::AppName() + QStringLiteral(" cannot start: its lock file\r") + QDir::toNativeSeparators(lock.path()) +
-                   QStringLiteral("\rcould not be written (") + platform::StorageReason(platform::WriteCause(lock.osError(), folder)) +
-                   QStringLiteral("), so nothing would keep a second Trelvane off the same work folder.\r"
-                                  "Make room on that disk, or let the folder be written, and start Trelvane again.");
-    if (!file.isEmpty())
-        text += QStringLiteral("\r\r") + notLoaded + u'.';
-    return {false, text};
 }
 
 QString InstanceLock::DefaultPath() { return platform::Paths::dataFolder() + QStringLiteral("/trelvane.lock"); }

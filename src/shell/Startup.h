@@ -87,18 +87,6 @@ private:
     int osError_ = 0;
 };
 
-class InstanceDoor;
-
-// What a start does about other instances of the program: runs on; or ends, after the message
-// when there is one. Another instance holding the lock takes the file of /l through its door (the
-// start ends without a word, or says the file was not loaded when the door cannot be reached). A
-// lock that cannot be written is told with its cause, and the start ends as when the lock is held:
-// without the lock nothing keeps a second instance off the same work folder.
-struct InstanceOutcome {
-    bool run = false;
-    QString message;  // for the user before the start ends; empty: end without a word
-};
-InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door, const QString &file);
 
 // --- Splash and About window ---
 

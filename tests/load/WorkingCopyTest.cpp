@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,37 @@ TEST_F(WorkingCopyTest, theFreshCopyOfAKilledLoadGoesAtTheNextLoad) {
     QStringList now = QDir(folder).entryList(QDir::Files);
     now.sort();
     EXPECT_EQ(now, expected);
+}
+
+// The clean-up's names, compared with the pattern they follow over every name of up to five
+// characters between "wcp" and an ending, the characters taken from both sides of each bound.
+TEST(WorkingCopyNames, theOwnNamesAreThoseOfThePattern) {
+    const QRegularExpression pattern(QStringLiteral("^wcp[0-9A-F]{1,4}\\.TMP$"));
+    const QString alphabet = QStringLiteral("/09:AFGf");
+    const QStringList heads = {QStringLiteral("wcp"), QStringLiteral("WCP"), QStringLiteral("xwcp"), QStringLiteral("wc"), QString()};
+    const QStringList tails = {QStringLiteral(".TMP"), QStringLiteral(".tmp"), QStringLiteral(".TMPx"), QStringLiteral("TMP"),
+                               QStringLiteral(".TM"), QStringLiteral(".Tmp"), QString()};
+    int own = 0;
+    int names = 0;
+    QStringList middles = {QString()};
+    for (int length = 0; length <= 5; ++length) {
+        for (const QString &middle : middles)
+            for (const QString &head : heads)
+                for (const QString &tail : tails) {
+                    const QString name = head + middle + tail;
+                    const bool expected = name.endsWith(u".tmp") || pattern.match(name).hasMatch();
+                    ASSERT_EQ(load::IsOwnCopyName(name), expected) << name.toStdString();
+                    own += expected;
+                    ++names;
+                }
+        QStringList longer;
+        for (const QString &middle : middles)
+            for (const QChar c : alphabet)
+                longer << middle + c;
+        middles = longer;
+    }
+    EXPECT_GT(own, 5000);
+    EXPECT_GT(names, 5 * own);
 }
 
 TEST_F(WorkingCopyTest, aFileThatIsItselfAWorkingCopyIsCopiedBeforeTheCleanUp) {
