@@ -83,7 +83,11 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // stops it at once and nothing is written.
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
+    // The words' places: room for three a line of 24 bytes is set aside at once (only what is
+    // used is ever given memory), so a text dense with messages does not copy its places again
+    // and again as they grow.
     std::vector<logclean::PatchWord> words;
+    words.reserve(size_t(size / 8));
     size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();

@@ -15,19 +15,22 @@
 //     each line to the line before as that one was before the call), and in the first line and a
 //     line without a message.
 // So what is left of message line x ends in dest(x) = x-1 when x-1 is the first line or does not
-// give its message away after x does, else in dest(x-1): one walk over the message lines. Every
-// line between dest(x) and x then gives its rest to dest(x) too, so dest never decreases from one
-// message line to the next, a line's new content is its own rest (if it stays) followed by the
-// rests that end in it, and the new text is the old one in order, less the messages, with new line
-// ends: it is written over the old one from the start.
+// give its message away after x does, else in dest(x-1). The rests that end in a line are thus
+// those of the message lines right after it, as long as each gives its message away before the
+// one before it (the first of them always ends there: a line that gives its message away after
+// the line after it does is itself one of such a run, and never met as the start of one). The new
+// text is the old one in order, less the messages, with new line ends: it is written over the old
+// one from the start, in one walk.
 #pragma once
 
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string_view>
-#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -45,11 +48,10 @@ public:
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
     bool plan() {
-        if (!findMessages())
+        if (!findMessages() || formed_)
             return false;
         rankCalls();
-        findDestinations();
-        return !wordsCanForm();
+        return true;
     }
     bool anyMessage() const { return !messages_.empty(); }
 
@@ -57,25 +59,25 @@ public:
     // to it (views into the layout's source, in text order), sink.end() ends it.
     template <typename Sink>
     void writeTo(Sink &sink) const {
-        // The sink may write over the text behind the line it is given: a line that stays is read
-        // before anything is written over it, and a message line's bounds were taken beforehand.
-        size_t m = 0, r = 0, page = 0;
+        // The sink may write over the text behind the line it is given: what it is given of a
+        // line, and of the message lines whose rests end in it, was read from the text beforehand
+        // or lies ahead of what has been written (every message line loses more than its line end).
+        size_t m = 0, page = 0;
         const Id first = layout_.first();
         const size_t size = layout_.source().size();
+        Id carriedEnd = kNone;  // where the line ends, when it was read before the text was written over
         for (Id line = first; line != kNone;) {
-            const bool message = m < messages_.size() && messages_[m].line == line;
-            while (r < messages_.size() && messages_[r].dest() < line)
-                ++r;
             if constexpr (Sink::Stretches::value) {
-                // The lines up to the next one that a message, a rest or a page header concerns go
-                // as they stand, with their line ends, in one piece.
+                // The lines up to the one before the next message line, or up to a page header,
+                // go as they stand, with their line ends, in one piece.
                 while (page < pages_.size() && pages_[page] < line)
                     ++page;
                 size_t stop = size;
-                if (m < messages_.size())
-                    stop = std::min(stop, size_t(messages_[m].line));
-                if (r < messages_.size())
-                    stop = std::min(stop, messages_[r].dest());
+                if (m < messages_.size()) {
+                    // (the text before the last line of a run may have been written over)
+                    const Id before = messages_[m].line == line ? kNone : layout_.before(messages_[m].line);
+                    stop = before == kNone || before < line ? line : before;
+                }
                 if (page < pages_.size())
                     stop = std::min(stop, pages_[page]);
                 if (stop > line) {
@@ -93,64 +95,70 @@ public:
                     return;
                 }
             }
-            View own;
-            Id next;
-            if (message) {
-                next = messages_[m].next();
-            } else {
-                own = View(b_ + line, layout_.endOf(line) - line);
-                next = layout_.next(line);
-            }
+            // The line's own text: all of it, or for a message line the rest of the first line.
+            const bool message = m < messages_.size() && messages_[m].line == line;
+            const Id end = carriedEnd != kNone ? carriedEnd : layout_.endOf(line);
+            carriedEnd = kNone;
             sink.line(line);
             if (!message)
-                sink.add(own);
+                sink.add(View(b_ + line, end - line));
             else if (line == first)
-                addRest(sink, messages_[m]);
+                addRest(sink, messages_[m], end);
             if (message)
                 ++m;
-            // The rests' lines follow the text's order (see above).
-            for (; r < messages_.size() && messages_[r].dest() == line; ++r)
-                if (messages_[r].line != line)
-                    addRest(sink, messages_[r]);
+            // The rests of the message lines right after it, while each gives its message away
+            // before the one before it. Each is read before anything is written over it.
+            Id next = layout_.nextAfterEnd(end);
+            const size_t run = m;
+            Id restEnd = kNone;
+            for (; m < messages_.size() && messages_[m].line == next &&
+                   (m == run || messages_[m - 1].call() > messages_[m].call());
+                 ++m) {
+                restEnd = layout_.endOf(next);
+                next = layout_.nextAfterEnd(restEnd);
+                addRest(sink, messages_[m], restEnd);
+            }
             sink.end();
-            line = next;
+            if (m == run) {
+                line = next;
+                continue;
+            }
+            // The lines of the run are left empty but the last, which takes the rests of the run
+            // after it, if any.
+            for (size_t k = run; k + 1 < m; ++k) {
+                sink.line(messages_[k].line);
+                sink.end();
+            }
+            line = messages_[--m].line;
+            carriedEnd = restEnd;
         }
     }
 
 private:
-    // A line's message: the line [line, end), the message [at, stop), the call that removes it and
-    // its kind, the line its rest ends in, and the line after it (taken beforehand: the sink may
-    // have written over the line by the time the walk leaves it). The places are kept in 32 bits
-    // (the text is below 4 GB), 28 bytes a message.
+    // A line's message: the line's start, where its text begins and ends, and the call that
+    // removes it with its kind. The places are kept in 32 bits (the text is below 4 GB), 16 bytes
+    // a message; where the line ends is found again from the text when it is written.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length, toEnd, toNext;  // toNext 0: the last line
-        uint32_t callAndKind;                  // call << 1 | inserted
-        uint32_t back;                         // line - dest
-        Message(Id line_, size_t end_, size_t at_, size_t stop_, bool inserted, Id next_)
-            : line(uint32_t(line_)), toAt(uint32_t(at_ - line_)), length(uint32_t(stop_ - at_)), toEnd(uint32_t(end_ - stop_)),
-              toNext(next_ == kNone ? 0 : uint32_t(next_ - end_)), callAndKind(inserted ? 1 : 0), back(0) {}
+        uint32_t toAt, length;
+        uint32_t callAndKind;  // call << 1 | inserted
         size_t at() const { return size_t(line) + toAt; }
         size_t stop() const { return at() + length; }
-        size_t end() const { return stop() + toEnd; }
-        Id next() const { return toNext == 0 ? kNone : end() + toNext; }
-        Id dest() const { return Id(line) - back; }
-        void setDest(Id d) { back = uint32_t(line - d); }
         uint32_t call() const { return callAndKind >> 1; }
         void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
         bool inserted() const { return callAndKind & 1; }
     };
 
     template <typename Sink>
-    void addRest(Sink &sink, const Message &m) const {
-        if (m.at() > m.line)
-            sink.add(View(b_ + m.line, m.at() - m.line));
-        if (m.end() > m.stop())
-            sink.add(View(b_ + m.stop(), m.end() - m.stop()));
+    void addRest(Sink &sink, const Message &x, Id end) const {
+        if (x.at() > x.line)
+            sink.add(View(b_ + x.line, x.at() - x.line));
+        if (end > x.stop())
+            sink.add(View(b_ + x.stop(), end - x.stop()));
     }
 
     // Every line's message, in text order; false when a line holds a word after a PAT and another
-    // PAT or word besides.
+    // PAT or word besides. Looks at the pieces that meet as it goes (formed_).
     bool findMessages() {
         const View s = layout_.source();
         if (s.size() >= (size_t(1) << 32))
@@ -159,6 +167,12 @@ private:
         if (!words_)
             FindPatchWords(s, 0, s.size(), found);
         const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
+        size_t count = 0;
+        for (const PatchWord &w : tokens)
+            count += w.kind == 1 || w.kind == 2;
+        messages_.reserve(count);
+        const Id first = layout_.first();
+        Id afterLast = kNone;  // the line after the last message line
         for (size_t i = 0; i < tokens.size();) {
             const Id line = layout_.lineAt(tokens[i].at);
             const size_t lineEnd = layout_.endOf(line);
@@ -186,32 +200,47 @@ private:
                 continue;  // no message, and none can come to this line: what moves holds no word
             if (pats != 1 || words != 1)
                 return false;
-            messages_.emplace_back(line, lineEnd, pat, word + kPatchWords[kind].size(), kind == 1, layout_.next(line));
+            const size_t stop = word + kPatchWords[kind].size();
+            messages_.push_back({uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u});
+            lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
+            // A line without a message before a message line takes its rest.
+            if (line != first && line != afterLast) {
+                const Id before = layout_.before(line);
+                if (before != kNone)
+                    lookAtLeft(View(b_ + before, layout_.endOf(before) - before));
+            }
+            afterLast = layout_.nextAfterEnd(lineEnd);
         }
         return true;
     }
 
     // Call k removes the k-th distinct text of each kind counted from the end. The texts are
-    // counted in a table of the message lines' numbers, open addressing, twice their number.
+    // counted in a table, open addressing, at most two thirds full: each entry holds a message's
+    // number and the high half of its text's hash, so that a probe rarely looks at another text.
     void rankCalls() {
         size_t width = 16;
-        while (width < 2 * messages_.size())
+        while (width < messages_.size() + messages_.size() / 2)
             width *= 2;
-        std::vector<uint32_t> table(width, ~uint32_t(0));
+        constexpr uint64_t kEmpty = ~uint64_t(0);
+        std::vector<uint64_t> table(width, kEmpty);
         uint32_t counted[2] = {0, 0};
+        const uint64_t seed = hashSeed();
         for (size_t k = messages_.size(); k-- > 0;) {
             Message &m = messages_[k];
-            const View text(b_ + m.at(), m.length);
-            size_t h = std::hash<View>{}(text) & (width - 1);
-            for (;; h = (h + 1) & (width - 1)) {
-                const uint32_t other = table[h];
-                if (other == ~uint32_t(0)) {
-                    table[h] = uint32_t(k);
+            const char *text = b_ + m.at();
+            const uint64_t hash = hashText(text, m.length, seed ^ m.inserted());
+            const uint64_t tag = hash & ~uint64_t(0xFFFFFFFF);
+            for (size_t h = size_t(hash) & (width - 1);; h = (h + 1) & (width - 1)) {
+                const uint64_t entry = table[h];
+                if (entry == kEmpty) {
+                    table[h] = tag | k;
                     m.setCall(++counted[m.inserted() ? 0 : 1]);
                     break;
                 }
-                const Message &o = messages_[other];
-                if (o.inserted() == m.inserted() && View(b_ + o.at(), o.length) == text) {
+                if ((entry & ~uint64_t(0xFFFFFFFF)) != tag)
+                    continue;
+                const Message &o = messages_[uint32_t(entry)];
+                if (o.length == m.length && o.inserted() == m.inserted() && std::memcmp(b_ + o.at(), text, m.length) == 0) {
                     m.setCall(o.call());
                     break;
                 }
@@ -219,64 +248,86 @@ private:
         }
     }
 
-    void findDestinations() {
-        const Id first = layout_.first();
-        for (size_t k = 0; k < messages_.size(); ++k) {
-            Message &m = messages_[k];
-            if (m.line == first) {
-                m.setDest(first);
-                continue;
-            }
-            const Id before = layout_.before(m.line);
-            const bool beforeMoves = k > 0 && messages_[k - 1].line == before && before != first;
-            m.setDest(beforeMoves && messages_[k - 1].call() > m.call() ? messages_[k - 1].dest() : before);
+    // A hash of the text, eight bytes at a time, each mixed in by a multiply and its high half
+    // folded down; the seed differs from run to run, so that no text is slow to count every time.
+    static uint64_t hashText(const char *p, size_t n, uint64_t seed) {
+        auto mix = [](uint64_t a, uint64_t b) {
+            const unsigned __int128 r = (unsigned __int128)a * b;
+            return uint64_t(r) ^ uint64_t(r >> 64);
+        };
+        constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xD6E8FEB86659FD93ull;
+        uint64_t h = seed ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            h = mix(h ^ v, kA);
         }
+        if (n > 0) {
+            uint64_t v = 0;
+            std::memcpy(&v, p, n);
+            h = mix(h ^ v, kA);
+        }
+        return mix(h, kB);
+    }
+    static uint64_t hashSeed() {
+        static const uint64_t seed = (uint64_t(std::random_device{}()) << 32 | std::random_device{}()) & ~uint64_t(1);
+        return seed;
     }
 
     // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
     // rest is added to, or that stands before a removed message, would have to end with the start
     // of the word, and a piece that moves would have to begin with its end. Looked at for each
-    // word over all such pieces, which takes in every meeting that can happen.
-    bool wordsCanForm() const {
-        auto endsWithStart = [](View piece, View word) {
-            for (size_t k = 1; k < word.size(); ++k)
-                if (piece.size() >= k && piece.substr(piece.size() - k) == word.substr(0, k))
-                    return true;
-            return false;
-        };
-        auto beginsWithEnd = [](View piece, View word) {
-            for (size_t k = 1; k < word.size(); ++k)
-                if (piece.substr(0, word.size() - k) == word.substr(k))
-                    return true;
-            return false;
-        };
-        // For each word: whether some piece can end with its start, and some begin with its end.
-        bool left[4] = {}, right[4] = {};
-        auto addLeft = [&](View piece) {
+    // word over all such pieces, which takes in every meeting that can happen. Most pieces end and
+    // begin with a byte that no word's start ends with and no word's end begins with: a table of
+    // such bytes passes over them at once.
+    struct WordEnds {
+        uint8_t left[256] = {};   // the words whose start (a byte or more, not the whole) ends with the byte
+        uint8_t right[256] = {};  // the words whose end (a byte or more, not the whole) begins with the byte
+        WordEnds() {
             for (int w = 0; w < 4; ++w)
-                left[w] = left[w] || endsWithStart(piece, kPatchWords[w]);
-        };
-        for (const Message &m : messages_) {
-            const View prefix(b_ + m.line, m.at() - m.line), suffix(b_ + m.stop(), m.end() - m.stop());
-            for (View piece : {prefix, suffix})
-                if (!piece.empty()) {
-                    addLeft(piece);
-                    for (int w = 0; w < 4; ++w)
-                        right[w] = right[w] || beginsWithEnd(piece, kPatchWords[w]);
+                for (size_t k = 0; k + 1 < kPatchWords[w].size(); ++k) {
+                    left[static_cast<unsigned char>(kPatchWords[w][k])] |= uint8_t(1 << w);
+                    right[static_cast<unsigned char>(kPatchWords[w][k + 1])] |= uint8_t(1 << w);
                 }
         }
-        // The lines without a message that rests end in.
-        size_t k = 0;
-        for (const Message &m : messages_) {
-            while (k < messages_.size() && messages_[k].line < m.dest())
-                ++k;
-            if (k == messages_.size() || messages_[k].line != m.dest())
-                addLeft(View(b_ + m.dest(), layout_.endOf(m.dest()) - m.dest()));
-        }
+    };
+    static const WordEnds &wordEnds() {
+        static const WordEnds ends;
+        return ends;
+    }
+
+    void lookAtLeft(View piece) {
+        if (piece.empty())
+            return;
+        const unsigned maybe = wordEnds().left[static_cast<unsigned char>(piece.back())] & ~left_;
         for (int w = 0; w < 4; ++w)
-            if (left[w] && right[w])
-                return true;
-        return false;
+            if (maybe & (1u << w))
+                for (size_t k = 1; k < kPatchWords[w].size(); ++k)
+                    if (piece.size() >= k && piece.substr(piece.size() - k) == kPatchWords[w].substr(0, k)) {
+                        left_ |= 1u << w;
+                        break;
+                    }
+        formed_ = formed_ || (left_ & right_) != 0;
+    }
+    void lookAtRight(View piece) {
+        if (piece.empty())
+            return;
+        const unsigned maybe = wordEnds().right[static_cast<unsigned char>(piece.front())] & ~right_;
+        for (int w = 0; w < 4; ++w)
+            if (maybe & (1u << w))
+                for (size_t k = 1; k < kPatchWords[w].size(); ++k)
+                    if (piece.substr(0, kPatchWords[w].size() - k) == kPatchWords[w].substr(k)) {
+                        right_ |= 1u << w;
+                        break;
+                    }
+        formed_ = formed_ || (left_ & right_) != 0;
+    }
+    // A message's prefix and suffix: each can have a rest added to it, and each can move.
+    void lookAtPieces(View prefix, View suffix) {
+        lookAtLeft(prefix);
+        lookAtRight(prefix);
+        lookAtLeft(suffix);
+        lookAtRight(suffix);
     }
 
     const Layout &layout_;
@@ -284,6 +335,8 @@ private:
     const std::vector<PatchWord> *words_;
     std::vector<Message> messages_;
     std::vector<Id> pages_;  // the lines holding "PAGE", in order
+    unsigned left_ = 0, right_ = 0;  // the words some piece can end with the start, or begin with the end, of
+    bool formed_ = false;            // a word can form where two pieces meet
 };
 
 }  // namespace logclean
