@@ -28,13 +28,67 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace logclean {
+
+// A fixed number of zeroed elements of a plain type. A large array is mapped with all its pages
+// given in one call: a fresh process would otherwise take a page fault for every 4 KB of it, which
+// costs more than the walk that fills it.
+template <typename T>
+class ZeroedArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroedArray() = default;
+    explicit ZeroedArray(size_t count) : bytes_(std::max<size_t>(count, 1) * sizeof(T)) {
+        if (bytes_ >= kMapped) {
+            void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<T *>(p);
+                mapped_ = true;
+                return;
+            }
+        }
+        data_ = static_cast<T *>(std::calloc(1, bytes_));
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    ZeroedArray(ZeroedArray &&o) noexcept { swap(o); }
+    ZeroedArray &operator=(ZeroedArray &&o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ZeroedArray(const ZeroedArray &) = delete;
+    ZeroedArray &operator=(const ZeroedArray &) = delete;
+    ~ZeroedArray() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            std::free(data_);
+    }
+    T &operator[](size_t i) { return data_[i]; }
+    const T &operator[](size_t i) const { return data_[i]; }
+
+private:
+    static constexpr size_t kMapped = 256 * 1024;
+    void swap(ZeroedArray &o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(bytes_, o.bytes_);
+        std::swap(mapped_, o.mapped_);
+    }
+    T *data_ = nullptr;
+    size_t bytes_ = 0;
+    bool mapped_ = false;
+};
 
 template <typename Layout>
 class PatchSweep {
@@ -53,7 +107,7 @@ public:
         rankCalls();
         return true;
     }
-    bool anyMessage() const { return !messages_.empty(); }
+    bool anyMessage() const { return count_ > 0; }
 
     // The new text, line by line in order: sink.line(id) begins a line, sink.add(view) adds bytes
     // to it (views into the layout's source, in text order), sink.end() ends it.
@@ -73,7 +127,7 @@ public:
                 while (page < pages_.size() && pages_[page] < line)
                     ++page;
                 size_t stop = size;
-                if (m < messages_.size()) {
+                if (m < count_) {
                     // (the text before the last line of a run may have been written over)
                     const Id before = messages_[m].line == line ? kNone : layout_.before(messages_[m].line);
                     stop = before == kNone || before < line ? line : before;
@@ -96,7 +150,7 @@ public:
                 }
             }
             // The line's own text: all of it, or for a message line the rest of the first line.
-            const bool message = m < messages_.size() && messages_[m].line == line;
+            const bool message = m < count_ && messages_[m].line == line;
             const Id end = carriedEnd != kNone ? carriedEnd : layout_.endOf(line);
             carriedEnd = kNone;
             sink.line(line);
@@ -111,7 +165,7 @@ public:
             Id next = layout_.nextAfterEnd(end);
             const size_t run = m;
             Id restEnd = kNone;
-            for (; m < messages_.size() && messages_[m].line == next &&
+            for (; m < count_ && messages_[m].line == next &&
                    (m == run || messages_[m - 1].call() > messages_[m].call());
                  ++m) {
                 restEnd = layout_.endOf(next);
@@ -170,12 +224,14 @@ private:
         size_t count = 0;
         for (const PatchWord &w : tokens)
             count += w.kind == 1 || w.kind == 2;
-        messages_.reserve(count);
+        messages_ = ZeroedArray<Message>(count);
         const Id first = layout_.first();
         Id afterLast = kNone;  // the line after the last message line
         for (size_t i = 0; i < tokens.size();) {
-            const Id line = layout_.lineAt(tokens[i].at);
-            const size_t lineEnd = layout_.endOf(line);
+            // Most messages stand at or near the start of the line after the last one.
+            const size_t at = tokens[i].at;
+            const Id line = afterLast != kNone && afterLast <= at && crFrom(afterLast, at) == at ? afterLast : layout_.lineAt(at);
+            const size_t lineEnd = crFrom(at, s.size());
             size_t j = i;
             int pats = 0, words = 0, wordsAfterPat = 0;
             size_t pat = 0, word = 0;
@@ -201,7 +257,7 @@ private:
             if (pats != 1 || words != 1)
                 return false;
             const size_t stop = word + kPatchWords[kind].size();
-            messages_.push_back({uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u});
+            messages_[count_++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
             lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
@@ -214,33 +270,52 @@ private:
         return true;
     }
 
+    // The first CR in [from, to), or `to`: sixteen bytes at a time where the processor allows.
+    size_t crFrom(size_t from, size_t to) const {
+        size_t p = from;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; p + 16 <= to; p += 16)
+            if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + p)), cr))))
+                return p + size_t(__builtin_ctz(m));
+#endif
+        for (; p < to; ++p)
+            if (b_[p] == '\r')
+                return p;
+        return to;
+    }
+
     // Call k removes the k-th distinct text of each kind counted from the end. The texts are
-    // counted in a table, open addressing, at most two thirds full: each entry holds a message's
-    // number and the high half of its text's hash, so that a probe rarely looks at another text.
+    // counted in a table, open addressing, at most two thirds full. An entry holds a message's
+    // number plus one (0: empty) in its low bits and, in the bits the numbers leave free, a part
+    // of its text's hash, so that a probe rarely looks at another text.
     void rankCalls() {
         size_t width = 16;
-        while (width < messages_.size() + messages_.size() / 2)
+        while (width < count_ + count_ / 2)
             width *= 2;
-        constexpr uint64_t kEmpty = ~uint64_t(0);
-        std::vector<uint64_t> table(width, kEmpty);
+        int numberBits = 1;
+        while (numberBits < 32 && (uint64_t(1) << numberBits) <= count_)
+            ++numberBits;
+        const uint32_t numberMask = numberBits == 32 ? ~uint32_t(0) : (uint32_t(1) << numberBits) - 1;
+        ZeroedArray<uint32_t> table(width);
         uint32_t counted[2] = {0, 0};
         const uint64_t seed = hashSeed();
-        for (size_t k = messages_.size(); k-- > 0;) {
+        for (size_t k = count_; k-- > 0;) {
             Message &m = messages_[k];
             const char *text = b_ + m.at();
             const uint64_t hash = hashText(text, m.length, seed ^ m.inserted());
-            const uint64_t tag = hash & ~uint64_t(0xFFFFFFFF);
+            const uint32_t tag = uint32_t(hash >> 32) & ~numberMask;
             for (size_t h = size_t(hash) & (width - 1);; h = (h + 1) & (width - 1)) {
-                const uint64_t entry = table[h];
-                if (entry == kEmpty) {
-                    table[h] = tag | k;
-                    m.setCall(++counted[m.inserted() ? 0 : 1]);
+                const uint32_t entry = table[h];
+                if (entry == 0) {
+                    table[h] = tag | uint32_t(k + 1);
+                    m.setCall(++counted[m.inserted()]);
                     break;
                 }
-                if ((entry & ~uint64_t(0xFFFFFFFF)) != tag)
+                if ((entry & ~numberMask) != tag)
                     continue;
-                const Message &o = messages_[uint32_t(entry)];
-                if (o.length == m.length && o.inserted() == m.inserted() && std::memcmp(b_ + o.at(), text, m.length) == 0) {
+                const Message &o = messages_[(entry & numberMask) - 1];
+                if (o.length == m.length && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length)) {
                     m.setCall(o.call());
                     break;
                 }
@@ -248,8 +323,15 @@ private:
         }
     }
 
-    // A hash of the text, eight bytes at a time, each mixed in by a multiply and its high half
-    // folded down; the seed differs from run to run, so that no text is slow to count every time.
+    // Eight bytes of the text at p.
+    static uint64_t load8(const char *p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    // A hash of the text, eight bytes at a time (the last eight overlap the ones before), each
+    // mixed in by a multiply and its high half folded down; the seed differs from run to run, so
+    // that no text is slow to count every time. A message's text has ten bytes or more.
     static uint64_t hashText(const char *p, size_t n, uint64_t seed) {
         auto mix = [](uint64_t a, uint64_t b) {
             const unsigned __int128 r = (unsigned __int128)a * b;
@@ -257,17 +339,18 @@ private:
         };
         constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xD6E8FEB86659FD93ull;
         uint64_t h = seed ^ n;
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t v;
-            std::memcpy(&v, p, 8);
-            h = mix(h ^ v, kA);
-        }
-        if (n > 0) {
-            uint64_t v = 0;
-            std::memcpy(&v, p, n);
-            h = mix(h ^ v, kA);
-        }
+        size_t k = 0;
+        for (; k + 8 < n; k += 8)
+            h = mix(h ^ load8(p + k), kA);
+        h = mix(h ^ load8(p + n - 8), kA);
         return mix(h, kB);
+    }
+    // The two texts of n bytes (ten or more) are the same.
+    static bool sameText(const char *a, const char *b, size_t n) {
+        for (size_t k = 0; k + 8 < n; k += 8)
+            if (load8(a + k) != load8(b + k))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
     }
     static uint64_t hashSeed() {
         static const uint64_t seed = (uint64_t(std::random_device{}()) << 32 | std::random_device{}()) & ~uint64_t(1);
@@ -333,7 +416,8 @@ private:
     const Layout &layout_;
     const char *b_;
     const std::vector<PatchWord> *words_;
-    std::vector<Message> messages_;
+    ZeroedArray<Message> messages_;  // as many as there are INSERTED and REMOVED words
+    size_t count_ = 0;
     std::vector<Id> pages_;  // the lines holding "PAGE", in order
     unsigned left_ = 0, right_ = 0;  // the words some piece can end with the start, or begin with the end, of
     bool formed_ = false;            // a word can form where two pieces meet
