@@ -360,17 +360,20 @@ private:
     // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
     // rest is added to, or that stands before a removed message, would have to end with the start
     // of the word, and a piece that moves would have to begin with its end. Looked at for each
-    // word over all such pieces, which takes in every meeting that can happen. Most pieces end and
-    // begin with a byte that no word's start ends with and no word's end begins with: a table of
-    // such bytes passes over them at once.
+    // word over all such pieces, which takes in every meeting that can happen. A table by the
+    // piece's last and first byte gives the few starts and ends worth comparing (most pieces have
+    // none).
     struct WordEnds {
-        uint8_t left[256] = {};   // the words whose start (a byte or more, not the whole) ends with the byte
-        uint8_t right[256] = {};  // the words whose end (a byte or more, not the whole) begins with the byte
+        // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
+        // word's starts that end with the byte, and the places k (1 to its length less one) where
+        // an end of it begins with the byte.
+        uint8_t starts[256][4] = {};
+        uint8_t ends[256][4] = {};
         WordEnds() {
             for (int w = 0; w < 4; ++w)
-                for (size_t k = 0; k + 1 < kPatchWords[w].size(); ++k) {
-                    left[static_cast<unsigned char>(kPatchWords[w][k])] |= uint8_t(1 << w);
-                    right[static_cast<unsigned char>(kPatchWords[w][k + 1])] |= uint8_t(1 << w);
+                for (size_t k = 1; k < kPatchWords[w].size(); ++k) {
+                    starts[static_cast<unsigned char>(kPatchWords[w][k - 1])][w] |= uint8_t(1u << k);
+                    ends[static_cast<unsigned char>(kPatchWords[w][k])][w] |= uint8_t(1u << k);
                 }
         }
     };
@@ -379,30 +382,33 @@ private:
         return ends;
     }
 
+    // The piece ends with the start of a word, or begins with the end of one: the words found.
     void lookAtLeft(View piece) {
         if (piece.empty())
             return;
-        const unsigned maybe = wordEnds().left[static_cast<unsigned char>(piece.back())] & ~left_;
+        const auto &starts = wordEnds().starts[static_cast<unsigned char>(piece.back())];
         for (int w = 0; w < 4; ++w)
-            if (maybe & (1u << w))
-                for (size_t k = 1; k < kPatchWords[w].size(); ++k)
-                    if (piece.size() >= k && piece.substr(piece.size() - k) == kPatchWords[w].substr(0, k)) {
-                        left_ |= 1u << w;
-                        break;
-                    }
+            for (unsigned ks = (left_ >> w & 1) ? 0 : starts[w]; ks; ks &= ks - 1) {
+                const size_t k = size_t(__builtin_ctz(ks));
+                if (piece.size() >= k && piece.substr(piece.size() - k) == kPatchWords[w].substr(0, k)) {
+                    left_ |= 1u << w;
+                    break;
+                }
+            }
         formed_ = formed_ || (left_ & right_) != 0;
     }
     void lookAtRight(View piece) {
         if (piece.empty())
             return;
-        const unsigned maybe = wordEnds().right[static_cast<unsigned char>(piece.front())] & ~right_;
+        const auto &ends = wordEnds().ends[static_cast<unsigned char>(piece.front())];
         for (int w = 0; w < 4; ++w)
-            if (maybe & (1u << w))
-                for (size_t k = 1; k < kPatchWords[w].size(); ++k)
-                    if (piece.substr(0, kPatchWords[w].size() - k) == kPatchWords[w].substr(k)) {
-                        right_ |= 1u << w;
-                        break;
-                    }
+            for (unsigned ks = (right_ >> w & 1) ? 0 : ends[w]; ks; ks &= ks - 1) {
+                const View end = kPatchWords[w].substr(size_t(__builtin_ctz(ks)));
+                if (piece.substr(0, end.size()) == end) {
+                    right_ |= 1u << w;
+                    break;
+                }
+            }
         formed_ = formed_ || (left_ & right_) != 0;
     }
     // A message's prefix and suffix: each can have a rest added to it, and each can move.
