@@ -300,10 +300,26 @@ private:
         ZeroedArray<uint32_t> table(width);
         uint32_t counted[2] = {0, 0};
         const uint64_t seed = hashSeed();
+        auto hashOf = [&](size_t k) {
+            const Message &m = messages_[k];
+            return hashText(b_ + m.at(), m.length, seed ^ m.inserted());
+        };
+        // The table is larger than the processor's caches for a large text: the hash of the
+        // message sixteen places on is worked out ahead, and its entry fetched meanwhile.
+        constexpr size_t kAhead = 16;
+        uint64_t ahead[kAhead];
+        auto fetch = [&](size_t k) {
+            ahead[k % kAhead] = hashOf(k);
+            __builtin_prefetch(&table[size_t(ahead[k % kAhead]) & (width - 1)]);
+        };
+        for (size_t j = 1; j <= std::min(kAhead, count_); ++j)
+            fetch(count_ - j);
         for (size_t k = count_; k-- > 0;) {
             Message &m = messages_[k];
             const char *text = b_ + m.at();
-            const uint64_t hash = hashText(text, m.length, seed ^ m.inserted());
+            const uint64_t hash = ahead[k % kAhead];
+            if (k >= kAhead)
+                fetch(k - kAhead);
             const uint32_t tag = uint32_t(hash >> 32) & ~numberMask;
             for (size_t h = size_t(hash) & (width - 1);; h = (h + 1) & (width - 1)) {
                 const uint32_t entry = table[h];
