@@ -221,10 +221,8 @@ private:
         if (!words_)
             FindPatchWords(s, 0, s.size(), found);
         const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
-        size_t count = 0;
-        for (const PatchWord &w : tokens)
-            count += w.kind == 1 || w.kind == 2;
-        messages_ = ZeroedArray<Message>(count);
+        // Every message takes two places of words or more.
+        messages_ = ZeroedArray<Message>(tokens.size() / 2);
         const Id first = layout_.first();
         Id afterLast = kNone;  // the line after the last message line
         for (size_t i = 0; i < tokens.size();) {
@@ -304,11 +302,17 @@ private:
             const Message &m = messages_[k];
             return hashText(b_ + m.at(), m.length, seed ^ m.inserted());
         };
-        // The table is larger than the processor's caches for a large text: the hash of the
-        // message sixteen places on is worked out ahead, and its entry fetched meanwhile.
+        // The table, the messages and the text are larger than the processor's caches for a
+        // large text, and read here from the end: the hash of the message sixteen places on is
+        // worked out ahead and its entry fetched meanwhile, and the message and text sixteen
+        // places beyond that are fetched for it.
         constexpr size_t kAhead = 16;
         uint64_t ahead[kAhead];
         auto fetch = [&](size_t k) {
+            if (k >= kAhead) {
+                __builtin_prefetch(&messages_[k - kAhead]);
+                __builtin_prefetch(b_ + messages_[k - kAhead / 2].at());
+            }
             ahead[k % kAhead] = hashOf(k);
             __builtin_prefetch(&table[size_t(ahead[k % kAhead]) & (width - 1)]);
         };
@@ -385,11 +389,18 @@ private:
         // an end of it begins with the byte.
         uint8_t starts[256][4] = {};
         uint8_t ends[256][4] = {};
+        // The same, one bit a word: whether there is any.
+        uint8_t anyStart[256] = {};
+        uint8_t anyEnd[256] = {};
         WordEnds() {
             for (int w = 0; w < 4; ++w)
                 for (size_t k = 1; k < kPatchWords[w].size(); ++k) {
-                    starts[static_cast<unsigned char>(kPatchWords[w][k - 1])][w] |= uint8_t(1u << k);
-                    ends[static_cast<unsigned char>(kPatchWords[w][k])][w] |= uint8_t(1u << k);
+                    const auto start = static_cast<unsigned char>(kPatchWords[w][k - 1]);
+                    const auto end = static_cast<unsigned char>(kPatchWords[w][k]);
+                    starts[start][w] |= uint8_t(1u << k);
+                    ends[end][w] |= uint8_t(1u << k);
+                    anyStart[start] |= uint8_t(1u << w);
+                    anyEnd[end] |= uint8_t(1u << w);
                 }
         }
     };
@@ -428,11 +439,17 @@ private:
         formed_ = formed_ || (left_ & right_) != 0;
     }
     // A message's prefix and suffix: each can have a rest added to it, and each can move.
+    // Most pieces end and begin with a byte that no start ends with and no end begins with, or
+    // only words already found: those are passed over here.
     void lookAtPieces(View prefix, View suffix) {
-        lookAtLeft(prefix);
-        lookAtRight(prefix);
-        lookAtLeft(suffix);
-        lookAtRight(suffix);
+        const WordEnds &e = wordEnds();
+        for (const View piece : {prefix, suffix})
+            if (!piece.empty()) {
+                if (e.anyStart[static_cast<unsigned char>(piece.back())] & ~left_)
+                    lookAtLeft(piece);
+                if (e.anyEnd[static_cast<unsigned char>(piece.front())] & ~right_)
+                    lookAtRight(piece);
+            }
     }
 
     const Layout &layout_;
