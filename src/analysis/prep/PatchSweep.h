@@ -168,7 +168,7 @@ public:
             for (; m < count_ && messages_[m].line == next &&
                    (m == run || messages_[m - 1].call() > messages_[m].call());
                  ++m) {
-                restEnd = layout_.endOf(next);
+                restEnd = crFrom(messages_[m].stop(), size);  // the line's first CR: its message holds none
                 next = layout_.nextAfterEnd(restEnd);
                 addRest(sink, messages_[m], restEnd);
             }
