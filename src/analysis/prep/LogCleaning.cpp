@@ -68,6 +68,40 @@ void replaceFile(const QString &path, const Lines &text) {
 
 namespace {
 
+// The room of the words' places is given its pages ahead of the finder, a quarter megabyte at a
+// time in one call, rather than by a page fault every 4 KB: a text dense with messages has a word
+// every dozen bytes, and a fresh process pays more for the faults than for finding the words. A
+// text with few words (most captures) never gets that far.
+class WordsRoom {
+public:
+    void ahead(std::vector<logclean::PatchWord> &words) {
+#ifdef MADV_POPULATE_WRITE
+        constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t used = words.size() * sizeof(logclean::PatchWord);
+        const size_t room = words.capacity() * sizeof(logclean::PatchWord);
+        const auto base = reinterpret_cast<quintptr>(words.data());
+        if (base != base_) {  // a new room: nothing of it given yet
+            base_ = base;
+            given_ = 0;
+        }
+        if (used < kStart || given_ >= used + kAhead / 2 || page == 0)
+            return;
+        const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
+        const quintptr to = (base + std::min(room, used + kAhead)) / page * page;
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
+        given_ = std::max<size_t>(given_, to - base);
+#else
+        Q_UNUSED(words);
+#endif
+    }
+
+private:
+    quintptr base_ = 0;
+    size_t given_ = 0;  // bytes of the room from its start that have their pages
+};
+
 // The clean of a text whose blocks `next` gives in turn (an empty view at the end), `size` bytes
 // in all: the byte pass block by block, then the line passes. Gives the cleaned text.
 template <typename Next>
@@ -88,6 +122,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // and again as they grow.
     std::vector<logclean::PatchWord> words;
     words.reserve(size_t(size / 8));
+    WordsRoom wordsRoom;
     size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();
@@ -99,6 +134,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
         // next block).
         const std::string_view written = bytePass.written();
         const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
+        wordsRoom.ahead(words);
         logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
         scanned = std::max(scanned, upTo);
         done += block.size();
