@@ -226,18 +226,24 @@ private:
         const Id first = layout_.first();
         Id afterLast = kNone;  // the line after the last message line
         for (size_t i = 0; i < tokens.size();) {
-            // Most messages stand at or near the start of the line after the last one.
+            // Where the line starts is looked for only when it holds a message or a PAGE; most
+            // messages stand at or near the start of the line after the last one.
             const size_t at = tokens[i].at;
-            const Id line = afterLast != kNone && afterLast <= at && crFrom(afterLast, at) == at ? afterLast : layout_.lineAt(at);
             const size_t lineEnd = crFrom(at, s.size());
+            Id line = kNone;
+            auto lineStart = [&] {
+                if (line == kNone)
+                    line = afterLast != kNone && afterLast <= at && crFrom(afterLast, at) == at ? afterLast : layout_.lineAt(at);
+                return line;
+            };
             size_t j = i;
             int pats = 0, words = 0, wordsAfterPat = 0;
             size_t pat = 0, word = 0;
             int kind = 0;
             for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
                 if (tokens[j].kind == 3) {
-                    if (pages_.empty() || pages_.back() != line)
-                        pages_.push_back(line);
+                    if (pages_.empty() || pages_.back() != lineStart())
+                        pages_.push_back(lineStart());
                 } else if (tokens[j].kind == 0 || tokens[j].kind == 4) {
                     if (pats++ == 0)
                         pat = tokens[j].at;
@@ -254,6 +260,7 @@ private:
                 continue;  // no message, and none can come to this line: what moves holds no word
             if (pats != 1 || words != 1)
                 return false;
+            lineStart();
             const size_t stop = word + kPatchWords[kind].size();
             messages_[count_++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
             lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
