@@ -26,7 +26,6 @@
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
