@@ -415,6 +415,13 @@ private:
         return ends;
     }
 
+    // The n bytes (a word's part: a few) at a and b are the same; most differ at once.
+    static bool sameBytes(const char *a, const char *b, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
     // The piece ends with the start of a word, or begins with the end of one: the words found.
     void lookAtLeft(View piece) {
         if (piece.empty())
@@ -423,7 +430,7 @@ private:
         for (int w = 0; w < 4; ++w)
             for (unsigned ks = (left_ >> w & 1) ? 0 : starts[w]; ks; ks &= ks - 1) {
                 const size_t k = size_t(__builtin_ctz(ks));
-                if (piece.size() >= k && piece.substr(piece.size() - k) == kPatchWords[w].substr(0, k)) {
+                if (piece.size() >= k && sameBytes(piece.data() + piece.size() - k, kPatchWords[w].data(), k)) {
                     left_ |= 1u << w;
                     break;
                 }
@@ -437,7 +444,7 @@ private:
         for (int w = 0; w < 4; ++w)
             for (unsigned ks = (right_ >> w & 1) ? 0 : ends[w]; ks; ks &= ks - 1) {
                 const View end = kPatchWords[w].substr(size_t(__builtin_ctz(ks)));
-                if (piece.substr(0, end.size()) == end) {
+                if (piece.size() >= end.size() && sameBytes(piece.data(), end.data(), end.size())) {
                     right_ |= 1u << w;
                     break;
                 }
