@@ -395,19 +395,36 @@ private:
         // an end of it begins with the byte.
         uint8_t starts[256][4] = {};
         uint8_t ends[256][4] = {};
-        // The same, one bit a word: whether there is any.
-        uint8_t anyStart[256] = {};
-        uint8_t anyEnd[256] = {};
+        // Whether a piece can end with a start at all: by its last byte, when the start is one
+        // byte, or its last two (as bits, a bit for each pair); and begin with an end: by its
+        // first byte, when the end is one byte, or its first two.
+        bool oneStart[256] = {}, oneEnd[256] = {};
+        uint64_t startPairs[1024] = {}, endPairs[1024] = {};
+        static unsigned pair(char a, char b) { return unsigned(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b); }
+        static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
         WordEnds() {
-            for (int w = 0; w < 4; ++w)
-                for (size_t k = 1; k < kPatchWords[w].size(); ++k) {
-                    const auto start = static_cast<unsigned char>(kPatchWords[w][k - 1]);
-                    const auto end = static_cast<unsigned char>(kPatchWords[w][k]);
-                    starts[start][w] |= uint8_t(1u << k);
-                    ends[end][w] |= uint8_t(1u << k);
-                    anyStart[start] |= uint8_t(1u << w);
-                    anyEnd[end] |= uint8_t(1u << w);
+            for (int w = 0; w < 4; ++w) {
+                const View word = kPatchWords[w];
+                for (size_t k = 1; k < word.size(); ++k) {
+                    starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
+                    ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
+                    if (k == 1)
+                        oneStart[static_cast<unsigned char>(word[0])] = true;
+                    else
+                        startPairs[pair(word[k - 2], word[k - 1]) >> 6] |= uint64_t(1) << (pair(word[k - 2], word[k - 1]) & 63);
+                    if (k + 1 == word.size())
+                        oneEnd[static_cast<unsigned char>(word[k])] = true;
+                    else
+                        endPairs[pair(word[k], word[k + 1]) >> 6] |= uint64_t(1) << (pair(word[k], word[k + 1]) & 63);
                 }
+            }
+        }
+        bool mayEndWithStart(View piece) const {
+            return oneStart[static_cast<unsigned char>(piece.back())] ||
+                   (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back())));
+        }
+        bool mayBeginWithEnd(View piece) const {
+            return oneEnd[static_cast<unsigned char>(piece.front())] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1])));
         }
     };
     static const WordEnds &wordEnds() {
@@ -452,15 +469,15 @@ private:
         formed_ = formed_ || (left_ & right_) != 0;
     }
     // A message's prefix and suffix: each can have a rest added to it, and each can move.
-    // Most pieces end and begin with a byte that no start ends with and no end begins with, or
-    // only words already found: those are passed over here.
+    // Most pieces end and begin with bytes that no start ends with and no end begins with: those
+    // are passed over here.
     void lookAtPieces(View prefix, View suffix) {
         const WordEnds &e = wordEnds();
         for (const View piece : {prefix, suffix})
             if (!piece.empty()) {
-                if (e.anyStart[static_cast<unsigned char>(piece.back())] & ~left_)
+                if (e.mayEndWithStart(piece))
                     lookAtLeft(piece);
-                if (e.anyEnd[static_cast<unsigned char>(piece.front())] & ~right_)
+                if (e.mayBeginWithEnd(piece))
                     lookAtRight(piece);
             }
     }
