@@ -68,15 +68,23 @@ void replaceFile(const QString &path, const Lines &text) {
 
 namespace {
 
-// The room of the words' places is given its pages ahead of the finder, a quarter megabyte at a
-// time in one call, rather than by a page fault every 4 KB: a text dense with messages has a word
-// every dozen bytes, and a fresh process pays more for the faults than for finding the words. A
-// text with few words (most captures) never gets that far.
+// The room of the words' places, for a text dense with words (a word every dozen bytes, where
+// most captures have a few in all): once they pass 64 KB, room for three a line of 24 bytes of the
+// whole text is set aside at once (only what is used is ever given memory), so that they are not
+// copied again and again as they grow, and it is given its pages ahead of the finder, a quarter
+// megabyte at a time in one call, rather than by a page fault every 4 KB (a fresh process pays
+// more for the faults than for finding the words).
 class WordsRoom {
 public:
+    explicit WordsRoom(qint64 textSize) : expected_(size_t(std::max<qint64>(textSize, 0) / 8)) {}
+
     void ahead(std::vector<logclean::PatchWord> &words) {
-#ifdef MADV_POPULATE_WRITE
         constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
+        if (words.size() * sizeof(logclean::PatchWord) < kStart)
+            return;
+        if (words.capacity() < expected_)
+            words.reserve(expected_);
+#ifdef MADV_POPULATE_WRITE
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const size_t used = words.size() * sizeof(logclean::PatchWord);
         const size_t room = words.capacity() * sizeof(logclean::PatchWord);
@@ -85,19 +93,18 @@ public:
             base_ = base;
             given_ = 0;
         }
-        if (used < kStart || given_ >= used + kAhead / 2 || page == 0)
+        if (given_ >= used + kAhead / 2 || page == 0)
             return;
         const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
         const quintptr to = (base + std::min(room, used + kAhead)) / page * page;
         if (to > from)
             madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
         given_ = std::max<size_t>(given_, to - base);
-#else
-        Q_UNUSED(words);
 #endif
     }
 
 private:
+    size_t expected_;  // places
     quintptr base_ = 0;
     size_t given_ = 0;  // bytes of the room from its start that have their pages
 };
@@ -117,12 +124,8 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // stops it at once and nothing is written.
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
-    // The words' places: room for three a line of 24 bytes is set aside at once (only what is
-    // used is ever given memory), so a text dense with messages does not copy its places again
-    // and again as they grow.
     std::vector<logclean::PatchWord> words;
-    words.reserve(size_t(size / 8));
-    WordsRoom wordsRoom;
+    WordsRoom wordsRoom(size);
     size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();

@@ -26,11 +26,11 @@
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -379,7 +379,12 @@ private:
         return load8(a + n - 8) == load8(b + n - 8);
     }
     static uint64_t hashSeed() {
-        static const uint64_t seed = (uint64_t(std::random_device{}()) << 32 | std::random_device{}()) & ~uint64_t(1);
+        // The clock and where the program was loaded: a source of random numbers would cost more
+        // than a small clean.
+        static const uint64_t seed =
+            (uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull ^
+             uint64_t(reinterpret_cast<uintptr_t>(&kPatchWords))) &
+            ~uint64_t(1);
         return seed;
     }
 
