@@ -25,7 +25,8 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
     const char *b = s.data();
     const size_t n = s.size();
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
-    auto at = [&](size_t i) {
+    // Inline in the scan below: a line of PAT words calls it every four bytes.
+    auto at = [&](size_t i) __attribute__((always_inline)) {
         int kind;
         switch (b[i]) {
         case 'P':
