@@ -68,6 +68,47 @@ void replaceFile(const QString &path, const Lines &text) {
 
 namespace {
 
+// The room of the words' places, for a text dense with words (a word every dozen bytes, where
+// most captures have a few in all): once they pass 64 KB, room for three a line of 24 bytes of the
+// whole text is set aside at once (only what is used is ever given memory), so that they are not
+// copied again and again as they grow, and it is given its pages ahead of the finder, a quarter
+// megabyte at a time in one call, rather than by a page fault every 4 KB (a fresh process pays
+// more for the faults than for finding the words).
+class WordsRoom {
+public:
+    explicit WordsRoom(qint64 textSize) : expected_(size_t(std::max<qint64>(textSize, 0) / 8)) {}
+
+    void ahead(std::vector<logclean::PatchWord> &words) {
+        constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
+        if (words.size() * sizeof(logclean::PatchWord) < kStart)
+            return;
+        if (words.capacity() < expected_)
+            words.reserve(expected_);
+#ifdef MADV_POPULATE_WRITE
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t used = words.size() * sizeof(logclean::PatchWord);
+        const size_t room = words.capacity() * sizeof(logclean::PatchWord);
+        const auto base = reinterpret_cast<quintptr>(words.data());
+        if (base != base_) {  // a new room: nothing of it given yet
+            base_ = base;
+            given_ = 0;
+        }
+        if (given_ >= used + kAhead / 2 || page == 0)
+            return;
+        const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
+        const quintptr to = (base + std::min(room, used + kAhead)) / page * page;
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
+        given_ = std::max<size_t>(given_, to - base);
+#endif
+    }
+
+private:
+    size_t expected_;  // places
+    quintptr base_ = 0;
+    size_t given_ = 0;  // bytes of the room from its start that have their pages
+};
+
 // The clean of a text whose blocks `next` gives in turn (an empty view at the end), `size` bytes
 // in all: the byte pass block by block, then the line passes. Gives the cleaned text.
 template <typename Next>
@@ -84,6 +125,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
     std::vector<logclean::PatchWord> words;
+    WordsRoom wordsRoom(size);
     size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();
@@ -95,6 +137,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
         // next block).
         const std::string_view written = bytePass.written();
         const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
+        wordsRoom.ahead(words);
         logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
         scanned = std::max(scanned, upTo);
         done += block.size();

@@ -15,23 +15,79 @@
 //     each line to the line before as that one was before the call), and in the first line and a
 //     line without a message.
 // So what is left of message line x ends in dest(x) = x-1 when x-1 is the first line or does not
-// give its message away after x does, else in dest(x-1): one walk over the message lines. Every
-// line between dest(x) and x then gives its rest to dest(x) too, so dest never decreases from one
-// message line to the next, a line's new content is its own rest (if it stays) followed by the
-// rests that end in it, and the new text is the old one in order, less the messages, with new line
-// ends: it is written over the old one from the start.
+// give its message away after x does, else in dest(x-1). The rests that end in a line are thus
+// those of the message lines right after it, as long as each gives its message away before the
+// one before it (the first of them always ends there: a line that gives its message away after
+// the line after it does is itself one of such a run, and never met as the start of one). The new
+// text is the old one in order, less the messages, with new line ends: it is written over the old
+// one from the start, in one walk.
 #pragma once
 
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string_view>
-#include <functional>
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace logclean {
+
+// A fixed number of zeroed elements of a plain type. A large array is mapped with all its pages
+// given in one call: a fresh process would otherwise take a page fault for every 4 KB of it, which
+// costs more than the walk that fills it.
+template <typename T>
+class ZeroedArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroedArray() = default;
+    explicit ZeroedArray(size_t count) : bytes_(std::max<size_t>(count, 1) * sizeof(T)) {
+        if (bytes_ >= kMapped) {
+            void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<T *>(p);
+                mapped_ = true;
+                return;
+            }
+        }
+        data_ = static_cast<T *>(std::calloc(1, bytes_));
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    ZeroedArray(ZeroedArray &&o) noexcept { swap(o); }
+    ZeroedArray &operator=(ZeroedArray &&o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ZeroedArray(const ZeroedArray &) = delete;
+    ZeroedArray &operator=(const ZeroedArray &) = delete;
+    ~ZeroedArray() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            std::free(data_);
+    }
+    T &operator[](size_t i) { return data_[i]; }
+    const T &operator[](size_t i) const { return data_[i]; }
+
+private:
+    static constexpr size_t kMapped = 256 * 1024;
+    void swap(ZeroedArray &o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(bytes_, o.bytes_);
+        std::swap(mapped_, o.mapped_);
+    }
+    T *data_ = nullptr;
+    size_t bytes_ = 0;
+    bool mapped_ = false;
+};
 
 template <typename Layout>
 class PatchSweep {
@@ -45,37 +101,36 @@ public:
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
     bool plan() {
-        if (!findMessages())
+        if (!findMessages() || formed_)
             return false;
         rankCalls();
-        findDestinations();
-        return !wordsCanForm();
+        return true;
     }
-    bool anyMessage() const { return !messages_.empty(); }
+    bool anyMessage() const { return count_ > 0; }
 
     // The new text, line by line in order: sink.line(id) begins a line, sink.add(view) adds bytes
     // to it (views into the layout's source, in text order), sink.end() ends it.
     template <typename Sink>
     void writeTo(Sink &sink) const {
-        // The sink may write over the text behind the line it is given: a line that stays is read
-        // before anything is written over it, and a message line's bounds were taken beforehand.
-        size_t m = 0, r = 0, page = 0;
+        // The sink may write over the text behind the line it is given: what it is given of a
+        // line, and of the message lines whose rests end in it, was read from the text beforehand
+        // or lies ahead of what has been written (every message line loses more than its line end).
+        size_t m = 0, page = 0;
         const Id first = layout_.first();
         const size_t size = layout_.source().size();
+        Id carriedEnd = kNone;  // where the line ends, when it was read before the text was written over
         for (Id line = first; line != kNone;) {
-            const bool message = m < messages_.size() && messages_[m].line == line;
-            while (r < messages_.size() && messages_[r].dest() < line)
-                ++r;
             if constexpr (Sink::Stretches::value) {
-                // The lines up to the next one that a message, a rest or a page header concerns go
-                // as they stand, with their line ends, in one piece.
+                // The lines up to the one before the next message line, or up to a page header,
+                // go as they stand, with their line ends, in one piece.
                 while (page < pages_.size() && pages_[page] < line)
                     ++page;
                 size_t stop = size;
-                if (m < messages_.size())
-                    stop = std::min(stop, size_t(messages_[m].line));
-                if (r < messages_.size())
-                    stop = std::min(stop, messages_[r].dest());
+                if (m < count_) {
+                    // (the text before the last line of a run may have been written over)
+                    const Id before = messages_[m].line == line ? kNone : layout_.before(messages_[m].line);
+                    stop = before == kNone || before < line ? line : before;
+                }
                 if (page < pages_.size())
                     stop = std::min(stop, pages_[page]);
                 if (stop > line) {
@@ -93,64 +148,70 @@ public:
                     return;
                 }
             }
-            View own;
-            Id next;
-            if (message) {
-                next = messages_[m].next();
-            } else {
-                own = View(b_ + line, layout_.endOf(line) - line);
-                next = layout_.next(line);
-            }
+            // The line's own text: all of it, or for a message line the rest of the first line.
+            const bool message = m < count_ && messages_[m].line == line;
+            const Id end = carriedEnd != kNone ? carriedEnd : layout_.endOf(line);
+            carriedEnd = kNone;
             sink.line(line);
             if (!message)
-                sink.add(own);
+                sink.add(View(b_ + line, end - line));
             else if (line == first)
-                addRest(sink, messages_[m]);
+                addRest(sink, messages_[m], end);
             if (message)
                 ++m;
-            // The rests' lines follow the text's order (see above).
-            for (; r < messages_.size() && messages_[r].dest() == line; ++r)
-                if (messages_[r].line != line)
-                    addRest(sink, messages_[r]);
+            // The rests of the message lines right after it, while each gives its message away
+            // before the one before it. Each is read before anything is written over it.
+            Id next = layout_.nextAfterEnd(end);
+            const size_t run = m;
+            Id restEnd = kNone;
+            for (; m < count_ && messages_[m].line == next &&
+                   (m == run || messages_[m - 1].call() > messages_[m].call());
+                 ++m) {
+                restEnd = crFrom(messages_[m].stop(), size);  // the line's first CR: its message holds none
+                next = layout_.nextAfterEnd(restEnd);
+                addRest(sink, messages_[m], restEnd);
+            }
             sink.end();
-            line = next;
+            if (m == run) {
+                line = next;
+                continue;
+            }
+            // The lines of the run are left empty but the last, which takes the rests of the run
+            // after it, if any.
+            for (size_t k = run; k + 1 < m; ++k) {
+                sink.line(messages_[k].line);
+                sink.end();
+            }
+            line = messages_[--m].line;
+            carriedEnd = restEnd;
         }
     }
 
 private:
-    // A line's message: the line [line, end), the message [at, stop), the call that removes it and
-    // its kind, the line its rest ends in, and the line after it (taken beforehand: the sink may
-    // have written over the line by the time the walk leaves it). The places are kept in 32 bits
-    // (the text is below 4 GB), 28 bytes a message.
+    // A line's message: the line's start, where its text begins and ends, and the call that
+    // removes it with its kind. The places are kept in 32 bits (the text is below 4 GB), 16 bytes
+    // a message; where the line ends is found again from the text when it is written.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length, toEnd, toNext;  // toNext 0: the last line
-        uint32_t callAndKind;                  // call << 1 | inserted
-        uint32_t back;                         // line - dest
-        Message(Id line_, size_t end_, size_t at_, size_t stop_, bool inserted, Id next_)
-            : line(uint32_t(line_)), toAt(uint32_t(at_ - line_)), length(uint32_t(stop_ - at_)), toEnd(uint32_t(end_ - stop_)),
-              toNext(next_ == kNone ? 0 : uint32_t(next_ - end_)), callAndKind(inserted ? 1 : 0), back(0) {}
+        uint32_t toAt, length;
+        uint32_t callAndKind;  // call << 1 | inserted
         size_t at() const { return size_t(line) + toAt; }
         size_t stop() const { return at() + length; }
-        size_t end() const { return stop() + toEnd; }
-        Id next() const { return toNext == 0 ? kNone : end() + toNext; }
-        Id dest() const { return Id(line) - back; }
-        void setDest(Id d) { back = uint32_t(line - d); }
         uint32_t call() const { return callAndKind >> 1; }
         void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
         bool inserted() const { return callAndKind & 1; }
     };
 
     template <typename Sink>
-    void addRest(Sink &sink, const Message &m) const {
-        if (m.at() > m.line)
-            sink.add(View(b_ + m.line, m.at() - m.line));
-        if (m.end() > m.stop())
-            sink.add(View(b_ + m.stop(), m.end() - m.stop()));
+    void addRest(Sink &sink, const Message &x, Id end) const {
+        if (x.at() > x.line)
+            sink.add(View(b_ + x.line, x.at() - x.line));
+        if (end > x.stop())
+            sink.add(View(b_ + x.stop(), end - x.stop()));
     }
 
     // Every line's message, in text order; false when a line holds a word after a PAT and another
-    // PAT or word besides.
+    // PAT or word besides. Looks at the pieces that meet as it goes (formed_).
     bool findMessages() {
         const View s = layout_.source();
         if (s.size() >= (size_t(1) << 32))
@@ -159,17 +220,29 @@ private:
         if (!words_)
             FindPatchWords(s, 0, s.size(), found);
         const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
+        // Every message takes two places of words or more.
+        messages_ = ZeroedArray<Message>(tokens.size() / 2);
+        const Id first = layout_.first();
+        Id afterLast = kNone;  // the line after the last message line
         for (size_t i = 0; i < tokens.size();) {
-            const Id line = layout_.lineAt(tokens[i].at);
-            const size_t lineEnd = layout_.endOf(line);
+            // Where the line starts is looked for only when it holds a message or a PAGE; most
+            // messages stand at or near the start of the line after the last one.
+            const size_t at = tokens[i].at;
+            const size_t lineEnd = crFrom(at, s.size());
+            Id line = kNone;
+            auto lineStart = [&] {
+                if (line == kNone)
+                    line = afterLast != kNone && afterLast <= at && crFrom(afterLast, at) == at ? afterLast : layout_.lineAt(at);
+                return line;
+            };
             size_t j = i;
             int pats = 0, words = 0, wordsAfterPat = 0;
             size_t pat = 0, word = 0;
             int kind = 0;
             for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
                 if (tokens[j].kind == 3) {
-                    if (pages_.empty() || pages_.back() != line)
-                        pages_.push_back(line);
+                    if (pages_.empty() || pages_.back() != lineStart())
+                        pages_.push_back(lineStart());
                 } else if (tokens[j].kind == 0 || tokens[j].kind == 4) {
                     if (pats++ == 0)
                         pat = tokens[j].at;
@@ -186,32 +259,89 @@ private:
                 continue;  // no message, and none can come to this line: what moves holds no word
             if (pats != 1 || words != 1)
                 return false;
-            messages_.emplace_back(line, lineEnd, pat, word + kPatchWords[kind].size(), kind == 1, layout_.next(line));
+            lineStart();
+            const size_t stop = word + kPatchWords[kind].size();
+            messages_[count_++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
+            lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
+            // A line without a message before a message line takes its rest.
+            if (line != first && line != afterLast) {
+                const Id before = layout_.before(line);
+                if (before != kNone)
+                    lookAtLeft(View(b_ + before, layout_.endOf(before) - before));
+            }
+            afterLast = layout_.nextAfterEnd(lineEnd);
         }
         return true;
     }
 
+    // The first CR in [from, to), or `to`: sixteen bytes at a time where the processor allows.
+    size_t crFrom(size_t from, size_t to) const {
+        size_t p = from;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; p + 16 <= to; p += 16)
+            if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + p)), cr))))
+                return p + size_t(__builtin_ctz(m));
+#endif
+        for (; p < to; ++p)
+            if (b_[p] == '\r')
+                return p;
+        return to;
+    }
+
     // Call k removes the k-th distinct text of each kind counted from the end. The texts are
-    // counted in a table of the message lines' numbers, open addressing, twice their number.
+    // counted in a table, open addressing, at most two thirds full. An entry holds a message's
+    // number plus one (0: empty) in its low bits and, in the bits the numbers leave free, a part
+    // of its text's hash, so that a probe rarely looks at another text.
     void rankCalls() {
         size_t width = 16;
-        while (width < 2 * messages_.size())
+        while (width < count_ + count_ / 2)
             width *= 2;
-        std::vector<uint32_t> table(width, ~uint32_t(0));
+        int numberBits = 1;
+        while (numberBits < 32 && (uint64_t(1) << numberBits) <= count_)
+            ++numberBits;
+        const uint32_t numberMask = numberBits == 32 ? ~uint32_t(0) : (uint32_t(1) << numberBits) - 1;
+        ZeroedArray<uint32_t> table(width);
         uint32_t counted[2] = {0, 0};
-        for (size_t k = messages_.size(); k-- > 0;) {
+        const uint64_t seed = hashSeed();
+        auto hashOf = [&](size_t k) {
+            const Message &m = messages_[k];
+            return hashText(b_ + m.at(), m.length, seed ^ m.inserted());
+        };
+        // The table, the messages and the text are larger than the processor's caches for a
+        // large text, and read here from the end: the hash of the message sixteen places on is
+        // worked out ahead and its entry fetched meanwhile, and the message and text sixteen
+        // places beyond that are fetched for it.
+        constexpr size_t kAhead = 16;
+        uint64_t ahead[kAhead];
+        auto fetch = [&](size_t k) {
+            if (k >= kAhead) {
+                __builtin_prefetch(&messages_[k - kAhead]);
+                __builtin_prefetch(b_ + messages_[k - kAhead / 2].at());
+            }
+            ahead[k % kAhead] = hashOf(k);
+            __builtin_prefetch(&table[size_t(ahead[k % kAhead]) & (width - 1)]);
+        };
+        for (size_t j = 1; j <= std::min(kAhead, count_); ++j)
+            fetch(count_ - j);
+        for (size_t k = count_; k-- > 0;) {
             Message &m = messages_[k];
-            const View text(b_ + m.at(), m.length);
-            size_t h = std::hash<View>{}(text) & (width - 1);
-            for (;; h = (h + 1) & (width - 1)) {
-                const uint32_t other = table[h];
-                if (other == ~uint32_t(0)) {
-                    table[h] = uint32_t(k);
-                    m.setCall(++counted[m.inserted() ? 0 : 1]);
+            const char *text = b_ + m.at();
+            const uint64_t hash = ahead[k % kAhead];
+            if (k >= kAhead)
+                fetch(k - kAhead);
+            const uint32_t tag = uint32_t(hash >> 32) & ~numberMask;
+            for (size_t h = size_t(hash) & (width - 1);; h = (h + 1) & (width - 1)) {
+                const uint32_t entry = table[h];
+                if (entry == 0) {
+                    table[h] = tag | uint32_t(k + 1);
+                    m.setCall(++counted[m.inserted()]);
                     break;
                 }
-                const Message &o = messages_[other];
-                if (o.inserted() == m.inserted() && View(b_ + o.at(), o.length) == text) {
+                if ((entry & ~numberMask) != tag)
+                    continue;
+                const Message &o = messages_[(entry & numberMask) - 1];
+                if (o.length == m.length && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length)) {
                     m.setCall(o.call());
                     break;
                 }
@@ -219,71 +349,152 @@ private:
         }
     }
 
-    void findDestinations() {
-        const Id first = layout_.first();
-        for (size_t k = 0; k < messages_.size(); ++k) {
-            Message &m = messages_[k];
-            if (m.line == first) {
-                m.setDest(first);
-                continue;
-            }
-            const Id before = layout_.before(m.line);
-            const bool beforeMoves = k > 0 && messages_[k - 1].line == before && before != first;
-            m.setDest(beforeMoves && messages_[k - 1].call() > m.call() ? messages_[k - 1].dest() : before);
-        }
+    // Eight bytes of the text at p.
+    static uint64_t load8(const char *p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    // A hash of the text, eight bytes at a time (the last eight overlap the ones before), each
+    // mixed in by a multiply and its high half folded down; the seed differs from run to run, so
+    // that no text is slow to count every time. A message's text has ten bytes or more.
+    static uint64_t hashText(const char *p, size_t n, uint64_t seed) {
+        auto mix = [](uint64_t a, uint64_t b) {
+            const unsigned __int128 r = (unsigned __int128)a * b;
+            return uint64_t(r) ^ uint64_t(r >> 64);
+        };
+        constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xD6E8FEB86659FD93ull;
+        uint64_t h = seed ^ n;
+        size_t k = 0;
+        for (; k + 8 < n; k += 8)
+            h = mix(h ^ load8(p + k), kA);
+        h = mix(h ^ load8(p + n - 8), kA);
+        return mix(h, kB);
+    }
+    // The two texts of n bytes (ten or more) are the same.
+    static bool sameText(const char *a, const char *b, size_t n) {
+        for (size_t k = 0; k + 8 < n; k += 8)
+            if (load8(a + k) != load8(b + k))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    static uint64_t hashSeed() {
+        // The clock and where the program was loaded: a source of random numbers would cost more
+        // than a small clean.
+        static const uint64_t seed =
+            (uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull ^
+             uint64_t(reinterpret_cast<uintptr_t>(&kPatchWords))) &
+            ~uint64_t(1);
+        return seed;
     }
 
     // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
     // rest is added to, or that stands before a removed message, would have to end with the start
     // of the word, and a piece that moves would have to begin with its end. Looked at for each
-    // word over all such pieces, which takes in every meeting that can happen.
-    bool wordsCanForm() const {
-        auto endsWithStart = [](View piece, View word) {
-            for (size_t k = 1; k < word.size(); ++k)
-                if (piece.size() >= k && piece.substr(piece.size() - k) == word.substr(0, k))
-                    return true;
-            return false;
-        };
-        auto beginsWithEnd = [](View piece, View word) {
-            for (size_t k = 1; k < word.size(); ++k)
-                if (piece.substr(0, word.size() - k) == word.substr(k))
-                    return true;
-            return false;
-        };
-        // For each word: whether some piece can end with its start, and some begin with its end.
-        bool left[4] = {}, right[4] = {};
-        auto addLeft = [&](View piece) {
-            for (int w = 0; w < 4; ++w)
-                left[w] = left[w] || endsWithStart(piece, kPatchWords[w]);
-        };
-        for (const Message &m : messages_) {
-            const View prefix(b_ + m.line, m.at() - m.line), suffix(b_ + m.stop(), m.end() - m.stop());
-            for (View piece : {prefix, suffix})
-                if (!piece.empty()) {
-                    addLeft(piece);
-                    for (int w = 0; w < 4; ++w)
-                        right[w] = right[w] || beginsWithEnd(piece, kPatchWords[w]);
+    // word over all such pieces, which takes in every meeting that can happen. A table by the
+    // piece's last and first byte gives the few starts and ends worth comparing (most pieces have
+    // none).
+    struct WordEnds {
+        // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
+        // word's starts that end with the byte, and the places k (1 to its length less one) where
+        // an end of it begins with the byte.
+        uint8_t starts[256][4] = {};
+        uint8_t ends[256][4] = {};
+        // Whether a piece can end with a start at all: by its last byte, when the start is one
+        // byte, or its last two (as bits, a bit for each pair); and begin with an end: by its
+        // first byte, when the end is one byte, or its first two.
+        bool oneStart[256] = {}, oneEnd[256] = {};
+        uint64_t startPairs[1024] = {}, endPairs[1024] = {};
+        static unsigned pair(char a, char b) { return unsigned(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b); }
+        static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
+        WordEnds() {
+            for (int w = 0; w < 4; ++w) {
+                const View word = kPatchWords[w];
+                for (size_t k = 1; k < word.size(); ++k) {
+                    starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
+                    ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
+                    if (k == 1)
+                        oneStart[static_cast<unsigned char>(word[0])] = true;
+                    else
+                        startPairs[pair(word[k - 2], word[k - 1]) >> 6] |= uint64_t(1) << (pair(word[k - 2], word[k - 1]) & 63);
+                    if (k + 1 == word.size())
+                        oneEnd[static_cast<unsigned char>(word[k])] = true;
+                    else
+                        endPairs[pair(word[k], word[k + 1]) >> 6] |= uint64_t(1) << (pair(word[k], word[k + 1]) & 63);
                 }
+            }
         }
-        // The lines without a message that rests end in.
-        size_t k = 0;
-        for (const Message &m : messages_) {
-            while (k < messages_.size() && messages_[k].line < m.dest())
-                ++k;
-            if (k == messages_.size() || messages_[k].line != m.dest())
-                addLeft(View(b_ + m.dest(), layout_.endOf(m.dest()) - m.dest()));
+        bool mayEndWithStart(View piece) const {
+            return oneStart[static_cast<unsigned char>(piece.back())] ||
+                   (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back())));
         }
+        bool mayBeginWithEnd(View piece) const {
+            return oneEnd[static_cast<unsigned char>(piece.front())] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1])));
+        }
+    };
+    static const WordEnds &wordEnds() {
+        static const WordEnds ends;
+        return ends;
+    }
+
+    // The n bytes (a word's part: a few) at a and b are the same; most differ at once.
+    static bool sameBytes(const char *a, const char *b, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    // The piece ends with the start of a word, or begins with the end of one: the words found.
+    void lookAtLeft(View piece) {
+        if (piece.empty())
+            return;
+        const auto &starts = wordEnds().starts[static_cast<unsigned char>(piece.back())];
         for (int w = 0; w < 4; ++w)
-            if (left[w] && right[w])
-                return true;
-        return false;
+            for (unsigned ks = (left_ >> w & 1) ? 0 : starts[w]; ks; ks &= ks - 1) {
+                const size_t k = size_t(__builtin_ctz(ks));
+                if (piece.size() >= k && sameBytes(piece.data() + piece.size() - k, kPatchWords[w].data(), k)) {
+                    left_ |= 1u << w;
+                    break;
+                }
+            }
+        formed_ = formed_ || (left_ & right_) != 0;
+    }
+    void lookAtRight(View piece) {
+        if (piece.empty())
+            return;
+        const auto &ends = wordEnds().ends[static_cast<unsigned char>(piece.front())];
+        for (int w = 0; w < 4; ++w)
+            for (unsigned ks = (right_ >> w & 1) ? 0 : ends[w]; ks; ks &= ks - 1) {
+                const View end = kPatchWords[w].substr(size_t(__builtin_ctz(ks)));
+                if (piece.size() >= end.size() && sameBytes(piece.data(), end.data(), end.size())) {
+                    right_ |= 1u << w;
+                    break;
+                }
+            }
+        formed_ = formed_ || (left_ & right_) != 0;
+    }
+    // A message's prefix and suffix: each can have a rest added to it, and each can move.
+    // Most pieces end and begin with bytes that no start ends with and no end begins with: those
+    // are passed over here.
+    void lookAtPieces(View prefix, View suffix) {
+        const WordEnds &e = wordEnds();
+        for (const View piece : {prefix, suffix})
+            if (!piece.empty()) {
+                if (e.mayEndWithStart(piece))
+                    lookAtLeft(piece);
+                if (e.mayBeginWithEnd(piece))
+                    lookAtRight(piece);
+            }
     }
 
     const Layout &layout_;
     const char *b_;
     const std::vector<PatchWord> *words_;
-    std::vector<Message> messages_;
+    ZeroedArray<Message> messages_;  // as many as there are INSERTED and REMOVED words
+    size_t count_ = 0;
     std::vector<Id> pages_;  // the lines holding "PAGE", in order
+    unsigned left_ = 0, right_ = 0;  // the words some piece can end with the start, or begin with the end, of
+    bool formed_ = false;            // a word can form where two pieces meet
 };
 
 }  // namespace logclean

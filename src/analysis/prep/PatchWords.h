@@ -24,12 +24,34 @@ inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
     const char *b = s.data();
     const size_t n = s.size();
-    auto at = [&](size_t i) {
-        int kind = b[i] == 'P' ? 0 : b[i] == 'I' ? 1 : b[i] == 'R' ? 2 : -1;
-        if (kind == 0 && n - i >= 3 && b[i + 2] == 'G')
-            kind = 3;
-        if (kind < 0 || n - i < kPatchWords[kind].size() || std::memcmp(b + i, kPatchWords[kind].data(), kPatchWords[kind].size()) != 0)
+    // The word at i, if any (each compare of a known length: a few instructions, not a call).
+    // Inline in the scan below: a line of PAT words calls it every four bytes.
+    auto at = [&](size_t i) __attribute__((always_inline)) {
+        int kind;
+        switch (b[i]) {
+        case 'P':
+            if (n - i < 3 || b[i + 1] != 'A')
+                return;
+            if (b[i + 2] == 'T')
+                kind = 0;
+            else if (n - i >= 4 && b[i + 2] == 'G' && b[i + 3] == 'E')
+                kind = 3;
+            else
+                return;
+            break;
+        case 'I':
+            if (n - i < 8 || std::memcmp(b + i, "INSERTED", 8) != 0)
+                return;
+            kind = 1;
+            break;
+        case 'R':
+            if (n - i < 7 || std::memcmp(b + i, "REMOVED", 7) != 0)
+                return;
+            kind = 2;
+            break;
+        default:
             return;
+        }
         // Of a run of PATs in one line, the first two tell all there is to know (where the first
         // is, and that there are more): a line of PAT words keeps two places, not one a word. The
         // second moves on to the last, so that each stretch is looked at for a line end once.

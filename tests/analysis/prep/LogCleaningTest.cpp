@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -399,6 +400,52 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
     for (const QString &shape : loggen::CleanShapeNames())
         for (const qint64 size : {200, 1500, 6000})
             sameAsCalls(loggen::CleanShape(shape, size));
+}
+
+// Large texts whose messages stand one to a line, with few distinct texts so that the calls one
+// by one stay quick: the removal's tables are then large enough to be mapped whole, its runs of
+// lines whose rests move up are long, and plain lines and page headers stand between them. What
+// the removal leaves in place, read line by line past the headers, must be what the calls leave.
+TEST(LogCleaningPatches, largeTextsOfMessagesOneToALineEqualRepeatedCalls) {
+    auto lines = [](int count, const std::function<QByteArray(int)> &line) {
+        QByteArray out;
+        for (int n = 0; n < count; ++n)
+            out += line(n);
+        return out;
+    };
+    auto kind = [](int n) { return QByteArray(n % 3 ? " INSERTED" : " REMOVED"); };
+    const struct {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"the same ten messages", loggen::CleanShape(QStringLiteral("tenmessages"), 600'000)},
+        {"data before and after forty texts",
+         lines(30'000, [&](int n) { return "A" + QByteArray::number(n) + " PATCH " + QByteArray::number(n % 40) + kind(n) + " B\r\n"; })},
+        {"falling and rising texts between plain lines and page headers", lines(40'000, [&](int n) {
+             if (n % 101 == 0)
+                 return QByteArray("PAGE 012\r\n");
+             if (n % 7 == 0)
+                 return "ROW " + QByteArray::number(n) + "\r\n";
+             return "X" + QByteArray::number(n % 5) + " PATCH " + QByteArray::number(n % 37 < 20 ? 37 - n % 37 : n % 37) + kind(n / 2) +
+                    "\r\n";
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logclean::Lines once = logclean::Lines::split(c.text);
+        platform::MessageLoopTurner turner;
+        logclean::pageHeaders(once, turner);
+        while (logclean::RemovePatchOnce(once)) {
+        }
+        logclean::TextLines all(c.text);
+        logclean::RemoveAllPatches(all);
+        QByteArray got;
+        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+            const std::string_view v = all.text(l);
+            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+        }
+        EXPECT_EQ(got, once.join());
+    }
 }
 
 // The byte pass works through the file in blocks and guesses the room its output needs: a line
