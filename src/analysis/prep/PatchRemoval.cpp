@@ -6,6 +6,7 @@
 #include "analysis/prep/PatchSweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -117,7 +118,6 @@ uint64_t reduce(__uint128_t v) {
     return r >= kHashModulus ? r - kHashModulus : r;
 }
 uint64_t mulMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) * b); }
-uint64_t addMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) + b); }
 uint64_t hashBase() {
     static const uint64_t base = [] {
         std::random_device device;
@@ -126,9 +126,26 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// One byte more of a text: h * base + byte + 1, reduced once.
-inline uint64_t hashStep(uint64_t h, char c, uint64_t base) {
-    return reduce(__uint128_t(h) * base + (uint64_t(static_cast<unsigned char>(c)) + 1));
+// The base's powers 0 to 8.
+std::array<uint64_t, 9> powersOf(uint64_t base) {
+    std::array<uint64_t, 9> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = mulMod(p[i - 1], base);
+    return p;
+}
+// The bytes more of a text, each as h * base + byte + 1. Eight bytes take one reduction: the
+// products of the bytes by the powers do not wait on each other, only the one of h does.
+inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 9> &power) {
+    for (; n >= 8; p += 8, n -= 8) {
+        __uint128_t v = __uint128_t(h) * power[8];
+        for (size_t i = 0; i < 8; ++i)
+            v += __uint128_t(uint64_t(p[i]) + 1) * power[7 - i];
+        h = reduce(v);
+    }
+    for (; n; ++p, --n)
+        h = reduce(__uint128_t(h) * power[1] + (uint64_t(*p) + 1));
+    return h;
 }
 }  // namespace
 
@@ -167,6 +184,14 @@ constexpr size_t kLongRun = 12;
 // The longer span of a word starts at the PAT before its last one, or this many bytes before its
 // last PAT when that one is further.
 constexpr size_t kContext = 64;
+
+// The bytes of the text that begin none of the three words.
+constexpr auto kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 32; c < 128; ++c)
+        plain[size_t(c)] = c != 'P' && c != 'I' && c != 'R';
+    return plain;
+}();
 
 constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
@@ -511,21 +536,25 @@ private:
         // No PAT stands before the group's first.
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
             uint64_t window = 0;
-            int count = 0;
+            size_t count = 0;
             size_t before = 0;  // bytes looked at before the last PAT
             for (size_t x = word.pos;;) {
                 const size_t y = prevContent(x, begin);
                 if (y == kNoPos)
                     break;
-                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[y])) << 56);
+                // The window holds the last eight bytes met, the one at y in its top byte: a word
+                // can begin at y only when that byte is the word's first.
+                const char c = b_[y];
+                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(c)) << 56);
                 ++count;
-                if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
+                if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
+                    (c == 'R' && word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
                     break;
                 if (start[0] != kNoPos && ++before == kContext) {
                     start[1] = y;
                     break;
                 }
-                if (count >= 3 && (window >> 40) == kPatBits) {
+                if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
                     if (start[0] == kNoPos) {
                         start[0] = y;
                     } else {
@@ -538,40 +567,53 @@ private:
                 // back.
                 if (start[0] == kNoPos && y <= group.firstPat)
                     break;
-                x = y;
+                // A run of plain bytes before y (none the first byte of a word) only counts: it
+                // is passed over at once, up to where one of the tests above could hold.
+                const size_t floor = start[0] == kNoPos && group.firstPat != kNoPos ? std::max(begin, group.firstPat + 1) : begin;
+                size_t room = start[0] != kNoPos ? kContext - 1 - before : ~size_t(0);
+                size_t z = y;
+                while (z > floor && room && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
+                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                    --z;
+                    --room;
+                }
+                count += y - z;
+                if (start[0] != kNoPos)
+                    before += y - z;
+                x = z;
             }
         }
         if (start[0] != kNoPos) {
-            // One walk hashes both spans.
-            const size_t from = start[1] != kNoPos ? start[1] : start[0];
-            uint64_t h = 0;
-            size_t n = 0;
-            for (size_t x = from; x <= word.last;) {
-                if (x == start[0] && from != x) {
-                    hash[1] = h;
-                    length[1] = n;
-                    h = 0;
-                    n = 0;
-                }
-                if (content(x)) {
-                    h = hashStep(h, b_[x], base_);
-                    ++n;
-                    ++x;
-                } else {
+            // One walk hashes both spans: the longer one from its start, the shorter one from the
+            // last PAT on; each run of the text's bytes eight at a time.
+            const bool two = start[1] != kNoPos;
+            uint64_t h0 = 0, h1 = 0;
+            size_t n0 = 0, n1 = 0;
+            for (size_t x = two ? start[1] : start[0]; x <= word.last;) {
+                if (!content(x)) {
                     x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                    continue;
                 }
+                const bool shorter = x >= start[0];
+                const size_t limit = shorter ? word.last + 1 : start[0];
+                size_t y = x + 1;
+                while (y < limit && content(y))
+                    ++y;
+                const auto *run = reinterpret_cast<const unsigned char *>(b_ + x);
+                if (shorter) {
+                    h0 = hashRun(h0, run, y - x, powers_);
+                    n0 += y - x;
+                }
+                if (two) {
+                    h1 = hashRun(h1, run, y - x, powers_);
+                    n1 += y - x;
+                }
+                x = y;
             }
-            hash[0] = h;
-            length[0] = n;
-            if (start[1] != kNoPos) {
-                // The longer span: its part before the last PAT, then the shorter span.
-                uint64_t scale = 1;
-                for (size_t e = length[0], base = base_; e; e >>= 1, base = mulMod(base, base))
-                    if (e & 1)
-                        scale = mulMod(scale, base);
-                hash[1] = addMod(mulMod(hash[1], scale), hash[0]);
-                length[1] += length[0];
-            }
+            hash[0] = h0;
+            length[0] = n0;
+            hash[1] = h1;
+            length[1] = n1;
         }
         // The index is touched only where a span changed.
         for (int which = 0; which < 2; ++which) {
@@ -1025,7 +1067,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
-    const uint64_t base_ = hashBase();
+    const std::array<uint64_t, 9> powers_ = powersOf(hashBase());
     // Kept from call to call, so that a call allocates nothing.
     struct Gap {
         size_t start, end;
