@@ -526,7 +526,8 @@ private:
 
     // The last two PATs before the word in its stretch (back to the word of its kind before it,
     // or any word before a REMOVED) and the hashes of the text from each to its end.
-    void refresh(uint32_t w) {
+    // `indexNow` false: the spans are only noted, for the build to index them all at once.
+    void refresh(uint32_t w, bool indexNow = true) {
         Word &word = words_[w];
         const Group &group = groups_[groupOf(w)];
         const size_t begin = group.firstOff;
@@ -626,7 +627,7 @@ private:
             words_[w].start[which] = start[which];
             words_[w].hash[which] = hash[which];
             words_[w].length[which] = length[which];
-            if (indexed)
+            if (indexed && indexNow)
                 index(w, which);
         }
     }
@@ -772,10 +773,6 @@ private:
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
-        size_t tableSize = 64;
-        while (tableSize < count * 2)
-            tableSize *= 2;
-        grow(tableSize);
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -829,8 +826,30 @@ private:
             line = next;
         }
         lineCount_ = index;
-        for (uint32_t w = 0; w < words_.size(); ++w)
-            refresh(w);
+        // The spans first, then the index made at its final size in one go: each slot is fetched
+        // some words ahead of its insert, so that the inserts do not wait on memory one by one.
+        size_t spans = 0;
+        for (uint32_t w = 0; w < words_.size(); ++w) {
+            refresh(w, false);
+            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
+        }
+        size_t tableSize = 64;
+        while (tableSize < (spans + 1) * 2)
+            tableSize *= 2;
+        grow(tableSize);
+        constexpr uint32_t kAhead = 16;
+        const size_t mask = table_.size() - 1;
+        for (uint32_t w = 0; w < words_.size(); ++w) {
+            if (w + kAhead < words_.size()) {
+                const Word &ahead = words_[w + kAhead];
+                for (int which = 0; which < 2; ++which)
+                    if (ahead.start[which] != kNoPos)
+                        __builtin_prefetch(&table_[keyOf(ahead.kind, which, ahead.hash[which], ahead.length[which]) & mask], 1);
+            }
+            for (int which = 0; which < 2; ++which)
+                if (words_[w].start[which] != kNoPos)
+                    this->index(w, which);
+        }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
         for (uint32_t g = 0; g < groups_.size(); ++g)
