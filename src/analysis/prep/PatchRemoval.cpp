@@ -500,6 +500,13 @@ private:
             ++used_;
         }
     }
+    // Fetches the slots of the word's spans, ahead of a lookup.
+    void prefetchSlots(const Word &word) const {
+        const size_t mask = table_.size() - 1;
+        for (int which = 0; which < 2; ++which)
+            if (word.indexed[which])
+                __builtin_prefetch(&table_[keyOf(word.kind, which, word.hash[which], word.length[which]) & mask]);
+    }
     void index(uint32_t w, int which) {
         Word &word = words_[w];
         const size_t s = slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), true);
@@ -903,8 +910,10 @@ private:
                 start = prevContent(start, groups_[g].firstOff);
                 same = start != kNoPos && b_[start] == t.prefix[i];
             }
-            if (same)
+            if (same) {
                 found.push_back({g, start, c});
+                prefetchSlots(word);  // its other span leaves the index when it goes
+            }
         }
         if (found.size() > 1)
             std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
@@ -1017,6 +1026,17 @@ private:
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
+        // The next call most often takes its texts from these groups or the ones before them:
+        // their first words' slots are fetched now, while this call works.
+        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? groups_[gi].prev : kNil,
+                                  gr != kNil && gr != gi ? groups_[gr].prev : kNil};
+        for (const uint32_t g : near) {
+            if (g == kNil)
+                continue;
+            uint32_t w = groups_[g].firstWord;
+            for (int k = 0; k < 4 && w != kNil; ++k, w = words_[w].next)
+                prefetchSlots(words_[w]);
+        }
         const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
         const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
         std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
