@@ -197,12 +197,28 @@ constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 
-struct Word {
-    size_t pos = 0;   // its first byte
-    size_t last = 0;  // its last byte (further than pos + length - 1 only when it formed across a gap)
-    size_t start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
-    uint64_t hash[2] = {0, 0};           // the text from each to the end of the word
-    size_t length[2] = {0, 0};
+// A place in the text in four bytes, for texts below 4 GiB: kNoPos is kept as all ones, which no
+// place of such a text is. It reads and writes as a size_t.
+class Place32 {
+public:
+    Place32(size_t at = 0) : at_(at == kNoPos ? ~uint32_t(0) : uint32_t(at)) {}
+    operator size_t() const { return at_ == ~uint32_t(0) ? kNoPos : size_t(at_); }
+
+private:
+    uint32_t at_;
+};
+// The largest text whose places all fit a Place32.
+constexpr size_t kPlace32Limit = ~uint32_t(0) - 1;
+
+// The records of the walk, their places in `Place` (Place32, or size_t for a longer text): a
+// message's word is one of these, so their size is most of what the walk holds a message.
+template <typename Place>
+struct WordOf {
+    uint64_t hash[2] = {0, 0};  // the text from each span's start to the end of the word
+    Place pos = 0;              // its first byte
+    Place last = 0;             // its last byte (further than pos + length - 1 only when it formed across a gap)
+    Place start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
+    Place length[2] = {0, 0};
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
@@ -211,14 +227,16 @@ struct Word {
     bool indexed[2] = {false, false};
 };
 
-struct Group {
+template <typename Place>
+struct GroupOf {
     uint32_t firstLine = 0, lastLine = 0, pos = 0;  // its lines and the place it stands at
-    size_t firstOff = 0, endOff = 0;                // its first line's first byte; its last line's end
-    size_t firstPat = kNoPos;
+    Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
+    Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
     uint32_t prev = kNil, next = kNil, parent = kNil;
     uint32_t stamp = 0;  // the call at which it last lost a text
 };
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals, and the bytes before
 // that span's start when it has more than two PATs.
@@ -276,8 +294,11 @@ private:
 // The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
 // Layout gives the text's lines (Id: a line's first byte): first(), next(line), before(line),
 // endOf(line) and nextAfterEnd(end), the first line after the line that ends at `end`.
-template <typename Layout>
+template <typename Layout, typename Place>
 class Removal {
+    using Word = WordOf<Place>;
+    using Group = GroupOf<Place>;
+
 public:
     Removal(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found)
         : layout_(layout), b_(bytes), n_(size) {
@@ -465,8 +486,12 @@ private:
     // bit above it set) and the first word of its chain. Keys with the same upper half share a
     // chain; a lookup looks at each word's own hash.
     static uint32_t tagOf(uint64_t key) { return uint32_t(key >> 32) | 2; }
+    // The table is filled to three quarters at most: the keys are spread by a hash with a base
+    // drawn for the process, so the runs of full slots stay short, and a lookup's slots mostly
+    // share its first cache line.
+    static bool roomFor(size_t used, size_t size) { return used * 4 <= size * 3; }
     size_t slotOf(uint64_t key, bool add) {
-        if (add && (used_ + 1) * 2 > table_.size())
+        if (add && !roomFor(used_ + 1, table_.size()))
             grow(table_.size() * 2);
         const size_t mask = table_.size() - 1;
         const uint32_t tag = tagOf(key);
@@ -833,6 +858,7 @@ private:
             line = next;
         }
         lineCount_ = index;
+        groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
         // The spans first, then the index made at its final size in one go: each slot is fetched
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
         size_t spans = 0;
@@ -841,7 +867,7 @@ private:
             spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
         }
         size_t tableSize = 64;
-        while (tableSize < (spans + 1) * 2)
+        while (!roomFor(spans + 1, tableSize))
             tableSize *= 2;
         grow(tableSize);
         constexpr uint32_t kAhead = 16;
@@ -949,7 +975,7 @@ private:
         if (firstPatGone) {
             const size_t left = prevContent(gaps[firstPatGap].start, group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
-            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : group.firstOff, group.endOff);
+            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : size_t(group.firstOff), group.endOff);
         }
         size_t lastLeft = kNoPos, lastRight = kNoPos;
         for (const Gap &gap : gaps) {
@@ -1116,6 +1142,19 @@ private:
     std::vector<Occurrence> insFound_, remFound_, again_;
     std::vector<uint32_t> moving_;
 };
+
+// The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
+// allows (below 4 GiB), else in eight.
+template <typename Layout, typename Use>
+void WithRemoval(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found, const Use &use) {
+    if (size <= kPlace32Limit) {
+        Removal<Layout, Place32> removal(layout, bytes, size, found);
+        use(removal);
+    } else {
+        Removal<Layout, size_t> removal(layout, bytes, size, found);
+        use(removal);
+    }
+}
 
 // The lines of a table, laid out one after the other with CR LF after each.
 class TableLayout {
@@ -1289,10 +1328,12 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     }
     std::vector<PatchWord> found;
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
-    Removal<TableLayout> removal(layout, layout.bytes.data(), layout.bytes.size(), found);
-    removal.run(between);
-    std::string out(layout.bytes.size(), '\0');
-    out.resize(removal.write(out.data()));
+    std::string out;
+    WithRemoval(layout, layout.bytes.data(), layout.bytes.size(), found, [&](auto &removal) {
+        removal.run(between);
+        out.assign(layout.bytes.size(), '\0');
+        out.resize(removal.write(out.data()));
+    });
     const View kept = text.keep(std::move(out));
     for (size_t j = 0, at = 0; j < text.lines.size(); ++j) {
         const size_t end = kept.find("\r\n", at);
@@ -1326,19 +1367,20 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
     }
     DropPageHeaders(text, found);
     const TextLayout layout(text);
-    Removal<TextLayout> removal(layout, text.writableData(), text.source().size(), found);
-    removal.run(between);
-    if (removal.inPlace()) {
-        text.rewritten(qsizetype(removal.write(text.writableData())));
-        return;
-    }
-    std::string out(text.source().size() * 2 + 2, '\0');
-    out.resize(removal.write(out.data()));
-    const qsizetype size = qsizetype(text.source().size());
-    if (qsizetype(out.size()) > size)
-        text.reserve(qsizetype(out.size()) - size);
-    std::memcpy(text.writableData(), out.data(), out.size());
-    text.rewritten(qsizetype(out.size()));
+    WithRemoval(layout, text.writableData(), text.source().size(), found, [&](auto &removal) {
+        removal.run(between);
+        if (removal.inPlace()) {
+            text.rewritten(qsizetype(removal.write(text.writableData())));
+            return;
+        }
+        std::string out(text.source().size() * 2 + 2, '\0');
+        out.resize(removal.write(out.data()));
+        const qsizetype size = qsizetype(text.source().size());
+        if (qsizetype(out.size()) > size)
+            text.reserve(qsizetype(out.size()) - size);
+        std::memcpy(text.writableData(), out.data(), out.size());
+        text.rewritten(qsizetype(out.size()));
+    });
 }
 
 }  // namespace logclean
