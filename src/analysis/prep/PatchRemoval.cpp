@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <string>
@@ -363,11 +364,15 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
+    // once, each byte's bits then shifted down by one more than the byte before's.
     size_t runLength(size_t at) const {
-        size_t v = 0;
-        for (int i = 0; i < 5; ++i)
-            v |= size_t(static_cast<unsigned char>(b_[at + size_t(i)]) & 0x7F) << (7 * i);
-        return v;
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t v = 0;
+        std::memcpy(&v, b_ + at, 5);
+        v &= 0x7F7F7F7F7FULL;
+        return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
+                      ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
     void setRunLength(size_t at, size_t v) {
         for (int i = 0; i < 5; ++i)
