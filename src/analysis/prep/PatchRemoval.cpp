@@ -982,14 +982,16 @@ private:
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
             group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : size_t(group.firstOff), group.endOff);
         }
-        size_t lastLeft = kNoPos, lastRight = kNoPos;
-        for (const Gap &gap : gaps) {
+        // Gaps with none of the text between them are one place where two pieces meet. Only the
+        // stretch between two gaps is looked at to tell, and the pieces' ends are looked for
+        // around the whole run of gaps: inside it the removed bytes carry no lengths, and a walk
+        // from each gap over the ones after it would cost the square of their number.
+        for (size_t i = 0, j = 0; i < gaps.size(); i = ++j) {
+            while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
+                ++j;
+            const Gap &gap = gaps[i];
             const size_t left = prevContent(gap.start, groups_[g].firstOff);
-            const size_t right = nextContent(gap.end, groups_[g].endOff);
-            if (left == lastLeft && right == lastRight)
-                continue;
-            lastLeft = left;
-            lastRight = right;
+            const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
