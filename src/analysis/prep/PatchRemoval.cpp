@@ -137,7 +137,7 @@ std::array<uint64_t, 9> powersOf(uint64_t base) {
 }
 // The bytes more of a text, each as h * base + byte + 1. Eight bytes take one reduction: the
 // products of the bytes by the powers do not wait on each other, only the one of h does.
-inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 9> &power) {
+[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 9> &power) {
     for (; n >= 8; p += 8, n -= 8) {
         __uint128_t v = __uint128_t(h) * power[8];
         for (size_t i = 0; i < 8; ++i)
@@ -607,6 +607,9 @@ private:
                     break;
                 // A run of plain bytes before y (none the first byte of a word) only counts: it
                 // is passed over at once, up to where one of the tests above could hold.
+                x = y;
+                if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
+                    continue;
                 const size_t floor = start[0] == kNoPos && group.firstPat != kNoPos ? std::max(begin, group.firstPat + 1) : begin;
                 size_t room = start[0] != kNoPos ? kContext - 1 - before : ~size_t(0);
                 size_t z = y;
@@ -622,8 +625,8 @@ private:
             }
         }
         if (start[0] != kNoPos) {
-            // One walk hashes both spans: the longer one from its start, the shorter one from the
-            // last PAT on; each run of the text's bytes eight at a time.
+            // One walk hashes both spans, each byte once: the longer one's part before the last
+            // PAT, then the shorter one; each run of the text's bytes eight at a time.
             const bool two = start[1] != kNoPos;
             uint64_t h0 = 0, h1 = 0;
             size_t n0 = 0, n1 = 0;
@@ -641,8 +644,7 @@ private:
                 if (shorter) {
                     h0 = hashRun(h0, run, y - x, powers_);
                     n0 += y - x;
-                }
-                if (two) {
+                } else {
                     h1 = hashRun(h1, run, y - x, powers_);
                     n1 += y - x;
                 }
@@ -650,8 +652,11 @@ private:
             }
             hash[0] = h0;
             length[0] = n0;
-            hash[1] = h1;
-            length[1] = n1;
+            if (two) {
+                // The longer span: its part before the last PAT, then the shorter span.
+                hash[1] = reduce(__uint128_t(h1) * powerOf(n0) + h0);
+                length[1] = n1 + n0;
+            }
         }
         // The index is touched only where a span changed.
         for (int which = 0; which < 2; ++which) {
@@ -935,10 +940,14 @@ private:
             const uint32_t g = groupOf(c);
             if (only != kNil && g != only)
                 continue;
+            // The text's first bytes, back from the span's start: a byte of the text right
+            // before is taken at once, any other step goes through prevContent.
+            const size_t begin = groups_[g].firstOff;
             size_t start = word.start[t.which];
             bool same = true;
             for (size_t i = t.prefix.size(); same && i-- > 0;) {
-                start = prevContent(start, groups_[g].firstOff);
+                const auto c = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
+                start = c >= 32 && c < 128 ? start - 1 : prevContent(start, begin);
                 same = start != kNoPos && b_[start] == t.prefix[i];
             }
             if (same) {
@@ -1140,6 +1149,23 @@ private:
     size_t used_ = 0;
     LastOfSet ins_, rem_;
     const std::array<uint64_t, 9> powers_ = powersOf(hashBase());
+    // The base to the power e, from a table up to kContext and a little more, squared beyond.
+    const std::array<uint64_t, 97> smallPowers_ = [this] {
+        std::array<uint64_t, 97> p{};
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i)
+            p[i] = mulMod(p[i - 1], powers_[1]);
+        return p;
+    }();
+    uint64_t powerOf(size_t e) const {
+        if (e < smallPowers_.size())
+            return smallPowers_[e];
+        uint64_t result = 1;
+        for (uint64_t base = powers_[1]; e; e >>= 1, base = mulMod(base, base))
+            if (e & 1)
+                result = mulMod(result, base);
+        return result;
+    }
     // Kept from call to call, so that a call allocates nothing.
     struct Gap {
         size_t start, end;
