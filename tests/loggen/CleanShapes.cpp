@@ -5,6 +5,8 @@
 #include "loggen/Capture.h"
 #include "loggen/SystemDescription.h"
 
+#include <algorithm>
+
 namespace loggen {
 namespace {
 
@@ -49,7 +51,8 @@ QStringList CleanShapeNames() {
             QStringLiteral("removedline"), QStringLiteral("spacedpats"), QStringLiteral("tenmessages"),
             QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail"),
             QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
-            QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline")};
+            QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
+            QStringLiteral("samerun"), QStringLiteral("farpats")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -218,6 +221,19 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
     }
     if (name == QLatin1String("insertedline"))  // a line of distinct INSERTED messages ending in one REMOVED, then a line per message
         return MessagesLineThenLines(bytes / 2 / 25, "INSERTED", "REMOVED");
+    if (name == QLatin1String("samerun")) {  // one message again and again with nothing between, then on a line of its own
+        const QByteArray message = "PATCH 0001 INSERTED";
+        const int copies = int(std::max<qint64>(1, (bytes - 64) / message.size()));
+        return "REQ  PRT\r\nA PATCH 0002 " + message.repeated(copies) + "PATCH 0003 REMOVED B\r\n" + message + "\r\nREQ  END\r\n";
+    }
+    if (name == QLatin1String("farpats")) {  // lines of three PATs, the first 1 KB before the others, the same but for the first
+        QByteArray out;
+        out.reserve(bytes + 1100);
+        const QByteArray filler(1000, 'y');
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
+        return out;
+    }
     return {};
 }
 

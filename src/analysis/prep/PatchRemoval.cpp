@@ -6,6 +6,8 @@
 #include "analysis/prep/PatchSweep.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <string>
@@ -117,7 +119,6 @@ uint64_t reduce(__uint128_t v) {
     return r >= kHashModulus ? r - kHashModulus : r;
 }
 uint64_t mulMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) * b); }
-uint64_t addMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) + b); }
 uint64_t hashBase() {
     static const uint64_t base = [] {
         std::random_device device;
@@ -126,9 +127,26 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// One byte more of a text: h * base + byte + 1, reduced once.
-inline uint64_t hashStep(uint64_t h, char c, uint64_t base) {
-    return reduce(__uint128_t(h) * base + (uint64_t(static_cast<unsigned char>(c)) + 1));
+// The base's powers 0 to 8.
+std::array<uint64_t, 9> powersOf(uint64_t base) {
+    std::array<uint64_t, 9> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = mulMod(p[i - 1], base);
+    return p;
+}
+// The bytes more of a text, each as h * base + byte + 1. Eight bytes take one reduction: the
+// products of the bytes by the powers do not wait on each other, only the one of h does.
+[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 9> &power) {
+    for (; n >= 8; p += 8, n -= 8) {
+        __uint128_t v = __uint128_t(h) * power[8];
+        for (size_t i = 0; i < 8; ++i)
+            v += __uint128_t(uint64_t(p[i]) + 1) * power[7 - i];
+        h = reduce(v);
+    }
+    for (; n; ++p, --n)
+        h = reduce(__uint128_t(h) * power[1] + (uint64_t(*p) + 1));
+    return h;
 }
 }  // namespace
 
@@ -168,16 +186,40 @@ constexpr size_t kLongRun = 12;
 // last PAT when that one is further.
 constexpr size_t kContext = 64;
 
+// The bytes of the text that begin none of the three words.
+constexpr auto kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 32; c < 128; ++c)
+        plain[size_t(c)] = c != 'P' && c != 'I' && c != 'R';
+    return plain;
+}();
+
 constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 
-struct Word {
-    size_t pos = 0;   // its first byte
-    size_t last = 0;  // its last byte (further than pos + length - 1 only when it formed across a gap)
-    size_t start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
-    uint64_t hash[2] = {0, 0};           // the text from each to the end of the word
-    size_t length[2] = {0, 0};
+// A place in the text in four bytes, for texts below 4 GiB: kNoPos is kept as all ones, which no
+// place of such a text is. It reads and writes as a size_t.
+class Place32 {
+public:
+    Place32(size_t at = 0) : at_(at == kNoPos ? ~uint32_t(0) : uint32_t(at)) {}
+    operator size_t() const { return at_ == ~uint32_t(0) ? kNoPos : size_t(at_); }
+
+private:
+    uint32_t at_;
+};
+// The largest text whose places all fit a Place32.
+constexpr size_t kPlace32Limit = ~uint32_t(0) - 1;
+
+// The records of the walk, their places in `Place` (Place32, or size_t for a longer text): a
+// message's word is one of these, so their size is most of what the walk holds a message.
+template <typename Place>
+struct WordOf {
+    uint64_t hash[2] = {0, 0};  // the text from each span's start to the end of the word
+    Place pos = 0;              // its first byte
+    Place last = 0;             // its last byte (further than pos + length - 1 only when it formed across a gap)
+    Place start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
+    Place length[2] = {0, 0};
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
@@ -186,14 +228,16 @@ struct Word {
     bool indexed[2] = {false, false};
 };
 
-struct Group {
+template <typename Place>
+struct GroupOf {
     uint32_t firstLine = 0, lastLine = 0, pos = 0;  // its lines and the place it stands at
-    size_t firstOff = 0, endOff = 0;                // its first line's first byte; its last line's end
-    size_t firstPat = kNoPos;
+    Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
+    Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
     uint32_t prev = kNil, next = kNil, parent = kNil;
     uint32_t stamp = 0;  // the call at which it last lost a text
 };
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals, and the bytes before
 // that span's start when it has more than two PATs.
@@ -251,8 +295,11 @@ private:
 // The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
 // Layout gives the text's lines (Id: a line's first byte): first(), next(line), before(line),
 // endOf(line) and nextAfterEnd(end), the first line after the line that ends at `end`.
-template <typename Layout>
+template <typename Layout, typename Place>
 class Removal {
+    using Word = WordOf<Place>;
+    using Group = GroupOf<Place>;
+
 public:
     Removal(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found)
         : layout_(layout), b_(bytes), n_(size) {
@@ -317,11 +364,15 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
+    // once, each byte's bits then shifted down by one more than the byte before's.
     size_t runLength(size_t at) const {
-        size_t v = 0;
-        for (int i = 0; i < 5; ++i)
-            v |= size_t(static_cast<unsigned char>(b_[at + size_t(i)]) & 0x7F) << (7 * i);
-        return v;
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t v = 0;
+        std::memcpy(&v, b_ + at, 5);
+        v &= 0x7F7F7F7F7FULL;
+        return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
+                      ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
     void setRunLength(size_t at, size_t v) {
         for (int i = 0; i < 5; ++i)
@@ -440,8 +491,12 @@ private:
     // bit above it set) and the first word of its chain. Keys with the same upper half share a
     // chain; a lookup looks at each word's own hash.
     static uint32_t tagOf(uint64_t key) { return uint32_t(key >> 32) | 2; }
+    // The table is filled to three quarters at most: the keys are spread by a hash with a base
+    // drawn for the process, so the runs of full slots stay short, and a lookup's slots mostly
+    // share its first cache line.
+    static bool roomFor(size_t used, size_t size) { return used * 4 <= size * 3; }
     size_t slotOf(uint64_t key, bool add) {
-        if (add && (used_ + 1) * 2 > table_.size())
+        if (add && !roomFor(used_ + 1, table_.size()))
             grow(table_.size() * 2);
         const size_t mask = table_.size() - 1;
         const uint32_t tag = tagOf(key);
@@ -475,6 +530,13 @@ private:
             ++used_;
         }
     }
+    // Fetches the slots of the word's spans, ahead of a lookup.
+    void prefetchSlots(const Word &word) const {
+        const size_t mask = table_.size() - 1;
+        for (int which = 0; which < 2; ++which)
+            if (word.indexed[which])
+                __builtin_prefetch(&table_[keyOf(word.kind, which, word.hash[which], word.length[which]) & mask]);
+    }
     void index(uint32_t w, int which) {
         Word &word = words_[w];
         const size_t s = slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), true);
@@ -501,7 +563,8 @@ private:
 
     // The last two PATs before the word in its stretch (back to the word of its kind before it,
     // or any word before a REMOVED) and the hashes of the text from each to its end.
-    void refresh(uint32_t w) {
+    // `indexNow` false: the spans are only noted, for the build to index them all at once.
+    void refresh(uint32_t w, bool indexNow = true) {
         Word &word = words_[w];
         const Group &group = groups_[groupOf(w)];
         const size_t begin = group.firstOff;
@@ -511,21 +574,25 @@ private:
         // No PAT stands before the group's first.
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
             uint64_t window = 0;
-            int count = 0;
+            size_t count = 0;
             size_t before = 0;  // bytes looked at before the last PAT
             for (size_t x = word.pos;;) {
                 const size_t y = prevContent(x, begin);
                 if (y == kNoPos)
                     break;
-                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[y])) << 56);
+                // The window holds the last eight bytes met, the one at y in its top byte: a word
+                // can begin at y only when that byte is the word's first.
+                const char c = b_[y];
+                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(c)) << 56);
                 ++count;
-                if ((count >= 8 && window == kInsertedBits) || (word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
+                if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
+                    (c == 'R' && word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
                     break;
                 if (start[0] != kNoPos && ++before == kContext) {
                     start[1] = y;
                     break;
                 }
-                if (count >= 3 && (window >> 40) == kPatBits) {
+                if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
                     if (start[0] == kNoPos) {
                         start[0] = y;
                     } else {
@@ -538,39 +605,57 @@ private:
                 // back.
                 if (start[0] == kNoPos && y <= group.firstPat)
                     break;
+                // A run of plain bytes before y (none the first byte of a word) only counts: it
+                // is passed over at once, up to where one of the tests above could hold.
                 x = y;
+                if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
+                    continue;
+                const size_t floor = start[0] == kNoPos && group.firstPat != kNoPos ? std::max(begin, group.firstPat + 1) : begin;
+                size_t room = start[0] != kNoPos ? kContext - 1 - before : ~size_t(0);
+                size_t z = y;
+                while (z > floor && room && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
+                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                    --z;
+                    --room;
+                }
+                count += y - z;
+                if (start[0] != kNoPos)
+                    before += y - z;
+                x = z;
             }
         }
         if (start[0] != kNoPos) {
-            // One walk hashes both spans.
-            const size_t from = start[1] != kNoPos ? start[1] : start[0];
-            uint64_t h = 0;
-            size_t n = 0;
-            for (size_t x = from; x <= word.last;) {
-                if (x == start[0] && from != x) {
-                    hash[1] = h;
-                    length[1] = n;
-                    h = 0;
-                    n = 0;
-                }
-                if (content(x)) {
-                    h = hashStep(h, b_[x], base_);
-                    ++n;
-                    ++x;
-                } else {
+            // One walk hashes both spans, each byte once: the longer one's part before the last
+            // PAT, then the shorter one; each run of the text's bytes eight at a time.
+            const bool two = start[1] != kNoPos;
+            uint64_t h0 = 0, h1 = 0;
+            size_t n0 = 0, n1 = 0;
+            for (size_t x = two ? start[1] : start[0]; x <= word.last;) {
+                if (!content(x)) {
                     x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                    continue;
                 }
+                const bool shorter = x >= start[0];
+                const size_t limit = shorter ? word.last + 1 : start[0];
+                size_t y = x + 1;
+                while (y < limit && content(y))
+                    ++y;
+                const auto *run = reinterpret_cast<const unsigned char *>(b_ + x);
+                if (shorter) {
+                    h0 = hashRun(h0, run, y - x, powers_);
+                    n0 += y - x;
+                } else {
+                    h1 = hashRun(h1, run, y - x, powers_);
+                    n1 += y - x;
+                }
+                x = y;
             }
-            hash[0] = h;
-            length[0] = n;
-            if (start[1] != kNoPos) {
+            hash[0] = h0;
+            length[0] = n0;
+            if (two) {
                 // The longer span: its part before the last PAT, then the shorter span.
-                uint64_t scale = 1;
-                for (size_t e = length[0], base = base_; e; e >>= 1, base = mulMod(base, base))
-                    if (e & 1)
-                        scale = mulMod(scale, base);
-                hash[1] = addMod(mulMod(hash[1], scale), hash[0]);
-                length[1] += length[0];
+                hash[1] = reduce(__uint128_t(h1) * powerOf(n0) + h0);
+                length[1] = n1 + n0;
             }
         }
         // The index is touched only where a span changed.
@@ -584,7 +669,7 @@ private:
             words_[w].start[which] = start[which];
             words_[w].hash[which] = hash[which];
             words_[w].length[which] = length[which];
-            if (indexed)
+            if (indexed && indexNow)
                 index(w, which);
         }
     }
@@ -730,10 +815,6 @@ private:
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
-        size_t tableSize = 64;
-        while (tableSize < count * 2)
-            tableSize *= 2;
-        grow(tableSize);
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -787,8 +868,31 @@ private:
             line = next;
         }
         lineCount_ = index;
-        for (uint32_t w = 0; w < words_.size(); ++w)
-            refresh(w);
+        groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
+        // The spans first, then the index made at its final size in one go: each slot is fetched
+        // some words ahead of its insert, so that the inserts do not wait on memory one by one.
+        size_t spans = 0;
+        for (uint32_t w = 0; w < words_.size(); ++w) {
+            refresh(w, false);
+            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
+        }
+        size_t tableSize = 64;
+        while (!roomFor(spans + 1, tableSize))
+            tableSize *= 2;
+        grow(tableSize);
+        constexpr uint32_t kAhead = 16;
+        const size_t mask = table_.size() - 1;
+        for (uint32_t w = 0; w < words_.size(); ++w) {
+            if (w + kAhead < words_.size()) {
+                const Word &ahead = words_[w + kAhead];
+                for (int which = 0; which < 2; ++which)
+                    if (ahead.start[which] != kNoPos)
+                        __builtin_prefetch(&table_[keyOf(ahead.kind, which, ahead.hash[which], ahead.length[which]) & mask], 1);
+            }
+            for (int which = 0; which < 2; ++which)
+                if (words_[w].start[which] != kNoPos)
+                    this->index(w, which);
+        }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
         for (uint32_t g = 0; g < groups_.size(); ++g)
@@ -836,14 +940,20 @@ private:
             const uint32_t g = groupOf(c);
             if (only != kNil && g != only)
                 continue;
+            // The text's first bytes, back from the span's start: a byte of the text right
+            // before is taken at once, any other step goes through prevContent.
+            const size_t begin = groups_[g].firstOff;
             size_t start = word.start[t.which];
             bool same = true;
             for (size_t i = t.prefix.size(); same && i-- > 0;) {
-                start = prevContent(start, groups_[g].firstOff);
+                const auto c = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
+                start = c >= 32 && c < 128 ? start - 1 : prevContent(start, begin);
                 same = start != kNoPos && b_[start] == t.prefix[i];
             }
-            if (same)
+            if (same) {
                 found.push_back({g, start, c});
+                prefetchSlots(word);  // its other span leaves the index when it goes
+            }
         }
         if (found.size() > 1)
             std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
@@ -879,16 +989,18 @@ private:
         if (firstPatGone) {
             const size_t left = prevContent(gaps[firstPatGap].start, group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
-            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : group.firstOff, group.endOff);
+            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : size_t(group.firstOff), group.endOff);
         }
-        size_t lastLeft = kNoPos, lastRight = kNoPos;
-        for (const Gap &gap : gaps) {
+        // Gaps with none of the text between them are one place where two pieces meet. Only the
+        // stretch between two gaps is looked at to tell, and the pieces' ends are looked for
+        // around the whole run of gaps: inside it the removed bytes carry no lengths, and a walk
+        // from each gap over the ones after it would cost the square of their number.
+        for (size_t i = 0, j = 0; i < gaps.size(); i = ++j) {
+            while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
+                ++j;
+            const Gap &gap = gaps[i];
             const size_t left = prevContent(gap.start, groups_[g].firstOff);
-            const size_t right = nextContent(gap.end, groups_[g].endOff);
-            if (left == lastLeft && right == lastRight)
-                continue;
-            lastLeft = left;
-            lastRight = right;
+            const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
@@ -956,6 +1068,17 @@ private:
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
+        // The next call most often takes its texts from these groups or the ones before them:
+        // their first words' slots are fetched now, while this call works.
+        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? groups_[gi].prev : kNil,
+                                  gr != kNil && gr != gi ? groups_[gr].prev : kNil};
+        for (const uint32_t g : near) {
+            if (g == kNil)
+                continue;
+            uint32_t w = groups_[g].firstWord;
+            for (int k = 0; k < 4 && w != kNil; ++k, w = words_[w].next)
+                prefetchSlots(words_[w]);
+        }
         const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
         const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
         std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
@@ -1025,7 +1148,24 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
-    const uint64_t base_ = hashBase();
+    const std::array<uint64_t, 9> powers_ = powersOf(hashBase());
+    // The base to the power e, from a table up to kContext and a little more, squared beyond.
+    const std::array<uint64_t, 97> smallPowers_ = [this] {
+        std::array<uint64_t, 97> p{};
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i)
+            p[i] = mulMod(p[i - 1], powers_[1]);
+        return p;
+    }();
+    uint64_t powerOf(size_t e) const {
+        if (e < smallPowers_.size())
+            return smallPowers_[e];
+        uint64_t result = 1;
+        for (uint64_t base = powers_[1]; e; e >>= 1, base = mulMod(base, base))
+            if (e & 1)
+                result = mulMod(result, base);
+        return result;
+    }
     // Kept from call to call, so that a call allocates nothing.
     struct Gap {
         size_t start, end;
@@ -1035,6 +1175,19 @@ private:
     std::vector<Occurrence> insFound_, remFound_, again_;
     std::vector<uint32_t> moving_;
 };
+
+// The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
+// allows (below 4 GiB), else in eight.
+template <typename Layout, typename Use>
+void WithRemoval(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found, const Use &use) {
+    if (size <= kPlace32Limit) {
+        Removal<Layout, Place32> removal(layout, bytes, size, found);
+        use(removal);
+    } else {
+        Removal<Layout, size_t> removal(layout, bytes, size, found);
+        use(removal);
+    }
+}
 
 // The lines of a table, laid out one after the other with CR LF after each.
 class TableLayout {
@@ -1208,10 +1361,12 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     }
     std::vector<PatchWord> found;
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
-    Removal<TableLayout> removal(layout, layout.bytes.data(), layout.bytes.size(), found);
-    removal.run(between);
-    std::string out(layout.bytes.size(), '\0');
-    out.resize(removal.write(out.data()));
+    std::string out;
+    WithRemoval(layout, layout.bytes.data(), layout.bytes.size(), found, [&](auto &removal) {
+        removal.run(between);
+        out.assign(layout.bytes.size(), '\0');
+        out.resize(removal.write(out.data()));
+    });
     const View kept = text.keep(std::move(out));
     for (size_t j = 0, at = 0; j < text.lines.size(); ++j) {
         const size_t end = kept.find("\r\n", at);
@@ -1245,19 +1400,20 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
     }
     DropPageHeaders(text, found);
     const TextLayout layout(text);
-    Removal<TextLayout> removal(layout, text.writableData(), text.source().size(), found);
-    removal.run(between);
-    if (removal.inPlace()) {
-        text.rewritten(qsizetype(removal.write(text.writableData())));
-        return;
-    }
-    std::string out(text.source().size() * 2 + 2, '\0');
-    out.resize(removal.write(out.data()));
-    const qsizetype size = qsizetype(text.source().size());
-    if (qsizetype(out.size()) > size)
-        text.reserve(qsizetype(out.size()) - size);
-    std::memcpy(text.writableData(), out.data(), out.size());
-    text.rewritten(qsizetype(out.size()));
+    WithRemoval(layout, text.writableData(), text.source().size(), found, [&](auto &removal) {
+        removal.run(between);
+        if (removal.inPlace()) {
+            text.rewritten(qsizetype(removal.write(text.writableData())));
+            return;
+        }
+        std::string out(text.source().size() * 2 + 2, '\0');
+        out.resize(removal.write(out.data()));
+        const qsizetype size = qsizetype(text.source().size());
+        if (qsizetype(out.size()) > size)
+            text.reserve(qsizetype(out.size()) - size);
+        std::memcpy(text.writableData(), out.data(), out.size());
+        text.rewritten(qsizetype(out.size()));
+    });
 }
 
 }  // namespace logclean

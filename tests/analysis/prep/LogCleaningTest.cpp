@@ -963,6 +963,15 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     const std::string fill(68, 'y');
     sameAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
                                           fill + "PATCH 4 REMOVEDINSERTED\r\nPATCH 3 INSERTED\r\n"));
+    // The same message again and again with nothing between leaves one removed run, which the
+    // word after it reads its text across: runs whose lengths take one to four of the seven-bit
+    // groups that hold them.
+    for (const int copies : {4, 600, 2000, 140000}) {
+        std::string repeated;
+        for (int k = 0; k < copies; ++k)
+            repeated += "PATCH 1 INSERTED";
+        sameAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
+    }
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
                                              "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH ",
                                              "PATCH 3 INSERTED", "PATCH 4 REMOVED", std::string(70, 'y'), "0", "1"};
