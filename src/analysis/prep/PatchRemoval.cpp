@@ -795,10 +795,13 @@ private:
                 (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
         };
         // Words that formed across the meeting stand before `right` and shield nothing: the words
-        // after them got their spans before they were there.
+        // after them got their spans before they were there. A word whose longer span starts at or
+        // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
+        // where it ended (a removal after `right` is met where that one meets).
         for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next) {
             const bool formed = words_[w].pos < right;
-            if (formed || first || words_[w].kind == kIns)
+            const bool within = !formed && words_[w].start[1] != kNoPos && words_[w].start[1] >= right;
+            if ((formed || first || words_[w].kind == kIns) && !within)
                 refresh(w);
             noteStart(words_[w].start[0]);
             noteStart(words_[w].start[1]);

@@ -972,6 +972,25 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
             repeated += "PATCH 1 INSERTED";
         sameAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
     }
+    // A line of messages with blanks between, ending in a word whose longer span reaches back over
+    // the blanks the removals leave: the messages taken in a shuffled order, so that a removal falls
+    // before that span, inside it, or reaches into it; some messages followed by a PAT word alone.
+    std::mt19937 order(20061217);
+    for (const auto &[count, blanks] : {std::pair{8, 1}, {40, 1}, {40, 3}, {120, 1}, {120, 5}}) {
+        for (int round = 0; round < 6; ++round) {
+            std::vector<std::string> messages;
+            for (int n = 0; n < count; ++n)
+                messages.push_back("PATCH " + std::to_string(n) + (round % 2 ? " INSERTED" : " REMOVED"));
+            std::string line;
+            for (int n = 0; n < count; ++n)
+                line += messages[size_t(n)] + (round % 3 == 2 && n % 7 == 0 ? " PAT" : "") + std::string(size_t(blanks), ' ');
+            std::string text = line + (round % 2 ? "PATCH 9 REMOVED" : "PATCH 9 INSERTED") + "\r\n";
+            std::shuffle(messages.begin(), messages.end(), order);
+            for (const std::string &m : messages)
+                text += m + "\r\n";
+            sameAsCalls(QByteArray::fromStdString(text));
+        }
+    }
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
                                              "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH ",
                                              "PATCH 3 INSERTED", "PATCH 4 REMOVED", std::string(70, 'y'), "0", "1"};
