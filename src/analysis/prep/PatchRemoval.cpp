@@ -251,8 +251,8 @@ struct Text {
 
 struct Occurrence {
     uint32_t group;
-    size_t start;
     uint32_t word;
+    size_t start;
 };
 
 // A set of numbers below a bound that gives its largest at once: a bit a number, and above each
@@ -954,12 +954,16 @@ private:
                 same = start != kNoPos && b_[start] == t.prefix[i];
             }
             if (same) {
-                found.push_back({g, start, c});
+                found.push_back({g, c, start});
                 prefetchSlots(word);  // its other span leaves the index when it goes
             }
         }
-        if (found.size() > 1)
-            std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
+        // A chain holds its words latest first, so the occurrences mostly come in reverse order.
+        auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
+        if (std::is_sorted(found.rbegin(), found.rend(), before))
+            std::reverse(found.begin(), found.end());
+        else
+            std::sort(found.begin(), found.end(), before);
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
@@ -967,9 +971,12 @@ private:
         gaps.clear();
         bool firstPatGone = false;
         size_t firstPatGap = 0;
+        // An occurrence that overlaps the one before is not one: the text goes left to right. One
+        // that starts where the one before ends widens its gap, so that a run of the same text side
+        // by side is marked removed once.
         for (const Occurrence *o = from; o != to; ++o) {
             const Word &end = words_[o->word];
-            if (!end.alive || !content(o->start))
+            if (!end.alive || (!gaps.empty() && o->start < gaps.back().end) || !content(o->start))
                 continue;
             const size_t e = end.last + 1;
             uint32_t w = o->word;
@@ -978,15 +985,21 @@ private:
                 kill(w);
                 w = p;
             }
+            if (!gaps.empty() && gaps.back().end == o->start) {
+                gaps.back().end = e;
+                gaps.back().before = o->word;
+            } else {
+                gaps.push_back({o->start, e, o->word});
+            }
             if (!firstPatGone && groups_[g].firstPat >= o->start && groups_[g].firstPat < e) {
                 firstPatGone = true;
-                firstPatGap = gaps.size();
+                firstPatGap = gaps.size() - 1;
             }
-            gaps.push_back({o->start, e, o->word});
-            markRemoved(o->start, e);
         }
         if (gaps.empty())
             return;
+        for (const Gap &gap : gaps)
+            markRemoved(gap.start, gap.end);
         fixEnds(g);
         Group &group = groups_[g];
         if (firstPatGone) {
