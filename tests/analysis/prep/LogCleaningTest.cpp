@@ -972,6 +972,20 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
             repeated += "PATCH 1 INSERTED";
         sameAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
     }
+    // Runs of one text side by side: across line ends (the lines join), in several groups, with a
+    // byte or a piece of a word between, with the group's first PAT inside a run, and pieces around
+    // a run that make a word once it goes. Mostly copies of the text, a few other pieces.
+    const std::vector<std::string> runPieces = {"PATCH 1 INSERTED", "PATCH 1 INSERTED", "PATCH 1 INSERTED", "PATCH 1 INSERTED",
+                                                "PATCH 2 REMOVED", "\r\n", "\r\n", "X", "IN", "SERTED", "PA", "T", "RE", "MOVED", " "};
+    std::mt19937 runs(20061218);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        for (int k = 0, n = 1 + int(runs() % 40); k < n; ++k)
+            text += runPieces[runs() % (round % 2 ? runPieces.size() : 6)];
+        sameAsCalls(QByteArray::fromStdString(text + "\r\nPATCH 1 INSERTED\r\n"));
+        if (HasFatalFailure())
+            return;
+    }
     // A line of messages with blanks between, ending in a word whose longer span reaches back over
     // the blanks the removals leave: the messages taken in a shuffled order, so that a removal falls
     // before that span, inside it, or reaches into it; some messages followed by a PAT word alone.
