@@ -194,6 +194,21 @@ constexpr auto kPlainByte = [] {
     return plain;
 }();
 
+// Eight bytes at a time: whether any is below 32 or above 127 (no byte of the text between two
+// words is), and whether any is one of the words' first bytes. A byte's test can set the high bit
+// of a byte above it, never of one that passes it all alone, so a zero answer is exact.
+constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+inline uint64_t anyZero(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+inline bool allText(uint64_t v) { return (((v - 32 * kOnes) & ~v) | v) & kHighs ? false : true; }
+inline bool allPlain(uint64_t v) {
+    return allText(v) && !(anyZero(v ^ ('P' * kOnes)) | anyZero(v ^ ('I' * kOnes)) | anyZero(v ^ ('R' * kOnes)));
+}
+inline uint64_t load8(const char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
@@ -364,6 +379,15 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
+    size_t contentEnd(size_t x, size_t to) const {
+        size_t y = x + 1;
+        while (y + 8 <= to && allText(load8(b_ + y)))
+            y += 8;
+        while (y < to && content(y))
+            ++y;
+        return y;
+    }
     // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
     // once, each byte's bits then shifted down by one more than the byte before's.
     size_t runLength(size_t at) const {
@@ -422,9 +446,7 @@ private:
                 x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
                 continue;
             }
-            size_t y = x + 1;
-            while (y < to && content(y))
-                ++y;
+            const size_t y = contentEnd(x, to);
             std::memmove(out + w, b_ + x, y - x);
             w += y - x;
             x = y;
@@ -611,12 +633,20 @@ private:
                 if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
                     continue;
                 const size_t floor = start[0] == kNoPos && group.firstPat != kNoPos ? std::max(begin, group.firstPat + 1) : begin;
-                size_t room = start[0] != kNoPos ? kContext - 1 - before : ~size_t(0);
+                const size_t limit = start[0] != kNoPos ? std::max(floor, y - std::min(y, kContext - 1 - before)) : floor;
                 size_t z = y;
-                while (z > floor && room && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
-                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                while (z >= limit + 8 && allPlain(load8(b_ + z - 8)))
+                    z -= 8;
+                while (z > limit && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
                     --z;
-                    --room;
+                // The window then holds the run's first eight bytes, read at once when it has them.
+                if (y - z >= 8) {
+                    uint64_t bytes = 0;
+                    std::memcpy(&bytes, b_ + z, 8);
+                    window = __builtin_bswap64(bytes);
+                } else {
+                    for (size_t i = y; i-- > z;)
+                        window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[i])) << 56);
                 }
                 count += y - z;
                 if (start[0] != kNoPos)
@@ -637,9 +667,7 @@ private:
                 }
                 const bool shorter = x >= start[0];
                 const size_t limit = shorter ? word.last + 1 : start[0];
-                size_t y = x + 1;
-                while (y < limit && content(y))
-                    ++y;
+                const size_t y = contentEnd(x, limit);
                 const auto *run = reinterpret_cast<const unsigned char *>(b_ + x);
                 if (shorter) {
                     h0 = hashRun(h0, run, y - x, powers_);
