@@ -841,6 +841,28 @@ private:
 
     // --- Building the groups ---
 
+    // A word right after one of its kind in its line, whose bytes from there repeat that word's
+    // shorter span (the same message again, side by side), has that span: a walk back from it
+    // meets that span's PAT, then stops at the word before, which ends the stretch. Before any
+    // removal, a line's bytes are all the text's, so the spans are compared as plain bytes.
+    bool sameAsBefore(uint32_t w) {
+        if (w == 0)
+            return false;
+        const Word &before = words_[w - 1];
+        Word &word = words_[w];
+        if (before.group != word.group || before.kind != word.kind || before.start[0] == kNoPos)
+            return false;
+        const size_t length = before.length[0];
+        if (size_t(before.last) + 1 - size_t(before.start[0]) != length || size_t(word.last) + 1 != size_t(before.last) + 1 + length ||
+            std::memcmp(b_ + size_t(before.last) + 1, b_ + size_t(before.start[0]), length) != 0)
+            return false;
+        word.start[0] = size_t(before.last) + 1;
+        word.start[1] = kNoPos;
+        word.hash[0] = before.hash[0];
+        word.length[0] = before.length[0];
+        return true;
+    }
+
     void build(const std::vector<PatchWord> &found) {
         size_t count = 0;
         for (const PatchWord &w : found)
@@ -904,7 +926,8 @@ private:
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
         size_t spans = 0;
         for (uint32_t w = 0; w < words_.size(); ++w) {
-            refresh(w, false);
+            if (!sameAsBefore(w))
+                refresh(w, false);
             spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
         }
         size_t tableSize = 64;
