@@ -799,7 +799,7 @@ private:
         for (int i = 0; i < m; ++i)
             for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")}) {
                 const int len = int(word.size());
-                if (i + len <= m || i + len > k || std::memcmp(c + i, word.data(), size_t(len)) != 0)
+                if (i + len <= m || i + len > k || c[i] != word[0] || std::memcmp(c + i, word.data(), size_t(len)) != 0)
                     continue;
                 if (len == 3) {
                     if (pat == kNoPos)
