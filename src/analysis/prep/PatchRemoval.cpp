@@ -127,21 +127,24 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8.
-std::array<uint64_t, 9> powersOf(uint64_t base) {
-    std::array<uint64_t, 9> p{};
+// The base's powers 0 to 8, then the sum of the powers 0 to 7 (below 2^64).
+std::array<uint64_t, 10> powersOf(uint64_t base) {
+    std::array<uint64_t, 10> p{};
     p[0] = 1;
-    for (size_t i = 1; i < p.size(); ++i)
+    for (size_t i = 1; i < 9; ++i)
         p[i] = mulMod(p[i - 1], base);
+    for (size_t i = 0; i < 8; ++i)
+        p[9] += p[i];
     return p;
 }
 // The bytes more of a text, each as h * base + byte + 1. Eight bytes take one reduction: the
-// products of the bytes by the powers do not wait on each other, only the one of h does.
-[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 9> &power) {
+// products of the bytes by the powers do not wait on each other, only the one of h does; the
+// eight ones come in as the sum of the powers 0 to 7, the last entry of `power`.
+[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 10> &power) {
     for (; n >= 8; p += 8, n -= 8) {
-        __uint128_t v = __uint128_t(h) * power[8];
+        __uint128_t v = __uint128_t(h) * power[8] + power[9];
         for (size_t i = 0; i < 8; ++i)
-            v += __uint128_t(uint64_t(p[i]) + 1) * power[7 - i];
+            v += __uint128_t(p[i]) * power[7 - i];
         h = reduce(v);
     }
     for (; n; ++p, --n)
@@ -399,8 +402,9 @@ private:
                       ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
     void setRunLength(size_t at, size_t v) {
-        for (int i = 0; i < 5; ++i)
-            b_[at + size_t(i)] = char(0x80 | ((v >> (7 * i)) & 0x7F));
+        const uint64_t bytes = 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
+                               ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
+        std::memcpy(b_ + at, &bytes, 5);
     }
     // The first byte of the text at or after x, before end (or end).
     size_t nextContent(size_t x, size_t end) const {
@@ -1215,7 +1219,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
-    const std::array<uint64_t, 9> powers_ = powersOf(hashBase());
+    const std::array<uint64_t, 10> powers_ = powersOf(hashBase());
     // The base to the power e, from a table up to kContext and a little more, squared beyond.
     const std::array<uint64_t, 97> smallPowers_ = [this] {
         std::array<uint64_t, 97> p{};
