@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -239,14 +240,14 @@ struct GroupOf {
 };
 static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
 
-// A text a call removes: the hash of the span of its end word that it equals, and the bytes before
-// that span's start when it has more than two PATs.
+// A text a call removes: the hash of the span of its end word that it equals; when it reaches
+// further back than that span, the hashes of its spans from each of its PATs instead.
 struct Text {
     uint8_t kind = 0;
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
-    std::string prefix;
+    std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
 
 struct Occurrence {
@@ -549,6 +550,8 @@ private:
         word.indexed[which] = true;
     }
     void unindex(uint32_t w, int which) {
+        if (which == 0)
+            drop(w);  // its spans from further PATs extend the one that changed
         Word &word = words_[w];
         if (!word.indexed[which])
             return;
@@ -687,6 +690,7 @@ private:
             tail_ = w;
     }
     void kill(uint32_t w) {
+        lostFromStretch(w);
         Word &word = words_[w];
         unindex(w, 0);
         unindex(w, 1);
@@ -808,6 +812,323 @@ private:
         }
     }
 
+    // --- Texts that reach further back: the words split by their spans from further PATs ---
+    //
+    // A text with m PATs begins with PAT and ends with its INSERTED (REMOVED), and none of the
+    // three words overlaps itself; so an occurrence that ends at a word begins exactly at the m-th
+    // PAT before that word in its stretch. A word's "level" j is its span from its j-th PAT back to
+    // its end (level 1 is the span the index holds); the word is an occurrence of a text with m
+    // PATs exactly when its level m is the text. The words of a kind are split by their levels in
+    // nodes, one a (depth, hash, length): a word has a level in a node of each depth it reached.
+    // Levels are made one at a time, each from the one before (the bytes between two PATs hashed
+    // once), and only as far as lookups need: a lookup of a text with m PATs first takes into the
+    // split the words of its chain in the index that are not in it yet (they stand at the chain's
+    // head), then, at each depth j < m, gives one more level to each word whose deepest level is
+    // the text's at j (the node's open levels). The node of the text's level m then lists the
+    // occurrences. So a lookup costs the occurrences it finds, the text (hashed once; it is
+    // removed from its own group), and the levels it makes, each of them once: a word that got its
+    // level j+1 has left the open levels of depth j, and one with no PAT before its deepest level
+    // leaves them too. A key of a word's span from 64 bytes before its last PAT with those bytes
+    // compared one by one cost instead every word with the same last 64 bytes, at every lookup.
+    //
+    // A word's levels hold while the bytes of its stretch stay. A removal takes bytes from inside
+    // a stretch only when it ends at a word inside it (an INSERTED's stretch holds REMOVEDs, a
+    // REMOVED's none), and a stretch grows only when the word that ends it goes, or, when it
+    // reaches its group's start, when the group joins the one before. The words a level passed
+    // over, and the one that ended the stretch, note the level's word (marks_); when one of them
+    // goes, the word drops its levels from PATs before it, and the one left is open again; when the
+    // group joins, a word whose levels ended at its start is open again (startMarks_). Dropping
+    // costs what making paid. A word whose level 1 changes leaves the split (it is unindexed) and
+    // comes back at the head of its chain. A level is made again only after a removal inside its
+    // span dropped it, from the bytes between its two PATs, which that removal left in place.
+
+    struct Level {
+        uint64_t hash = 0;
+        size_t length = 0;
+        size_t start = 0;             // its PAT
+        uint32_t word = kNil;
+        uint32_t below = kNil;        // the word's level with one PAT less
+        uint32_t firstInside = kNil;  // the first word at or after start (the word itself when none)
+        uint32_t node = kNil;         // kNil at depth 1, whose nodes are the index's chains
+        uint32_t depth = 1;
+        uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
+        uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
+        bool open = false;
+    };
+    struct Node {
+        uint32_t all = kNil, open = kNil;
+    };
+    struct NodeKey {
+        uint64_t hash;
+        size_t length;
+        uint32_t depth;
+        uint8_t kind;
+        bool operator==(const NodeKey &) const = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey &k) const { return size_t(keyOf(k.kind, 0, k.hash ^ (uint64_t(k.depth) << 40), k.length)); }
+    };
+    struct Deep {
+        uint32_t top = kNil;  // its deepest level; kNil: not in the split
+        uint32_t gen = 0;     // counts the times it left the split, so that old marks are known
+        bool done = false;    // no PAT stands before its deepest level in its stretch
+    };
+    // A word whose levels a word passed over or ended, per kind of the word.
+    struct Mark {
+        uint32_t owner = kNil, gen = 0;
+    };
+
+    // The hash and length of the text's bytes in [from, to).
+    std::pair<uint64_t, size_t> hashSpan(size_t from, size_t to) const {
+        uint64_t h = 0;
+        size_t n = 0;
+        for (size_t x = from; x < to;) {
+            if (!content(x)) {
+                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                continue;
+            }
+            size_t y = x + 1;
+            while (y < to && content(y))
+                ++y;
+            h = hashRun(h, reinterpret_cast<const unsigned char *>(b_ + x), y - x, powers_);
+            n += y - x;
+            x = y;
+        }
+        return {h, n};
+    }
+
+    static int sideOf(uint8_t kind) { return kind == kIns ? 0 : 1; }
+    bool inSplit(uint32_t w) const { return w < deep_.size() && deep_[w].top != kNil; }
+    bool holds(const Mark &m) const { return m.owner != kNil && inSplit(m.owner) && deep_[m.owner].gen == m.gen; }
+    void markFor(uint32_t on, uint32_t owner) {
+        if (on >= marks_.size())
+            marks_.resize(words_.size());
+        marks_[on][sideOf(words_[owner].kind)] = {owner, deep_[owner].gen};
+    }
+    uint32_t newLevel() {
+        uint32_t l = freeLevel_;
+        if (l != kNil) {
+            freeLevel_ = levels_[l].next;
+            levels_[l] = Level();
+        } else {
+            l = uint32_t(levels_.size());
+            levels_.emplace_back();
+        }
+        return l;
+    }
+    void setOpen(uint32_t l, bool open) {
+        Level &level = levels_[l];
+        if (level.open == open || level.node == kNil)
+            return;
+        Node &node = nodes_[level.node];
+        level.open = open;
+        if (open) {
+            level.openPrev = kNil;
+            level.openNext = node.open;
+            if (node.open != kNil)
+                levels_[node.open].openPrev = l;
+            node.open = l;
+            return;
+        }
+        if (level.openNext != kNil)
+            levels_[level.openNext].openPrev = level.openPrev;
+        if (level.openPrev != kNil)
+            levels_[level.openPrev].openNext = level.openNext;
+        else
+            node.open = level.openNext;
+    }
+    void popLevel(uint32_t w) {
+        const uint32_t l = deep_[w].top;
+        Level &level = levels_[l];
+        if (level.node != kNil) {
+            setOpen(l, false);
+            Node &node = nodes_[level.node];
+            if (level.next != kNil)
+                levels_[level.next].prev = level.prev;
+            if (level.prev != kNil)
+                levels_[level.prev].next = level.next;
+            else
+                node.all = level.next;
+        }
+        deep_[w].top = level.below;
+        level.next = freeLevel_;
+        freeLevel_ = l;
+    }
+    // The word leaves the split.
+    void drop(uint32_t w) {
+        if (!inSplit(w))
+            return;
+        while (deep_[w].top != kNil)
+            popLevel(w);
+        deep_[w].done = false;
+        ++deep_[w].gen;
+    }
+    // Its stretch may hold more PATs now: it goes on from its deepest level, or, at depth 1,
+    // from the head of its chain.
+    void reopen(uint32_t w) {
+        deep_[w].done = false;
+        if (levels_[deep_[w].top].depth == 1) {
+            unindex(w, 0);
+            index(w, 0);
+        } else {
+            setOpen(deep_[w].top, true);
+        }
+    }
+    // Word e goes: the words whose levels passed over it or ended at it drop those that held it.
+    void lostFromStretch(uint32_t e) {
+        if (e >= marks_.size())
+            return;
+        const std::array<Mark, 2> marks = marks_[e];
+        for (const Mark &m : marks) {
+            if (!holds(m))
+                continue;
+            while (levels_[deep_[m.owner].top].depth > 1 && levels_[deep_[m.owner].top].start <= words_[e].last)
+                popLevel(m.owner);
+            reopen(m.owner);
+        }
+    }
+    // Group g joins the line or group before it: the words whose stretch ended at its start go on.
+    void reopenAtStart(uint32_t g) {
+        if (g >= startMarks_.size())
+            return;
+        for (Mark &m : startMarks_[g]) {
+            if (holds(m) && deep_[m.owner].done)
+                reopen(m.owner);
+            m = Mark();
+        }
+    }
+
+    // A word of a chain taken into the split: its level 1, then its level 2.
+    void take(uint32_t w) {
+        if (w >= deep_.size())
+            deep_.resize(words_.size());
+        const uint32_t l = newLevel();
+        Level &level = levels_[l];
+        level.hash = words_[w].hash[0];
+        level.length = words_[w].length[0];
+        level.start = words_[w].start[0];
+        level.word = w;
+        deep_[w].top = l;
+        deep_[w].done = false;
+        uint32_t inside = w;
+        for (uint32_t z = words_[w].prev; z != kNil && words_[z].pos >= levels_[l].start; z = words_[z].prev) {
+            markFor(z, w);
+            inside = z;
+        }
+        levels_[l].firstInside = inside;
+        extend(w);
+    }
+    // The word's next level: back from its deepest level's PAT to the PAT before it in its stretch
+    // (back to its group's first PAT, and to an INSERTED, or any word for a REMOVED).
+    void extend(uint32_t w) {
+        const uint32_t top = deep_[w].top;
+        const Level from = levels_[top];
+        const uint8_t kind = words_[w].kind;
+        const uint32_t g = groupOf(w);
+        const Group &group = groups_[g];
+        size_t pat = kNoPos, stop = kNoPos;
+        if (group.firstPat != kNoPos && from.start > group.firstPat) {
+            uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
+            size_t count = 0;
+            for (size_t x = from.start;;) {
+                const size_t y = prevContent(x, group.firstOff);
+                if (y == kNoPos)
+                    break;
+                const auto c = static_cast<unsigned char>(b_[y]);
+                window = (window >> 8) | (uint64_t(c) << 56);
+                ++count;
+                if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
+                    (c == 'R' && kind == kRem && count >= 7 && (window >> 8) == kRemovedBits)) {
+                    stop = y;
+                    break;
+                }
+                if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
+                    pat = y;
+                    break;
+                }
+                // A run of plain bytes before y is passed over at once.
+                size_t z = y;
+                while (z > group.firstOff && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
+                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                    --z;
+                }
+                count += y - z;
+                x = z;
+            }
+        }
+        const size_t limit = pat != kNoPos ? pat : stop;
+        uint32_t inside = from.firstInside;
+        if (limit != kNoPos)
+            for (uint32_t z = words_[inside].prev; z != kNil && words_[z].pos >= limit; z = words_[z].prev) {
+                markFor(z, w);
+                if (words_[z].pos > limit || pat != kNoPos)
+                    inside = z;
+            }
+        setOpen(top, false);
+        if (pat == kNoPos) {
+            deep_[w].done = true;
+            if (stop == kNoPos) {
+                if (startMarks_.size() <= g)
+                    startMarks_.resize(groups_.size());
+                startMarks_[g][sideOf(kind)] = {w, deep_[w].gen};
+            }
+            return;
+        }
+        const auto [h, n] = hashSpan(pat, from.start);
+        const NodeKey key{reduce(__uint128_t(h) * powerOf(from.length) + from.hash), from.length + n, from.depth + 1, kind};
+        const auto [it, added] = nodeOf_.try_emplace(key, uint32_t(nodes_.size()));
+        if (added)
+            nodes_.emplace_back();
+        const uint32_t l = newLevel();
+        Level &level = levels_[l];
+        level.hash = key.hash;
+        level.length = key.length;
+        level.start = pat;
+        level.word = w;
+        level.below = top;
+        level.firstInside = inside;
+        level.node = it->second;
+        level.depth = key.depth;
+        Node &node = nodes_[level.node];
+        level.next = node.all;
+        if (node.all != kNil)
+            levels_[node.all].prev = l;
+        node.all = l;
+        deep_[w].top = l;
+        setOpen(l, true);
+    }
+    // The occurrences of a text that reaches further back than its end word's spans (see above).
+    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+        const size_t s = slotOf(keyOf(t.kind, 0, t.levels[0].first, t.levels[0].second), false);
+        if (s == kNoPos)
+            return;
+        for (uint32_t c = table_[s].second; c != kNil && !inSplit(c);) {
+            const uint32_t next = words_[c].chainNext[0];
+            take(c);
+            c = next;
+        }
+        const auto m = uint32_t(t.levels.size());
+        for (uint32_t depth = 2; depth <= m; ++depth) {
+            const auto it = nodeOf_.find({t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind});
+            if (it == nodeOf_.end())
+                return;
+            const uint32_t node = it->second;
+            if (depth < m) {
+                while (nodes_[node].open != kNil)
+                    extend(levels_[nodes_[node].open].word);
+                continue;
+            }
+            for (uint32_t l = nodes_[node].all; l != kNil; l = levels_[l].next) {
+                const uint32_t w = levels_[l].word;
+                const uint32_t g = groupOf(w);
+                if (only != kNil && g != only)
+                    continue;
+                found.push_back({g, levels_[l].start, w});
+                prefetchSlots(words_[w]);
+            }
+        }
+    }
+
     // --- Building the groups ---
 
     void build(const std::vector<PatchWord> &found) {
@@ -920,9 +1241,19 @@ private:
         t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
         t.hash = word.hash[t.which];
         t.length = word.length[t.which];
-        const size_t anchor = word.start[t.which];
-        for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
-            t.prefix += b_[x];
+        if (t.which == 0 || group.firstPat >= word.start[1])
+            return t;
+        // The text reaches further back than the span: the spans from each of its PATs, the
+        // shortest first.
+        std::vector<size_t> pats;
+        for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
+            pats.push_back(p);
+        t.levels.push_back({word.hash[0], word.length[0]});
+        for (size_t i = pats.size(), to = word.start[0]; i-- > 0; to = pats[i]) {
+            const auto [h, n] = hashSpan(pats[i], to);
+            const auto &[inner, innerLength] = t.levels.back();
+            t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
+        }
         return t;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
@@ -930,28 +1261,20 @@ private:
         found.clear();
         if (t.kind == 0)
             return;
-        const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
-        if (s == kNoPos)
-            return;
-        for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
-            const Word &word = words_[c];
-            if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
-                continue;
-            const uint32_t g = groupOf(c);
-            if (only != kNil && g != only)
-                continue;
-            // The text's first bytes, back from the span's start: a byte of the text right
-            // before is taken at once, any other step goes through prevContent.
-            const size_t begin = groups_[g].firstOff;
-            size_t start = word.start[t.which];
-            bool same = true;
-            for (size_t i = t.prefix.size(); same && i-- > 0;) {
-                const auto c = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
-                start = c >= 32 && c < 128 ? start - 1 : prevContent(start, begin);
-                same = start != kNoPos && b_[start] == t.prefix[i];
-            }
-            if (same) {
-                found.push_back({g, start, c});
+        if (!t.levels.empty()) {
+            deepOccurrences(t, found, only);
+        } else {
+            const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
+            if (s == kNoPos)
+                return;
+            for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
+                const Word &word = words_[c];
+                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
+                    continue;
+                const uint32_t g = groupOf(c);
+                if (only != kNil && g != only)
+                    continue;
+                found.push_back({g, word.start[t.which], c});
                 prefetchSlots(word);  // its other span leaves the index when it goes
             }
         }
@@ -1014,6 +1337,7 @@ private:
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
     // before it).
     void join(uint32_t g, uint32_t upper) {
+        reopenAtStart(g);
         Group &lower = groups_[g];
         const size_t right = nextContent(lower.firstOff, lower.endOff);
         const uint32_t firstWord = lower.firstWord;
@@ -1174,6 +1498,13 @@ private:
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
     std::vector<uint32_t> moving_;
+    // The words split by their spans from further PATs, made as lookups need them.
+    std::vector<Level> levels_;
+    uint32_t freeLevel_ = kNil;
+    std::vector<Node> nodes_;
+    std::unordered_map<NodeKey, uint32_t, NodeKeyHash> nodeOf_;
+    std::vector<Deep> deep_;
+    std::vector<std::array<Mark, 2>> marks_, startMarks_;  // by word; by group
 };
 
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
