@@ -934,34 +934,55 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 // the headers are dropped, and the same again on a table of lines. Random lines of pieces of words
 // (so that words form where pieces meet, also across a header that goes), up to forty pieces a
 // line, several messages of both kinds, PATH words, long fillers; and the texts that showed faults.
-TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
-    auto sameAsCalls = [](const QByteArray &in) {
-        logclean::Lines once = logclean::Lines::split(in);
-        platform::MessageLoopTurner turner;
-        logclean::pageHeaders(once, turner);
-        logclean::Lines table = logclean::Lines::split(once.join());
-        int calls = 0;
-        while (logclean::RemovePatchOnce(once))
-            ASSERT_LT(++calls, 100000) << "no end";
-        logclean::RemoveAllPatches(table);
-        ASSERT_EQ(table.join(), once.join()) << "table of lines:\n" << in.toStdString();
-        logclean::TextLines all(in);
-        logclean::RemoveAllPatches(all);
-        QByteArray got;
-        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
-            const std::string_view v = all.text(l);
-            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
-        }
-        ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
+namespace {
+// The removal on the text read in place and on a table of lines against the calls one by one,
+// page headers dropped first. The removal works out the same calls, so it may not make more: one
+// that lost a text's occurrence in its own group would go on for ever.
+void sameInPlaceAsCalls(const QByteArray &in) {
+    logclean::Lines once = logclean::Lines::split(in);
+    platform::MessageLoopTurner turner;
+    logclean::pageHeaders(once, turner);
+    logclean::Lines table = logclean::Lines::split(once.join());
+    int calls = 0;
+    while (logclean::RemovePatchOnce(once))
+        ASSERT_LT(++calls, 100000) << "no end";
+    struct NoEnd {};
+    int made = 0;
+    const auto counted = [&] {
+        if (++made > calls)
+            throw NoEnd();
     };
+    try {
+        logclean::RemoveAllPatches(table, counted);
+    } catch (const NoEnd &) {
+        FAIL() << "more calls than " << calls << " on a table of lines:\n" << in.toStdString();
+    }
+    ASSERT_EQ(table.join(), once.join()) << "table of lines:\n" << in.toStdString();
+    logclean::TextLines all(in);
+    made = 0;
+    try {
+        logclean::RemoveAllPatches(all, counted);
+    } catch (const NoEnd &) {
+        FAIL() << "more calls than " << calls << ":\n" << in.toStdString();
+    }
+    QByteArray got;
+    for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+        const std::string_view v = all.text(l);
+        got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+    }
+    ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
+}
+}  // namespace
+
+TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     // An INSERTED that forms where a removal joins "IN" and "SERTED" stands before a word whose
     // text reached over the gap: that word's text must be taken again.
-    sameAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
+    sameInPlaceAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
                 "PATREMOVED\r\nPATHINSERTED\r\n");
     // A text with more than 64 bytes between its two PATs, whose line with the first PAT joins the
     // line with the rest: the words after the first there must be found by that text too.
     const std::string fill(68, 'y');
-    sameAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
+    sameInPlaceAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
                                           fill + "PATCH 4 REMOVEDINSERTED\r\nPATCH 3 INSERTED\r\n"));
     // The same message again and again with nothing between leaves one removed run, which the
     // word after it reads its text across: runs whose lengths take one to four of the seven-bit
@@ -970,7 +991,7 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
         std::string repeated;
         for (int k = 0; k < copies; ++k)
             repeated += "PATCH 1 INSERTED";
-        sameAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
+        sameInPlaceAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
     }
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
                                              "P", "PA", "T", "AT", "MOVED", "ED", "PATCH 1 INSERTED", "PATCH 2 REMOVED", "PATH ",
@@ -987,7 +1008,39 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
                 text += "\r\nPAGE 012";
             text += "\r\n";
         }
-        sameAsCalls(QByteArray::fromStdString(text));
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
+// messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
+// bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
+// texts agree in their first and last bytes and differ between, occurrences inside messages with
+// more PATs, words of both kinds in one stretch, page headers, and lines joined between calls:
+// the removal must leave what the calls leave.
+TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
+    const std::vector<std::string> heads = {"", "A ", "ROW 1 ", "PA", "T "};
+    const std::vector<std::string> spans = {"PATCH 1 ", "PATCH 2 ", "PATCH 1 " + std::string(70, 'y'), "PATCH 2 " + std::string(70, 'y'),
+                                            "PATCH 1 " + std::string(200, 'y'), "PATCH 1 " + std::string(199, 'y') + "z", "PAT"};
+    const std::vector<std::string> ends = {"INSERTED", "REMOVED", "INSERTED ", "REMOVED X ", "IN", "SERTED"};
+    std::mt19937 rng(20061217);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(2500, 250); ++round) {
+        std::string text;
+        for (int l = 0, lines = 1 + int(rng() % 24); l < lines; ++l) {
+            for (int k = 0, messages = int(rng() % 4); k < messages; ++k) {
+                text += pick(heads);
+                for (int p = 0, pats = 1 + int(rng() % 7); p < pats; ++p)
+                    text += pick(spans);
+                text += pick(ends);
+            }
+            if (rng() % 12 == 0)
+                text += "\r\nPAGE 012";
+            text += "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
         if (HasFatalFailure())
             return;
     }
