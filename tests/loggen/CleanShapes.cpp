@@ -52,7 +52,8 @@ QStringList CleanShapeNames() {
             QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail"),
             QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
-            QStringLiteral("samerun"), QStringLiteral("farpats")};
+            QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
+            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -232,6 +233,56 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         const QByteArray filler(1000, 'y');
         for (int n = 0; out.size() < bytes; ++n)
             out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("farpair")) {  // lines of two PATs 1 KB apart, the same but for the first
+        QByteArray out;
+        out.reserve(bytes + 1100);
+        const QByteArray filler(1000, 'y');
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 3 INSERTED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("manypats")) {  // lines of 3 to 12 PATs, 300 bytes before the last ones, all the same but for the first
+        QByteArray out;
+        out.reserve(bytes + 1100);
+        const QByteArray filler(300, 'y');
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + ' ' + filler + QByteArray(" PATCH 2").repeated(1 + n % 10) + " PATCH 3 INSERTED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("middlepats")) {  // lines of four PATs 300 bytes apart, the same but for the second
+        QByteArray out;
+        out.reserve(bytes + 1100);
+        const QByteArray filler(300, 'y');
+        for (int n = 0; out.size() < bytes; ++n)
+            out += "PATCH 0001 " + filler + " PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("innerpats")) {  // each message of three PATs also inside a line's message of four
+        QByteArray out;
+        out.reserve(bytes + 1100);
+        const QByteArray filler(200, 'y');
+        for (int n = 0; out.size() < bytes; ++n) {
+            const QByteArray inner = "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
+            out += "PATCH 0009 " + filler + ' ' + inner + inner;
+        }
+        return out;
+    }
+    if (name == QLatin1String("shiftingpats")) {
+        // A line of REMOVED messages before one INSERTED, then lines of a message of three PATs
+        // with that INSERTED's last two, each followed by a line with one of the REMOVED messages:
+        // every call takes one from the first line's stretch.
+        QByteArray out = "PATCH 0000000 ";
+        out.reserve(bytes + 1100);
+        const qint64 count = bytes / 2 / 1100;
+        for (qint64 n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " REMOVED ";
+        out += "PATCH 2 PATCH 3 INSERTED\r\n";
+        const QByteArray filler(1000, 'y');
+        for (qint64 n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\nPATCH " + number(n % std::max<qint64>(count, 1), 7) +
+                   " REMOVED\r\n";
         return out;
     }
     return {};

@@ -854,6 +854,13 @@ private:
         uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
         uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
         bool open = false;
+        uint64_t segmentHash = 0;  // its bytes before the level below's start
+        size_t segmentLength = 0;
+        // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
+        // known and hashed already (kNoPos: none): the next level goes on from there.
+        size_t known = kNoPos;
+        uint64_t knownHash = 0;
+        size_t knownLength = 0;
     };
     struct Node {
         uint32_t all = kNil, open = kNil;
@@ -978,13 +985,42 @@ private:
     void lostFromStretch(uint32_t e) {
         if (e >= marks_.size())
             return;
+        const size_t last = words_[e].last;
         const std::array<Mark, 2> marks = marks_[e];
         for (const Mark &m : marks) {
             if (!holds(m))
                 continue;
-            while (levels_[deep_[m.owner].top].depth > 1 && levels_[deep_[m.owner].top].start <= words_[e].last)
-                popLevel(m.owner);
-            reopen(m.owner);
+            const uint32_t w = m.owner;
+            Level popped;
+            while (levels_[deep_[w].top].depth > 1 && levels_[deep_[w].top].start <= last) {
+                popped = levels_[deep_[w].top];
+                popLevel(w);
+            }
+            Level &top = levels_[deep_[w].top];
+            if (top.start <= last) {  // its span from its last PAT changed: it is taken in again
+                reopen(w);
+                continue;
+            }
+            // What is left of the bytes before the level, behind the removal that takes [.., last]
+            // (its bytes are hashed here, once, as they go), stays known.
+            size_t from = kNoPos, length = 0;
+            uint64_t hash = 0;
+            if (popped.word != kNil) {
+                from = popped.start;
+                hash = popped.segmentHash;
+                length = popped.segmentLength;
+            } else if (top.known != kNoPos && last >= top.known) {
+                from = top.known;
+                hash = top.knownHash;
+                length = top.knownLength;
+            }
+            if (from != kNoPos) {
+                const auto [gone, goneLength] = hashSpan(from, last + 1);
+                top.knownLength = length - goneLength;
+                top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
+                top.known = nextContent(last + 1, top.start);
+            }
+            reopen(w);
         }
     }
     // Group g joins the line or group before it: the words whose stretch ended at its start go on.
@@ -1018,19 +1054,33 @@ private:
         levels_[l].firstInside = inside;
         extend(w);
     }
-    // The word's next level: back from its deepest level's PAT to the PAT before it in its stretch
-    // (back to its group's first PAT, and to an INSERTED, or any word for a REMOVED).
+    // The word's next level: back from its deepest level's PAT (from what is known before it) to
+    // the PAT before it in its stretch (back to its group's first PAT, and to an INSERTED, or any
+    // word for a REMOVED). When there is none, the bytes walked become known.
     void extend(uint32_t w) {
         const uint32_t top = deep_[w].top;
         const Level from = levels_[top];
         const uint8_t kind = words_[w].kind;
         const uint32_t g = groupOf(w);
         const Group &group = groups_[g];
-        size_t pat = kNoPos, stop = kNoPos;
+        const bool known = from.known != kNoPos;
+        const size_t walkFrom = known ? from.known : from.start;
+        size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
+        bool walked = false;
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
+            walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
-            size_t count = 0;
-            for (size_t x = from.start;;) {
+            size_t count = known ? from.knownLength : 0;
+            if (known) {
+                // The known bytes' first eight, as a walk back over them would have left them.
+                unsigned char first[8];
+                int k = 0;
+                for (size_t x = walkFrom; k < 8 && x < from.start; x = nextContent(x + 1, from.start))
+                    first[k++] = static_cast<unsigned char>(b_[x]);
+                while (k-- > 0)
+                    window = (window >> 8) | (uint64_t(first[k]) << 56);
+            }
+            for (size_t x = walkFrom;;) {
                 const size_t y = prevContent(x, group.firstOff);
                 if (y == kNoPos)
                     break;
@@ -1040,6 +1090,9 @@ private:
                 if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
                     (c == 'R' && kind == kRem && count >= 7 && (window >> 8) == kRemovedBits)) {
                     stop = y;
+                    end = y;
+                    for (int i = c == 'I' ? 7 : 6; i > 0; --i)
+                        end = nextContent(end + 1, from.start);
                     break;
                 }
                 if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
@@ -1056,17 +1109,34 @@ private:
                 x = z;
             }
         }
-        const size_t limit = pat != kNoPos ? pat : stop;
+        // The words walked over note the word, so that it hears when one goes.
+        const size_t limit = pat != kNoPos ? pat : stop != kNoPos ? stop : walked ? size_t(group.firstOff) : kNoPos;
         uint32_t inside = from.firstInside;
         if (limit != kNoPos)
             for (uint32_t z = words_[inside].prev; z != kNil && words_[z].pos >= limit; z = words_[z].prev) {
                 markFor(z, w);
-                if (words_[z].pos > limit || pat != kNoPos)
+                if (pat != kNoPos)
                     inside = z;
             }
         setOpen(top, false);
+        // The bytes from `at` to the PAT of the level, hashed.
+        auto bytesBefore = [&](size_t at) {
+            const auto [h, n] = hashSpan(at, walkFrom);
+            return std::pair<uint64_t, size_t>{known ? reduce(__uint128_t(h) * powerOf(from.knownLength) + from.knownHash) : h,
+                                               n + (known ? from.knownLength : 0)};
+        };
         if (pat == kNoPos) {
             deep_[w].done = true;
+            const size_t after = stop != kNoPos ? end + 1 : size_t(group.firstOff);
+            if (walked && after <= walkFrom) {
+                const auto [h, n] = bytesBefore(after);
+                Level &level = levels_[top];
+                level.known = nextContent(after, from.start);
+                level.knownHash = h;
+                level.knownLength = n;
+            } else if (walked) {
+                levels_[top].known = kNoPos;  // the word that ends the stretch formed across the known bytes' start
+            }
             if (stop == kNoPos) {
                 if (startMarks_.size() <= g)
                     startMarks_.resize(groups_.size());
@@ -1074,7 +1144,8 @@ private:
             }
             return;
         }
-        const auto [h, n] = hashSpan(pat, from.start);
+        const auto [h, n] = bytesBefore(pat);
+        levels_[top].known = kNoPos;
         const NodeKey key{reduce(__uint128_t(h) * powerOf(from.length) + from.hash), from.length + n, from.depth + 1, kind};
         const auto [it, added] = nodeOf_.try_emplace(key, uint32_t(nodes_.size()));
         if (added)
@@ -1084,6 +1155,8 @@ private:
         level.hash = key.hash;
         level.length = key.length;
         level.start = pat;
+        level.segmentHash = h;
+        level.segmentLength = n;
         level.word = w;
         level.below = top;
         level.firstInside = inside;

@@ -1021,6 +1021,13 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
 // more PATs, words of both kinds in one stretch, page headers, and lines joined between calls:
 // the removal must leave what the calls leave.
 TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
+    // The first line's INSERTED gets its span from "PATCH 2" when the first call looks for a text
+    // of three PATs; the call takes "PATCH 2 REMOVED" from it, the second "PATCH 1  X REMOVED",
+    // which reaches over that gap; the third call's text is what the line then holds.
+    sameInPlaceAsCalls("PATCH 0 PATCH 1 PATCH 2 REMOVED X REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 5 INSERTED\r\nPATCH 1  X REMOVED\r\nPATCH 7 PATCH 8 PATCH 9 INSERTED\r\nPATCH 2 REMOVED\r\n");
+    if (HasFatalFailure())
+        return;
     const std::vector<std::string> heads = {"", "A ", "ROW 1 ", "PA", "T "};
     const std::vector<std::string> spans = {"PATCH 1 ", "PATCH 2 ", "PATCH 1 " + std::string(70, 'y'), "PATCH 2 " + std::string(70, 'y'),
                                             "PATCH 1 " + std::string(200, 'y'), "PATCH 1 " + std::string(199, 'y') + "z", "PAT"};
