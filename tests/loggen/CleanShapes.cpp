@@ -6,6 +6,7 @@
 #include "loggen/SystemDescription.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace loggen {
 namespace {
@@ -53,7 +54,7 @@ QStringList CleanShapeNames() {
             QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
             QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
-            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats")};
+            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -284,6 +285,22 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
             out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\nPATCH " + number(n % std::max<qint64>(count, 1), 7) +
                    " REMOVED\r\n";
         return out;
+    }
+    if (name == QLatin1String("deeppats")) {
+        // A line whose INSERTED has a long text before its first PAT and k REMOVED messages after,
+        // then, for each of them from the last, a text that is the line's but for its first PAT,
+        // and the REMOVED message: each call's text reaches back to the long text of the first
+        // line, which loses a REMOVED message at each call.
+        const int k = std::max(1, int(std::sqrt(double(bytes)) / 8));
+        QByteArray removed;
+        for (int i = 1; i <= k; ++i)
+            removed += "PATCH " + number(i, 7) + " REMOVED ";
+        QByteArray tail;  // the texts for the last REMOVED message come last
+        for (int i = 1; i <= k; ++i)
+            tail += "PATCH 9999999 " + removed.left(24 * i) + QByteArray(k - i, ' ') + "PATCH 2 PATCH 3 INSERTED\r\nPATCH " + number(i, 7) +
+                    " REMOVED\r\n";
+        const qint64 filler = std::max<qint64>(64, bytes - tail.size() - removed.size() - 48);
+        return "PATCH 0000000 " + QByteArray(filler, 'y') + ' ' + removed + "PATCH 2 PATCH 3 INSERTED\r\n" + tail;
     }
     return {};
 }

@@ -173,8 +173,9 @@ namespace {
 // up to its end: from its last PAT, and from the PAT before that or from 64 bytes before the last
 // PAT when that PAT is further (back to no word of its kind, nor any word for a REMOVED). An
 // occurrence of a text ends at such a word, and its PATs stand where the text's do, so the index
-// gives every occurrence: by the first hash for a text with one PAT, by the second for a longer
-// one, whose bytes before that span are then compared one by one. A word or a PAT that forms
+// gives every occurrence: by the first hash for a text with one PAT, by the second for one whose
+// two PATs it spans, and for a text that reaches further back through the words' spans from
+// further PATs, made as lookups need them (below). A word or a PAT that forms
 // where two pieces meet is found where they meet, and the words whose spans reached over the gap
 // take them again.
 
@@ -837,10 +838,17 @@ private:
     // reaches its group's start, when the group joins the one before. The words a level passed
     // over, and the one that ended the stretch, note the level's word (marks_); when one of them
     // goes, the word drops its levels from PATs before it, and the one left is open again; when the
-    // group joins, a word whose levels ended at its start is open again (startMarks_). Dropping
-    // costs what making paid. A word whose level 1 changes leaves the split (it is unindexed) and
-    // comes back at the head of its chain. A level is made again only after a removal inside its
-    // span dropped it, from the bytes between its two PATs, which that removal left in place.
+    // group joins, a word whose levels ended at its start is open again (startMarks_). A word whose
+    // level 1 changes leaves the split (it is unindexed) and comes back at the head of its chain.
+    //
+    // The bytes a walk passed that hold no PAT stay known, with their hash: those between a
+    // dropped level's PAT and the removal are taken off its hash (they are hashed as they go),
+    // and what is left of it, or the bytes walked back to where the stretch ends, are where the
+    // next level's walk goes on from. So each byte of a stretch is walked once while it stays,
+    // plus a word's last eight bytes again, and hashed once more when it is removed: the levels
+    // cost the bytes of the stretches that lookups reach into, the removed bytes, and a constant
+    // for each level made or dropped (a level is made again only after a removal dropped it).
+    // The sum over the calls is linear in the text.
 
     struct Level {
         uint64_t hash = 0;
@@ -856,6 +864,8 @@ private:
         bool open = false;
         uint64_t segmentHash = 0;  // its bytes before the level below's start
         size_t segmentLength = 0;
+        size_t segmentLast = 0;  // the last of them
+        uint32_t spareNext = kNil;
         // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
         // known and hashed already (kNoPos: none): the next level goes on from there.
         size_t known = kNoPos;
@@ -877,6 +887,7 @@ private:
     };
     struct Deep {
         uint32_t top = kNil;  // its deepest level; kNil: not in the split
+        uint32_t spare = kNil;  // levels dropped beneath a removal, to be taken again (see lostFromStretch)
         uint32_t gen = 0;     // counts the times it left the split, so that old marks are known
         bool done = false;    // no PAT stands before its deepest level in its stretch
     };
@@ -944,7 +955,12 @@ private:
         else
             node.open = level.openNext;
     }
-    void popLevel(uint32_t w) {
+    void freeLevel(uint32_t l) {
+        levels_[l].next = freeLevel_;
+        freeLevel_ = l;
+    }
+    // The word's deepest level out of its node; gives it.
+    uint32_t unlinkTop(uint32_t w) {
         const uint32_t l = deep_[w].top;
         Level &level = levels_[l];
         if (level.node != kNil) {
@@ -958,8 +974,16 @@ private:
                 node.all = level.next;
         }
         deep_[w].top = level.below;
-        level.next = freeLevel_;
-        freeLevel_ = l;
+        return l;
+    }
+    void popLevel(uint32_t w) { freeLevel(unlinkTop(w)); }
+    void dropSpares(uint32_t w) {
+        for (uint32_t l = deep_[w].spare; l != kNil;) {
+            const uint32_t next = levels_[l].spareNext;
+            freeLevel(l);
+            l = next;
+        }
+        deep_[w].spare = kNil;
     }
     // The word leaves the split.
     void drop(uint32_t w) {
@@ -967,6 +991,7 @@ private:
             return;
         while (deep_[w].top != kNil)
             popLevel(w);
+        dropSpares(w);
         deep_[w].done = false;
         ++deep_[w].gen;
     }
@@ -991,11 +1016,22 @@ private:
             if (!holds(m))
                 continue;
             const uint32_t w = m.owner;
+            // The levels that held it go. Of those, all but the one whose bytes held it keep their
+            // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
+            // they are kept as spares, the shallowest first, and taken again without a walk when
+            // what is left of the bytes before them is only what the removal took.
             Level popped;
+            uint32_t previous = kNil;
             while (levels_[deep_[w].top].depth > 1 && levels_[deep_[w].top].start <= last) {
-                popped = levels_[deep_[w].top];
-                popLevel(w);
+                if (previous != kNil) {
+                    levels_[previous].spareNext = deep_[w].spare;
+                    deep_[w].spare = previous;
+                }
+                previous = unlinkTop(w);
+                popped = levels_[previous];
             }
+            if (previous != kNil)
+                freeLevel(previous);
             Level &top = levels_[deep_[w].top];
             if (top.start <= last) {  // its span from its last PAT changed: it is taken in again
                 reopen(w);
@@ -1067,6 +1103,15 @@ private:
         const size_t walkFrom = known ? from.known : from.start;
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
+        if (const uint32_t spare = deep_[w].spare; spare != kNil) {
+            if (content(levels_[spare].start) && prevContent(walkFrom, group.firstOff) == levels_[spare].segmentLast) {
+                deep_[w].spare = levels_[spare].spareNext;
+                addLevel(w, spare, levels_[spare].start, levels_[spare].segmentHash, levels_[spare].segmentLength, levels_[spare].segmentLast,
+                         levels_[spare].firstInside);
+                return;
+            }
+            dropSpares(w);
+        }
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
             walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
@@ -1144,19 +1189,40 @@ private:
             }
             return;
         }
-        const auto [h, n] = bytesBefore(pat);
+        addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
+    }
+    // The word's next level from its PAT at `start`: the bytes from there to the known bytes of
+    // its deepest level (the hash and length given, their last byte `last`), then those. `l` is the
+    // record to use (kNil: a new one).
+    void addLevel(uint32_t w, uint32_t l, size_t start, uint64_t hash, size_t length, size_t last, uint32_t inside) {
+        const uint32_t top = deep_[w].top;
+        const Level from = levels_[top];
+        if (l == kNil) {
+            const auto [h, n] = hashSpan(start, from.known != kNoPos ? from.known : from.start);
+            hash = h;
+            length = n;
+            l = newLevel();
+        }
+        if (from.known != kNoPos) {
+            hash = reduce(__uint128_t(hash) * powerOf(from.knownLength) + from.knownHash);
+            length += from.knownLength;
+            last = prevContent(from.start, groups_[groupOf(w)].firstOff);
+        }
         levels_[top].known = kNoPos;
-        const NodeKey key{reduce(__uint128_t(h) * powerOf(from.length) + from.hash), from.length + n, from.depth + 1, kind};
+        setOpen(top, false);
+        const NodeKey key{reduce(__uint128_t(hash) * powerOf(from.length) + from.hash), from.length + length, from.depth + 1,
+                          words_[w].kind};
         const auto [it, added] = nodeOf_.try_emplace(key, uint32_t(nodes_.size()));
         if (added)
             nodes_.emplace_back();
-        const uint32_t l = newLevel();
         Level &level = levels_[l];
+        level = Level();
         level.hash = key.hash;
         level.length = key.length;
-        level.start = pat;
-        level.segmentHash = h;
-        level.segmentLength = n;
+        level.start = start;
+        level.segmentHash = hash;
+        level.segmentLength = length;
+        level.segmentLast = last;
         level.word = w;
         level.below = top;
         level.firstInside = inside;

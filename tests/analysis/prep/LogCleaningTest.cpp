@@ -1028,6 +1028,14 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
                        "PATCH 5 INSERTED\r\nPATCH 1  X REMOVED\r\nPATCH 7 PATCH 8 PATCH 9 INSERTED\r\nPATCH 2 REMOVED\r\n");
     if (HasFatalFailure())
         return;
+    // The bench's shapes of such texts, small.
+    for (const char *shape : {"farpats", "farpair", "manypats", "middlepats", "innerpats", "shiftingpats", "deeppats"})
+        for (const qint64 size : {300, 3000, 20'000}) {
+            SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
+            sameInPlaceAsCalls(loggen::CleanShape(QLatin1String(shape), size));
+            if (HasFatalFailure())
+                return;
+        }
     const std::vector<std::string> heads = {"", "A ", "ROW 1 ", "PA", "T "};
     const std::vector<std::string> spans = {"PATCH 1 ", "PATCH 2 ", "PATCH 1 " + std::string(70, 'y'), "PATCH 2 " + std::string(70, 'y'),
                                             "PATCH 1 " + std::string(200, 'y'), "PATCH 1 " + std::string(199, 'y') + "z", "PAT"};
