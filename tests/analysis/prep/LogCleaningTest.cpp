@@ -1028,6 +1028,14 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
                        "PATCH 5 INSERTED\r\nPATCH 1  X REMOVED\r\nPATCH 7 PATCH 8 PATCH 9 INSERTED\r\nPATCH 2 REMOVED\r\n");
     if (HasFatalFailure())
         return;
+    // The first call's text of five PATs takes the first line's INSERTED to its span from "PATCH 0";
+    // the call takes "PATCH 1 REMOVED", the second "PATCH 5 REMOVED" from the spans beyond it, and
+    // the third call's text is what the line then holds.
+    sameInPlaceAsCalls("PATCH 0 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  X  PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 6 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 7 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 1 REMOVED\r\n");
+    if (HasFatalFailure())
+        return;
     // The bench's shapes of such texts, small.
     for (const char *shape : {"farpats", "farpair", "manypats", "middlepats", "innerpats", "shiftingpats", "deeppats"})
         for (const qint64 size : {300, 3000, 20'000}) {
