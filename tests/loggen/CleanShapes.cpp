@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace loggen {
 namespace {
@@ -40,6 +41,15 @@ QByteArray MessagesLineThenLines(qint64 count, const char *kind, const char *las
     out += QByteArray("PATCH 9999999 ") + lastKind + "\r\n";
     for (qint64 n = 0; n < count; ++n)
         out += "PATCH " + number(n, 7) + ' ' + kind + "\r\n";
+    return out;
+}
+
+// Lines made by `line` for 0, 1, ... up to `bytes` bytes.
+QByteArray NumberedLines(qint64 bytes, const std::function<QByteArray(int)> &line) {
+    QByteArray out;
+    out.reserve(bytes + 4096);
+    for (int n = 0; out.size() < bytes; ++n)
+        out += line(n);
     return out;
 }
 
@@ -228,48 +238,22 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         const int copies = int(std::max<qint64>(1, (bytes - 64) / message.size()));
         return "REQ  PRT\r\nA PATCH 0002 " + message.repeated(copies) + "PATCH 0003 REMOVED B\r\n" + message + "\r\nREQ  END\r\n";
     }
-    if (name == QLatin1String("farpats")) {  // lines of three PATs, the first 1 KB before the others, the same but for the first
-        QByteArray out;
-        out.reserve(bytes + 1100);
-        const QByteArray filler(1000, 'y');
-        for (int n = 0; out.size() < bytes; ++n)
-            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
-        return out;
-    }
-    if (name == QLatin1String("farpair")) {  // lines of two PATs 1 KB apart, the same but for the first
-        QByteArray out;
-        out.reserve(bytes + 1100);
-        const QByteArray filler(1000, 'y');
-        for (int n = 0; out.size() < bytes; ++n)
-            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 3 INSERTED\r\n";
-        return out;
-    }
-    if (name == QLatin1String("manypats")) {  // lines of 3 to 12 PATs, 300 bytes before the last ones, all the same but for the first
-        QByteArray out;
-        out.reserve(bytes + 1100);
-        const QByteArray filler(300, 'y');
-        for (int n = 0; out.size() < bytes; ++n)
-            out += "PATCH " + number(n, 7) + ' ' + filler + QByteArray(" PATCH 2").repeated(1 + n % 10) + " PATCH 3 INSERTED\r\n";
-        return out;
-    }
-    if (name == QLatin1String("middlepats")) {  // lines of four PATs 300 bytes apart, the same but for the second
-        QByteArray out;
-        out.reserve(bytes + 1100);
-        const QByteArray filler(300, 'y');
-        for (int n = 0; out.size() < bytes; ++n)
-            out += "PATCH 0001 " + filler + " PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
-        return out;
-    }
-    if (name == QLatin1String("innerpats")) {  // each message of three PATs also inside a line's message of four
-        QByteArray out;
-        out.reserve(bytes + 1100);
-        const QByteArray filler(200, 'y');
-        for (int n = 0; out.size() < bytes; ++n) {
-            const QByteArray inner = "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
-            out += "PATCH 0009 " + filler + ' ' + inner + inner;
-        }
-        return out;
-    }
+    const QByteArray y1000(1000, 'y'), y300(300, 'y'), y200(200, 'y');
+    if (name == QLatin1String("farpats"))  // lines of three PATs, the first 1 KB before the others, the same but for the first
+        return NumberedLines(bytes, [&](int n) { return "PATCH " + number(n, 7) + ' ' + y1000 + " PATCH 2 PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("farpair"))  // lines of two PATs 1 KB apart, the same but for the first
+        return NumberedLines(bytes, [&](int n) { return "PATCH " + number(n, 7) + ' ' + y1000 + " PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("manypats"))  // lines of 3 to 12 PATs, 300 bytes before the last ones, all the same but for the first
+        return NumberedLines(bytes, [&](int n) {
+            return "PATCH " + number(n, 7) + ' ' + y300 + QByteArray(" PATCH 2").repeated(1 + n % 10) + " PATCH 3 INSERTED\r\n";
+        });
+    if (name == QLatin1String("middlepats"))  // lines of four PATs 300 bytes apart, the same but for the second
+        return NumberedLines(bytes, [&](int n) { return "PATCH 0001 " + y300 + " PATCH " + number(n, 7) + ' ' + y300 + " PATCH 2 PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("innerpats"))  // each message of three PATs also inside a line's message of four
+        return NumberedLines(bytes, [&](int n) {
+            const QByteArray inner = "PATCH " + number(n, 7) + ' ' + y200 + " PATCH 2 PATCH 3 INSERTED\r\n";
+            return "PATCH 0009 " + y200 + ' ' + inner + inner;
+        });
     if (name == QLatin1String("shiftingpats")) {
         // A line of REMOVED messages before one INSERTED, then lines of a message of three PATs
         // with that INSERTED's last two, each followed by a line with one of the REMOVED messages:

@@ -418,7 +418,9 @@ private:
             b_[e - 1] = 2;
         }
     }
-    size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
+    // Each run of the text's bytes in [from, to), in order: use(first, end).
+    template <typename Use>
+    void eachRun(size_t from, size_t to, const Use &use) const {
         for (size_t x = from; x < to;) {
             if (!content(x)) {
                 x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
@@ -427,10 +429,15 @@ private:
             size_t y = x + 1;
             while (y < to && content(y))
                 ++y;
-            std::memmove(out + w, b_ + x, y - x);
-            w += y - x;
+            use(x, y);
             x = y;
         }
+    }
+    size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
+        eachRun(from, to, [&](size_t x, size_t y) {
+            std::memmove(out + w, b_ + x, y - x);
+            w += y - x;
+        });
         return w;
     }
     // The first PAT of the text at or after x, before end.
@@ -844,11 +851,15 @@ private:
     // The bytes a walk passed that hold no PAT stay known, with their hash: those between a
     // dropped level's PAT and the removal are taken off its hash (they are hashed as they go),
     // and what is left of it, or the bytes walked back to where the stretch ends, are where the
-    // next level's walk goes on from. So each byte of a stretch is walked once while it stays,
-    // plus a word's last eight bytes again, and hashed once more when it is removed: the levels
-    // cost the bytes of the stretches that lookups reach into, the removed bytes, and a constant
-    // for each level made or dropped (a level is made again only after a removal dropped it).
-    // The sum over the calls is linear in the text.
+    // next level's walk goes on from. The levels beneath the one whose bytes held the removal keep
+    // theirs (a removal begins at a PAT, and a level's bytes hold one only at their start): they
+    // are taken again as they were, without a walk, while only removed bytes stand between them
+    // and the known bytes. So a byte of a stretch is walked once while it stays (and a level's
+    // first eight again), and hashed once more when it is removed; a level costs a constant to
+    // make, drop or take again, and a lookup makes one a word at each depth it passes. The sum
+    // over the calls is linear in the text, but for one walk again: a word whose span from its
+    // last PAT changes (a removal took that PAT) leaves the split with its levels, and walks the
+    // bytes before that span again as later lookups reach them.
 
     struct Level {
         uint64_t hash = 0;
@@ -900,18 +911,10 @@ private:
     std::pair<uint64_t, size_t> hashSpan(size_t from, size_t to) const {
         uint64_t h = 0;
         size_t n = 0;
-        for (size_t x = from; x < to;) {
-            if (!content(x)) {
-                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
-                continue;
-            }
-            size_t y = x + 1;
-            while (y < to && content(y))
-                ++y;
+        eachRun(from, to, [&](size_t x, size_t y) {
             h = hashRun(h, reinterpret_cast<const unsigned char *>(b_ + x), y - x, powers_);
             n += y - x;
-            x = y;
-        }
+        });
         return {h, n};
     }
 
@@ -940,20 +943,27 @@ private:
             return;
         Node &node = nodes_[level.node];
         level.open = open;
-        if (open) {
-            level.openPrev = kNil;
-            level.openNext = node.open;
-            if (node.open != kNil)
-                levels_[node.open].openPrev = l;
-            node.open = l;
-            return;
-        }
-        if (level.openNext != kNil)
-            levels_[level.openNext].openPrev = level.openPrev;
-        if (level.openPrev != kNil)
-            levels_[level.openPrev].openNext = level.openNext;
+        if (open)
+            pushLevel(l, node.open, &Level::openPrev, &Level::openNext);
         else
-            node.open = level.openNext;
+            unlinkLevel(l, node.open, &Level::openPrev, &Level::openNext);
+    }
+    // Level l first in, or out of, a list of levels: its head and the links it uses.
+    void pushLevel(uint32_t l, uint32_t &head, uint32_t Level::*prev, uint32_t Level::*next) {
+        levels_[l].*prev = kNil;
+        levels_[l].*next = head;
+        if (head != kNil)
+            levels_[head].*prev = l;
+        head = l;
+    }
+    void unlinkLevel(uint32_t l, uint32_t &head, uint32_t Level::*prev, uint32_t Level::*next) {
+        const Level &level = levels_[l];
+        if (level.*next != kNil)
+            levels_[level.*next].*prev = level.*prev;
+        if (level.*prev != kNil)
+            levels_[level.*prev].*next = level.*next;
+        else
+            head = level.*next;
     }
     void freeLevel(uint32_t l) {
         levels_[l].next = freeLevel_;
@@ -965,13 +975,7 @@ private:
         Level &level = levels_[l];
         if (level.node != kNil) {
             setOpen(l, false);
-            Node &node = nodes_[level.node];
-            if (level.next != kNil)
-                levels_[level.next].prev = level.prev;
-            if (level.prev != kNil)
-                levels_[level.prev].next = level.next;
-            else
-                node.all = level.next;
+            unlinkLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
         }
         deep_[w].top = level.below;
         return l;
@@ -1228,11 +1232,7 @@ private:
         level.firstInside = inside;
         level.node = it->second;
         level.depth = key.depth;
-        Node &node = nodes_[level.node];
-        level.next = node.all;
-        if (node.all != kNil)
-            levels_[node.all].prev = l;
-        node.all = l;
+        pushLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
         deep_[w].top = l;
         setOpen(l, true);
     }
