@@ -241,15 +241,21 @@ struct GroupOf {
 };
 static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
 
-// A text a call removes: the hash of the span of its end word that it equals; when it reaches
-// further back than that span, the hashes of its spans from each of its PATs instead.
+// A text a call removes: the hash of the span of its end word that it equals. When it reaches
+// further back than that span, either its bytes before the span, to be compared one by one with
+// those of the few words of its chain, or, when the chain holds more, the hashes of its spans from
+// each of its PATs.
 struct Text {
     uint8_t kind = 0;
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
+    std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
+// The most words of a chain whose bytes before their span a lookup compares one by one: a lookup
+// then costs at most that many times the text.
+constexpr int kFewWords = 8;
 
 struct Occurrence {
     uint32_t group;
@@ -1369,7 +1375,7 @@ private:
     }
 
     // The text group g gives of its kind.
-    Text textOf(uint32_t g, uint8_t kind) const {
+    Text textOf(uint32_t g, uint8_t kind) {
         const Group &group = groups_[g];
         uint32_t e = group.firstWord;
         while (words_[e].pos < group.firstPat || (kind == kIns && words_[e].kind != kIns))
@@ -1382,8 +1388,18 @@ private:
         t.length = word.length[t.which];
         if (t.which == 0 || group.firstPat >= word.start[1])
             return t;
-        // The text reaches further back than the span: the spans from each of its PATs, the
-        // shortest first.
+        // The text reaches further back than the span.
+        int count = 0;
+        if (const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false); s != kNoPos)
+            for (uint32_t c = table_[s].second; c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
+                ++count;
+        if (count <= kFewWords) {
+            const size_t anchor = word.start[t.which];
+            for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
+                t.prefix += b_[x];
+            return t;
+        }
+        // The spans from each of its PATs, the shortest first.
         std::vector<size_t> pats;
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
@@ -1413,8 +1429,20 @@ private:
                 const uint32_t g = groupOf(c);
                 if (only != kNil && g != only)
                     continue;
-                found.push_back({g, word.start[t.which], c});
-                prefetchSlots(word);  // its other span leaves the index when it goes
+                // The text's first bytes, back from the span's start: a byte of the text right
+                // before is taken at once, any other step goes through prevContent.
+                const size_t begin = groups_[g].firstOff;
+                size_t start = word.start[t.which];
+                bool same = true;
+                for (size_t i = t.prefix.size(); same && i-- > 0;) {
+                    const auto b = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
+                    start = b >= 32 && b < 128 ? start - 1 : prevContent(start, begin);
+                    same = start != kNoPos && b_[start] == t.prefix[i];
+                }
+                if (same) {
+                    found.push_back({g, start, c});
+                    prefetchSlots(word);  // its other span leaves the index when it goes
+                }
             }
         }
         if (found.size() > 1)

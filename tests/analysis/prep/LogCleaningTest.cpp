@@ -1021,17 +1021,20 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
 // more PATs, words of both kinds in one stretch, page headers, and lines joined between calls:
 // the removal must leave what the calls leave.
 TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
-    // The first line's INSERTED gets its span from "PATCH 2" when the first call looks for a text
+    // Lines with the texts' last two PATs, so that their chain holds more words than a lookup
+    // compares one by one.
+    const QByteArray sameEnds = QByteArray("PATCH 8 PATCH 9 INSERTED\r\n").repeated(9);
+    // The INSERTED of the line after those gets its span from "PATCH 2" when the first call looks for a text
     // of three PATs; the call takes "PATCH 2 REMOVED" from it, the second "PATCH 1  X REMOVED",
     // which reaches over that gap; the third call's text is what the line then holds.
-    sameInPlaceAsCalls("PATCH 0 PATCH 1 PATCH 2 REMOVED X REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  PATCH 8 PATCH 9 INSERTED\r\n"
+    sameInPlaceAsCalls(sameEnds + "PATCH 0 PATCH 1 PATCH 2 REMOVED X REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  PATCH 8 PATCH 9 INSERTED\r\n"
                        "PATCH 5 INSERTED\r\nPATCH 1  X REMOVED\r\nPATCH 7 PATCH 8 PATCH 9 INSERTED\r\nPATCH 2 REMOVED\r\n");
     if (HasFatalFailure())
         return;
-    // The first call's text of five PATs takes the first line's INSERTED to its span from "PATCH 0";
+    // The first call's text of five PATs takes the same line's INSERTED to its span from "PATCH 0";
     // the call takes "PATCH 1 REMOVED", the second "PATCH 5 REMOVED" from the spans beyond it, and
     // the third call's text is what the line then holds.
-    sameInPlaceAsCalls("PATCH 0 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  X  PATCH 8 PATCH 9 INSERTED\r\n"
+    sameInPlaceAsCalls(sameEnds + "PATCH 0 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  X  PATCH 8 PATCH 9 INSERTED\r\n"
                        "PATCH 6 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 7 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\n"
                        "PATCH 1 REMOVED\r\n");
     if (HasFatalFailure())
