@@ -6,6 +6,8 @@
 #include "loggen/SystemDescription.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace loggen {
 namespace {
@@ -42,6 +44,15 @@ QByteArray MessagesLineThenLines(qint64 count, const char *kind, const char *las
     return out;
 }
 
+// Lines made by `line` for 0, 1, ... up to `bytes` bytes.
+QByteArray NumberedLines(qint64 bytes, const std::function<QByteArray(int)> &line) {
+    QByteArray out;
+    out.reserve(bytes + 4096);
+    for (int n = 0; out.size() < bytes; ++n)
+        out += line(n);
+    return out;
+}
+
 }  // namespace
 
 QStringList CleanShapeNames() {
@@ -52,7 +63,8 @@ QStringList CleanShapeNames() {
             QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail"),
             QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
-            QStringLiteral("samerun"), QStringLiteral("farpats")};
+            QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
+            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -226,13 +238,53 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         const int copies = int(std::max<qint64>(1, (bytes - 64) / message.size()));
         return "REQ  PRT\r\nA PATCH 0002 " + message.repeated(copies) + "PATCH 0003 REMOVED B\r\n" + message + "\r\nREQ  END\r\n";
     }
-    if (name == QLatin1String("farpats")) {  // lines of three PATs, the first 1 KB before the others, the same but for the first
-        QByteArray out;
+    const QByteArray y1000(1000, 'y'), y300(300, 'y'), y200(200, 'y');
+    if (name == QLatin1String("farpats"))  // lines of three PATs, the first 1 KB before the others, the same but for the first
+        return NumberedLines(bytes, [&](int n) { return "PATCH " + number(n, 7) + ' ' + y1000 + " PATCH 2 PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("farpair"))  // lines of two PATs 1 KB apart, the same but for the first
+        return NumberedLines(bytes, [&](int n) { return "PATCH " + number(n, 7) + ' ' + y1000 + " PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("manypats"))  // lines of 3 to 12 PATs, 300 bytes before the last ones, all the same but for the first
+        return NumberedLines(bytes, [&](int n) {
+            return "PATCH " + number(n, 7) + ' ' + y300 + QByteArray(" PATCH 2").repeated(1 + n % 10) + " PATCH 3 INSERTED\r\n";
+        });
+    if (name == QLatin1String("middlepats"))  // lines of four PATs 300 bytes apart, the same but for the second
+        return NumberedLines(bytes, [&](int n) { return "PATCH 0001 " + y300 + " PATCH " + number(n, 7) + ' ' + y300 + " PATCH 2 PATCH 3 INSERTED\r\n"; });
+    if (name == QLatin1String("innerpats"))  // each message of three PATs also inside a line's message of four
+        return NumberedLines(bytes, [&](int n) {
+            const QByteArray inner = "PATCH " + number(n, 7) + ' ' + y200 + " PATCH 2 PATCH 3 INSERTED\r\n";
+            return "PATCH 0009 " + y200 + ' ' + inner + inner;
+        });
+    if (name == QLatin1String("shiftingpats")) {
+        // A line of REMOVED messages before one INSERTED, then lines of a message of three PATs
+        // with that INSERTED's last two, each followed by a line with one of the REMOVED messages:
+        // every call takes one from the first line's stretch.
+        QByteArray out = "PATCH 0000000 ";
         out.reserve(bytes + 1100);
+        const qint64 count = bytes / 2 / 1100;
+        for (qint64 n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " REMOVED ";
+        out += "PATCH 2 PATCH 3 INSERTED\r\n";
         const QByteArray filler(1000, 'y');
-        for (int n = 0; out.size() < bytes; ++n)
-            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\n";
+        for (qint64 n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(n, 7) + ' ' + filler + " PATCH 2 PATCH 3 INSERTED\r\nPATCH " + number(n % std::max<qint64>(count, 1), 7) +
+                   " REMOVED\r\n";
         return out;
+    }
+    if (name == QLatin1String("deeppats")) {
+        // A line whose INSERTED has a long text before its first PAT and k REMOVED messages after,
+        // then, for each of them from the last, a text that is the line's but for its first PAT,
+        // and the REMOVED message: each call's text reaches back to the long text of the first
+        // line, which loses a REMOVED message at each call.
+        const int k = std::max(1, int(std::sqrt(double(bytes)) / 8));
+        QByteArray removed;
+        for (int i = 1; i <= k; ++i)
+            removed += "PATCH " + number(i, 7) + " REMOVED ";
+        QByteArray tail;  // the texts for the last REMOVED message come last
+        for (int i = 1; i <= k; ++i)
+            tail += "PATCH 9999999 " + removed.left(24 * i) + QByteArray(k - i, ' ') + "PATCH 2 PATCH 3 INSERTED\r\nPATCH " + number(i, 7) +
+                    " REMOVED\r\n";
+        const qint64 filler = std::max<qint64>(64, bytes - tail.size() - removed.size() - 48);
+        return "PATCH 0000000 " + QByteArray(filler, 'y') + ' ' + removed + "PATCH 2 PATCH 3 INSERTED\r\n" + tail;
     }
     return {};
 }

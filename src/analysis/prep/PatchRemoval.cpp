@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,8 +176,9 @@ namespace {
 // up to its end: from its last PAT, and from the PAT before that or from 64 bytes before the last
 // PAT when that PAT is further (back to no word of its kind, nor any word for a REMOVED). An
 // occurrence of a text ends at such a word, and its PATs stand where the text's do, so the index
-// gives every occurrence: by the first hash for a text with one PAT, by the second for a longer
-// one, whose bytes before that span are then compared one by one. A word or a PAT that forms
+// gives every occurrence: by the first hash for a text with one PAT, by the second for one whose
+// two PATs it spans, and for a text that reaches further back through the words' spans from
+// further PATs, made as lookups need them (below). A word or a PAT that forms
 // where two pieces meet is found where they meet, and the words whose spans reached over the gap
 // take them again.
 
@@ -257,15 +259,21 @@ struct GroupOf {
 };
 static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
 
-// A text a call removes: the hash of the span of its end word that it equals, and the bytes before
-// that span's start when it has more than two PATs.
+// A text a call removes: the hash of the span of its end word that it equals. When it reaches
+// further back than that span, either its bytes before the span, to be compared one by one with
+// those of the few words of its chain, or, when the chain holds more, the hashes of its spans from
+// each of its PATs.
 struct Text {
     uint8_t kind = 0;
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
     std::string prefix;
+    std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
+// The most words of a chain whose bytes before their span a lookup compares one by one: a lookup
+// then costs at most that many times the text.
+constexpr int kFewWords = 8;
 
 struct Occurrence {
     uint32_t group;
@@ -444,17 +452,24 @@ private:
             b_[e - 1] = 2;
         }
     }
-    size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
+    // Each run of the text's bytes in [from, to), in order: use(first, end).
+    template <typename Use>
+    void eachRun(size_t from, size_t to, const Use &use) const {
         for (size_t x = from; x < to;) {
             if (!content(x)) {
                 x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
                 continue;
             }
             const size_t y = contentEnd(x, to);
-            std::memmove(out + w, b_ + x, y - x);
-            w += y - x;
+            use(x, y);
             x = y;
         }
+    }
+    size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
+        eachRun(from, to, [&](size_t x, size_t y) {
+            std::memmove(out + w, b_ + x, y - x);
+            w += y - x;
+        });
         return w;
     }
     // The first PAT of the text at or after x, before end.
@@ -575,6 +590,8 @@ private:
         word.indexed[which] = true;
     }
     void unindex(uint32_t w, int which) {
+        if (which == 0)
+            drop(w);  // its spans from further PATs extend the one that changed
         Word &word = words_[w];
         if (!word.indexed[which])
             return;
@@ -719,6 +736,7 @@ private:
             tail_ = w;
     }
     void kill(uint32_t w) {
+        lostFromStretch(w);
         Word &word = words_[w];
         unindex(w, 0);
         unindex(w, 1);
@@ -840,6 +858,454 @@ private:
             if (!formed && (words_[w].kind == kIns || pats[1] != kNoPos))
                 return;
             first = first && formed;
+        }
+    }
+
+    // --- Texts that reach further back: the words split by their spans from further PATs ---
+    //
+    // A text with m PATs begins with PAT and ends with its INSERTED (REMOVED), and none of the
+    // three words overlaps itself; so an occurrence that ends at a word begins exactly at the m-th
+    // PAT before that word in its stretch. A word's "level" j is its span from its j-th PAT back to
+    // its end (level 1 is the span the index holds); the word is an occurrence of a text with m
+    // PATs exactly when its level m is the text. The words of a kind are split by their levels in
+    // nodes, one a (depth, hash, length): a word has a level in a node of each depth it reached.
+    // Levels are made one at a time, each from the one before (the bytes between two PATs hashed
+    // once), and only as far as lookups need: a lookup of a text with m PATs first takes into the
+    // split the words of its chain in the index that are not in it yet (they stand at the chain's
+    // head), then, at each depth j < m, gives one more level to each word whose deepest level is
+    // the text's at j (the node's open levels). The node of the text's level m then lists the
+    // occurrences. So a lookup costs the occurrences it finds, the text (hashed once; it is
+    // removed from its own group), and the levels it makes, each of them once: a word that got its
+    // level j+1 has left the open levels of depth j, and one with no PAT before its deepest level
+    // leaves them too. A key of a word's span from 64 bytes before its last PAT with those bytes
+    // compared one by one cost instead every word with the same last 64 bytes, at every lookup.
+    //
+    // A word's levels hold while the bytes of its stretch stay. A removal takes bytes from inside
+    // a stretch only when it ends at a word inside it (an INSERTED's stretch holds REMOVEDs, a
+    // REMOVED's none), and a stretch grows only when the word that ends it goes, or, when it
+    // reaches its group's start, when the group joins the one before. The words a level passed
+    // over, and the one that ended the stretch, note the level's word (marks_); when one of them
+    // goes, the word drops its levels from PATs before it, and the one left is open again; when the
+    // group joins, a word whose levels ended at its start is open again (startMarks_). A word whose
+    // level 1 changes leaves the split (it is unindexed) and comes back at the head of its chain.
+    //
+    // The bytes a walk passed that hold no PAT stay known, with their hash: those between a
+    // dropped level's PAT and the removal are taken off its hash (they are hashed as they go),
+    // and what is left of it, or the bytes walked back to where the stretch ends, are where the
+    // next level's walk goes on from. The levels beneath the one whose bytes held the removal keep
+    // theirs (a removal begins at a PAT, and a level's bytes hold one only at their start): they
+    // are taken again as they were, without a walk, while only removed bytes stand between them
+    // and the known bytes. So a byte of a stretch is walked once while it stays (and a level's
+    // first eight again), and hashed once more when it is removed; a level costs a constant to
+    // make, drop or take again, and a lookup makes one a word at each depth it passes. The sum
+    // over the calls is linear in the text, but for one walk again: a word whose span from its
+    // last PAT changes (a removal took that PAT) leaves the split with its levels, and walks the
+    // bytes before that span again as later lookups reach them.
+
+    struct Level {
+        uint64_t hash = 0;
+        size_t length = 0;
+        size_t start = 0;             // its PAT
+        uint32_t word = kNil;
+        uint32_t below = kNil;        // the word's level with one PAT less
+        uint32_t firstInside = kNil;  // the first word at or after start (the word itself when none)
+        uint32_t node = kNil;         // kNil at depth 1, whose nodes are the index's chains
+        uint32_t depth = 1;
+        uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
+        uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
+        bool open = false;
+        uint64_t segmentHash = 0;  // its bytes before the level below's start
+        size_t segmentLength = 0;
+        size_t segmentLast = 0;  // the last of them
+        uint32_t spareNext = kNil;
+        // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
+        // known and hashed already (kNoPos: none): the next level goes on from there.
+        size_t known = kNoPos;
+        uint64_t knownHash = 0;
+        size_t knownLength = 0;
+    };
+    struct Node {
+        uint32_t all = kNil, open = kNil;
+    };
+    struct NodeKey {
+        uint64_t hash;
+        size_t length;
+        uint32_t depth;
+        uint8_t kind;
+        bool operator==(const NodeKey &) const = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey &k) const { return size_t(keyOf(k.kind, 0, k.hash ^ (uint64_t(k.depth) << 40), k.length)); }
+    };
+    struct Deep {
+        uint32_t top = kNil;  // its deepest level; kNil: not in the split
+        uint32_t spare = kNil;  // levels dropped beneath a removal, to be taken again (see lostFromStretch)
+        uint32_t gen = 0;     // counts the times it left the split, so that old marks are known
+        bool done = false;    // no PAT stands before its deepest level in its stretch
+    };
+    // A word whose levels a word passed over or ended, per kind of the word.
+    struct Mark {
+        uint32_t owner = kNil, gen = 0;
+    };
+
+    // The hash and length of the text's bytes in [from, to).
+    std::pair<uint64_t, size_t> hashSpan(size_t from, size_t to) const {
+        uint64_t h = 0;
+        size_t n = 0;
+        eachRun(from, to, [&](size_t x, size_t y) {
+            h = hashRun(h, reinterpret_cast<const unsigned char *>(b_ + x), y - x, powers_);
+            n += y - x;
+        });
+        return {h, n};
+    }
+
+    static int sideOf(uint8_t kind) { return kind == kIns ? 0 : 1; }
+    bool inSplit(uint32_t w) const { return w < deep_.size() && deep_[w].top != kNil; }
+    bool holds(const Mark &m) const { return m.owner != kNil && inSplit(m.owner) && deep_[m.owner].gen == m.gen; }
+    void markFor(uint32_t on, uint32_t owner) {
+        if (on >= marks_.size())
+            marks_.resize(words_.size());
+        marks_[on][sideOf(words_[owner].kind)] = {owner, deep_[owner].gen};
+    }
+    uint32_t newLevel() {
+        uint32_t l = freeLevel_;
+        if (l != kNil) {
+            freeLevel_ = levels_[l].next;
+            levels_[l] = Level();
+        } else {
+            l = uint32_t(levels_.size());
+            levels_.emplace_back();
+        }
+        return l;
+    }
+    void setOpen(uint32_t l, bool open) {
+        Level &level = levels_[l];
+        if (level.open == open || level.node == kNil)
+            return;
+        Node &node = nodes_[level.node];
+        level.open = open;
+        if (open)
+            pushLevel(l, node.open, &Level::openPrev, &Level::openNext);
+        else
+            unlinkLevel(l, node.open, &Level::openPrev, &Level::openNext);
+    }
+    // Level l first in, or out of, a list of levels: its head and the links it uses.
+    void pushLevel(uint32_t l, uint32_t &head, uint32_t Level::*prev, uint32_t Level::*next) {
+        levels_[l].*prev = kNil;
+        levels_[l].*next = head;
+        if (head != kNil)
+            levels_[head].*prev = l;
+        head = l;
+    }
+    void unlinkLevel(uint32_t l, uint32_t &head, uint32_t Level::*prev, uint32_t Level::*next) {
+        const Level &level = levels_[l];
+        if (level.*next != kNil)
+            levels_[level.*next].*prev = level.*prev;
+        if (level.*prev != kNil)
+            levels_[level.*prev].*next = level.*next;
+        else
+            head = level.*next;
+    }
+    void freeLevel(uint32_t l) {
+        levels_[l].next = freeLevel_;
+        freeLevel_ = l;
+    }
+    // The word's deepest level out of its node; gives it.
+    uint32_t unlinkTop(uint32_t w) {
+        const uint32_t l = deep_[w].top;
+        Level &level = levels_[l];
+        if (level.node != kNil) {
+            setOpen(l, false);
+            unlinkLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
+        }
+        deep_[w].top = level.below;
+        return l;
+    }
+    void popLevel(uint32_t w) { freeLevel(unlinkTop(w)); }
+    void dropSpares(uint32_t w) {
+        for (uint32_t l = deep_[w].spare; l != kNil;) {
+            const uint32_t next = levels_[l].spareNext;
+            freeLevel(l);
+            l = next;
+        }
+        deep_[w].spare = kNil;
+    }
+    // The word leaves the split.
+    void drop(uint32_t w) {
+        if (!inSplit(w))
+            return;
+        while (deep_[w].top != kNil)
+            popLevel(w);
+        dropSpares(w);
+        deep_[w].done = false;
+        ++deep_[w].gen;
+    }
+    // Its stretch may hold more PATs now: it goes on from its deepest level, or, at depth 1,
+    // from the head of its chain.
+    void reopen(uint32_t w) {
+        deep_[w].done = false;
+        if (levels_[deep_[w].top].depth == 1) {
+            unindex(w, 0);
+            index(w, 0);
+        } else {
+            setOpen(deep_[w].top, true);
+        }
+    }
+    // Word e goes: the words whose levels passed over it or ended at it drop those that held it.
+    void lostFromStretch(uint32_t e) {
+        if (e >= marks_.size())
+            return;
+        const size_t last = words_[e].last;
+        const std::array<Mark, 2> marks = marks_[e];
+        for (const Mark &m : marks) {
+            if (!holds(m))
+                continue;
+            const uint32_t w = m.owner;
+            // The levels that held it go. Of those, all but the one whose bytes held it keep their
+            // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
+            // they are kept as spares, the shallowest first, and taken again without a walk when
+            // what is left of the bytes before them is only what the removal took.
+            Level popped;
+            uint32_t previous = kNil;
+            while (levels_[deep_[w].top].depth > 1 && levels_[deep_[w].top].start <= last) {
+                if (previous != kNil) {
+                    levels_[previous].spareNext = deep_[w].spare;
+                    deep_[w].spare = previous;
+                }
+                previous = unlinkTop(w);
+                popped = levels_[previous];
+            }
+            if (previous != kNil)
+                freeLevel(previous);
+            Level &top = levels_[deep_[w].top];
+            if (top.start <= last) {  // its span from its last PAT changed: it is taken in again
+                reopen(w);
+                continue;
+            }
+            // What is left of the bytes before the level, behind the removal that takes [.., last]
+            // (its bytes are hashed here, once, as they go), stays known.
+            size_t from = kNoPos, length = 0;
+            uint64_t hash = 0;
+            if (popped.word != kNil) {
+                from = popped.start;
+                hash = popped.segmentHash;
+                length = popped.segmentLength;
+            } else if (top.known != kNoPos && last >= top.known) {
+                from = top.known;
+                hash = top.knownHash;
+                length = top.knownLength;
+            }
+            if (from != kNoPos) {
+                const auto [gone, goneLength] = hashSpan(from, last + 1);
+                top.knownLength = length - goneLength;
+                top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
+                top.known = nextContent(last + 1, top.start);
+            }
+            reopen(w);
+        }
+    }
+    // Group g joins the line or group before it: the words whose stretch ended at its start go on.
+    void reopenAtStart(uint32_t g) {
+        if (g >= startMarks_.size())
+            return;
+        for (Mark &m : startMarks_[g]) {
+            if (holds(m) && deep_[m.owner].done)
+                reopen(m.owner);
+            m = Mark();
+        }
+    }
+
+    // A word of a chain taken into the split: its level 1, then its level 2.
+    void take(uint32_t w) {
+        if (w >= deep_.size())
+            deep_.resize(words_.size());
+        const uint32_t l = newLevel();
+        Level &level = levels_[l];
+        level.hash = words_[w].hash[0];
+        level.length = words_[w].length[0];
+        level.start = words_[w].start[0];
+        level.word = w;
+        deep_[w].top = l;
+        deep_[w].done = false;
+        uint32_t inside = w;
+        for (uint32_t z = words_[w].prev; z != kNil && words_[z].pos >= levels_[l].start; z = words_[z].prev) {
+            markFor(z, w);
+            inside = z;
+        }
+        levels_[l].firstInside = inside;
+        extend(w);
+    }
+    // The word's next level: back from its deepest level's PAT (from what is known before it) to
+    // the PAT before it in its stretch (back to its group's first PAT, and to an INSERTED, or any
+    // word for a REMOVED). When there is none, the bytes walked become known.
+    void extend(uint32_t w) {
+        const uint32_t top = deep_[w].top;
+        const Level from = levels_[top];
+        const uint8_t kind = words_[w].kind;
+        const uint32_t g = groupOf(w);
+        const Group &group = groups_[g];
+        const bool known = from.known != kNoPos;
+        const size_t walkFrom = known ? from.known : from.start;
+        size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
+        bool walked = false;
+        if (const uint32_t spare = deep_[w].spare; spare != kNil) {
+            if (content(levels_[spare].start) && prevContent(walkFrom, group.firstOff) == levels_[spare].segmentLast) {
+                deep_[w].spare = levels_[spare].spareNext;
+                addLevel(w, spare, levels_[spare].start, levels_[spare].segmentHash, levels_[spare].segmentLength, levels_[spare].segmentLast,
+                         levels_[spare].firstInside);
+                return;
+            }
+            dropSpares(w);
+        }
+        if (group.firstPat != kNoPos && from.start > group.firstPat) {
+            walked = true;
+            uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
+            size_t count = known ? from.knownLength : 0;
+            if (known) {
+                // The known bytes' first eight, as a walk back over them would have left them.
+                unsigned char first[8];
+                int k = 0;
+                for (size_t x = walkFrom; k < 8 && x < from.start; x = nextContent(x + 1, from.start))
+                    first[k++] = static_cast<unsigned char>(b_[x]);
+                while (k-- > 0)
+                    window = (window >> 8) | (uint64_t(first[k]) << 56);
+            }
+            for (size_t x = walkFrom;;) {
+                const size_t y = prevContent(x, group.firstOff);
+                if (y == kNoPos)
+                    break;
+                const auto c = static_cast<unsigned char>(b_[y]);
+                window = (window >> 8) | (uint64_t(c) << 56);
+                ++count;
+                if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
+                    (c == 'R' && kind == kRem && count >= 7 && (window >> 8) == kRemovedBits)) {
+                    stop = y;
+                    end = y;
+                    for (int i = c == 'I' ? 7 : 6; i > 0; --i)
+                        end = nextContent(end + 1, from.start);
+                    break;
+                }
+                if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
+                    pat = y;
+                    break;
+                }
+                // A run of plain bytes before y is passed over at once.
+                size_t z = y;
+                while (z > group.firstOff && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
+                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                    --z;
+                }
+                count += y - z;
+                x = z;
+            }
+        }
+        // The words walked over note the word, so that it hears when one goes.
+        const size_t limit = pat != kNoPos ? pat : stop != kNoPos ? stop : walked ? size_t(group.firstOff) : kNoPos;
+        uint32_t inside = from.firstInside;
+        if (limit != kNoPos)
+            for (uint32_t z = words_[inside].prev; z != kNil && words_[z].pos >= limit; z = words_[z].prev) {
+                markFor(z, w);
+                if (pat != kNoPos)
+                    inside = z;
+            }
+        setOpen(top, false);
+        // The bytes from `at` to the PAT of the level, hashed.
+        auto bytesBefore = [&](size_t at) {
+            const auto [h, n] = hashSpan(at, walkFrom);
+            return std::pair<uint64_t, size_t>{known ? reduce(__uint128_t(h) * powerOf(from.knownLength) + from.knownHash) : h,
+                                               n + (known ? from.knownLength : 0)};
+        };
+        if (pat == kNoPos) {
+            deep_[w].done = true;
+            const size_t after = stop != kNoPos ? end + 1 : size_t(group.firstOff);
+            if (walked && after <= walkFrom) {
+                const auto [h, n] = bytesBefore(after);
+                Level &level = levels_[top];
+                level.known = nextContent(after, from.start);
+                level.knownHash = h;
+                level.knownLength = n;
+            } else if (walked) {
+                levels_[top].known = kNoPos;  // the word that ends the stretch formed across the known bytes' start
+            }
+            if (stop == kNoPos) {
+                if (startMarks_.size() <= g)
+                    startMarks_.resize(groups_.size());
+                startMarks_[g][sideOf(kind)] = {w, deep_[w].gen};
+            }
+            return;
+        }
+        addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
+    }
+    // The word's next level from its PAT at `start`: the bytes from there to the known bytes of
+    // its deepest level (the hash and length given, their last byte `last`), then those. `l` is the
+    // record to use (kNil: a new one).
+    void addLevel(uint32_t w, uint32_t l, size_t start, uint64_t hash, size_t length, size_t last, uint32_t inside) {
+        const uint32_t top = deep_[w].top;
+        const Level from = levels_[top];
+        if (l == kNil) {
+            const auto [h, n] = hashSpan(start, from.known != kNoPos ? from.known : from.start);
+            hash = h;
+            length = n;
+            l = newLevel();
+        }
+        if (from.known != kNoPos) {
+            hash = reduce(__uint128_t(hash) * powerOf(from.knownLength) + from.knownHash);
+            length += from.knownLength;
+            last = prevContent(from.start, groups_[groupOf(w)].firstOff);
+        }
+        levels_[top].known = kNoPos;
+        setOpen(top, false);
+        const NodeKey key{reduce(__uint128_t(hash) * powerOf(from.length) + from.hash), from.length + length, from.depth + 1,
+                          words_[w].kind};
+        const auto [it, added] = nodeOf_.try_emplace(key, uint32_t(nodes_.size()));
+        if (added)
+            nodes_.emplace_back();
+        Level &level = levels_[l];
+        level = Level();
+        level.hash = key.hash;
+        level.length = key.length;
+        level.start = start;
+        level.segmentHash = hash;
+        level.segmentLength = length;
+        level.segmentLast = last;
+        level.word = w;
+        level.below = top;
+        level.firstInside = inside;
+        level.node = it->second;
+        level.depth = key.depth;
+        pushLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
+        deep_[w].top = l;
+        setOpen(l, true);
+    }
+    // The occurrences of a text that reaches further back than its end word's spans (see above).
+    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+        const size_t s = slotOf(keyOf(t.kind, 0, t.levels[0].first, t.levels[0].second), false);
+        if (s == kNoPos)
+            return;
+        for (uint32_t c = table_[s].second; c != kNil && !inSplit(c);) {
+            const uint32_t next = words_[c].chainNext[0];
+            take(c);
+            c = next;
+        }
+        const auto m = uint32_t(t.levels.size());
+        for (uint32_t depth = 2; depth <= m; ++depth) {
+            const auto it = nodeOf_.find({t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind});
+            if (it == nodeOf_.end())
+                return;
+            const uint32_t node = it->second;
+            if (depth < m) {
+                while (nodes_[node].open != kNil)
+                    extend(levels_[nodes_[node].open].word);
+                continue;
+            }
+            for (uint32_t l = nodes_[node].all; l != kNil; l = levels_[l].next) {
+                const uint32_t w = levels_[l].word;
+                const uint32_t g = groupOf(w);
+                if (only != kNil && g != only)
+                    continue;
+                found.push_back({g, w, levels_[l].start});
+                prefetchSlots(words_[w]);
+            }
         }
     }
 
@@ -967,7 +1433,7 @@ private:
     }
 
     // The text group g gives of its kind.
-    Text textOf(uint32_t g, uint8_t kind) const {
+    Text textOf(uint32_t g, uint8_t kind) {
         const Group &group = groups_[g];
         uint32_t e = group.firstWord;
         while (words_[e].pos < group.firstPat || (kind == kIns && words_[e].kind != kIns))
@@ -978,9 +1444,29 @@ private:
         t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
         t.hash = word.hash[t.which];
         t.length = word.length[t.which];
-        const size_t anchor = word.start[t.which];
-        for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
-            t.prefix += b_[x];
+        if (t.which == 0 || group.firstPat >= word.start[1])
+            return t;
+        // The text reaches further back than the span.
+        int count = 0;
+        if (const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false); s != kNoPos)
+            for (uint32_t c = table_[s].second; c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
+                ++count;
+        if (count <= kFewWords) {
+            const size_t anchor = word.start[t.which];
+            for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
+                t.prefix += b_[x];
+            return t;
+        }
+        // The spans from each of its PATs, the shortest first.
+        std::vector<size_t> pats;
+        for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
+            pats.push_back(p);
+        t.levels.push_back({word.hash[0], word.length[0]});
+        for (size_t i = pats.size(), to = word.start[0]; i-- > 0; to = pats[i]) {
+            const auto [h, n] = hashSpan(pats[i], to);
+            const auto &[inner, innerLength] = t.levels.back();
+            t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
+        }
         return t;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
@@ -988,29 +1474,33 @@ private:
         found.clear();
         if (t.kind == 0)
             return;
-        const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
-        if (s == kNoPos)
-            return;
-        for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
-            const Word &word = words_[c];
-            if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
-                continue;
-            const uint32_t g = groupOf(c);
-            if (only != kNil && g != only)
-                continue;
-            // The text's first bytes, back from the span's start: a byte of the text right
-            // before is taken at once, any other step goes through prevContent.
-            const size_t begin = groups_[g].firstOff;
-            size_t start = word.start[t.which];
-            bool same = true;
-            for (size_t i = t.prefix.size(); same && i-- > 0;) {
-                const auto c = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
-                start = c >= 32 && c < 128 ? start - 1 : prevContent(start, begin);
-                same = start != kNoPos && b_[start] == t.prefix[i];
-            }
-            if (same) {
-                found.push_back({g, c, start});
-                prefetchSlots(word);  // its other span leaves the index when it goes
+        if (!t.levels.empty()) {
+            deepOccurrences(t, found, only);
+        } else {
+            const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
+            if (s == kNoPos)
+                return;
+            for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
+                const Word &word = words_[c];
+                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
+                    continue;
+                const uint32_t g = groupOf(c);
+                if (only != kNil && g != only)
+                    continue;
+                // The text's first bytes, back from the span's start: a byte of the text right
+                // before is taken at once, any other step goes through prevContent.
+                const size_t begin = groups_[g].firstOff;
+                size_t start = word.start[t.which];
+                bool same = true;
+                for (size_t i = t.prefix.size(); same && i-- > 0;) {
+                    const auto b = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
+                    start = b >= 32 && b < 128 ? start - 1 : prevContent(start, begin);
+                    same = start != kNoPos && b_[start] == t.prefix[i];
+                }
+                if (same) {
+                    found.push_back({g, c, start});
+                    prefetchSlots(word);  // its other span leaves the index when it goes
+                }
             }
         }
         // A chain holds its words latest first, so the occurrences mostly come in reverse order.
@@ -1085,6 +1575,7 @@ private:
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
     // before it).
     void join(uint32_t g, uint32_t upper) {
+        reopenAtStart(g);
         Group &lower = groups_[g];
         const size_t right = nextContent(lower.firstOff, lower.endOff);
         const uint32_t firstWord = lower.firstWord;
@@ -1245,6 +1736,13 @@ private:
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
     std::vector<uint32_t> moving_;
+    // The words split by their spans from further PATs, made as lookups need them.
+    std::vector<Level> levels_;
+    uint32_t freeLevel_ = kNil;
+    std::vector<Node> nodes_;
+    std::unordered_map<NodeKey, uint32_t, NodeKeyHash> nodeOf_;
+    std::vector<Deep> deep_;
+    std::vector<std::array<Mark, 2>> marks_, startMarks_;  // by word; by group
 };
 
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text

@@ -934,34 +934,55 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 // the headers are dropped, and the same again on a table of lines. Random lines of pieces of words
 // (so that words form where pieces meet, also across a header that goes), up to forty pieces a
 // line, several messages of both kinds, PATH words, long fillers; and the texts that showed faults.
-TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
-    auto sameAsCalls = [](const QByteArray &in) {
-        logclean::Lines once = logclean::Lines::split(in);
-        platform::MessageLoopTurner turner;
-        logclean::pageHeaders(once, turner);
-        logclean::Lines table = logclean::Lines::split(once.join());
-        int calls = 0;
-        while (logclean::RemovePatchOnce(once))
-            ASSERT_LT(++calls, 100000) << "no end";
-        logclean::RemoveAllPatches(table);
-        ASSERT_EQ(table.join(), once.join()) << "table of lines:\n" << in.toStdString();
-        logclean::TextLines all(in);
-        logclean::RemoveAllPatches(all);
-        QByteArray got;
-        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
-            const std::string_view v = all.text(l);
-            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
-        }
-        ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
+namespace {
+// The removal on the text read in place and on a table of lines against the calls one by one,
+// page headers dropped first. The removal works out the same calls, so it may not make more: one
+// that lost a text's occurrence in its own group would go on for ever.
+void sameInPlaceAsCalls(const QByteArray &in) {
+    logclean::Lines once = logclean::Lines::split(in);
+    platform::MessageLoopTurner turner;
+    logclean::pageHeaders(once, turner);
+    logclean::Lines table = logclean::Lines::split(once.join());
+    int calls = 0;
+    while (logclean::RemovePatchOnce(once))
+        ASSERT_LT(++calls, 100000) << "no end";
+    struct NoEnd {};
+    int made = 0;
+    const auto counted = [&] {
+        if (++made > calls)
+            throw NoEnd();
     };
+    try {
+        logclean::RemoveAllPatches(table, counted);
+    } catch (const NoEnd &) {
+        FAIL() << "more calls than " << calls << " on a table of lines:\n" << in.toStdString();
+    }
+    ASSERT_EQ(table.join(), once.join()) << "table of lines:\n" << in.toStdString();
+    logclean::TextLines all(in);
+    made = 0;
+    try {
+        logclean::RemoveAllPatches(all, counted);
+    } catch (const NoEnd &) {
+        FAIL() << "more calls than " << calls << ":\n" << in.toStdString();
+    }
+    QByteArray got;
+    for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+        const std::string_view v = all.text(l);
+        got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+    }
+    ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
+}
+}  // namespace
+
+TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     // An INSERTED that forms where a removal joins "IN" and "SERTED" stands before a word whose
     // text reached over the gap: that word's text must be taken again.
-    sameAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
+    sameInPlaceAsCalls("\r\nPATCH 2 REMOVED\r\nINPATCH 2 REMOVEDSERTEDINSERTED\r\nPATINSERTEDPATCH 2 REMOVEDSERTEDINSERTED\r\n"
                 "PATREMOVED\r\nPATHINSERTED\r\n");
     // A text with more than 64 bytes between its two PATs, whose line with the first PAT joins the
     // line with the rest: the words after the first there must be found by that text too.
     const std::string fill(68, 'y');
-    sameAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
+    sameInPlaceAsCalls(QByteArray::fromStdString("PATCH 1 \r\n" + fill + "PATCH 4 REMOVEDINSERTEDPATCH 3 INSERTED\r\nPATCH 4 REMOVEDINSERTED\r\nPATCH 1 " +
                                           fill + "PATCH 4 REMOVEDINSERTED\r\nPATCH 3 INSERTED\r\n"));
     // The same message again and again with nothing between leaves one removed run, which the
     // word after it reads its text across: runs whose lengths take one to four of the seven-bit
@@ -970,7 +991,7 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
         std::string repeated;
         for (int k = 0; k < copies; ++k)
             repeated += "PATCH 1 INSERTED";
-        sameAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
+        sameInPlaceAsCalls(QByteArray::fromStdString("A PATCH 3 " + repeated + "PATCH 2 REMOVED B\r\nPATCH 1 INSERTED\r\n"));
     }
     // Runs of one text side by side: across line ends (the lines join), in several groups, with a
     // byte or a piece of a word between, with the group's first PAT inside a run, and pieces around
@@ -982,7 +1003,7 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
         std::string text;
         for (int k = 0, n = 1 + int(runs() % 40); k < n; ++k)
             text += runPieces[runs() % (round % 2 ? runPieces.size() : 6)];
-        sameAsCalls(QByteArray::fromStdString(text + "\r\nPATCH 1 INSERTED\r\n"));
+        sameInPlaceAsCalls(QByteArray::fromStdString(text + "\r\nPATCH 1 INSERTED\r\n"));
         if (HasFatalFailure())
             return;
     }
@@ -1002,7 +1023,7 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
             std::shuffle(messages.begin(), messages.end(), order);
             for (const std::string &m : messages)
                 text += m + "\r\n";
-            sameAsCalls(QByteArray::fromStdString(text));
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
         }
     }
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "IN", "SERTED", "RE",
@@ -1020,7 +1041,65 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
                 text += "\r\nPAGE 012";
             text += "\r\n";
         }
-        sameAsCalls(QByteArray::fromStdString(text));
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
+// messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
+// bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
+// texts agree in their first and last bytes and differ between, occurrences inside messages with
+// more PATs, words of both kinds in one stretch, page headers, and lines joined between calls:
+// the removal must leave what the calls leave.
+TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
+    // Lines with the texts' last two PATs, so that their chain holds more words than a lookup
+    // compares one by one.
+    const QByteArray sameEnds = QByteArray("PATCH 8 PATCH 9 INSERTED\r\n").repeated(9);
+    // The INSERTED of the line after those gets its span from "PATCH 2" when the first call looks for a text
+    // of three PATs; the call takes "PATCH 2 REMOVED" from it, the second "PATCH 1  X REMOVED",
+    // which reaches over that gap; the third call's text is what the line then holds.
+    sameInPlaceAsCalls(sameEnds + "PATCH 0 PATCH 1 PATCH 2 REMOVED X REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 5 INSERTED\r\nPATCH 1  X REMOVED\r\nPATCH 7 PATCH 8 PATCH 9 INSERTED\r\nPATCH 2 REMOVED\r\n");
+    if (HasFatalFailure())
+        return;
+    // The first call's text of five PATs takes the same line's INSERTED to its span from "PATCH 0";
+    // the call takes "PATCH 1 REMOVED", the second "PATCH 5 REMOVED" from the spans beyond it, and
+    // the third call's text is what the line then holds.
+    sameInPlaceAsCalls(sameEnds + "PATCH 0 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\nPATCH 0  X  PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 6 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 7 PATCH 5 REMOVED X PATCH 1 REMOVED PATCH 8 PATCH 9 INSERTED\r\n"
+                       "PATCH 1 REMOVED\r\n");
+    if (HasFatalFailure())
+        return;
+    // The bench's shapes of such texts, small.
+    for (const char *shape : {"farpats", "farpair", "manypats", "middlepats", "innerpats", "shiftingpats", "deeppats"})
+        for (const qint64 size : {300, 3000, 20'000}) {
+            SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
+            sameInPlaceAsCalls(loggen::CleanShape(QLatin1String(shape), size));
+            if (HasFatalFailure())
+                return;
+        }
+    const std::vector<std::string> heads = {"", "A ", "ROW 1 ", "PA", "T "};
+    const std::vector<std::string> spans = {"PATCH 1 ", "PATCH 2 ", "PATCH 1 " + std::string(70, 'y'), "PATCH 2 " + std::string(70, 'y'),
+                                            "PATCH 1 " + std::string(200, 'y'), "PATCH 1 " + std::string(199, 'y') + "z", "PAT"};
+    const std::vector<std::string> ends = {"INSERTED", "REMOVED", "INSERTED ", "REMOVED X ", "IN", "SERTED"};
+    std::mt19937 rng(20061217);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(2500, 250); ++round) {
+        std::string text;
+        for (int l = 0, lines = 1 + int(rng() % 24); l < lines; ++l) {
+            for (int k = 0, messages = int(rng() % 4); k < messages; ++k) {
+                text += pick(heads);
+                for (int p = 0, pats = 1 + int(rng() % 7); p < pats; ++p)
+                    text += pick(spans);
+                text += pick(ends);
+            }
+            if (rng() % 12 == 0)
+                text += "\r\nPAGE 012";
+            text += "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
         if (HasFatalFailure())
             return;
     }
