@@ -243,7 +243,8 @@ struct WordOf {
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
-    uint8_t kind = 0;
+    uint8_t kind : 7 = 0;
+    bool run : 1 = false;  // it stands for copies of its message side by side before it too (see Removal::runs_)
     bool alive = true;
     bool indexed[2] = {false, false};
 };
@@ -849,6 +850,8 @@ private:
         // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
         // where it ended (a removal after `right` is met where that one meets).
         for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next) {
+            if (words_[w].run && words_[w].pos >= right)
+                w = splitRun(g, w);
             const bool formed = words_[w].pos < right;
             const bool within = !formed && words_[w].start[1] != kNoPos && words_[w].start[1] >= right;
             if ((formed || first || words_[w].kind == kIns) && !within)
@@ -859,6 +862,20 @@ private:
                 return;
             first = first && formed;
         }
+    }
+
+    // A record of copies side by side whose first copy's bytes before it changed: that copy gets
+    // a record of its own, before it, which it gives.
+    uint32_t splitRun(uint32_t g, uint32_t w) {
+        const auto it = runs_.find(w);
+        const size_t next = size_t(it->second) + (size_t(words_[w].last) + 1 - size_t(words_[w].start[0]));
+        if (next == size_t(words_[w].start[0])) {
+            runs_.erase(it);
+            words_[w].run = false;
+        } else {
+            it->second = next;
+        }
+        return addWord(g, kIns, next - 8, next - 1, w);
     }
 
     // --- Texts that reach further back: the words split by their spans from further PATs ---
@@ -1349,6 +1366,7 @@ private:
                 ++f;
             size_t firstPat = kNoPos;
             uint32_t g = kNil;
+            size_t lastWordEntry = kNoPos, runLength = 0;
             for (; f < found.size() && found[f].at < end; ++f) {
                 const unsigned kind = found[f].kind;
                 if (kind == 0 || kind == 4) {
@@ -1373,6 +1391,28 @@ private:
                         firstGroup_ = g;
                     lastGroup_ = g;
                 }
+                // An INSERTED message of one PAT and no other word right after the same bytes, when
+                // the record before already is such a copy: that record takes it in (see runs_).
+                if (kind == kIns && lastWordEntry + 2 == f && found[f - 1].kind == 0) {
+                    Word &before = words_.back();
+                    const size_t pat = found[f - 1].at, length = found[f].at + 8 - pat;
+                    const bool same = before.kind == kIns && pat == size_t(before.last) + 1 && pat - line >= length &&
+                                      std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
+                    if (same && runLength == length) {
+                        if (!before.run) {
+                            before.run = true;
+                            runs_[uint32_t(words_.size() - 1)] = Place(pat - length);
+                        }
+                        before.pos = found[f].at;
+                        before.last = found[f].at + 7;
+                        lastWordEntry = f;
+                        continue;
+                    }
+                    runLength = same ? length : 0;
+                } else {
+                    runLength = 0;
+                }
+                lastWordEntry = f;
                 Word word;
                 word.pos = found[f].at;
                 word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
@@ -1498,6 +1538,8 @@ private:
                     same = start != kNoPos && b_[start] == t.prefix[i];
                 }
                 if (same) {
+                    if (word.run)  // the copies side by side before it go with it
+                        start = runs_.find(c)->second;
                     found.push_back({g, c, start});
                     prefetchSlots(word);  // its other span leaves the index when it goes
                 }
@@ -1736,6 +1778,12 @@ private:
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
     std::vector<uint32_t> moving_;
+    // The records that stand for a run of copies of their message, the same INSERTED message of
+    // one PAT side by side: their first copy's first byte. A copy after the first in such a run
+    // has no span but its message (its walk back stops at the copy before), so any text occurs at
+    // all of them or at none, and they go together; only the first copy's bytes before it can
+    // change, and then it is given a record of its own (splitRun).
+    std::unordered_map<uint32_t, Place> runs_;
     // The words split by their spans from further PATs, made as lookups need them.
     std::vector<Level> levels_;
     uint32_t freeLevel_ = kNil;

@@ -1047,6 +1047,54 @@ TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     }
 }
 
+// Copies of one INSERTED message side by side go together unless the bytes before the first
+// change: texts of more PATs that end at the first copy take one copy at a time from the front of
+// the run (a text one PAT longer each call), the run at a line's start, after a piece of a word,
+// before the end of a word; messages of two PATs, with a REMOVED inside, or with a byte between
+// (not copies); and random lines of such runs, their peeling texts and pieces.
+TEST(LogCleaningPatches, copiesSideBySideEqualRepeatedCalls) {
+    auto copies = [](const std::string &m, int k) {
+        std::string out;
+        for (int i = 0; i < k; ++i)
+            out += m;
+        return out;
+    };
+    const std::string m = "PATCH 1 INSERTED";
+    const std::vector<std::string> texts = {
+        // The first copy goes with "PATCH 3" before it, then the run as a whole.
+        "R\r\nA PATCH 3 " + copies(m, 5) + " B\r\nPATCH 3 PATCH 1 INSERTED\r\n",
+        // Each call takes the copy at the front: the PATs before the run are used up one a call.
+        "PATCH 5 PATCH 4 PATCH 3 PATCH 2 " + copies(m, 6) + "X\r\nPATCH 1 INSERTED Y\r\nPATCH 2 PATCH 1 INSERTED\r\n"
+        "PATCH 3 PATCH 1 INSERTED\r\nPATCH 4 PATCH 1 INSERTED\r\nPATCH 5 PATCH 1 INSERTED\r\n",
+        // The run at the line's start, then after a piece of a word that the run's first PAT ends.
+        copies(m, 4) + "\r\n" + copies(m, 3) + "PATCH 2 REMOVED\r\nPA" + copies(m, 4) + "\r\nPATCH 1 INSERTED\r\n",
+        "X\r\nINSE" + copies(m, 3) + "RTED\r\nPATCH 2 INSERTED\r\n" + m + "\r\n",
+        // Not copies of a message of one PAT and one word.
+        copies("PATCH 1 PATCH 2 INSERTED", 4) + "\r\nPATCH 2 INSERTED\r\nPATCH 1 PATCH 2 INSERTED\r\n",
+        copies("PATCH 1 REMOVED INSERTED", 4) + "\r\nPATCH 1 REMOVED\r\n",
+        copies("PATCH 1 INSERTED ", 4) + "\r\n" + m + "\r\n",
+        copies("PATCH 1 REMOVED", 5) + " PATCH 2 INSERTED\r\nPATCH 1 REMOVEDPATCH 1 REMOVED PATCH 2 INSERTED\r\n",
+    };
+    for (const std::string &text : texts) {
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+    const std::vector<std::string> before = {"", "A ", "PATCH 3 ", "PATCH 4 PATCH 3 ", "PA", "INSE", "PATCH 2 REMOVED"};
+    const std::vector<std::string> after = {"", " B", "PATCH 2 REMOVED", "RTED", "T 1 INSERTED", "\r\nPATCH 1 INSERTED"};
+    const std::vector<std::string> lines = {m, "PATCH 3 " + m, "PATCH 4 PATCH 3 " + m, "PATCH 2 REMOVED", "X", "PATCH 3 PATCH 2 REMOVED"};
+    std::mt19937 rng(20061219);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(1500, 150); ++round) {
+        std::string text;
+        for (int l = 0, count = 1 + int(rng() % 6); l < count; ++l)
+            text += rng() % 2 ? pick(before) + copies(m, 1 + int(rng() % 6)) + pick(after) + "\r\n" : pick(lines) + "\r\n";
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
