@@ -613,8 +613,6 @@ private:
         const Group &group = groups_[groupOf(w)];
         const size_t begin = group.firstOff;
         size_t start[2] = {kNoPos, kNoPos};
-        uint64_t hash[2] = {0, 0};
-        size_t length[2] = {0, 0};
         // No PAT stands before the group's first.
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
             uint64_t window = 0;
@@ -676,6 +674,14 @@ private:
                 x = z;
             }
         }
+        setSpans(w, start, indexNow);
+    }
+    // The word's spans from the given starts (kNoPos: none), hashed, and the index touched only
+    // where a span changed.
+    void setSpans(uint32_t w, const size_t (&start)[2], bool indexNow) {
+        Word &word = words_[w];
+        uint64_t hash[2] = {0, 0};
+        size_t length[2] = {0, 0};
         if (start[0] != kNoPos) {
             // One walk hashes both spans, each byte once: the longer one's part before the last
             // PAT, then the shorter one; each run of the text's bytes eight at a time.
@@ -708,7 +714,6 @@ private:
                 length[1] = n1 + n0;
             }
         }
-        // The index is touched only where a span changed.
         for (int which = 0; which < 2; ++which) {
             const bool indexed = start[which] != kNoPos;
             if (word.indexed[which] == indexed && (!indexed || (word.hash[which] == hash[which] && word.length[which] == length[which]))) {
@@ -1350,11 +1355,23 @@ private:
         return true;
     }
 
+    // The bytes [from, to) are all the text's (none that a walk passes over).
+    bool bytesAreText(size_t from, size_t to) const {
+        size_t x = from;
+        while (x + 8 <= to && allText(load8(b_ + x)))
+            x += 8;
+        while (x < to && content(x))
+            ++x;
+        return x == to;
+    }
+
     void build(const std::vector<PatchWord> &found) {
         size_t count = 0;
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
+        std::vector<bool> walkBack;  // the words whose spans' starts refresh's walk back finds
+        walkBack.reserve(count);
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -1367,11 +1384,20 @@ private:
             size_t firstPat = kNoPos;
             uint32_t g = kNil;
             size_t lastWordEntry = kNoPos, runLength = 0;
+            // What a walk back from a word would meet, known from the words found: the first
+            // bytes of the line's last INSERTED and last word, and its last two PATs (the one
+            // before the last looked for when that ends a run of PATs, whose middle ones are not
+            // listed).
+            size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
+            bool hidden = false;
             for (; f < found.size() && found[f].at < end; ++f) {
                 const unsigned kind = found[f].kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
                         firstPat = found[f].at;
+                    pat1 = pat0;
+                    pat0 = found[f].at;
+                    hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
@@ -1405,7 +1431,9 @@ private:
                         }
                         before.pos = found[f].at;
                         before.last = found[f].at + 7;
+                        before.start[0] = pat;
                         lastWordEntry = f;
+                        lastIns = lastWord = found[f].at;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -1418,6 +1446,35 @@ private:
                 word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
                 word.kind = uint8_t(kind);
                 word.group = g;
+                // Its spans' starts as refresh's walk back finds them: the last PAT after the
+                // word that ends its stretch, then the PAT before that, or the byte 64 before it,
+                // whichever the walk meets first, unless it meets the word that ends the stretch.
+                const size_t stop = kind == kIns ? lastIns : lastWord;
+                bool walk = false;
+                if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
+                    word.start[0] = pat0;
+                    const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
+                    size_t before = pat1;
+                    if (hidden)  // the last PAT of the run before pat0, where it can count
+                        for (size_t x = pat0 - 3, lowest = std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach); x + 1 > lowest; --x)
+                            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T') {
+                                before = x;
+                                break;
+                            }
+                    size_t from = reach;
+                    if (before != kNoPos && (stop == kNoPos || before > stop) && (reach == kNoPos || before > reach))
+                        from = before;
+                    if (from != kNoPos && (stop == kNoPos || from > stop))
+                        word.start[1] = from;
+                    else
+                        from = stop != kNoPos ? stop : size_t(line);
+                    // The walk's answer holds only where it passes no byte but the text's.
+                    walk = !bytesAreText(from, word.pos);
+                }
+                walkBack.push_back(walk);
+                lastWord = word.pos;
+                if (kind == kIns)
+                    lastIns = word.pos;
                 words_.push_back(word);
                 const auto w = uint32_t(words_.size() - 1);
                 link(w, tail_, kNil);
@@ -1436,10 +1493,13 @@ private:
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
         size_t spans = 0;
         for (uint32_t w = 0; w < words_.size(); ++w) {
-            if (!sameAsBefore(w))
+            if (walkBack[w])
                 refresh(w, false);
+            else if (!sameAsBefore(w))
+                setSpans(w, {words_[w].start[0], words_[w].start[1]}, false);
             spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
         }
+        std::vector<bool>().swap(walkBack);
         size_t tableSize = 64;
         while (!roomFor(spans + 1, tableSize))
             tableSize *= 2;

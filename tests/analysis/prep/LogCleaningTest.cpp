@@ -1095,6 +1095,54 @@ TEST(LogCleaningPatches, copiesSideBySideEqualRepeatedCalls) {
     }
 }
 
+// The build takes a word's spans from the words found in its line, where a walk back would find
+// them: the PAT before the last one at, just inside or just beyond 64 bytes, a word that ends the
+// stretch there instead, the line's start there, and runs of PATs whose middle ones are not
+// listed. Lines of such pieces, each text looked up again from a later line.
+TEST(LogCleaningPatches, spansTakenAtTheBuildEqualRepeatedCalls) {
+    // A line whose spans the build takes, and one that comes to hold the same bytes once a call
+    // takes a REMOVED message from it, so that its spans are walked again: the next call's text is
+    // the first line's, which must be found in both.
+    for (const std::string &head : {std::string("PATCH 1 ") + std::string(55, 'y'), std::string("PATCH 1 ") + std::string(56, 'y'),
+                                    std::string("PATCH 1 ") + std::string(57, 'y'), std::string("PATCH 1 ") + std::string(70, 'y'),
+                                    std::string("PAT PAT PAT "), std::string("PATPATPATCH 3 "), std::string("PAT PAT ") + std::string(60, 'y'),
+                                    std::string("X ") + std::string(62, 'y')}) {
+        for (const size_t cut : {size_t(3), head.size() / 2, head.size()}) {
+            const std::string text = "R\r\n" + head + "PATCH 2 INSERTED\r\nS\r\n" + head.substr(0, cut) + "PATCH 7 REMOVED" +
+                                     head.substr(cut) + "PATCH 2 INSERTED\r\nPATCH 7 REMOVED\r\nPATCH 8 INSERTED\r\n";
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    const std::vector<std::string> fills = {std::string(52, 'y'), std::string(53, 'y'), std::string(54, 'y'), std::string(55, 'y'),
+                                            std::string(56, 'y'), std::string(57, 'y'), " ", ""};
+    const std::vector<std::string> pieces = {"PATCH 1 ", "PATCH 2 ", "PAT ", "PATPAT ", "PAT PAT PAT ", "INSERTED", "REMOVED", "X", "\t"};
+    std::mt19937 rng(20061220);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        std::vector<std::string> lines;
+        for (int l = 0, count = 1 + int(rng() % 5); l < count; ++l) {
+            std::string line;
+            for (int k = 0, n = 1 + int(rng() % 8); k < n; ++k)
+                line += rng() % 3 ? pick(pieces) : pick(fills);
+            lines.push_back(line + (rng() % 2 ? "PATCH 9 INSERTED" : "PATCH 9 REMOVED"));
+        }
+        // Each line's end from one of its PATs on, as a line of its own.
+        std::string text;
+        for (const std::string &line : lines)
+            text += line + "\r\n";
+        for (int k = 0; k < 3; ++k) {
+            const std::string &line = lines[rng() % lines.size()];
+            const size_t pat = line.find("PAT", rng() % line.size());
+            text += (pat == std::string::npos ? line : line.substr(pat)) + "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
