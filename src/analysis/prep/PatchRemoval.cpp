@@ -1489,6 +1489,8 @@ private:
         }
         lineCount_ = index;
         groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
+        if (words_.size() < words_.capacity() / 2)
+            words_.shrink_to_fit();  // most were copies side by side, taken into one record
         // The spans first, then the index made at its final size in one go: each slot is fetched
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
         size_t spans = 0;
