@@ -128,28 +128,34 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8, then the sum of the powers 0 to 7 (below 2^64).
-std::array<uint64_t, 10> powersOf(uint64_t base) {
-    std::array<uint64_t, 10> p{};
+// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64).
+constexpr size_t kPowerSums = 9;
+using Powers = std::array<uint64_t, kPowerSums + 9>;
+Powers powersOf(uint64_t base) {
+    Powers p{};
     p[0] = 1;
     for (size_t i = 1; i < 9; ++i)
         p[i] = mulMod(p[i - 1], base);
-    for (size_t i = 0; i < 8; ++i)
-        p[9] += p[i];
+    for (size_t k = 1; k < 9; ++k)
+        p[kPowerSums + k] = p[kPowerSums + k - 1] + p[k - 1];
     return p;
 }
-// The bytes more of a text, each as h * base + byte + 1. Eight bytes take one reduction: the
-// products of the bytes by the powers do not wait on each other, only the one of h does; the
-// eight ones come in as the sum of the powers 0 to 7, the last entry of `power`.
-[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const std::array<uint64_t, 10> &power) {
+// The bytes more of a text, each as h * base + byte + 1. Eight bytes, and the last fewer, take one
+// reduction: the products of the bytes by the powers do not wait on each other, only the one of h
+// does; the ones come in as the sum of the powers below their count.
+[[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     for (; n >= 8; p += 8, n -= 8) {
-        __uint128_t v = __uint128_t(h) * power[8] + power[9];
+        __uint128_t v = __uint128_t(h) * power[8] + power[kPowerSums + 8];
         for (size_t i = 0; i < 8; ++i)
             v += __uint128_t(p[i]) * power[7 - i];
         h = reduce(v);
     }
-    for (; n; ++p, --n)
-        h = reduce(__uint128_t(h) * power[1] + (uint64_t(*p) + 1));
+    if (n) {
+        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
+        for (size_t i = 0; i < n; ++i)
+            v += __uint128_t(p[i]) * power[n - 1 - i];
+        h = reduce(v);
+    }
     return h;
 }
 }  // namespace
@@ -1814,7 +1820,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
-    const std::array<uint64_t, 10> powers_ = powersOf(hashBase());
+    const Powers powers_ = powersOf(hashBase());
     // The base to the power e, from a table up to kContext and a little more, squared beyond.
     const std::array<uint64_t, 97> smallPowers_ = [this] {
         std::array<uint64_t, 97> p{};
