@@ -1195,8 +1195,8 @@ private:
     }
     // Whether a spare's bytes stand: a removal that takes one of them begins at their PAT, at one
     // before them (and takes their PAT), or at one that formed across their end (and takes their
-    // last byte); they hold no other.
-    bool stands(const Level &level) const { return content(level.start) && content(level.segmentLast); }
+    // last byte); they hold no other. A level 1 kept for its known bytes has none.
+    bool stands(const Level &level) const { return level.depth > 1 && content(level.start) && content(level.segmentLast); }
     // Whether the known bytes before a level's PAT stand, for the same reason (a PAT before them
     // takes their first byte).
     bool knownStands(const Level &level) const {
@@ -1230,17 +1230,19 @@ private:
         return r;
     }
     // The word's next level from its first spare, without a walk; gives whether it took one.
-    // Spares whose bytes went, or that stand at or after the deepest level's PAT, go (one at that
-    // PAT gives it its known bytes). The first left is taken when its bytes end right before what the deepest level
-    // holds (only removed bytes between), or when they hold the first one or two of them: the
-    // deepest level's PAT formed there across a removal, and the spare takes its bytes less those.
+    // Spares whose bytes went, or that stand at or after the deepest level's PAT, go; one whose
+    // known bytes stand right before that PAT (all of them, or less the one or two that PAT took)
+    // gives them to it. The first left is taken when its bytes end right before what the deepest
+    // level holds (only removed bytes between), or when they hold the first one or two of them:
+    // the deepest level's PAT formed there across a removal, and the spare takes its bytes less
+    // those.
     bool takeSpare(uint32_t w) {
         const uint32_t top = deep_[w].top;
+        const size_t begin = groups_[groupOf(w)].firstOff;
         uint32_t spare = deep_[w].spare;
         for (; spare != kNil && !(stands(levels_[spare]) && levels_[spare].start < levels_[top].start); spare = levels_[spare].spareNext) {
             Level s = levels_[spare];
             Level &t = levels_[top];
-            const size_t begin = groups_[groupOf(w)].firstOff;
             if (t.known == kNoPos && knownStands(s) &&
                 (s.start == t.start || (s.known < t.start && t.start <= s.knownLast &&
                                         cutTail(s.knownHash, s.knownLength, s.knownLast, t.start, begin)))) {
@@ -1255,7 +1257,6 @@ private:
         if (spare == kNil)
             return false;
         const Level &from = levels_[top];
-        const size_t begin = groups_[groupOf(w)].firstOff;
         const size_t walkFrom = from.known != kNoPos ? from.known : from.start;
         const Level s = levels_[spare];
         uint64_t hash = s.segmentHash;
