@@ -64,7 +64,8 @@ QStringList CleanShapeNames() {
             QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
             QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
-            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats")};
+            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats"),
+            QStringLiteral("lostlastpat")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -285,6 +286,29 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
                     " REMOVED\r\n";
         const qint64 filler = std::max<qint64>(64, bytes - tail.size() - removed.size() - 48);
         return "PATCH 0000000 " + QByteArray(filler, 'y') + ' ' + removed + "PATCH 2 PATCH 3 INSERTED\r\n" + tail;
+    }
+    if (name == QLatin1String("lostlastpat")) {
+        // A first line whose INSERTED has a long text after its first PAT, then a PAT nested k
+        // deep ("PA" + "PATCH k REMOVED" + "TCH k-1 REMOVED", and so on) before it: each call
+        // takes the innermost REMOVED message, whose PAT is the INSERTED's last, and a new last
+        // PAT forms where the piece around it meets. Eight short copies of that INSERTED follow
+        // on the line. Then, for each call from the last, a text of two PATs whose span from its
+        // last PAT is the INSERTED's at that call, with the same 64 bytes before, and the call's
+        // REMOVED message: each call's text reaches back over the long text again.
+        const int k = std::max(1, int(std::sqrt(double(bytes) / 21)));
+        auto nest = [&](int depth) {  // the PAT nested `depth` deep and the INSERTED after it
+            QByteArray out = QByteArray("PA").repeated(depth - 1) + "PATCH " + number(depth, 7) + " REMOVED";
+            for (int i = depth - 1; i >= 1; --i)
+                out += "TCH " + number(i, 7) + " REMOVED";
+            return out + " INSERTED";
+        };
+        const QByteArray y64(64, 'y');
+        QByteArray tail;
+        for (int c = k; c >= 1; --c)
+            tail += "PATCH " + number(1000000 + c, 7) + ' ' + y64 + nest(k - c + 1) + "\r\nPATCH " + number(k - c + 1, 7) + " REMOVED\r\n";
+        const QByteArray copy = " PATCH 0000000 " + y64 + nest(k);
+        const qint64 filler = std::max<qint64>(64, bytes - tail.size() - 9 * copy.size() - 16);
+        return "PATCH 0000000 " + QByteArray(filler, 'y') + nest(k) + copy.repeated(8) + "\r\n" + tail;
     }
     return {};
 }

@@ -915,7 +915,8 @@ private:
     // over, and the one that ended the stretch, note the level's word (marks_); when one of them
     // goes, the word drops its levels from PATs before it, and the one left is open again; when the
     // group joins, a word whose levels ended at its start is open again (startMarks_). A word whose
-    // level 1 changes leaves the split (it is unindexed) and comes back at the head of its chain.
+    // level 1 changes (a removal took its last PAT) leaves the split (it is unindexed) and comes
+    // back at the head of its chain; its levels beneath are kept as spares, as below.
     //
     // The bytes a walk passed that hold no PAT stay known, with their hash: those between a
     // dropped level's PAT and the removal are taken off its hash (they are hashed as they go),
@@ -923,12 +924,18 @@ private:
     // next level's walk goes on from. The levels beneath the one whose bytes held the removal keep
     // theirs (a removal begins at a PAT, and a level's bytes hold one only at their start): they
     // are taken again as they were, without a walk, while only removed bytes stand between them
-    // and the known bytes. So a byte of a stretch is walked once while it stays (and a level's
-    // first eight again), and hashed once more when it is removed; a level costs a constant to
-    // make, drop or take again, and a lookup makes one a word at each depth it passes. The sum
-    // over the calls is linear in the text, but for one walk again: a word whose span from its
-    // last PAT changes (a removal took that PAT) leaves the split with its levels, and walks the
-    // bytes before that span again as later lookups reach them.
+    // and the known bytes.
+    //
+    // The same holds when a removal takes a word's last PAT: its levels from further PATs, and the
+    // known bytes of its level 1, are kept as spares. The first whose bytes stand (see stands)
+    // comes back as the word's level 2 without a walk: its bytes end right before the new last
+    // PAT, or that PAT formed across the removal from their last one or two bytes, which are
+    // taken off their hash (the base has an inverse). A word out of the split whose last PAT
+    // goes again, one that formed so, has those bytes taken off its spare's hash before they go
+    // (cutSpares), so that the spare still stands. So a byte of a stretch is walked once while it
+    // stays (and a level's first eight again), whatever the removals, and hashed once more when it
+    // is removed; a level costs a constant to make, drop or take again, and a lookup makes one a
+    // word at each depth it passes: the sum over the calls is linear in the text.
 
     struct Level {
         uint64_t hash = 0;
@@ -951,6 +958,7 @@ private:
         size_t known = kNoPos;
         uint64_t knownHash = 0;
         size_t knownLength = 0;
+        size_t knownLast = 0;  // the last of them
     };
     struct Node {
         uint32_t all = kNil, open = kNil;
@@ -967,13 +975,13 @@ private:
     };
     struct Deep {
         uint32_t top = kNil;  // its deepest level; kNil: not in the split
-        uint32_t spare = kNil;  // levels dropped beneath a removal, to be taken again (see lostFromStretch)
-        uint32_t gen = 0;     // counts the times it left the split, so that old marks are known
+        uint32_t spare = kNil;  // levels dropped beneath a removal, to be taken again (see takeSpare)
         bool done = false;    // no PAT stands before its deepest level in its stretch
     };
-    // A word whose levels a word passed over or ended, per kind of the word.
+    // A word whose levels a word passed over or ended, per kind of the word. A mark stays while
+    // the word is out of the split: its spares' bytes still hold the word that set it.
     struct Mark {
-        uint32_t owner = kNil, gen = 0;
+        uint32_t owner = kNil;
     };
 
     // The hash and length of the text's bytes in [from, to).
@@ -989,11 +997,11 @@ private:
 
     static int sideOf(uint8_t kind) { return kind == kIns ? 0 : 1; }
     bool inSplit(uint32_t w) const { return w < deep_.size() && deep_[w].top != kNil; }
-    bool holds(const Mark &m) const { return m.owner != kNil && inSplit(m.owner) && deep_[m.owner].gen == m.gen; }
+    bool holds(const Mark &m) const { return m.owner != kNil && inSplit(m.owner); }
     void markFor(uint32_t on, uint32_t owner) {
         if (on >= marks_.size())
             marks_.resize(words_.size());
-        marks_[on][sideOf(words_[owner].kind)] = {owner, deep_[owner].gen};
+        marks_[on][sideOf(words_[owner].kind)] = {owner};
     }
     uint32_t newLevel() {
         uint32_t l = freeLevel_;
@@ -1058,15 +1066,34 @@ private:
         }
         deep_[w].spare = kNil;
     }
-    // The word leaves the split.
+    // The word leaves the split (its span from its last PAT changed): its levels from further
+    // PATs become spares, the shallowest first, before those it had, so that it comes back
+    // without walking the bytes they hold (see takeSpare).
     void drop(uint32_t w) {
         if (!inSplit(w))
+            return;
+        while (levels_[deep_[w].top].depth > 1) {
+            const uint32_t l = unlinkTop(w);
+            levels_[l].spareNext = deep_[w].spare;
+            deep_[w].spare = l;
+        }
+        if (levels_[deep_[w].top].known != kNoPos) {  // its known bytes, for the level 1 it comes back with
+            const uint32_t l = unlinkTop(w);
+            levels_[l].spareNext = deep_[w].spare;
+            deep_[w].spare = l;
+        } else {
+            popLevel(w);
+        }
+        deep_[w].done = false;
+    }
+    // The word goes: its levels and spares with it.
+    void release(uint32_t w) {
+        if (w >= deep_.size())
             return;
         while (deep_[w].top != kNil)
             popLevel(w);
         dropSpares(w);
         deep_[w].done = false;
-        ++deep_[w].gen;
     }
     // Its stretch may hold more PATs now: it goes on from its deepest level, or, at depth 1,
     // from the head of its chain.
@@ -1081,11 +1108,14 @@ private:
     }
     // Word e goes: the words whose levels passed over it or ended at it drop those that held it.
     void lostFromStretch(uint32_t e) {
+        release(e);
         if (e >= marks_.size())
             return;
         const size_t last = words_[e].last;
         const std::array<Mark, 2> marks = marks_[e];
         for (const Mark &m : marks) {
+            if (m.owner != kNil && !inSplit(m.owner) && m.owner < deep_.size() && deep_[m.owner].spare != kNil)
+                cutSpares(m.owner, e);
             if (!holds(m))
                 continue;
             const uint32_t w = m.owner;
@@ -1103,13 +1133,19 @@ private:
                 previous = unlinkTop(w);
                 popped = levels_[previous];
             }
-            if (previous != kNil)
-                freeLevel(previous);
             Level &top = levels_[deep_[w].top];
-            if (top.start <= last) {  // its span from its last PAT changed: it is taken in again
+            if (top.start <= last) {
+                // Its span from its last PAT changed, and that span's bytes held the removal: the
+                // last level popped keeps its bytes too, and the word is taken in again.
+                if (previous != kNil) {
+                    levels_[previous].spareNext = deep_[w].spare;
+                    deep_[w].spare = previous;
+                }
                 reopen(w);
                 continue;
             }
+            if (previous != kNil)
+                freeLevel(previous);
             // What is left of the bytes before the level, behind the removal that takes [.., last]
             // (its bytes are hashed here, once, as they go), stays known.
             size_t from = kNoPos, length = 0;
@@ -1128,8 +1164,30 @@ private:
                 top.knownLength = length - goneLength;
                 top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
                 top.known = nextContent(last + 1, top.start);
+                top.knownLast = prevContent(top.start, groups_[groupOf(w)].firstOff);
             }
             reopen(w);
+        }
+    }
+    // Word e goes while w is out of the split. When the removal takes w's last PAT (e stands after
+    // it), and that PAT formed across an earlier removal from the last bytes of a spare's (or of
+    // its known bytes), the spare keeps its bytes less those, hashed now, before they go.
+    void cutSpares(uint32_t w, uint32_t e) {
+        const size_t p = words_[w].start[0];
+        if (p == kNoPos || words_[e].pos < p)
+            return;
+        const size_t begin = groups_[groupOf(w)].firstOff;
+        for (uint32_t l = deep_[w].spare; l != kNil; l = levels_[l].spareNext) {
+            Level &s = levels_[l];
+            if (stands(s) && s.start < p) {
+                if (p <= s.segmentLast)
+                    cutTail(s.segmentHash, s.segmentLength, s.segmentLast, p, begin);
+                return;
+            }
+            if (knownStands(s) && s.known < p && p <= s.knownLast) {
+                cutTail(s.knownHash, s.knownLength, s.knownLast, p, begin);
+                return;
+            }
         }
     }
     // Group g joins the line or group before it: the words whose stretch ended at its start go on.
@@ -1163,10 +1221,95 @@ private:
         levels_[l].firstInside = inside;
         extend(w);
     }
+    // Whether a spare's bytes stand: a removal that takes one of them begins at their PAT, at one
+    // before them (and takes their PAT), or at one that formed across their end (and takes their
+    // last byte); they hold no other. A level 1 kept for its known bytes has none.
+    bool stands(const Level &level) const { return level.depth > 1 && content(level.start) && content(level.segmentLast); }
+    // Whether the known bytes before a level's PAT stand, for the same reason (a PAT before them
+    // takes their first byte).
+    bool knownStands(const Level &level) const {
+        return level.known != kNoPos && content(level.known) && (level.knownLast < level.known || content(level.knownLast));
+    }
+    // Bytes (their hash, length and last byte) less their last ones from `at` on, which a PAT
+    // that formed across a removal after them took: one or two. Gives false when more.
+    bool cutTail(uint64_t &hash, size_t &length, size_t &last, size_t at, size_t begin) const {
+        int cut = 0;
+        for (size_t x = at; x <= last; x = nextContent(x + 1, last + 1))
+            if (++cut > 2)
+                return false;
+        const auto [h, n] = hashSpan(at, last + 1);
+        hash = mulMod(reduce(__uint128_t(hash) + kHashModulus - h), inversePower(n));
+        length -= n;
+        last = prevContent(at, begin);
+        return true;
+    }
+    // The base's inverse to the power n.
+    static uint64_t inversePower(size_t n) {
+        static const uint64_t inverse = [] {
+            uint64_t r = 1, b = hashBase();
+            for (uint64_t e = kHashModulus - 2; e; e >>= 1, b = mulMod(b, b))
+                if (e & 1)
+                    r = mulMod(r, b);
+            return r;
+        }();
+        uint64_t r = 1;
+        while (n-- > 0)
+            r = mulMod(r, inverse);
+        return r;
+    }
+    // The word's next level from its first spare, without a walk; gives whether it took one.
+    // Spares whose bytes went, or that stand at or after the deepest level's PAT, go; one whose
+    // known bytes stand right before that PAT (all of them, or less the one or two that PAT took)
+    // gives them to it. The first left is taken when its bytes end right before what the deepest
+    // level holds (only removed bytes between), or when they hold the first one or two of them:
+    // the deepest level's PAT formed there across a removal, and the spare takes its bytes less
+    // those.
+    bool takeSpare(uint32_t w) {
+        const uint32_t top = deep_[w].top;
+        const size_t begin = groups_[groupOf(w)].firstOff;
+        uint32_t spare = deep_[w].spare;
+        for (; spare != kNil && !(stands(levels_[spare]) && levels_[spare].start < levels_[top].start); spare = levels_[spare].spareNext) {
+            Level s = levels_[spare];
+            Level &t = levels_[top];
+            if (t.known == kNoPos && knownStands(s) &&
+                (s.start == t.start || (s.known < t.start && t.start <= s.knownLast &&
+                                        cutTail(s.knownHash, s.knownLength, s.knownLast, t.start, begin)))) {
+                t.known = s.known;
+                t.knownHash = s.knownHash;
+                t.knownLength = s.knownLength;
+                t.knownLast = s.knownLast;
+            }
+            freeLevel(spare);
+        }
+        deep_[w].spare = spare;
+        if (spare == kNil)
+            return false;
+        const Level &from = levels_[top];
+        const size_t walkFrom = from.known != kNoPos ? from.known : from.start;
+        const Level s = levels_[spare];
+        uint64_t hash = s.segmentHash;
+        size_t length = s.segmentLength, last = s.segmentLast;
+        if (prevContent(walkFrom, begin) != s.segmentLast &&
+            !(s.start < walkFrom && walkFrom <= s.segmentLast && cutTail(hash, length, last, walkFrom, begin))) {
+            dropSpares(w);
+            return false;
+        }
+        deep_[w].spare = s.spareNext;
+        addLevel(w, spare, s.start, hash, length, last, s.firstInside);
+        if (knownStands(s)) {
+            levels_[spare].known = s.known;
+            levels_[spare].knownHash = s.knownHash;
+            levels_[spare].knownLength = s.knownLength;
+            levels_[spare].knownLast = s.knownLast;
+        }
+        return true;
+    }
     // The word's next level: back from its deepest level's PAT (from what is known before it) to
     // the PAT before it in its stretch (back to its group's first PAT, and to an INSERTED, or any
     // word for a REMOVED). When there is none, the bytes walked become known.
     void extend(uint32_t w) {
+        if (deep_[w].spare != kNil && takeSpare(w))
+            return;
         const uint32_t top = deep_[w].top;
         const Level from = levels_[top];
         const uint8_t kind = words_[w].kind;
@@ -1176,15 +1319,6 @@ private:
         const size_t walkFrom = known ? from.known : from.start;
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
-        if (const uint32_t spare = deep_[w].spare; spare != kNil) {
-            if (content(levels_[spare].start) && prevContent(walkFrom, group.firstOff) == levels_[spare].segmentLast) {
-                deep_[w].spare = levels_[spare].spareNext;
-                addLevel(w, spare, levels_[spare].start, levels_[spare].segmentHash, levels_[spare].segmentLength, levels_[spare].segmentLast,
-                         levels_[spare].firstInside);
-                return;
-            }
-            dropSpares(w);
-        }
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
             walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
@@ -1229,7 +1363,9 @@ private:
         }
         // The words walked over note the word, so that it hears when one goes.
         const size_t limit = pat != kNoPos ? pat : stop != kNoPos ? stop : walked ? size_t(group.firstOff) : kNoPos;
-        uint32_t inside = from.firstInside;
+        // A spare's first word may have gone since: the first one still there after it has its
+        // neighbours of now.
+        uint32_t inside = aliveForward(from.firstInside);
         if (limit != kNoPos)
             for (uint32_t z = words_[inside].prev; z != kNil && words_[z].pos >= limit; z = words_[z].prev) {
                 markFor(z, w);
@@ -1250,6 +1386,7 @@ private:
                 const auto [h, n] = bytesBefore(after);
                 Level &level = levels_[top];
                 level.known = nextContent(after, from.start);
+                level.knownLast = prevContent(from.start, group.firstOff);
                 level.knownHash = h;
                 level.knownLength = n;
             } else if (walked) {
@@ -1258,7 +1395,7 @@ private:
             if (stop == kNoPos) {
                 if (startMarks_.size() <= g)
                     startMarks_.resize(groups_.size());
-                startMarks_[g][sideOf(kind)] = {w, deep_[w].gen};
+                startMarks_[g][sideOf(kind)] = {w};
             }
             return;
         }

@@ -1168,8 +1168,58 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
                        "PATCH 1 REMOVED\r\n");
     if (HasFatalFailure())
         return;
+    // A word whose levels from further PATs came back from before its last PAT went: a REMOVED
+    // inside them that goes later must still take them, so that the text of the fourth call (what
+    // the first line's first message then holds) finds it.
+    {
+        const std::string y(70, 'y');
+        const std::string ends = y + "PATCH 3 " + y + "PATCH 4 REMOVED INSERTED";
+        std::string first = "PATCH 0 A PATCH 1 B REMOVED C " + ends;
+        for (int k = 0; k < 8; ++k)
+            first += " PATCH 8 " + ends;
+        sameInPlaceAsCalls(QByteArray::fromStdString(first + "\r\nPATCH 0 A  C " + y + "PATCH 3 " + y + " INSERTED\r\nPATCH 9 INSERTED\r\nPATCH 6 " + y +
+                                                     "PATCH 3 " + y + " INSERTED\r\nPATCH 7 " + ends +
+                                                     "\r\nPATCH 1 B REMOVED\r\nPATCH 9 REMOVED\r\nPATCH 4 REMOVED\r\n"));
+        if (HasFatalFailure())
+            return;
+    }
+    // Words whose last PAT formed from the last bytes of the ones before it, then went again
+    // before a text took them back.
+    sameInPlaceAsCalls(QByteArray(
+        "PATPAPAPATCH 6 REMOVEDTCH 5 REMOVEDTCH 6 REMOVED INSERTED").repeated(9) +
+        "\r\rPATCH 6 REMOVEDPATCH 5 REMOVED\rPATINSERTED\rPATCPATPAPAPATCH 6 REMOVEDTCH 5 REMOVEDTCH 6 REMOVED INSERTED");
+    if (HasFatalFailure())
+        return;
+    // The bench's shape of a word whose last PAT every call takes, small, and the same with calls
+    // between that take one without a text that reaches back, and with the word's only PAT the one
+    // that goes (its bytes back to the INSERTED before it known).
+    for (const int k : {3, 12, 30})
+        for (const int every : {1, 2, 3})
+            for (const bool onePat : {false, true}) {
+                auto nest = [](int depth) {
+                    std::string out;
+                    for (int i = 1; i < depth; ++i)
+                        out += "PA";
+                    out += "PATCH " + std::to_string(depth) + " REMOVED";
+                    for (int i = depth - 1; i >= 1; --i)
+                        out += "TCH " + std::to_string(i) + " REMOVED";
+                    return out + " INSERTED";
+                };
+                const std::string y64(64, 'y');
+                std::string text = (onePat ? "PATCH 0 INSERTED " : "PATCH 0 ") + std::string(300, 'y') + nest(k);
+                for (int c = 0; c < 8; ++c)
+                    text += (onePat ? " " : " PATCH 0 ") + y64 + nest(k);
+                text += "\r\n";
+                for (int c = k; c >= 1; --c)
+                    text += (c % every ? "PATCH " + std::to_string(2000 + c) + " INSERTED" : "PATCH " + std::to_string(1000 + c) + ' ' + y64 + nest(k - c + 1)) +
+                            "\r\nPATCH " + std::to_string(k - c + 1) + " REMOVED\r\n";
+                SCOPED_TRACE(std::to_string(k) + " " + std::to_string(every) + (onePat ? " one PAT" : ""));
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
     // The bench's shapes of such texts, small.
-    for (const char *shape : {"farpats", "farpair", "manypats", "middlepats", "innerpats", "shiftingpats", "deeppats"})
+    for (const char *shape : {"farpats", "farpair", "manypats", "middlepats", "innerpats", "shiftingpats", "deeppats", "lostlastpat"})
         for (const qint64 size : {300, 3000, 20'000}) {
             SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
             sameInPlaceAsCalls(loggen::CleanShape(QLatin1String(shape), size));
@@ -1193,6 +1243,55 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
             }
             if (rng() % 12 == 0)
                 text += "\r\nPAGE 012";
+            text += "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+    // Words that lose their last PAT while texts of two to seven PATs reach back over them: a
+    // REMOVED message before an INSERTED, alone or nested in pieces that make a new PAT, or a
+    // REMOVED word, where the one taken stood ("PA" + message + "T"), after long spans; lines of
+    // those messages to take them; and nine copies of a line's ending on the first line, so that
+    // the texts ending the same way are looked up level by level. Each word leaves the split with
+    // its levels kept and comes back, also after its PATs further back went or its group joined.
+    const std::string y70(70, 'y');
+    const std::vector<std::string> lostPats = {"PATCH 1 ", "PATCH 2 ", "PATCH 1 " + y70, "PATCH 2 " + y70, "PATCH 1 " + y70 + y70, "PAT"};
+    const std::vector<std::string> lostPieces = {"",
+                                                 "PATCH 5 REMOVED ",
+                                                 "PATCH 6 REMOVED ",
+                                                 "PAPATCH 5 REMOVEDTCH 6 REMOVED ",
+                                                 "PAPAPATCH 6 REMOVEDTCH 5 REMOVEDTCH 6 REMOVED ",
+                                                 "PAPATCH 5 REMOVEDT ",
+                                                 "REPATCH 6 REMOVEDMOVED ",
+                                                 "PATCH 5 REMOVED PATCH 6 REMOVED "};
+    const std::vector<std::string> lostEnds = {"INSERTED", "INSERTED ", "REMOVED", "INSERTED X "};
+    std::mt19937 lost(20061218);
+    auto draw = [&](const std::vector<std::string> &v) { return v[lost() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(2500, 250); ++round) {
+        auto message = [&] {
+            std::string m = lost() % 3 ? "" : "A ";
+            for (int p = 0, pats = 1 + int(lost() % 7); p < pats; ++p)
+                m += draw(lostPats);
+            return m + draw(lostPieces) + draw(lostPieces) + draw(lostEnds);
+        };
+        std::string ending = draw(lostPats);
+        for (int p = 0, pats = int(lost() % 3); p < pats; ++p)
+            ending += draw(lostPats);
+        ending += draw(lostPieces) + draw(lostEnds);
+        std::string text;
+        for (int k = 0; k < 9; ++k)
+            text += "PATCH 0 " + y70 + ending + ' ';
+        text += "\r\n";
+        for (int l = 0, lines = 1 + int(lost() % 16); l < lines; ++l) {
+            const int kind = int(lost() % 4);
+            if (kind == 0)
+                text += lost() % 2 ? "PATCH 5 REMOVED" : "PATCH 6 REMOVED";
+            else if (kind == 1)
+                text += "PATCH 7 " + y70 + ending;
+            else
+                for (int k = 0, messages = 1 + int(lost() % 3); k < messages; ++k)
+                    text += message();
             text += "\r\n";
         }
         sameInPlaceAsCalls(QByteArray::fromStdString(text));
