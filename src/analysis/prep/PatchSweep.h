@@ -256,6 +256,15 @@ private:
             int pats = 0, words = 0, wordsAfterPat = 0;
             size_t pat = 0, word = 0;
             int kind = 0;
+            // Most lines with words begin with a PAT and one word after it (and hold nothing else).
+            if (tokens[i].kind == 0 && i + 1 < tokenCount && (tokens[i + 1].kind == 1 || tokens[i + 1].kind == 2) &&
+                tokens[i + 1].at < lineEnd) {
+                pats = words = wordsAfterPat = 1;
+                pat = at;
+                word = tokens[i + 1].at;
+                kind = tokens[i + 1].kind;
+                j = i + 2;
+            }
             for (; j < tokenCount && tokens[j].at < lineEnd; ++j) {
                 if (tokens[j].kind == 3) {
                     if (pages_.empty() || pages_.back() != lineStart())
