@@ -519,6 +519,8 @@ private:
     // Most pieces end and begin with bytes that no start ends with and no end begins with: those
     // are passed over here.
     void lookAtPieces(View prefix, View suffix) {
+        if (prefix.empty() && suffix.empty())
+            return;  // a line of a message alone
         const WordEnds &e = wordEnds();
         for (const View piece : {prefix, suffix})
             if (!piece.empty()) {
