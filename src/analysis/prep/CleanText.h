@@ -48,7 +48,13 @@ inline View mid(View s, size_t start1, size_t length) {
 
 // "Reads as a number": the general number syntax with blanks around it, so "  7" is one, while
 // "1D2", "1,2", "&H1" or a TAB (which the runtime's IsNumeric takes) are not.
-inline bool isNumeric(View s) { return vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
+inline bool isNumeric(View s) {
+    // Digits alone read as a number: most texts asked about are such, and need no conversion.
+    bool digits = !s.empty();
+    for (const char c : s)
+        digits = digits && c >= '0' && c <= '9';
+    return digits || vb::IsDecimalNumber(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size()))));
+}
 inline double val(View s) { return vb::Val(vb::FromAnsi(QByteArrayView(s.data(), qsizetype(s.size())))); }
 
 [[noreturn]] inline void raisePastEnd() { throw platform::VbError(platform::vberr::kInputPastEndOfFile); }

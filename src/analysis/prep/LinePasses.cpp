@@ -59,24 +59,18 @@ bool isMessageLine(View line) {
 // BUG message: "BUG1234 0000ABCD 0000EF01 TN 004 0 00 01" keeps "TN 004 0 00 01". The first word
 // goes, then (while any "+", "#" or ":" is left) one character at a time from the front, then
 // every word that has at least the width of the first remaining one (the hexadecimal words).
-// Empty: nullopt.
-std::optional<std::string> reduceBugLine(View line) {
+// What is kept is the end of the line; empty when nothing is left.
+View reduceBugLine(View line) {
     View s = line;
     if (const size_t blank = s.find(' '); blank != View::npos)
         s = s.substr(blank + 1);
-    // One character at a time while any of them is left: the walk stops once it is past the last
-    // one, so that is found once rather than searched for after every step.
-    if (const size_t last = s.find_last_of("+#:"); last != View::npos) {
-        size_t at = 0;
-        while (at <= last) {
-            while (s[at] == ' ')  // ends at the latest at the character at `last`
-                ++at;
-            ++at;
-            while (at < s.size() && s[at] == ' ')
-                ++at;
+    // Each step drops the blanks before a character, the character and the blanks after it, so
+    // the steps end right after the last "+", "#" or ":", blanks dropped.
+    for (size_t k = s.size(); k-- > 0;)
+        if (s[k] == '+' || s[k] == '#' || s[k] == ':') {
+            s = s.substr(k + 1);
+            break;
         }
-        s = s.substr(at);
-    }
     s = ltrim(s);
     const size_t blank = s.find(' ');
     if (blank != View::npos) {
@@ -88,9 +82,7 @@ std::optional<std::string> reduceBugLine(View line) {
             s = t.substr(width + 1);
         }
     }
-    if (s.empty())
-        return std::nullopt;
-    return std::string(s);
+    return s;
 }
 
 bool isBugLine(View line) {
@@ -358,10 +350,10 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         std::optional<std::string> changed;
         View lead = ltrim(line);
         if (startsWith(lead, "BUG") && isBugLine(line)) {
-            changed = reduceBugLine(line);
-            if (!changed)
+            // What is kept is the line's end, where the line is: it stays until the line is written.
+            line = reduceBugLine(line);
+            if (line.empty())
                 return;
-            line = *changed;
             lead = ltrim(line);
         }
         if (lead.empty() || startsWith(lead, "IDLE_SET_DISPLAY"))

@@ -2203,10 +2203,7 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
         found.swap(*words);
     else
         FindPatchWords(text.source(), 0, text.source().size(), found);
-    bool any = false;
-    for (const PatchWord &w : found)
-        any |= w.kind == 1 || w.kind == 2;
-    if (!any)
+    if (std::none_of(found.begin(), found.end(), [](const PatchWord &w) { return w.kind == 1 || w.kind == 2; }))
         return;
     // The new text is written over the old one; it can outgrow it only by the last line's end.
     text.reserve(2);

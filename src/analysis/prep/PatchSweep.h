@@ -97,7 +97,7 @@ public:
 
     // `words`, when given, are the places of the words in the whole text (FindPatchWords).
     explicit PatchSweep(const Layout &layout, const std::vector<PatchWord> *words = nullptr)
-        : layout_(layout), b_(layout.source().data()), words_(words) {}
+        : layout_(layout), b_(layout.source().data()), size_(layout.source().size()), words_(words) {}
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
     bool plan() {
@@ -150,7 +150,7 @@ public:
             }
             // The line's own text: all of it, or for a message line the rest of the first line.
             const bool message = m < count_ && messages_[m].line == line;
-            const Id end = carriedEnd != kNone ? carriedEnd : layout_.endOf(line);
+            const Id end = carriedEnd != kNone ? carriedEnd : crFrom(line, size);
             carriedEnd = kNone;
             sink.line(line);
             if (!message)
@@ -161,14 +161,14 @@ public:
                 ++m;
             // The rests of the message lines right after it, while each gives its message away
             // before the one before it. Each is read before anything is written over it.
-            Id next = layout_.nextAfterEnd(end);
+            Id next = lineAfter(end);
             const size_t run = m;
             Id restEnd = kNone;
             for (; m < count_ && messages_[m].line == next &&
                    (m == run || messages_[m - 1].call() > messages_[m].call());
                  ++m) {
                 restEnd = crFrom(messages_[m].stop(), size);  // the line's first CR: its message holds none
-                next = layout_.nextAfterEnd(restEnd);
+                next = lineAfter(restEnd);
                 addRest(sink, messages_[m], restEnd);
             }
             sink.end();
@@ -219,27 +219,53 @@ private:
         std::vector<PatchWord> found;
         if (!words_)
             FindPatchWords(s, 0, s.size(), found);
-        const std::vector<PatchWord> &tokens = words_ ? *words_ : found;
+        const std::vector<PatchWord> &all = words_ ? *words_ : found;
+        const PatchWord *const tokens = all.data();
+        const size_t tokenCount = all.size();
         // Every message takes two places of words or more.
-        messages_ = ZeroedArray<Message>(tokens.size() / 2);
+        messages_ = ZeroedArray<Message>(tokenCount / 2);
+        Message *const messages = &messages_[0];
+        size_t count = 0;
         const Id first = layout_.first();
         Id afterLast = kNone;  // the line after the last message line
-        for (size_t i = 0; i < tokens.size();) {
-            // Where the line starts is looked for only when it holds a message or a PAGE; most
-            // messages stand at or near the start of the line after the last one.
+        for (size_t i = 0; i < tokenCount;) {
+            // Most messages stand in the line after the last one: its end, when it is at or after
+            // the word, is the word's line end too, and the line is known. Else the line's start is
+            // looked for only when it holds a message or a PAGE, and the line after the last message
+            // line is of no more use (every word to come lies past its end).
             const size_t at = tokens[i].at;
-            const size_t lineEnd = crFrom(at, s.size());
+            size_t lineEnd;
             Id line = kNone;
+            if (afterLast != kNone && afterLast <= at) {
+                lineEnd = crFrom(afterLast, s.size());
+                if (lineEnd >= at) {
+                    line = afterLast;
+                } else {
+                    afterLast = kNone;
+                    lineEnd = crFrom(at, s.size());
+                }
+            } else {
+                lineEnd = crFrom(at, s.size());
+            }
             auto lineStart = [&] {
                 if (line == kNone)
-                    line = afterLast != kNone && afterLast <= at && crFrom(afterLast, at) == at ? afterLast : layout_.lineAt(at);
+                    line = layout_.lineAt(at);
                 return line;
             };
             size_t j = i;
             int pats = 0, words = 0, wordsAfterPat = 0;
             size_t pat = 0, word = 0;
             int kind = 0;
-            for (; j < tokens.size() && tokens[j].at < lineEnd; ++j) {
+            // Most lines with words begin with a PAT and one word after it (and hold nothing else).
+            if (tokens[i].kind == 0 && i + 1 < tokenCount && (tokens[i + 1].kind == 1 || tokens[i + 1].kind == 2) &&
+                tokens[i + 1].at < lineEnd) {
+                pats = words = wordsAfterPat = 1;
+                pat = at;
+                word = tokens[i + 1].at;
+                kind = tokens[i + 1].kind;
+                j = i + 2;
+            }
+            for (; j < tokenCount && tokens[j].at < lineEnd; ++j) {
                 if (tokens[j].kind == 3) {
                     if (pages_.empty() || pages_.back() != lineStart())
                         pages_.push_back(lineStart());
@@ -261,7 +287,7 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
-            messages_[count_++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
+            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
             lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
@@ -269,9 +295,25 @@ private:
                 if (before != kNone)
                     lookAtLeft(View(b_ + before, layout_.endOf(before) - before));
             }
-            afterLast = layout_.nextAfterEnd(lineEnd);
+            afterLast = lineAfter(lineEnd);
         }
+        count_ = count;
         return true;
+    }
+
+    // The line after the one that ends at `end` (a CR, or the text's end), page headers passed
+    // over; kNone at the end. A page header begins with "PAGE" or a blank: the line after any
+    // other is found here, without a call.
+    Id lineAfter(size_t end) const {
+        if (end >= size_)
+            return kNone;
+        const size_t next = end + 1 + (end + 1 < size_ && b_[end + 1] == '\n' ? 1 : 0);
+        if (next >= size_)
+            return kNone;
+        const char *p = b_ + next;
+        if (*p == ' ' || (*p == 'P' && size_ - next >= 4 && p[1] == 'A' && p[2] == 'G' && p[3] == 'E'))
+            return layout_.nextAfterEnd(end);
+        return next;
     }
 
     // The first CR in [from, to), or `to`: sixteen bytes at a time where the processor allows.
@@ -477,6 +519,8 @@ private:
     // Most pieces end and begin with bytes that no start ends with and no end begins with: those
     // are passed over here.
     void lookAtPieces(View prefix, View suffix) {
+        if (prefix.empty() && suffix.empty())
+            return;  // a line of a message alone
         const WordEnds &e = wordEnds();
         for (const View piece : {prefix, suffix})
             if (!piece.empty()) {
@@ -489,6 +533,7 @@ private:
 
     const Layout &layout_;
     const char *b_;
+    size_t size_;  // of the text
     const std::vector<PatchWord> *words_;
     ZeroedArray<Message> messages_;  // as many as there are INSERTED and REMOVED words
     size_t count_ = 0;

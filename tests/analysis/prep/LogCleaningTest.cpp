@@ -1143,6 +1143,34 @@ TEST(LogCleaningPatches, spansTakenAtTheBuildEqualRepeatedCalls) {
     }
 }
 
+// The direct walk finds the line after a message line without asking the lines for it unless
+// that line may be a page header (it begins with "PAGE" or a blank), and reads a message line's
+// start and end in one look when it stands right after the last one. Each row (but the last, left
+// to the general walk) is worked out by the direct walk and must leave what the calls leave.
+TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
+    const struct {
+        const char *name;
+        QByteArray text;
+    } rows[] = {
+        {"a page header after a message line", "A\r\nPATCH 1 INSERTED X\r\nPAGE 012\r\nPATCH 2 INSERTED Y\r\nB\r\n"},
+        {"a page header after blanks", "A\r\nPATCH 1 REMOVED X\r\n   PAGE 012\r\nPATCH 2 REMOVED Y\r\nB\r\n"},
+        {"page headers one after the other", "A\r\nPATCH 1 INSERTED\r\nPAGE 012\r\n PAGE 013\r\nPATCH 2 INSERTED\r\n"},
+        {"lines that begin with P or a blank but are no headers",
+         "A\r\nPATCH 1 INSERTED\r\nPAGES 12\r\nPATCH 2 INSERTED\r\n  ROW PAGE 012\r\nPATCH 3 INSERTED\r\nPAGE\r\nPATCH 4 INSERTED\r\n"},
+        {"a plain line between message lines", "A\r\nPATCH 1 INSERTED X\r\nROW 1\r\nY PATCH 2 INSERTED\r\nPATCH 3 INSERTED\r\n"},
+        {"a plain line then a header then a message", "A\r\nPATCH 1 INSERTED\r\nROW\r\nPAGE 012\r\nPATCH 2 INSERTED\r\n"},
+        {"a line of words without a PAT between", "PATCH 1 INSERTED\r\nDISK INSERTED REMOVED\r\nPATCH 2 REMOVED\r\n"},
+        {"line ends of a CR alone", "A\rPATCH 1 INSERTED X\rPAGE 012\rPATCH 2 INSERTED Y\rPATCH 1 INSERTED\r"},
+        {"the last line a message without its end", "A\r\nPATCH 1 INSERTED\r\nPAGE 012\r\nPATCH 1 INSERTED"},
+        {"a message line ending the text after a header", "PATCH 2 REMOVED\r\nPAGE 012\r\n"},
+        {"a PAT and its word, then a further PAT (for the general walk)", "A\r\nPATCH 1 INSERTED PAT\r\nPATCH 2 INSERTED\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(row.text);
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
