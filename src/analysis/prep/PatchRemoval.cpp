@@ -1562,7 +1562,7 @@ private:
                 }
                 // An INSERTED message of one PAT and no other word right after the same bytes, when
                 // the record before already is such a copy: that record takes it in (see runs_).
-                if (kind == kIns && lastWordEntry + 2 == f && found[f - 1].kind == 0) {
+                if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && found[f - 1].kind == 0) {
                     Word &before = words_.back();
                     const size_t pat = found[f - 1].at, length = found[f].at + 8 - pat;
                     const bool same = before.kind == kIns && pat == size_t(before.last) + 1 && pat - line >= length &&
