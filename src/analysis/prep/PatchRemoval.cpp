@@ -1274,10 +1274,7 @@ private:
             if (t.known == kNoPos && knownStands(s) &&
                 (s.start == t.start || (s.known < t.start && t.start <= s.knownLast &&
                                         cutTail(s.knownHash, s.knownLength, s.knownLast, t.start, begin)))) {
-                t.known = s.known;
-                t.knownHash = s.knownHash;
-                t.knownLength = s.knownLength;
-                t.knownLast = s.knownLast;
+                takeKnown(t, s);
             }
             freeLevel(spare);
         }
@@ -1296,13 +1293,16 @@ private:
         }
         deep_[w].spare = s.spareNext;
         addLevel(w, spare, s.start, hash, length, last, s.firstInside);
-        if (knownStands(s)) {
-            levels_[spare].known = s.known;
-            levels_[spare].knownHash = s.knownHash;
-            levels_[spare].knownLength = s.knownLength;
-            levels_[spare].knownLast = s.knownLast;
-        }
+        if (knownStands(s))
+            takeKnown(levels_[spare], s);
         return true;
+    }
+    // The known bytes before a level's PAT, from another level of the word.
+    static void takeKnown(Level &to, const Level &from) {
+        to.known = from.known;
+        to.knownHash = from.knownHash;
+        to.knownLength = from.knownLength;
+        to.knownLast = from.knownLast;
     }
     // The word's next level: back from its deepest level's PAT (from what is known before it) to
     // the PAT before it in its stretch (back to its group's first PAT, and to an INSERTED, or any
