@@ -128,7 +128,8 @@ TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
     dialog.setObjectName(QStringLiteral("placedHigh"));
     dialog.resize(400, 300);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry().top() < dialog.geometry().top(); }, 5000));
+    // Long for a loaded machine (the suite's other windows beside it); it ends once the window is framed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry().top() < dialog.geometry().top(); }, 20000));
     const QRect area = dialog.screen()->availableGeometry();
     // The window's inside at the area's top: its title bar above the screen.
     dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
