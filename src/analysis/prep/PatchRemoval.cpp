@@ -186,7 +186,9 @@ namespace {
 // two PATs it spans, and for a text that reaches further back through the words' spans from
 // further PATs, made as lookups need them (below). A word or a PAT that forms
 // where two pieces meet is found where they meet, and the words whose spans reached over the gap
-// take them again.
+// take them again. The second span is only looked up for a text of two PATs or more, and then
+// only among the words whose first span is the text's part from its last PAT: it is made when
+// such a lookup comes (see freshen), not each time the word's bytes change.
 
 constexpr uint32_t kNil = ~uint32_t(0);
 constexpr size_t kNoPos = ~size_t(0);
@@ -249,10 +251,14 @@ struct WordOf {
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
-    uint8_t kind : 7 = 0;
+    uint8_t kind : 6 = 0;
     bool run : 1 = false;  // it stands for copies of its message side by side before it too (see Removal::runs_)
+    // Its longer span is not known: it waits, through chainPrev[1]/chainNext[1], in the index's list
+    // of such words with its shorter span (see Removal::freshen); start[1], hash[1] and length[1] are
+    // then not read.
+    bool stale : 1 = false;
     bool alive = true;
-    bool indexed[2] = {false, false};
+    bool indexed[2] = {false, false};  // in its chain of each span (the longer: or in the stale list)
 };
 
 template <typename Place>
@@ -275,6 +281,8 @@ struct Text {
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
+    uint64_t lastHash = 0;  // its part from its last PAT
+    size_t lastLength = 0;
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
@@ -529,16 +537,28 @@ private:
     }
 
     // --- The index: the words by the hash of each of their two spans ---
+    //
+    // Three kinds of list (`which`): the words by their shorter span (0), by their longer span (1),
+    // and the words whose longer span is stale, by their shorter span (kStale). A word is in a list
+    // of each of its spans at most: the last two share its links of the longer span.
 
+    static constexpr int kStale = 2;
     static uint64_t keyOf(uint8_t kind, int which, uint64_t hash, size_t length) {
         uint64_t k = (hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind) << 60)) * 0xD6E8FEB86659FD93ULL;
         k ^= k >> 29;
-        return (k & ~(uint64_t(1) << 32)) | (uint64_t(which) << 32);
+        return (k & ~(uint64_t(3) << 32)) | (uint64_t(which) << 32);
     }
-    // A slot of the table: the upper half of the key (its lowest bit the span, never 0 with the
-    // bit above it set) and the first word of its chain. Keys with the same upper half share a
-    // chain; a lookup looks at each word's own hash.
-    static uint32_t tagOf(uint64_t key) { return uint32_t(key >> 32) | 2; }
+    // The key of the word's list of that kind.
+    static uint64_t keyOf(const Word &word, int which) {
+        const int span = which == kStale ? 0 : which;
+        return keyOf(word.kind, which, word.hash[span], word.length[span]);
+    }
+    // The list the word's links of a span hold it in.
+    static int listOf(const Word &word, int span) { return span == 1 && word.stale ? kStale : span; }
+    // A slot of the table: the upper half of the key (its lowest two bits the list, never 0 with
+    // the bit above them set) and the first word of its chain. Keys with the same upper half share
+    // a chain; a lookup looks at each word's own hash.
+    static uint32_t tagOf(uint64_t key) { return uint32_t(key >> 32) | 4; }
     // The table is filled to three quarters at most: the keys are spread by a hash with a base
     // drawn for the process, so the runs of full slots stay short, and a lookup's slots mostly
     // share its first cache line.
@@ -569,169 +589,192 @@ private:
         for (const auto &slot : old) {
             if (slot.first == 0 || slot.second == kNil)
                 continue;
-            const Word &word = words_[slot.second];
-            const int which = int(slot.first & 1);
-            size_t i = keyOf(word.kind, which, word.hash[which], word.length[which]) & mask;
+            size_t i = keyOf(words_[slot.second], int(slot.first & 3)) & mask;
             while (table_[i].first != 0)
                 i = (i + 1) & mask;
             table_[i] = slot;
             ++used_;
         }
     }
-    // Fetches the slots of the word's spans, ahead of a lookup.
+    // Fetches the slots of the word's lists, ahead of a lookup.
     void prefetchSlots(const Word &word) const {
         const size_t mask = table_.size() - 1;
-        for (int which = 0; which < 2; ++which)
-            if (word.indexed[which])
-                __builtin_prefetch(&table_[keyOf(word.kind, which, word.hash[which], word.length[which]) & mask]);
+        for (int span = 0; span < 2; ++span)
+            if (word.indexed[span])
+                __builtin_prefetch(&table_[keyOf(word, listOf(word, span)) & mask]);
     }
+    // The word first in its list of that kind (kStale: the one of its longer span's links).
     void index(uint32_t w, int which) {
         Word &word = words_[w];
-        const size_t s = slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), true);
+        const int span = which == kStale ? 1 : which;
+        const size_t s = slotOf(keyOf(word, which), true);
         const uint32_t head = table_[s].second;
-        word.chainPrev[which] = kNil;
-        word.chainNext[which] = head;
+        word.chainPrev[span] = kNil;
+        word.chainNext[span] = head;
         if (head != kNil)
-            words_[head].chainPrev[which] = w;
+            words_[head].chainPrev[span] = w;
         table_[s].second = w;
-        word.indexed[which] = true;
+        word.indexed[span] = true;
+        if (span == 1)
+            word.stale = which == kStale;
     }
-    void unindex(uint32_t w, int which) {
-        if (which == 0)
+    // The word out of the list its links of that span hold it in.
+    void unindex(uint32_t w, int span) {
+        if (span == 0)
             drop(w);  // its spans from further PATs extend the one that changed
         Word &word = words_[w];
-        if (!word.indexed[which])
+        if (!word.indexed[span])
             return;
-        word.indexed[which] = false;
-        if (word.chainNext[which] != kNil)
-            words_[word.chainNext[which]].chainPrev[which] = word.chainPrev[which];
-        if (word.chainPrev[which] != kNil)
-            words_[word.chainPrev[which]].chainNext[which] = word.chainNext[which];
+        word.indexed[span] = false;
+        if (word.chainNext[span] != kNil)
+            words_[word.chainNext[span]].chainPrev[span] = word.chainPrev[span];
+        if (word.chainPrev[span] != kNil)
+            words_[word.chainPrev[span]].chainNext[span] = word.chainNext[span];
         else
-            table_[slotOf(keyOf(word.kind, which, word.hash[which], word.length[which]), false)].second = word.chainNext[which];
+            table_[slotOf(keyOf(word, listOf(word, span)), false)].second = word.chainNext[span];
+        if (span == 1)
+            word.stale = false;
     }
 
-    // The last two PATs before the word in its stretch (back to the word of its kind before it,
-    // or any word before a REMOVED) and the hashes of the text from each to its end.
-    // `indexNow` false: the spans are only noted, for the build to index them all at once.
-    void refresh(uint32_t w, bool indexNow = true) {
-        Word &word = words_[w];
-        const Group &group = groups_[groupOf(w)];
-        const size_t begin = group.firstOff;
-        size_t start[2] = {kNoPos, kNoPos};
-        // No PAT stands before the group's first.
-        if (group.firstPat != kNoPos && group.firstPat < word.pos) {
-            uint64_t window = 0;
-            size_t count = 0;
-            size_t before = 0;  // bytes looked at before the last PAT
-            for (size_t x = word.pos;;) {
-                const size_t y = prevContent(x, begin);
-                if (y == kNoPos)
-                    break;
-                // The window holds the last eight bytes met, the one at y in its top byte: a word
-                // can begin at y only when that byte is the word's first.
-                const char c = b_[y];
-                window = (window >> 8) | (uint64_t(static_cast<unsigned char>(c)) << 56);
-                ++count;
-                if ((c == 'I' && count >= 8 && window == kInsertedBits) ||
-                    (c == 'R' && word.kind == kRem && count >= 7 && (window >> 8) == kRemovedBits))
-                    break;
-                if (start[0] != kNoPos && ++before == kContext) {
-                    start[1] = y;
-                    break;
-                }
-                if (c == 'P' && count >= 3 && (window >> 40) == kPatBits) {
-                    if (start[0] == kNoPos) {
-                        start[0] = y;
-                    } else {
-                        start[1] = y;
-                        break;
-                    }
-                }
-                // No PAT stands before the group's first; the bytes before the last PAT are still
-                // counted, so that the span from them is the same whatever the group holds further
-                // back.
-                if (start[0] == kNoPos && y <= group.firstPat)
-                    break;
-                // A run of plain bytes before y (none the first byte of a word) only counts: it
-                // is passed over at once, up to where one of the tests above could hold.
-                x = y;
-                if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
-                    continue;
-                const size_t floor = start[0] == kNoPos && group.firstPat != kNoPos ? std::max(begin, group.firstPat + 1) : begin;
-                const size_t limit = start[0] != kNoPos ? std::max(floor, y - std::min(y, kContext - 1 - before)) : floor;
-                size_t z = y;
-                while (z >= limit + 8 && allPlain(load8(b_ + z - 8)))
-                    z -= 8;
-                while (z > limit && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
-                    --z;
-                // The window then holds the run's first eight bytes, read at once when it has them.
-                if (y - z >= 8) {
-                    uint64_t bytes = 0;
-                    std::memcpy(&bytes, b_ + z, 8);
-                    window = __builtin_bswap64(bytes);
-                } else {
-                    for (size_t i = y; i-- > z;)
-                        window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[i])) << 56);
-                }
-                count += y - z;
-                if (start[0] != kNoPos)
-                    before += y - z;
-                x = z;
+    // What ended a walk back over a stretch: a PAT, the word that ends the stretch, the last byte
+    // it was to count, a byte at or before its floor, or its group's start.
+    enum class WalkEnd { Pat, Stop, Counted, Floor, Begin };
+    static constexpr size_t kNoCount = ~size_t(0);
+
+    // Walks back from x over the text's bytes of a stretch of a word of that kind (its group's
+    // first byte `begin`) to the first of: a PAT, an INSERTED (or any word, for a REMOVED), the
+    // `count`-th byte met, a byte at or before `floor` (kNoPos: none); gives where it ended, and
+    // that byte (kNoPos at the floor or the group's start). `window` holds what is known of the
+    // eight bytes from x on (`known` of them), the first in its top byte.
+    size_t walkBack(size_t x, size_t begin, uint8_t kind, size_t floor, size_t count, uint64_t window, size_t known,
+                    WalkEnd &end) const {
+        const size_t plainFloor = floor != kNoPos ? std::max(begin, floor + 1) : begin;
+        for (size_t met = 0;;) {
+            const size_t y = prevContent(x, begin);
+            if (y == kNoPos) {
+                end = WalkEnd::Begin;
+                return kNoPos;
             }
+            // The window holds the last eight bytes met, the one at y in its top byte: a word can
+            // begin at y only when that byte is the word's first.
+            const char c = b_[y];
+            window = (window >> 8) | (uint64_t(static_cast<unsigned char>(c)) << 56);
+            ++known;
+            if ((c == 'I' && known >= 8 && window == kInsertedBits) ||
+                (c == 'R' && kind == kRem && known >= 7 && (window >> 8) == kRemovedBits)) {
+                end = WalkEnd::Stop;
+                return y;
+            }
+            if (++met == count) {
+                end = WalkEnd::Counted;
+                return y;
+            }
+            if (c == 'P' && known >= 3 && (window >> 40) == kPatBits) {
+                end = WalkEnd::Pat;
+                return y;
+            }
+            if (floor != kNoPos && y <= floor) {
+                end = WalkEnd::Floor;
+                return kNoPos;
+            }
+            // A run of plain bytes before y (none the first byte of a word) only counts: it is
+            // passed over at once, up to where one of the tests above could hold.
+            x = y;
+            if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
+                continue;
+            const size_t limit = std::max(plainFloor, y - std::min(y, count - 1 - met));
+            size_t z = y;
+            while (z >= limit + 8 && allPlain(load8(b_ + z - 8)))
+                z -= 8;
+            while (z > limit && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
+                --z;
+            // The window then holds the run's first eight bytes, read at once when it has them.
+            if (y - z >= 8) {
+                uint64_t bytes = 0;
+                std::memcpy(&bytes, b_ + z, 8);
+                window = __builtin_bswap64(bytes);
+            } else {
+                for (size_t i = y; i-- > z;)
+                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[i])) << 56);
+            }
+            known += y - z;
+            met += y - z;
+            x = z;
+        }
+    }
+
+    // The word's last PAT in its stretch (back to the word of its kind before it, or any word
+    // before a REMOVED; no PAT stands before its group's first) and the hash of the text from
+    // there to its end. Its longer span goes stale (see freshen).
+    // `indexNow` false: the span is only noted, for the build to index them all at once.
+    void refresh(uint32_t w, bool indexNow = true) {
+        const Word &word = words_[w];
+        const Group &group = groups_[groupOf(w)];
+        size_t start = kNoPos;
+        if (group.firstPat != kNoPos && group.firstPat < word.pos) {
+            WalkEnd end;
+            const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
+            if (end == WalkEnd::Pat)
+                start = y;
         }
         setSpans(w, start, indexNow);
     }
-    // The word's spans from the given starts (kNoPos: none), hashed, and the index touched only
-    // where a span changed.
-    void setSpans(uint32_t w, const size_t (&start)[2], bool indexNow) {
+    // The word's shorter span from `start` (kNoPos: none), hashed, and the index touched only
+    // where it changed; its longer span goes stale (none with the shorter). A stale word waits in
+    // the list of its shorter span, so it moves with it.
+    void setSpans(uint32_t w, size_t start, bool indexNow) {
+        const bool has = start != kNoPos;
+        const auto [hash, length] = has ? hashSpan(start, size_t(words_[w].last) + 1) : std::pair<uint64_t, size_t>{0, 0};
         Word &word = words_[w];
-        uint64_t hash[2] = {0, 0};
-        size_t length[2] = {0, 0};
-        if (start[0] != kNoPos) {
-            // One walk hashes both spans, each byte once: the longer one's part before the last
-            // PAT, then the shorter one; each run of the text's bytes eight at a time.
-            const bool two = start[1] != kNoPos;
-            uint64_t h0 = 0, h1 = 0;
-            size_t n0 = 0, n1 = 0;
-            for (size_t x = two ? start[1] : start[0]; x <= word.last;) {
-                if (!content(x)) {
-                    x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
-                    continue;
-                }
-                const bool shorter = x >= start[0];
-                const size_t limit = shorter ? word.last + 1 : start[0];
-                const size_t y = contentEnd(x, limit);
-                const auto *run = reinterpret_cast<const unsigned char *>(b_ + x);
-                if (shorter) {
-                    h0 = hashRun(h0, run, y - x, powers_);
-                    n0 += y - x;
-                } else {
-                    h1 = hashRun(h1, run, y - x, powers_);
-                    n1 += y - x;
-                }
-                x = y;
-            }
-            hash[0] = h0;
-            length[0] = n0;
-            if (two) {
-                // The longer span: its part before the last PAT, then the shorter span.
-                hash[1] = reduce(__uint128_t(h1) * powerOf(n0) + h0);
-                length[1] = n1 + n0;
-            }
+        const bool same = word.indexed[0] == has && (!has || (word.hash[0] == hash && word.length[0] == length));
+        if (!same || !word.stale)
+            unindex(w, 1);
+        word.start[1] = kNoPos;
+        word.start[0] = start;
+        if (!same) {
+            unindex(w, 0);
+            word.hash[0] = hash;
+            word.length[0] = length;
+            if (has && indexNow)
+                index(w, 0);
         }
-        for (int which = 0; which < 2; ++which) {
-            const bool indexed = start[which] != kNoPos;
-            if (word.indexed[which] == indexed && (!indexed || (word.hash[which] == hash[which] && word.length[which] == length[which]))) {
-                word.start[which] = start[which];
-                continue;
-            }
-            unindex(w, which);
-            words_[w].start[which] = start[which];
-            words_[w].hash[which] = hash[which];
-            words_[w].length[which] = length[which];
-            if (indexed && indexNow)
-                index(w, which);
+        if (has && !word.indexed[1]) {
+            if (indexNow)
+                index(w, kStale);
+            else
+                word.stale = true;  // the build indexes it
+        }
+    }
+    // The word's longer span made known: from the PAT before its last one, or from kContext bytes
+    // before its last PAT when that one is further; none when the walk back meets the word that
+    // ends its stretch or its group's start first.
+    void freshen(uint32_t w) {
+        unindex(w, 1);
+        Word &word = words_[w];
+        const size_t last = word.start[0];
+        WalkEnd end;
+        const size_t y = walkBack(last, groups_[groupOf(w)].firstOff, word.kind, kNoPos, kContext, kPatBits << 40, 3, end);
+        if (end != WalkEnd::Pat && end != WalkEnd::Counted) {
+            word.start[1] = kNoPos;
+            return;
+        }
+        const auto [h, n] = hashSpan(y, last);
+        word.start[1] = y;
+        word.hash[1] = reduce(__uint128_t(h) * powerOf(word.length[0]) + word.hash[0]);
+        word.length[1] = n + word.length[0];
+        index(w, 1);
+    }
+    // Before a lookup by a longer span: the words whose longer span is stale and whose shorter
+    // span is the one given (the text's part from its last PAT, as every occurrence's end word's
+    // is) are made fresh. Each leaves the list, so a word is hashed once for each change.
+    void freshenAll(uint8_t kind, uint64_t hash, size_t length) {
+        const size_t s = slotOf(keyOf(kind, kStale, hash, length), false);
+        if (s == kNoPos)
+            return;
+        for (uint32_t w = table_[s].second; w != kNil;) {
+            const uint32_t next = words_[w].chainNext[1];
+            freshen(w);
+            w = next;
         }
     }
 
@@ -856,6 +899,11 @@ private:
             if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
                 (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
         };
+        // A word whose longer span, stale, may start at or after `right`: its start is only
+        // looked for when the walk would otherwise go on over REMOVEDs with no PAT before them,
+        // which tell nothing (a PAT before a REMOVED after it is a second one after `right`, and an
+        // INSERTED ends the walk).
+        uint32_t unknown = kNil;
         // Words that formed across the meeting stand before `right` and shield nothing: the words
         // after them got their spans before they were there. A word whose longer span starts at or
         // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
@@ -864,14 +912,40 @@ private:
             if (words_[w].run && words_[w].pos >= right)
                 w = splitRun(g, w);
             const bool formed = words_[w].pos < right;
-            const bool within = !formed && words_[w].start[1] != kNoPos && words_[w].start[1] >= right;
-            if ((formed || first || words_[w].kind == kIns) && !within)
+            if (unknown != kNil && words_[w].kind == kRem && words_[w].start[0] == kNoPos) {
+                freshen(unknown);
+                noteStart(words_[unknown].start[1]);
+                unknown = kNil;
+                if (pats[1] != kNoPos)
+                    return;
+            }
+            if (formed)
                 refresh(w);
-            noteStart(words_[w].start[0]);
-            noteStart(words_[w].start[1]);
-            if (!formed && (words_[w].kind == kIns || pats[1] != kNoPos))
+            else if (first || words_[w].kind == kIns)
+                renew(w, right);
+            const Word &word = words_[w];
+            noteStart(word.start[0]);
+            if (!word.stale)
+                noteStart(word.start[1]);
+            else if (!formed && word.start[0] != kNoPos && word.start[0] >= right)
+                unknown = w;
+            if (!formed && (word.kind == kIns || pats[1] != kNoPos))
                 return;
             first = first && formed;
+        }
+    }
+    // A word after a meeting at `right`, not formed there: when its last PAT stands at or after
+    // `right`, a walk back from it still ends there, so its shorter span stands, and its longer
+    // span only goes stale, unless it is known to start at or after `right` too. Else it gets its
+    // spans again.
+    void renew(uint32_t w, size_t right) {
+        const Word &word = words_[w];
+        const size_t last = word.start[0];
+        if (last == kNoPos || last < right || !content(last)) {
+            refresh(w);
+        } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
+            unindex(w, 1);
+            index(w, kStale);
         }
     }
 
@@ -1636,13 +1710,14 @@ private:
             words_.shrink_to_fit();  // most were copies side by side, taken into one record
         // The spans first, then the index made at its final size in one go: each slot is fetched
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
+        // The longer spans start stale (the table keeps room for them).
         size_t spans = 0;
         for (uint32_t w = 0; w < words_.size(); ++w) {
             if (walkBack[w])
                 refresh(w, false);
             else if (!sameAsBefore(w))
-                setSpans(w, {words_[w].start[0], words_[w].start[1]}, false);
-            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
+                setSpans(w, words_[w].start[0], false);
+            spans += 2 * (words_[w].start[0] != kNoPos);
         }
         std::vector<bool>().swap(walkBack);
         size_t tableSize = 64;
@@ -1654,13 +1729,15 @@ private:
         for (uint32_t w = 0; w < words_.size(); ++w) {
             if (w + kAhead < words_.size()) {
                 const Word &ahead = words_[w + kAhead];
-                for (int which = 0; which < 2; ++which)
-                    if (ahead.start[which] != kNoPos)
-                        __builtin_prefetch(&table_[keyOf(ahead.kind, which, ahead.hash[which], ahead.length[which]) & mask], 1);
+                if (ahead.start[0] != kNoPos)
+                    __builtin_prefetch(&table_[keyOf(ahead, 0) & mask], 1);
+                if (ahead.stale)
+                    __builtin_prefetch(&table_[keyOf(ahead, kStale) & mask], 1);
             }
-            for (int which = 0; which < 2; ++which)
-                if (words_[w].start[which] != kNoPos)
-                    this->index(w, which);
+            if (words_[w].start[0] != kNoPos)
+                this->index(w, 0);
+            if (words_[w].stale)
+                this->index(w, kStale);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
@@ -1686,6 +1763,11 @@ private:
         const Word &word = words_[e];
         Text t;
         t.kind = kind;
+        t.lastHash = word.hash[0];
+        t.lastLength = word.length[0];
+        // A text of more PATs is looked up by the longer spans (the word's among them).
+        if (word.start[0] != group.firstPat)
+            freshenAll(kind, word.hash[0], word.length[0]);
         t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
         t.hash = word.hash[t.which];
         t.length = word.length[t.which];
@@ -1722,6 +1804,9 @@ private:
         if (!t.levels.empty()) {
             deepOccurrences(t, found, only);
         } else {
+            // Words may have gone stale since the text was taken.
+            if (t.which == 1)
+                freshenAll(t.kind, t.lastHash, t.lastLength);
             const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
             if (s == kNoPos)
                 return;
