@@ -1327,3 +1327,116 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
             return;
     }
 }
+
+// A word's longer span (from the PAT before its last one) is only made when a text of two PATs or
+// more that ends as the word does is looked up, and goes stale, unmade, when the bytes before its
+// last PAT change. Texts of two PATs whose words went stale through a removal before their last
+// PAT, through one that took their last PAT, several times between two lookups, within the call
+// that looks them up again (the first line loses the removed-patch text after the inserted-patch
+// one), or whose own end word is stale: the removal must leave what the calls leave.
+TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
+    const struct {
+        const char *name;
+        QByteArray text;
+    } rows[] = {
+        // The first call's text of two PATs makes the word's longer span (from "PATCH 5"); the
+        // same call takes "PATCH 5 REMOVED" before its last PAT, and the second call's text is
+        // what the word then ends.
+        {"a word gone stale before its last PAT, looked up again",
+         "Q\r\nA PATCH 1 PATCH 5 REMOVED X PATCH 2 INSERTED B\r\nPATCH 1  X PATCH 2 INSERTED\r\nPATCH 5 REMOVED\r\n"
+         "PATCH 9 PATCH 2 INSERTED\r\n"},
+        // The first call's text makes the longer span of the first line's second INSERTED, and the
+        // first line then loses "PATCH 6 REMOVED" before that word's last PAT: the second call's
+        // text ends at it.
+        {"a text whose end word is stale",
+         "PATCH 8 PATCH 2 INSERTED PATCH 1 PATCH 6 REMOVED X PATCH 2 INSERTED\r\nPATCH 6 REMOVED\r\nPATCH 8 PATCH 2 INSERTED\r\n"},
+        // The removal takes the word's last PAT: its span from its last PAT is walked again.
+        {"a removal that takes the last PAT",
+         "Q\r\nA PATCH 0 PATCH 1 X PATCH 5 REMOVED INSERTED B\r\nPATCH 0 PATCH 1 X  INSERTED\r\nPATCH 5 REMOVED\r\n"
+         "PATCH 9 PATCH 5 REMOVED INSERTED\r\n"},
+        {"a removal that takes the last PAT, one PAT left",
+         "Q\r\nA PATCH 1 X PATCH 5 REMOVED INSERTED B\r\nPATCH 1 X  INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        // Three calls take a REMOVED message each before the word's last PAT, texts ending as the
+        // word does coming between, before the text the word then ends is looked up.
+        {"stale words looked up after several changes",
+         "Q\r\nA PATCH 1 PATCH 5 REMOVED PATCH 6 REMOVED PATCH 7 REMOVED X PATCH 2 INSERTED B\r\n"
+         "PATCH 1    X PATCH 2 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 8 PATCH 2 INSERTED\r\nPATCH 6 REMOVED\r\n"
+         "PATCH 9 PATCH 2 INSERTED\r\nPATCH 7 REMOVED\r\n"},
+        // The first line loses "PATCH 3 INSERTED", and then holds the removed-patch text of the
+        // same call, whose end word went stale with that loss.
+        {"the first line's word gone stale in the call that looks it up",
+         "PATCH 8 PATCH 3 INSERTED PATCH 9 REMOVED\r\nPATCH 3 INSERTED\r\nPATCH 8  PATCH 9 REMOVED\r\n"},
+        {"the first line's REMOVED word gone stale, its line read further back",
+         "PATCH 7 " + QByteArray(70, 'y') + "PATCH 8 PATCH 3 INSERTED PATCH 9 REMOVED\r\nPATCH 3 INSERTED\r\n"
+         "PATCH 7 " + QByteArray(70, 'y') + "PATCH 8  PATCH 9 REMOVED\r\n"},
+        // A PAT forms across the removal before the word's last PAT ("PA" + "T"), within and
+        // beyond the 64 bytes before it.
+        {"a PAT formed before the last PAT",
+         "Q\r\nA PAPATCH 5 REMOVEDT 1 X PATCH 2 INSERTED B\r\nPAT 1 X PATCH 2 INSERTED\r\nPATCH 5 REMOVED\r\n"
+         "PATCH 9 PATCH 2 INSERTED\r\n"},
+        {"a PAT formed far before the last PAT",
+         "Q\r\nA PAPATCH 5 REMOVEDT 1 " + QByteArray(70, 'y') + "PATCH 2 INSERTED B\r\nPAT 1 " + QByteArray(70, 'y') +
+             "PATCH 2 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 9 PATCH 2 INSERTED\r\n"},
+        // The first call's text makes the INSERTED's longer span (from "PATCH 4") and takes
+        // "PATCH 4 REMOVED" before "PATCH 2", the first PAT after the gap, which stands before
+        // REMOVEDs with no PAT of their own: the walk over the words after the gap must go on to
+        // the INSERTED, whose longer span reaches over it.
+        {"REMOVEDs with no PAT between a removal and an INSERTED",
+         "Q\r\nPATCH 1 A PATCH 4 REMOVED PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\n"
+         "PATCH 1 A  PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\nPATCH 4 REMOVED\r\n"
+         "PATCH 9 PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(row.text);
+        if (HasFatalFailure())
+            return;
+    }
+    // Messages of two to four PATs holding pieces that calls take (messages, also nested so that a
+    // PAT forms where they go) before or at their last PAT; lines of those pieces to take them, of
+    // the messages less some pieces to look them up, and of texts that end as they do.
+    const std::vector<std::string> pieces = {"PATCH 5 REMOVED ", "PATCH 6 REMOVED ", "PATCH 7 INSERTED ", "PAPATCH 5 REMOVEDT ",
+                                             "X ", std::string(70, 'y'), "REMOVED ", ""};
+    const std::vector<std::string> takes = {"PATCH 5 REMOVED", "PATCH 6 REMOVED", "PATCH 7 INSERTED"};
+    std::mt19937 rng(20061221);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        const std::string end = rng() % 2 ? "INSERTED" : "REMOVED";
+        std::vector<std::vector<std::string>> messages;
+        for (int m = 0, count = 1 + int(rng() % 3); m < count; ++m) {
+            std::vector<std::string> parts;
+            for (int p = 0, pats = 2 + int(rng() % 3); p < pats; ++p) {
+                parts.push_back("PATCH " + std::to_string(1 + rng() % 3) + ' ');
+                for (int k = 0, n = int(rng() % 3); k < n; ++k)
+                    parts.push_back(pick(pieces));
+            }
+            parts.push_back(end);
+            messages.push_back(parts);
+        }
+        std::vector<std::string> lines;
+        for (const auto &parts : messages) {
+            // The whole message in data, the message less some pieces, and "PATCH 9" before its
+            // part from its last PAT.
+            std::string whole, lessPieces, fromLastPat;
+            for (const std::string &part : parts) {
+                const bool pat = part.rfind("PATCH ", 0) == 0 && part.size() == 8;
+                whole += part;
+                if (pat || part == end || rng() % 3 == 0)
+                    lessPieces += part;
+                fromLastPat = pat ? part : fromLastPat + part;
+            }
+            lines.push_back("A " + whole + " B");
+            lines.push_back(lessPieces);
+            lines.push_back("PATCH 9 " + fromLastPat);
+        }
+        for (int k = 0, n = 1 + int(rng() % 5); k < n; ++k)
+            lines.push_back(pick(takes));
+        std::shuffle(lines.begin() + 1, lines.end(), rng);
+        std::string text = rng() % 2 ? "" : "Q\r\n";
+        for (const std::string &line : lines)
+            text += line + "\r\n";
+        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
