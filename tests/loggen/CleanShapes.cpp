@@ -65,7 +65,7 @@ QStringList CleanShapeNames() {
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
             QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
             QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats"),
-            QStringLiteral("lostlastpat")};
+            QStringLiteral("lostlastpat"), QStringLiteral("stalespans")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -309,6 +309,20 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         const QByteArray copy = " PATCH 0000000 " + y64 + nest(k);
         const qint64 filler = std::max<qint64>(64, bytes - tail.size() - 9 * copy.size() - 16);
         return "PATCH 0000000 " + QByteArray(filler, 'y') + nest(k) + copy.repeated(8) + "\r\n" + tail;
+    }
+    if (name == QLatin1String("stalespans")) {
+        // Lines whose INSERTED ends the same way after a REMOVED message of their own before its
+        // last PAT, then, for each line from the last, a text of two PATs that ends that way and
+        // the line's REMOVED message: each call looks the INSERTEDs up by their span from the PAT
+        // before their last one right after another of them lost what stood before its last PAT.
+        const qint64 count = std::max<qint64>(1, bytes / 2 / 54);
+        QByteArray out;
+        out.reserve(bytes + 128);
+        for (qint64 n = 0; n < count; ++n)
+            out += "A PATCH 1 PATCH " + number(n, 7) + " REMOVED X PATCH 2 INSERTED B\r\n";
+        for (qint64 n = 0; out.size() < bytes; ++n)
+            out += "PATCH " + number(9000000 + n, 7) + " PATCH 2 INSERTED\r\nPATCH " + number(n % count, 7) + " REMOVED\r\n";
+        return out;
     }
     return {};
 }

@@ -7,7 +7,8 @@
 // of both kinds, messages with data before and after them, line ends of a CR alone with a message
 // on every line, messages with nothing between them, messages that a removal or a join makes,
 // long lines of messages, a PATH word before each line's message, a line of INSERTED messages
-// whose lines follow it.
+// whose lines follow it, texts of several PATs, and lines whose INSERTEDs end the same way and
+// lose one a call what stands before their last PAT (stalespans).
 #pragma once
 
 #include <QByteArray>

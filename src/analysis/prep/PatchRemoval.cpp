@@ -283,6 +283,7 @@ struct Text {
     size_t length = 0;
     uint64_t lastHash = 0;  // its part from its last PAT
     size_t lastLength = 0;
+    uint64_t staleMade = 0;  // how many longer spans had gone stale when it was taken
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
@@ -617,6 +618,10 @@ private:
         word.indexed[span] = true;
         if (span == 1)
             word.stale = which == kStale;
+        if (which == kStale) {
+            ++staleNow_;
+            ++staleMade_;
+        }
     }
     // The word out of the list its links of that span hold it in.
     void unindex(uint32_t w, int span) {
@@ -632,8 +637,10 @@ private:
             words_[word.chainPrev[span]].chainNext[span] = word.chainNext[span];
         else
             table_[slotOf(keyOf(word, listOf(word, span)), false)].second = word.chainNext[span];
-        if (span == 1)
+        if (span == 1 && word.stale) {
             word.stale = false;
+            --staleNow_;
+        }
     }
 
     // What ended a walk back over a stretch: a PAT, the word that ends the stretch, the last byte
@@ -745,6 +752,33 @@ private:
                 word.stale = true;  // the build indexes it
         }
     }
+    // At the build, before any removal: the word's spans from the starts its line's words tell
+    // (kNoPos: none), hashed in one walk, each byte once (the longer one's part before the last
+    // PAT, then the shorter span), for the build to index.
+    void noteSpans(uint32_t w, size_t start0, size_t start1) {
+        Word &word = words_[w];
+        word.start[0] = start0;
+        word.start[1] = start0 != kNoPos ? start1 : kNoPos;
+        if (start0 == kNoPos)
+            return;
+        uint64_t h[2] = {0, 0};
+        size_t n[2] = {0, 0};
+        eachRun(word.start[1] != kNoPos ? start1 : start0, size_t(word.last) + 1, [&](size_t x, size_t y) {
+            // A run that holds the last PAT is hashed in its two parts.
+            if (x < start0 && y > start0) {
+                h[1] = hashRun(h[1], reinterpret_cast<const unsigned char *>(b_ + x), start0 - x, powers_);
+                n[1] += start0 - x;
+                x = start0;
+            }
+            const int which = x >= start0 ? 0 : 1;
+            h[which] = hashRun(h[which], reinterpret_cast<const unsigned char *>(b_ + x), y - x, powers_);
+            n[which] += y - x;
+        });
+        word.hash[0] = h[0];
+        word.length[0] = n[0];
+        word.hash[1] = reduce(__uint128_t(h[1]) * powerOf(n[0]) + h[0]);
+        word.length[1] = n[1] + n[0];
+    }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
     // before its last PAT when that one is further; none when the walk back meets the word that
     // ends its stretch or its group's start first.
@@ -758,16 +792,20 @@ private:
             word.start[1] = kNoPos;
             return;
         }
+        // Its bytes before the last PAT hashed, then its shorter span's hash taken on.
         const auto [h, n] = hashSpan(y, last);
         word.start[1] = y;
         word.hash[1] = reduce(__uint128_t(h) * powerOf(word.length[0]) + word.hash[0]);
         word.length[1] = n + word.length[0];
         index(w, 1);
     }
+
     // Before a lookup by a longer span: the words whose longer span is stale and whose shorter
     // span is the one given (the text's part from its last PAT, as every occurrence's end word's
     // is) are made fresh. Each leaves the list, so a word is hashed once for each change.
     void freshenAll(uint8_t kind, uint64_t hash, size_t length) {
+        if (staleNow_ == 0)
+            return;
         const size_t s = slotOf(keyOf(kind, kStale, hash, length), false);
         if (s == kNoPos)
             return;
@@ -1710,14 +1748,16 @@ private:
             words_.shrink_to_fit();  // most were copies side by side, taken into one record
         // The spans first, then the index made at its final size in one go: each slot is fetched
         // some words ahead of its insert, so that the inserts do not wait on memory one by one.
-        // The longer spans start stale (the table keeps room for them).
+        // A longer span whose start the line's words tell costs only its bytes before the last
+        // PAT to hash; one that needs a walk back starts stale.
         size_t spans = 0;
         for (uint32_t w = 0; w < words_.size(); ++w) {
-            if (walkBack[w])
+            if (walkBack[w]) {
                 refresh(w, false);
-            else if (!sameAsBefore(w))
-                setSpans(w, words_[w].start[0], false);
-            spans += 2 * (words_[w].start[0] != kNoPos);
+            } else if (!sameAsBefore(w)) {
+                noteSpans(w, words_[w].start[0], words_[w].start[1]);
+            }
+            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos || words_[w].stale);
         }
         std::vector<bool>().swap(walkBack);
         size_t tableSize = 64;
@@ -1731,13 +1771,13 @@ private:
                 const Word &ahead = words_[w + kAhead];
                 if (ahead.start[0] != kNoPos)
                     __builtin_prefetch(&table_[keyOf(ahead, 0) & mask], 1);
-                if (ahead.stale)
-                    __builtin_prefetch(&table_[keyOf(ahead, kStale) & mask], 1);
+                if (ahead.start[1] != kNoPos || ahead.stale)
+                    __builtin_prefetch(&table_[keyOf(ahead, ahead.stale ? kStale : 1) & mask], 1);
             }
             if (words_[w].start[0] != kNoPos)
                 this->index(w, 0);
-            if (words_[w].stale)
-                this->index(w, kStale);
+            if (words_[w].start[1] != kNoPos || words_[w].stale)
+                this->index(w, words_[w].stale ? kStale : 1);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
@@ -1768,6 +1808,7 @@ private:
         // A text of more PATs is looked up by the longer spans (the word's among them).
         if (word.start[0] != group.firstPat)
             freshenAll(kind, word.hash[0], word.length[0]);
+        t.staleMade = staleMade_;
         t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
         t.hash = word.hash[t.which];
         t.length = word.length[t.which];
@@ -1805,7 +1846,7 @@ private:
             deepOccurrences(t, found, only);
         } else {
             // Words may have gone stale since the text was taken.
-            if (t.which == 1)
+            if (t.which == 1 && t.staleMade != staleMade_)
                 freshenAll(t.kind, t.lastHash, t.lastLength);
             const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
             if (s == kNoPos)
@@ -2041,6 +2082,10 @@ private:
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
+    // The words whose longer span is stale, and how many times one went stale: a lookup need not
+    // look for stale words when there are none, nor again when none went stale since it did.
+    size_t staleNow_ = 0;
+    uint64_t staleMade_ = 0;
     LastOfSet ins_, rem_;
     const Powers powers_ = powersOf(hashBase());
     // The base to the power e, from a table up to kContext and a little more, squared beyond.
