@@ -479,15 +479,31 @@ private:
         });
         return w;
     }
-    // The first PAT of the text at or after x, before end.
+    // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
+    // a time for a P; the two bytes of the text after one (across removed bytes when a removal
+    // left it there) tell whether it begins a PAT.
     size_t findPat(size_t x, size_t end) const {
-        size_t p[3] = {kNoPos, kNoPos, kNoPos};
-        for (x = nextContent(x, end); x < end; x = nextContent(x + 1, end)) {
-            p[0] = p[1];
-            p[1] = p[2];
-            p[2] = x;
-            if (p[0] != kNoPos && b_[p[0]] == 'P' && b_[p[1]] == 'A' && b_[p[2]] == 'T')
-                return p[0];
+        for (x = nextContent(x, end); x < end;) {
+            if (b_[x] == 'P') {
+                const size_t a = nextContent(x + 1, end);
+                if (a < end && b_[a] == 'A') {
+                    const size_t t = nextContent(a + 1, end);
+                    if (t < end && b_[t] == 'T')
+                        return x;
+                }
+                x = a;
+                continue;
+            }
+            size_t y = x + 1;
+            while (y + 8 <= end) {
+                const uint64_t v = load8(b_ + y);
+                if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
+                    break;
+                y += 8;
+            }
+            while (y < end && b_[y] != 'P' && content(y))
+                ++y;
+            x = nextContent(y, end);
         }
         return kNoPos;
     }
@@ -1351,11 +1367,19 @@ private:
                     pat = y;
                     break;
                 }
-                // A run of plain bytes before y is passed over at once.
+                // A run of plain bytes before y is passed over at once, eight at a time; the window
+                // then holds its first eight bytes, read at once when it has them.
+                const size_t begin = group.firstOff;
                 size_t z = y;
-                while (z > group.firstOff && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
-                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
+                while (z >= begin + 8 && allPlain(load8(b_ + z - 8)))
+                    z -= 8;
+                while (z > begin && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
                     --z;
+                if (y - z >= 8) {
+                    window = __builtin_bswap64(load8(b_ + z));
+                } else {
+                    for (size_t i = y; i-- > z;)
+                        window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[i])) << 56);
                 }
                 count += y - z;
                 x = z;
@@ -1442,16 +1466,41 @@ private:
         deep_[w].top = l;
         setOpen(l, true);
     }
-    // The occurrences of a text that reaches further back than its end word's spans (see above).
-    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
-        const size_t s = slotOf(keyOf(t.kind, 0, t.levels[0].first, t.levels[0].second), false);
+    // The words of the index's chain of a span from a last PAT that are not in the split yet (they
+    // stand at its head) taken in; gives false when no word has that span.
+    bool takeChain(uint8_t kind, uint64_t hash, size_t length) {
+        const size_t s = slotOf(keyOf(kind, 0, hash, length), false);
         if (s == kNoPos)
-            return;
+            return false;
         for (uint32_t c = table_[s].second; c != kNil && !inSplit(c);) {
             const uint32_t next = words_[c].chainNext[0];
             take(c);
             c = next;
         }
+        return true;
+    }
+    // The levels of the text that ends at word e and begins at its group's first PAT `first`, the
+    // shallowest first, from e's own: e is an occurrence of its text, so the lookup makes e's levels
+    // up to there anyway, and made now they give the text's hashes without reading its bytes again.
+    // Gives false when e's levels do not reach there (the caller hashes the text then).
+    bool textLevels(uint32_t e, size_t first, std::vector<std::pair<uint64_t, size_t>> &levels) {
+        const Word &word = words_[e];
+        if (!takeChain(word.kind, word.hash[0], word.length[0]) || !inSplit(e))
+            return false;
+        while (levels_[deep_[e].top].start > first && !deep_[e].done)
+            extend(e);
+        if (levels_[deep_[e].top].start != first)
+            return false;
+        levels.clear();
+        for (uint32_t l = deep_[e].top; l != kNil; l = levels_[l].below)
+            levels.push_back({levels_[l].hash, levels_[l].length});
+        std::reverse(levels.begin(), levels.end());
+        return true;
+    }
+    // The occurrences of a text that reaches further back than its end word's spans (see above).
+    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+        if (!takeChain(t.kind, t.levels[0].first, t.levels[0].second))
+            return;
         const auto m = uint32_t(t.levels.size());
         for (uint32_t depth = 2; depth <= m; ++depth) {
             const auto it = nodeOf_.find({t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind});
@@ -1703,6 +1752,8 @@ private:
             return t;
         }
         // The spans from each of its PATs, the shortest first.
+        if (textLevels(e, group.firstPat, t.levels))
+            return t;
         std::vector<size_t> pats;
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
