@@ -128,33 +128,48 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64).
+// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64),
+// and each byte value times each of the powers 0 to 7: eight bytes then take eight look-ups and
+// adds (each below 2^61, so that their sum stays below 2^64) in place of eight products.
 constexpr size_t kPowerSums = 9;
-using Powers = std::array<uint64_t, kPowerSums + 9>;
-Powers powersOf(uint64_t base) {
-    Powers p{};
-    p[0] = 1;
-    for (size_t i = 1; i < 9; ++i)
-        p[i] = mulMod(p[i - 1], base);
-    for (size_t k = 1; k < 9; ++k)
-        p[kPowerSums + k] = p[kPowerSums + k - 1] + p[k - 1];
-    return p;
+struct Powers {
+    std::array<uint64_t, kPowerSums + 9> p{};
+    std::array<std::array<uint64_t, 256>, 8> times{};  // [k][byte]: byte * base^k
+    uint64_t operator[](size_t i) const { return p[i]; }
+};
+// Those of the process's base, made once.
+const Powers &processPowers() {
+    static const Powers powers = [] {
+        Powers w;
+        const uint64_t base = hashBase();
+        w.p[0] = 1;
+        for (size_t i = 1; i < 9; ++i)
+            w.p[i] = mulMod(w.p[i - 1], base);
+        for (size_t k = 1; k < 9; ++k)
+            w.p[kPowerSums + k] = w.p[kPowerSums + k - 1] + w.p[k - 1];
+        for (size_t k = 0; k < 8; ++k)
+            for (size_t b = 0; b < 256; ++b)
+                w.times[k][b] = mulMod(b, w.p[k]);
+        return w;
+    }();
+    return powers;
 }
 // The bytes more of a text, each as h * base + byte + 1. Eight bytes, and the last fewer, take one
-// reduction: the products of the bytes by the powers do not wait on each other, only the one of h
+// reduction: the bytes' terms are looked up and do not wait on each other, only the product of h
 // does; the ones come in as the sum of the powers below their count.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
+    const auto &t = power.times;
     for (; n >= 8; p += 8, n -= 8) {
+        const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
         __uint128_t v = __uint128_t(h) * power[8] + power[kPowerSums + 8];
-        for (size_t i = 0; i < 8; ++i)
-            v += __uint128_t(p[i]) * power[7 - i];
-        h = reduce(v);
+        h = reduce(v + bytes);
     }
     if (n) {
-        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
+        uint64_t bytes = 0;
         for (size_t i = 0; i < n; ++i)
-            v += __uint128_t(p[i]) * power[n - 1 - i];
-        h = reduce(v);
+            bytes += t[n - 1 - i][p[i]];
+        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
+        h = reduce(v + bytes);
     }
     return h;
 }
@@ -2008,7 +2023,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     LastOfSet ins_, rem_;
-    const Powers powers_ = powersOf(hashBase());
+    const Powers &powers_ = processPowers();
     // The base to the power e, from a table up to kContext and a little more, squared beyond.
     const std::array<uint64_t, 97> smallPowers_ = [this] {
         std::array<uint64_t, 97> p{};
