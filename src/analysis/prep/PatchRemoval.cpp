@@ -1350,6 +1350,7 @@ private:
         const size_t walkFrom = known ? from.known : from.start;
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
+        bool whole = true;  // no removed byte met: the bytes walked are one run, hashed at once
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
             walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
@@ -1367,6 +1368,7 @@ private:
                 const size_t y = prevContent(x, group.firstOff);
                 if (y == kNoPos)
                     break;
+                whole = whole && y + 1 == x;
                 const auto c = static_cast<unsigned char>(b_[y]);
                 window = (window >> 8) | (uint64_t(c) << 56);
                 ++count;
@@ -1438,7 +1440,11 @@ private:
             }
             return;
         }
-        addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
+        if (whole)
+            addLevel(w, newLevel(), pat, hashRun(0, reinterpret_cast<const unsigned char *>(b_ + pat), walkFrom - pat, powers_),
+                     walkFrom - pat, walkFrom - 1, inside);
+        else
+            addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
     }
     // The word's next level from its PAT at `start`: the bytes from there to the known bytes of
     // its deepest level (the hash and length given, their last byte `last`), then those. `l` is the
