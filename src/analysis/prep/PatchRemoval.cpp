@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace logclean {
 namespace {
 
@@ -493,6 +497,27 @@ private:
             w += y - x;
         });
         return w;
+    }
+    // The first byte of the run of plain bytes (kPlainByte) that ends before y, back to `floor` at
+    // most: sixteen bytes at a time where SSE2 is there (a byte below 32 or above 127 is below 32
+    // as a signed byte), then eight, then one.
+    size_t plainFrom(size_t y, size_t floor) const {
+        size_t z = y;
+#ifdef __SSE2__
+        const __m128i space = _mm_set1_epi8(' '), p = _mm_set1_epi8('P'), i = _mm_set1_epi8('I'), r = _mm_set1_epi8('R');
+        for (; z >= floor + 16; z -= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + z - 16));
+            const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, p)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(v, i), _mm_cmpeq_epi8(v, r)));
+            if (const auto mask = unsigned(_mm_movemask_epi8(other)))
+                return z - 16 + size_t(32 - __builtin_clz(mask));  // right after the last byte that is not plain
+        }
+#endif
+        while (z >= floor + 8 && allPlain(load8(b_ + z - 8)))
+            z -= 8;
+        while (z > floor && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
+            --z;
+        return z;
     }
     // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
     // a time for a P; the two bytes of the text after one (across removed bytes when a removal
@@ -1384,14 +1409,9 @@ private:
                     pat = y;
                     break;
                 }
-                // A run of plain bytes before y is passed over at once, eight at a time; the window
-                // then holds its first eight bytes, read at once when it has them.
-                const size_t begin = group.firstOff;
-                size_t z = y;
-                while (z >= begin + 8 && allPlain(load8(b_ + z - 8)))
-                    z -= 8;
-                while (z > begin && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
-                    --z;
+                // A run of plain bytes before y is passed over at once; the window then holds its
+                // first eight bytes, read at once when it has them.
+                const size_t z = plainFrom(y, group.firstOff);
                 if (y - z >= 8) {
                     window = __builtin_bswap64(load8(b_ + z));
                 } else {
