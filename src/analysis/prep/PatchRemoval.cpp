@@ -958,7 +958,9 @@ private:
     // split the words of its chain in the index that are not in it yet (they stand at the chain's
     // head), then, at each depth j < m, gives one more level to each word whose deepest level is
     // the text's at j (the node's open levels). The node of the text's level m then lists the
-    // occurrences. So a lookup costs the occurrences it finds, the text (hashed once; it is
+    // occurrences. The text's own hashes at each depth are those of its end word's levels, made
+    // first (the word is an occurrence of its text, so the lookup would make them anyway). So a
+    // lookup costs the occurrences it finds, the text (hashed once, as its end word's levels; it is
     // removed from its own group), and the levels it makes, each of them once: a word that got its
     // level j+1 has left the open levels of depth j, and one with no PAT before its deepest level
     // leaves them too. A key of a word's span from 64 bytes before its last PAT with those bytes
