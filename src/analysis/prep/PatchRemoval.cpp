@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace logclean {
 namespace {
 
@@ -128,33 +132,48 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64).
+// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64),
+// and each byte value times each of the powers 0 to 7: eight bytes then take eight look-ups and
+// adds (each below 2^61, so that their sum stays below 2^64) in place of eight products.
 constexpr size_t kPowerSums = 9;
-using Powers = std::array<uint64_t, kPowerSums + 9>;
-Powers powersOf(uint64_t base) {
-    Powers p{};
-    p[0] = 1;
-    for (size_t i = 1; i < 9; ++i)
-        p[i] = mulMod(p[i - 1], base);
-    for (size_t k = 1; k < 9; ++k)
-        p[kPowerSums + k] = p[kPowerSums + k - 1] + p[k - 1];
-    return p;
+struct Powers {
+    std::array<uint64_t, kPowerSums + 9> p{};
+    std::array<std::array<uint64_t, 256>, 8> times{};  // [k][byte]: byte * base^k
+    uint64_t operator[](size_t i) const { return p[i]; }
+};
+// Those of the process's base, made once.
+const Powers &processPowers() {
+    static const Powers powers = [] {
+        Powers w;
+        const uint64_t base = hashBase();
+        w.p[0] = 1;
+        for (size_t i = 1; i < 9; ++i)
+            w.p[i] = mulMod(w.p[i - 1], base);
+        for (size_t k = 1; k < 9; ++k)
+            w.p[kPowerSums + k] = w.p[kPowerSums + k - 1] + w.p[k - 1];
+        for (size_t k = 0; k < 8; ++k)
+            for (size_t b = 0; b < 256; ++b)
+                w.times[k][b] = mulMod(b, w.p[k]);
+        return w;
+    }();
+    return powers;
 }
 // The bytes more of a text, each as h * base + byte + 1. Eight bytes, and the last fewer, take one
-// reduction: the products of the bytes by the powers do not wait on each other, only the one of h
+// reduction: the bytes' terms are looked up and do not wait on each other, only the product of h
 // does; the ones come in as the sum of the powers below their count.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
+    const auto &t = power.times;
     for (; n >= 8; p += 8, n -= 8) {
+        const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
         __uint128_t v = __uint128_t(h) * power[8] + power[kPowerSums + 8];
-        for (size_t i = 0; i < 8; ++i)
-            v += __uint128_t(p[i]) * power[7 - i];
-        h = reduce(v);
+        h = reduce(v + bytes);
     }
     if (n) {
-        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
+        uint64_t bytes = 0;
         for (size_t i = 0; i < n; ++i)
-            v += __uint128_t(p[i]) * power[n - 1 - i];
-        h = reduce(v);
+            bytes += t[n - 1 - i][p[i]];
+        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
+        h = reduce(v + bytes);
     }
     return h;
 }
@@ -488,15 +507,52 @@ private:
         });
         return w;
     }
-    // The first PAT of the text at or after x, before end.
+    // The first byte of the run of plain bytes (kPlainByte) that ends before y, back to `floor` at
+    // most: sixteen bytes at a time where SSE2 is there (a byte below 32 or above 127 is below 32
+    // as a signed byte), then eight, then one.
+    size_t plainFrom(size_t y, size_t floor) const {
+        size_t z = y;
+#ifdef __SSE2__
+        const __m128i space = _mm_set1_epi8(' '), p = _mm_set1_epi8('P'), i = _mm_set1_epi8('I'), r = _mm_set1_epi8('R');
+        for (; z >= floor + 16; z -= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + z - 16));
+            const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, p)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(v, i), _mm_cmpeq_epi8(v, r)));
+            if (const auto mask = unsigned(_mm_movemask_epi8(other)))
+                return z - 16 + size_t(32 - __builtin_clz(mask));  // right after the last byte that is not plain
+        }
+#endif
+        while (z >= floor + 8 && allPlain(load8(b_ + z - 8)))
+            z -= 8;
+        while (z > floor && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
+            --z;
+        return z;
+    }
+    // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
+    // a time for a P; the two bytes of the text after one (across removed bytes when a removal
+    // left it there) tell whether it begins a PAT.
     size_t findPat(size_t x, size_t end) const {
-        size_t p[3] = {kNoPos, kNoPos, kNoPos};
-        for (x = nextContent(x, end); x < end; x = nextContent(x + 1, end)) {
-            p[0] = p[1];
-            p[1] = p[2];
-            p[2] = x;
-            if (p[0] != kNoPos && b_[p[0]] == 'P' && b_[p[1]] == 'A' && b_[p[2]] == 'T')
-                return p[0];
+        for (x = nextContent(x, end); x < end;) {
+            if (b_[x] == 'P') {
+                const size_t a = nextContent(x + 1, end);
+                if (a < end && b_[a] == 'A') {
+                    const size_t t = nextContent(a + 1, end);
+                    if (t < end && b_[t] == 'T')
+                        return x;
+                }
+                x = a;
+                continue;
+            }
+            size_t y = x + 1;
+            while (y + 8 <= end) {
+                const uint64_t v = load8(b_ + y);
+                if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
+                    break;
+                y += 8;
+            }
+            while (y < end && b_[y] != 'P' && content(y))
+                ++y;
+            x = nextContent(y, end);
         }
         return kNoPos;
     }
@@ -1014,7 +1070,9 @@ private:
     // split the words of its chain in the index that are not in it yet (they stand at the chain's
     // head), then, at each depth j < m, gives one more level to each word whose deepest level is
     // the text's at j (the node's open levels). The node of the text's level m then lists the
-    // occurrences. So a lookup costs the occurrences it finds, the text (hashed once; it is
+    // occurrences. The text's own hashes at each depth are those of its end word's levels, made
+    // first (the word is an occurrence of its text, so the lookup would make them anyway). So a
+    // lookup costs the occurrences it finds, the text (hashed once, as its end word's levels; it is
     // removed from its own group), and the levels it makes, each of them once: a word that got its
     // level j+1 has left the open levels of depth j, and one with no PAT before its deepest level
     // leaves them too. A key of a word's span from 64 bytes before its last PAT with those bytes
@@ -1431,6 +1489,7 @@ private:
         const size_t walkFrom = known ? from.known : from.start;
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
+        bool whole = true;  // no removed byte met: the bytes walked are one run, hashed at once
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
             walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
@@ -1448,6 +1507,7 @@ private:
                 const size_t y = prevContent(x, group.firstOff);
                 if (y == kNoPos)
                     break;
+                whole = whole && y + 1 == x;
                 const auto c = static_cast<unsigned char>(b_[y]);
                 window = (window >> 8) | (uint64_t(c) << 56);
                 ++count;
@@ -1463,11 +1523,14 @@ private:
                     pat = y;
                     break;
                 }
-                // A run of plain bytes before y is passed over at once.
-                size_t z = y;
-                while (z > group.firstOff && kPlainByte[static_cast<unsigned char>(b_[z - 1])]) {
-                    window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[z - 1])) << 56);
-                    --z;
+                // A run of plain bytes before y is passed over at once; the window then holds its
+                // first eight bytes, read at once when it has them.
+                const size_t z = plainFrom(y, group.firstOff);
+                if (y - z >= 8) {
+                    window = __builtin_bswap64(load8(b_ + z));
+                } else {
+                    for (size_t i = y; i-- > z;)
+                        window = (window >> 8) | (uint64_t(static_cast<unsigned char>(b_[i])) << 56);
                 }
                 count += y - z;
                 x = z;
@@ -1511,7 +1574,11 @@ private:
             }
             return;
         }
-        addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
+        if (whole)
+            addLevel(w, newLevel(), pat, hashRun(0, reinterpret_cast<const unsigned char *>(b_ + pat), walkFrom - pat, powers_),
+                     walkFrom - pat, walkFrom - 1, inside);
+        else
+            addLevel(w, kNil, pat, 0, 0, prevContent(walkFrom, group.firstOff), inside);
     }
     // The word's next level from its PAT at `start`: the bytes from there to the known bytes of
     // its deepest level (the hash and length given, their last byte `last`), then those. `l` is the
@@ -1554,16 +1621,41 @@ private:
         deep_[w].top = l;
         setOpen(l, true);
     }
-    // The occurrences of a text that reaches further back than its end word's spans (see above).
-    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
-        const size_t s = slotOf(keyOf(t.kind, 0, t.levels[0].first, t.levels[0].second), false);
+    // The words of the index's chain of a span from a last PAT that are not in the split yet (they
+    // stand at its head) taken in; gives false when no word has that span.
+    bool takeChain(uint8_t kind, uint64_t hash, size_t length) {
+        const size_t s = slotOf(keyOf(kind, 0, hash, length), false);
         if (s == kNoPos)
-            return;
+            return false;
         for (uint32_t c = table_[s].second; c != kNil && !inSplit(c);) {
             const uint32_t next = words_[c].chainNext[0];
             take(c);
             c = next;
         }
+        return true;
+    }
+    // The levels of the text that ends at word e and begins at its group's first PAT `first`, the
+    // shallowest first, from e's own: e is an occurrence of its text, so the lookup makes e's levels
+    // up to there anyway, and made now they give the text's hashes without reading its bytes again.
+    // Gives false when e's levels do not reach there (the caller hashes the text then).
+    bool textLevels(uint32_t e, size_t first, std::vector<std::pair<uint64_t, size_t>> &levels) {
+        const Word &word = words_[e];
+        if (!takeChain(word.kind, word.hash[0], word.length[0]) || !inSplit(e))
+            return false;
+        while (levels_[deep_[e].top].start > first && !deep_[e].done)
+            extend(e);
+        if (levels_[deep_[e].top].start != first)
+            return false;
+        levels.clear();
+        for (uint32_t l = deep_[e].top; l != kNil; l = levels_[l].below)
+            levels.push_back({levels_[l].hash, levels_[l].length});
+        std::reverse(levels.begin(), levels.end());
+        return true;
+    }
+    // The occurrences of a text that reaches further back than its end word's spans (see above).
+    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+        if (!takeChain(t.kind, t.levels[0].first, t.levels[0].second))
+            return;
         const auto m = uint32_t(t.levels.size());
         for (uint32_t depth = 2; depth <= m; ++depth) {
             const auto it = nodeOf_.find({t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind});
@@ -1826,6 +1918,8 @@ private:
             return t;
         }
         // The spans from each of its PATs, the shortest first.
+        if (textLevels(e, group.firstPat, t.levels))
+            return t;
         std::vector<size_t> pats;
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
@@ -2087,7 +2181,7 @@ private:
     size_t staleNow_ = 0;
     uint64_t staleMade_ = 0;
     LastOfSet ins_, rem_;
-    const Powers powers_ = powersOf(hashBase());
+    const Powers &powers_ = processPowers();
     // The base to the power e, from a table up to kContext and a little more, squared beyond.
     const std::array<uint64_t, 97> smallPowers_ = [this] {
         std::array<uint64_t, 97> p{};

@@ -1440,3 +1440,32 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
             return;
     }
 }
+
+// The removal looks for a stretch's PATs eight bytes at a time, passes plain bytes eight at a time
+// when it walks back from a PAT to the one before, and gives a text of several PATs the hashes of
+// its own end word's levels. PATs 3 to 19 bytes apart, at every place against the eight-byte steps,
+// in texts whose last two PATs more words share than a lookup compares one by one (so that they are
+// looked up level by level): a text alone, inside a longer message, one whose PATs form where
+// removals join "P" and "AT" or "PA" and "T", a line of PATs that a message line joins, and a word
+// that ends the stretch (an INSERTED, a REMOVED) that far before the first PAT.
+TEST(LogCleaningPatches, patsAtEveryDistanceEqualRepeatedCalls) {
+    std::string sameEnds;
+    for (int k = 0; k < 9; ++k)
+        sameEnds += "PATCH 8 PATCH 9 INSERTED\r\n";
+    const std::string ends = "PATCH 8 PATCH 9 INSERTED";
+    for (int apart = 3; apart <= 19; ++apart)
+        for (int shift = 0; shift <= 8; ++shift) {
+            const std::string lead(size_t(shift), 'y'), gap(size_t(apart - 3), 'y');
+            const std::string pats = "PAT" + gap + "PAT" + gap + "PAT" + gap;
+            const std::string formed = "PPATCH 5 REMOVEDAT" + gap + "PAPATCH 6 REMOVEDT" + gap + "PAT" + gap;
+            const std::string text = "R\r\n" + sameEnds + lead + pats + ends + "\r\nX" + lead + "PAT" + gap + pats + ends + "\r\n" + lead +
+                                     formed + ends + "\r\nQ" + lead + pats + "\r\nPATCH 4 INSERTED" + gap + "PAT" + gap + ends +
+                                     "\r\nPATCH 0 INSERTED" + lead + gap + pats + ends + "\r\nPATCH 0 REMOVED" + lead + gap + pats +
+                                     "PATCH 9 REMOVED\r\n" + lead + pats + "PATCH 9 REMOVED\r\nPATCH 6 REMOVED\r\nPATCH 5 REMOVED\r\nY" +
+                                     lead + formed + ends + "\r\nPATCH 4 INSERTED\r\n";
+            SCOPED_TRACE(std::to_string(apart) + " apart, " + std::to_string(shift) + " on");
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
+            if (HasFatalFailure())
+                return;
+        }
+}
