@@ -22,7 +22,7 @@ using View = std::string_view;
 
 // --- Small text rules on bytes: the runtime's Trim and LTrim remove blanks only. ---
 
-inline View ltrim(View s) {
+__attribute__((always_inline)) inline View ltrim(View s) {
     if (s.empty() || s[0] != ' ')
         return s;
     size_t i = 0;
