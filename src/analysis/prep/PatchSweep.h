@@ -118,7 +118,6 @@ public:
         size_t m = 0, page = 0;
         const Id first = layout_.first();
         const size_t size = layout_.source().size();
-        Id carriedEnd = kNone;  // where the line ends, when it was read before the text was written over
         for (Id line = first; line != kNone;) {
             if constexpr (Sink::Stretches::value) {
                 // The lines up to the one before the next message line, or up to a page header,
@@ -149,9 +148,9 @@ public:
                 }
             }
             // The line's own text: all of it, or for a message line the rest of the first line.
+            // A message line's end was kept when it was found.
             const bool message = m < count_ && messages_[m].line == line;
-            const Id end = carriedEnd != kNone ? carriedEnd : crFrom(line, size);
-            carriedEnd = kNone;
+            const Id end = message ? messages_[m].end() : crFrom(line, size);
             sink.line(line);
             if (!message)
                 sink.add(View(b_ + line, end - line));
@@ -160,20 +159,20 @@ public:
             if (message)
                 ++m;
             // The rests of the message lines right after it, while each gives its message away
-            // before the one before it. Each is read before anything is written over it.
-            Id next = lineAfter(end);
+            // before the one before it. Each is read before anything is written over it. Whether
+            // a message line stands right after the message line before it was kept when it was
+            // found; the line after any other is looked for.
             const size_t run = m;
-            Id restEnd = kNone;
-            for (; m < count_ && messages_[m].line == next &&
-                   (m == run || messages_[m - 1].call() > messages_[m].call());
-                 ++m) {
-                restEnd = crFrom(messages_[m].stop(), size);  // the line's first CR: its message holds none
-                next = lineAfter(restEnd);
-                addRest(sink, messages_[m], restEnd);
+            const Id next = message ? kNone : lineAfter(end);
+            if (m < count_ && (message ? messages_[m].adjacent() : messages_[m].line == next)) {
+                addRest(sink, messages_[m], messages_[m].end());
+                for (++m; m < count_ && messages_[m].adjacent() && messages_[m - 1].call() > messages_[m].call(); ++m)
+                    addRest(sink, messages_[m], messages_[m].end());
             }
             sink.end();
             if (m == run) {
-                line = next;
+                // (what was written of a message line is shorter than the line: its end still stands)
+                line = message ? lineAfter(end) : next;
                 continue;
             }
             // The lines of the run are left empty but the last, which takes the rests of the run
@@ -183,23 +182,25 @@ public:
                 sink.end();
             }
             line = messages_[--m].line;
-            carriedEnd = restEnd;
         }
     }
 
 private:
-    // A line's message: the line's start, where its text begins and ends, and the call that
-    // removes it with its kind. The places are kept in 32 bits (the text is below 4 GB), 16 bytes
-    // a message; where the line ends is found again from the text when it is written.
+    // A line's message: the line's start, where its text begins and ends, where the line ends,
+    // and the call that removes it with its kind; whether the line stands right after the message
+    // line before it (no other line, nor a page header, between). The places are kept in 32 bits
+    // (the text is below 4 GB), 20 bytes a message.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length;
-        uint32_t callAndKind;  // call << 1 | inserted
+        uint32_t toAt, length, tail;
+        uint32_t callAndFlags;  // call << 2 | adjacent << 1 | inserted
         size_t at() const { return size_t(line) + toAt; }
         size_t stop() const { return at() + length; }
-        uint32_t call() const { return callAndKind >> 1; }
-        void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
-        bool inserted() const { return callAndKind & 1; }
+        size_t end() const { return stop() + tail; }
+        uint32_t call() const { return callAndFlags >> 2; }
+        void setCall(uint32_t c) { callAndFlags = c << 2 | (callAndFlags & 3); }
+        bool inserted() const { return callAndFlags & 1; }
+        bool adjacent() const { return callAndFlags & 2; }
     };
 
     template <typename Sink>
@@ -287,7 +288,8 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
-            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
+            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), uint32_t(lineEnd - stop),
+                                 (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
             lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
