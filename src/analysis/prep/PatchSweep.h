@@ -229,7 +229,29 @@ private:
         size_t count = 0;
         const Id first = layout_.first();
         Id afterLast = kNone;  // the line after the last message line
+        size_t afterLastEnd = kNone;  // where that line ends, when it was looked for already
         for (size_t i = 0; i < tokenCount;) {
+            // Most message lines stand right after the one before and hold a PAT, a word after it
+            // and nothing else: a run of them is taken in a loop of its own, which keeps what it
+            // needs in registers. The first line that is not such is left to the steps below.
+            while (afterLast != kNone && i + 1 < tokenCount) {
+                const PatchWord pw = tokens[i], ww = tokens[i + 1];
+                if (pw.kind != 0 || (ww.kind != 1 && ww.kind != 2) || pw.at < afterLast)
+                    break;
+                const size_t lineEnd = crFrom(afterLast, s.size());
+                if (ww.at >= lineEnd || (i + 2 < tokenCount && tokens[i + 2].at < lineEnd)) {
+                    afterLastEnd = lineEnd;
+                    break;
+                }
+                const size_t stop = ww.at + kPatchWords[ww.kind].size();
+                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at - afterLast), uint32_t(stop - pw.at),
+                                     uint32_t(lineEnd - stop), 2u | (ww.kind == 1 ? 1u : 0u)};
+                lookAtPieces(View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
+                afterLast = lineAfter(lineEnd);
+                i += 2;
+            }
+            if (i >= tokenCount)
+                break;
             // Most messages stand in the line after the last one: its end, when it is at or after
             // the word, is the word's line end too, and the line is known. Else the line's start is
             // looked for only when it holds a message or a PAGE, and the line after the last message
@@ -238,7 +260,7 @@ private:
             size_t lineEnd;
             Id line = kNone;
             if (afterLast != kNone && afterLast <= at) {
-                lineEnd = crFrom(afterLast, s.size());
+                lineEnd = afterLastEnd != kNone ? afterLastEnd : crFrom(afterLast, s.size());
                 if (lineEnd >= at) {
                     line = afterLast;
                 } else {
@@ -248,6 +270,7 @@ private:
             } else {
                 lineEnd = crFrom(at, s.size());
             }
+            afterLastEnd = kNone;
             auto lineStart = [&] {
                 if (line == kNone)
                     line = layout_.lineAt(at);
