@@ -228,6 +228,7 @@ private:
         Message *const messages = &messages_[0];
         size_t count = 0;
         const Id first = layout_.first();
+        const WordEnds &ends = wordEnds();
         Id afterLast = kNone;  // the line after the last message line
         size_t afterLastEnd = kNone;  // where that line ends, when it was looked for already
         for (size_t i = 0; i < tokenCount;) {
@@ -246,7 +247,7 @@ private:
                 const size_t stop = ww.at + kPatchWords[ww.kind].size();
                 messages[count++] = {uint32_t(afterLast), uint32_t(pw.at - afterLast), uint32_t(stop - pw.at),
                                      uint32_t(lineEnd - stop), 2u | (ww.kind == 1 ? 1u : 0u)};
-                lookAtPieces(View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
+                lookAtPieces(ends, View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
                 afterLast = lineAfter(lineEnd);
                 i += 2;
             }
@@ -313,7 +314,7 @@ private:
             const size_t stop = word + kPatchWords[kind].size();
             messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), uint32_t(lineEnd - stop),
                                  (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
-            lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
+            lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
                 const Id before = layout_.before(line);
@@ -512,7 +513,7 @@ private:
         return true;
     }
     // The piece ends with the start of a word, or begins with the end of one: the words found.
-    void lookAtLeft(View piece) {
+    __attribute__((noinline)) void lookAtLeft(View piece) {
         if (piece.empty())
             return;
         const auto &starts = wordEnds().starts[static_cast<unsigned char>(piece.back())];
@@ -526,7 +527,7 @@ private:
             }
         formed_ = formed_ || (left_ & right_) != 0;
     }
-    void lookAtRight(View piece) {
+    __attribute__((noinline)) void lookAtRight(View piece) {
         if (piece.empty())
             return;
         const auto &ends = wordEnds().ends[static_cast<unsigned char>(piece.front())];
@@ -542,18 +543,21 @@ private:
     }
     // A message's prefix and suffix: each can have a rest added to it, and each can move.
     // Most pieces end and begin with bytes that no start ends with and no end begins with: those
-    // are passed over here.
-    void lookAtPieces(View prefix, View suffix) {
-        if (prefix.empty() && suffix.empty())
-            return;  // a line of a message alone
-        const WordEnds &e = wordEnds();
-        for (const View piece : {prefix, suffix})
-            if (!piece.empty()) {
-                if (e.mayEndWithStart(piece))
-                    lookAtLeft(piece);
-                if (e.mayBeginWithEnd(piece))
-                    lookAtRight(piece);
-            }
+    // are passed over here, inline in the walk over the messages (a call for each would cost more
+    // than the look).
+    __attribute__((always_inline)) void lookAtPieces(const WordEnds &e, View prefix, View suffix) {
+        if (!prefix.empty()) {
+            if (e.mayEndWithStart(prefix))
+                lookAtLeft(prefix);
+            if (e.mayBeginWithEnd(prefix))
+                lookAtRight(prefix);
+        }
+        if (!suffix.empty()) {
+            if (e.mayEndWithStart(suffix))
+                lookAtLeft(suffix);
+            if (e.mayBeginWithEnd(suffix))
+                lookAtRight(suffix);
+        }
     }
 
     const Layout &layout_;

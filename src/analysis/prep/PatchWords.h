@@ -3,6 +3,7 @@
 
 #include "analysis/prep/CleanText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -17,6 +18,12 @@ struct PatchWord {
     uint64_t kind : 3;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
+
+// The word of the kind at `at`, made as one number: set field by field in the room it is added
+// to, it would first be read from there.
+inline PatchWord MakePatchWord(size_t at, unsigned kind) { return std::bit_cast<PatchWord>(uint64_t(at) | uint64_t(kind) << 61); }
+static_assert(std::bit_cast<PatchWord>(uint64_t(7) | uint64_t(4) << 61).at == 7 &&
+              std::bit_cast<PatchWord>(uint64_t(7) | uint64_t(4) << 61).kind == 4);
 
 // Adds the places of the words that begin in [from, to) of the text, in text order: sixteen places
 // at a time, where the processor allows, look for the words' first two bytes. The clean looks at
@@ -56,12 +63,12 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
                 return;
             }
             further = true;
-            out.push_back({uint64_t(i), 4});  // a further PAT in the line of the one before
+            out.push_back(MakePatchWord(i, 4));  // a further PAT in the line of the one before
             return;
         }
         run = kind == 0 ? i : kNoRun;
         further = false;
-        out.push_back({uint64_t(i), uint64_t(kind)});
+        out.push_back(MakePatchWord(i, kind));
     };
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
     // Inline in the scan below: a line of PAT words calls it every four bytes.
