@@ -492,12 +492,21 @@ private:
                 }
             }
         }
+        // Whether any word has a start that ends with the byte, or an end that begins with it: one
+        // look at the four words' bits (most bytes, blanks and digits among them, have none).
+        static bool anyOf(const uint8_t (&bits)[4]) {
+            uint32_t all;
+            std::memcpy(&all, bits, 4);
+            return all != 0;
+        }
         bool mayEndWithStart(View piece) const {
-            return oneStart[static_cast<unsigned char>(piece.back())] ||
-                   (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back())));
+            const auto last = static_cast<unsigned char>(piece.back());
+            return anyOf(starts[last]) &&
+                   (oneStart[last] || (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back()))));
         }
         bool mayBeginWithEnd(View piece) const {
-            return oneEnd[static_cast<unsigned char>(piece.front())] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1])));
+            const auto first = static_cast<unsigned char>(piece.front());
+            return anyOf(ends[first]) && (oneEnd[first] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1]))));
         }
     };
     static const WordEnds &wordEnds() {
