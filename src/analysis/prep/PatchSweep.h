@@ -337,7 +337,7 @@ private:
         if (next >= size_)
             return kNone;
         const char *p = b_ + next;
-        if (*p == ' ' || (*p == 'P' && size_ - next >= 4 && p[1] == 'A' && p[2] == 'G' && p[3] == 'E'))
+        if (*p == ' ' || (size_ - next >= 4 && std::memcmp(p, "PAGE", 4) == 0))
             return layout_.nextAfterEnd(end);
         return next;
     }
@@ -423,25 +423,31 @@ private:
         std::memcpy(&v, p, 8);
         return v;
     }
-    // A hash of the text, eight bytes at a time (the last eight overlap the ones before), each
-    // mixed in by a multiply and its high half folded down; the seed differs from run to run, so
-    // that no text is slow to count every time. A message's text has ten bytes or more.
+    // A hash of the text, eight bytes at a time (the last eight overlap the ones before): each
+    // but the last mixed in by a plain multiply, which carries every byte into the high half;
+    // the last by a full multiply with its high half folded down, and the whole once more so, so
+    // that the low bits that pick a place depend on every byte. The seed differs from run to run,
+    // so that no text is slow to count every time. A message's text has ten bytes or more.
     static uint64_t hashText(const char *p, size_t n, uint64_t seed) {
         auto mix = [](uint64_t a, uint64_t b) {
             const unsigned __int128 r = (unsigned __int128)a * b;
             return uint64_t(r) ^ uint64_t(r >> 64);
         };
         constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xD6E8FEB86659FD93ull;
-        uint64_t h = seed ^ n;
-        size_t k = 0;
-        for (; k + 8 < n; k += 8)
-            h = mix(h ^ load8(p + k), kA);
+        // (most texts take two or three loads: the first sixteen bytes go without a loop)
+        uint64_t h = (seed ^ n ^ load8(p)) * kA;
+        if (n > 16)
+            h = (h ^ load8(p + 8)) * kA;
+        for (size_t k = 16; k + 8 < n; k += 8)
+            h = (h ^ load8(p + k)) * kA;
         h = mix(h ^ load8(p + n - 8), kA);
         return mix(h, kB);
     }
     // The two texts of n bytes (ten or more) are the same.
     static bool sameText(const char *a, const char *b, size_t n) {
-        for (size_t k = 0; k + 8 < n; k += 8)
+        if (load8(a) != load8(b) || (n > 16 && load8(a + 8) != load8(b + 8)))
+            return false;
+        for (size_t k = 16; k + 8 < n; k += 8)
             if (load8(a + k) != load8(b + k))
                 return false;
         return load8(a + n - 8) == load8(b + n - 8);
