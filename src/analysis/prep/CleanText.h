@@ -22,7 +22,9 @@ using View = std::string_view;
 
 // --- Small text rules on bytes: the runtime's Trim and LTrim remove blanks only. ---
 
-inline View ltrim(View s) {
+// Inline at every call: the line passes ask it of each line, and the compiler's own choice there
+// shifts with the size of what is built beside them.
+__attribute__((always_inline)) inline View ltrim(View s) {
     if (s.empty() || s[0] != ' ')
         return s;
     size_t i = 0;

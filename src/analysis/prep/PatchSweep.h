@@ -118,7 +118,6 @@ public:
         size_t m = 0, page = 0;
         const Id first = layout_.first();
         const size_t size = layout_.source().size();
-        Id carriedEnd = kNone;  // where the line ends, when it was read before the text was written over
         for (Id line = first; line != kNone;) {
             if constexpr (Sink::Stretches::value) {
                 // The lines up to the one before the next message line, or up to a page header,
@@ -149,9 +148,9 @@ public:
                 }
             }
             // The line's own text: all of it, or for a message line the rest of the first line.
+            // A message line's end was kept when it was found.
             const bool message = m < count_ && messages_[m].line == line;
-            const Id end = carriedEnd != kNone ? carriedEnd : crFrom(line, size);
-            carriedEnd = kNone;
+            const Id end = message ? messages_[m].end() : crFrom(line, size);
             sink.line(line);
             if (!message)
                 sink.add(View(b_ + line, end - line));
@@ -160,20 +159,20 @@ public:
             if (message)
                 ++m;
             // The rests of the message lines right after it, while each gives its message away
-            // before the one before it. Each is read before anything is written over it.
-            Id next = lineAfter(end);
+            // before the one before it. Each is read before anything is written over it. Whether
+            // a message line stands right after the message line before it was kept when it was
+            // found; the line after any other is looked for.
             const size_t run = m;
-            Id restEnd = kNone;
-            for (; m < count_ && messages_[m].line == next &&
-                   (m == run || messages_[m - 1].call() > messages_[m].call());
-                 ++m) {
-                restEnd = crFrom(messages_[m].stop(), size);  // the line's first CR: its message holds none
-                next = lineAfter(restEnd);
-                addRest(sink, messages_[m], restEnd);
+            const Id next = message ? kNone : lineAfter(end);
+            if (m < count_ && (message ? messages_[m].adjacent() : messages_[m].line == next)) {
+                addRest(sink, messages_[m], messages_[m].end());
+                for (++m; m < count_ && messages_[m].adjacent() && messages_[m - 1].call() > messages_[m].call(); ++m)
+                    addRest(sink, messages_[m], messages_[m].end());
             }
             sink.end();
             if (m == run) {
-                line = next;
+                // (what was written of a message line is shorter than the line: its end still stands)
+                line = message ? lineAfter(end) : next;
                 continue;
             }
             // The lines of the run are left empty but the last, which takes the rests of the run
@@ -183,23 +182,25 @@ public:
                 sink.end();
             }
             line = messages_[--m].line;
-            carriedEnd = restEnd;
         }
     }
 
 private:
-    // A line's message: the line's start, where its text begins and ends, and the call that
-    // removes it with its kind. The places are kept in 32 bits (the text is below 4 GB), 16 bytes
-    // a message; where the line ends is found again from the text when it is written.
+    // A line's message: the line's start, where its text begins and ends, where the line ends,
+    // and the call that removes it with its kind; whether the line stands right after the message
+    // line before it (no other line, nor a page header, between). The places are kept in 32 bits
+    // (the text is below 4 GB), 20 bytes a message.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length;
-        uint32_t callAndKind;  // call << 1 | inserted
+        uint32_t toAt, length, tail;
+        uint32_t callAndFlags;  // call << 2 | adjacent << 1 | inserted
         size_t at() const { return size_t(line) + toAt; }
         size_t stop() const { return at() + length; }
-        uint32_t call() const { return callAndKind >> 1; }
-        void setCall(uint32_t c) { callAndKind = c << 1 | (callAndKind & 1); }
-        bool inserted() const { return callAndKind & 1; }
+        size_t end() const { return stop() + tail; }
+        uint32_t call() const { return callAndFlags >> 2; }
+        void setCall(uint32_t c) { callAndFlags = c << 2 | (callAndFlags & 3); }
+        bool inserted() const { return callAndFlags & 1; }
+        bool adjacent() const { return callAndFlags & 2; }
     };
 
     template <typename Sink>
@@ -227,8 +228,31 @@ private:
         Message *const messages = &messages_[0];
         size_t count = 0;
         const Id first = layout_.first();
+        const WordEnds &ends = wordEnds();
         Id afterLast = kNone;  // the line after the last message line
+        size_t afterLastEnd = kNone;  // where that line ends, when it was looked for already
         for (size_t i = 0; i < tokenCount;) {
+            // Most message lines stand right after the one before and hold a PAT, a word after it
+            // and nothing else: a run of them is taken in a loop of its own, which keeps what it
+            // needs in registers. The first line that is not such is left to the steps below.
+            while (afterLast != kNone && i + 1 < tokenCount) {
+                const PatchWord pw = tokens[i], ww = tokens[i + 1];
+                if (pw.kind != 0 || (ww.kind != 1 && ww.kind != 2) || pw.at < afterLast)
+                    break;
+                const size_t lineEnd = crFrom(afterLast, s.size());
+                if (ww.at >= lineEnd || (i + 2 < tokenCount && tokens[i + 2].at < lineEnd)) {
+                    afterLastEnd = lineEnd;
+                    break;
+                }
+                const size_t stop = ww.at + kPatchWords[ww.kind].size();
+                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at - afterLast), uint32_t(stop - pw.at),
+                                     uint32_t(lineEnd - stop), 2u | (ww.kind == 1 ? 1u : 0u)};
+                lookAtPieces(ends, View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
+                afterLast = lineAfter(lineEnd);
+                i += 2;
+            }
+            if (i >= tokenCount)
+                break;
             // Most messages stand in the line after the last one: its end, when it is at or after
             // the word, is the word's line end too, and the line is known. Else the line's start is
             // looked for only when it holds a message or a PAGE, and the line after the last message
@@ -237,7 +261,7 @@ private:
             size_t lineEnd;
             Id line = kNone;
             if (afterLast != kNone && afterLast <= at) {
-                lineEnd = crFrom(afterLast, s.size());
+                lineEnd = afterLastEnd != kNone ? afterLastEnd : crFrom(afterLast, s.size());
                 if (lineEnd >= at) {
                     line = afterLast;
                 } else {
@@ -247,6 +271,7 @@ private:
             } else {
                 lineEnd = crFrom(at, s.size());
             }
+            afterLastEnd = kNone;
             auto lineStart = [&] {
                 if (line == kNone)
                     line = layout_.lineAt(at);
@@ -287,8 +312,9 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
-            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), kind == 1 ? 1u : 0u};
-            lookAtPieces(View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
+            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), uint32_t(lineEnd - stop),
+                                 (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
+            lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
                 const Id before = layout_.before(line);
@@ -311,7 +337,7 @@ private:
         if (next >= size_)
             return kNone;
         const char *p = b_ + next;
-        if (*p == ' ' || (*p == 'P' && size_ - next >= 4 && p[1] == 'A' && p[2] == 'G' && p[3] == 'E'))
+        if (*p == ' ' || (size_ - next >= 4 && std::memcmp(p, "PAGE", 4) == 0))
             return layout_.nextAfterEnd(end);
         return next;
     }
@@ -397,25 +423,31 @@ private:
         std::memcpy(&v, p, 8);
         return v;
     }
-    // A hash of the text, eight bytes at a time (the last eight overlap the ones before), each
-    // mixed in by a multiply and its high half folded down; the seed differs from run to run, so
-    // that no text is slow to count every time. A message's text has ten bytes or more.
+    // A hash of the text, eight bytes at a time (the last eight overlap the ones before): each
+    // but the last mixed in by a plain multiply, which carries every byte into the high half;
+    // the last by a full multiply with its high half folded down, and the whole once more so, so
+    // that the low bits that pick a place depend on every byte. The seed differs from run to run,
+    // so that no text is slow to count every time. A message's text has ten bytes or more.
     static uint64_t hashText(const char *p, size_t n, uint64_t seed) {
         auto mix = [](uint64_t a, uint64_t b) {
             const unsigned __int128 r = (unsigned __int128)a * b;
             return uint64_t(r) ^ uint64_t(r >> 64);
         };
         constexpr uint64_t kA = 0x9E3779B97F4A7C15ull, kB = 0xD6E8FEB86659FD93ull;
-        uint64_t h = seed ^ n;
-        size_t k = 0;
-        for (; k + 8 < n; k += 8)
-            h = mix(h ^ load8(p + k), kA);
+        // (most texts take two or three loads: the first sixteen bytes go without a loop)
+        uint64_t h = (seed ^ n ^ load8(p)) * kA;
+        if (n > 16)
+            h = (h ^ load8(p + 8)) * kA;
+        for (size_t k = 16; k + 8 < n; k += 8)
+            h = (h ^ load8(p + k)) * kA;
         h = mix(h ^ load8(p + n - 8), kA);
         return mix(h, kB);
     }
     // The two texts of n bytes (ten or more) are the same.
     static bool sameText(const char *a, const char *b, size_t n) {
-        for (size_t k = 0; k + 8 < n; k += 8)
+        if (load8(a) != load8(b) || (n > 16 && load8(a + 8) != load8(b + 8)))
+            return false;
+        for (size_t k = 16; k + 8 < n; k += 8)
             if (load8(a + k) != load8(b + k))
                 return false;
         return load8(a + n - 8) == load8(b + n - 8);
@@ -466,12 +498,21 @@ private:
                 }
             }
         }
+        // Whether any word has a start that ends with the byte, or an end that begins with it: one
+        // look at the four words' bits (most bytes, blanks and digits among them, have none).
+        static bool anyOf(const uint8_t (&bits)[4]) {
+            uint32_t all;
+            std::memcpy(&all, bits, 4);
+            return all != 0;
+        }
         bool mayEndWithStart(View piece) const {
-            return oneStart[static_cast<unsigned char>(piece.back())] ||
-                   (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back())));
+            const auto last = static_cast<unsigned char>(piece.back());
+            return anyOf(starts[last]) &&
+                   (oneStart[last] || (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back()))));
         }
         bool mayBeginWithEnd(View piece) const {
-            return oneEnd[static_cast<unsigned char>(piece.front())] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1])));
+            const auto first = static_cast<unsigned char>(piece.front());
+            return anyOf(ends[first]) && (oneEnd[first] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1]))));
         }
     };
     static const WordEnds &wordEnds() {
@@ -487,7 +528,7 @@ private:
         return true;
     }
     // The piece ends with the start of a word, or begins with the end of one: the words found.
-    void lookAtLeft(View piece) {
+    __attribute__((noinline)) void lookAtLeft(View piece) {
         if (piece.empty())
             return;
         const auto &starts = wordEnds().starts[static_cast<unsigned char>(piece.back())];
@@ -501,7 +542,7 @@ private:
             }
         formed_ = formed_ || (left_ & right_) != 0;
     }
-    void lookAtRight(View piece) {
+    __attribute__((noinline)) void lookAtRight(View piece) {
         if (piece.empty())
             return;
         const auto &ends = wordEnds().ends[static_cast<unsigned char>(piece.front())];
@@ -517,18 +558,21 @@ private:
     }
     // A message's prefix and suffix: each can have a rest added to it, and each can move.
     // Most pieces end and begin with bytes that no start ends with and no end begins with: those
-    // are passed over here.
-    void lookAtPieces(View prefix, View suffix) {
-        if (prefix.empty() && suffix.empty())
-            return;  // a line of a message alone
-        const WordEnds &e = wordEnds();
-        for (const View piece : {prefix, suffix})
-            if (!piece.empty()) {
-                if (e.mayEndWithStart(piece))
-                    lookAtLeft(piece);
-                if (e.mayBeginWithEnd(piece))
-                    lookAtRight(piece);
-            }
+    // are passed over here, inline in the walk over the messages (a call for each would cost more
+    // than the look).
+    __attribute__((always_inline)) void lookAtPieces(const WordEnds &e, View prefix, View suffix) {
+        if (!prefix.empty()) {
+            if (e.mayEndWithStart(prefix))
+                lookAtLeft(prefix);
+            if (e.mayBeginWithEnd(prefix))
+                lookAtRight(prefix);
+        }
+        if (!suffix.empty()) {
+            if (e.mayEndWithStart(suffix))
+                lookAtLeft(suffix);
+            if (e.mayBeginWithEnd(suffix))
+                lookAtRight(suffix);
+        }
     }
 
     const Layout &layout_;

@@ -3,6 +3,7 @@
 
 #include "analysis/prep/CleanText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,55 +19,84 @@ struct PatchWord {
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 
-// Adds the places of the three words that begin in [from, to) of the text, in text order: sixteen
-// places at a time, where the processor allows, look for the words' first two bytes. The clean
-// looks at each block of the byte pass's output as it is written, while it is still in the cache.
+// The word of the kind at `at`, made as one number: set field by field in the room it is added
+// to, it would first be read from there.
+inline PatchWord MakePatchWord(size_t at, unsigned kind) { return std::bit_cast<PatchWord>(uint64_t(at) | uint64_t(kind) << 61); }
+static_assert(std::bit_cast<PatchWord>(uint64_t(7) | uint64_t(4) << 61).at == 7 &&
+              std::bit_cast<PatchWord>(uint64_t(7) | uint64_t(4) << 61).kind == 4);
+
+// Adds the places of the words that begin in [from, to) of the text, in text order: sixteen places
+// at a time, where the processor allows, look for the words' first two bytes. The clean looks at
+// each block of the byte pass's output as it is written, while it is still in the cache.
 inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
     const char *b = s.data();
     const size_t n = s.size();
+    // [a, z) holds no CR. The stretch between two PATs of a run is mostly a few bytes: up to
+    // sixteen are looked at in one compare of the sixteen bytes that end at z.
+    auto noLineEnd = [&](size_t a, size_t z) __attribute__((always_inline)) {
+#ifdef __SSE2__
+        if (z - a <= 16 && z >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + z - 16));
+            const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+            return (m >> (16 - (z - a))) == 0;
+        }
+#endif
+        return !std::memchr(b + a, '\r', z - a);
+    };
+    // Adds the word of the kind at i. Of a run of PATs in one line, the first two tell all there
+    // is to know (where the first is, and that there are more): a line of PAT words keeps two
+    // places, not one a word. The second moves on to the last, so that each stretch is looked at
+    // for a line end once. `run` is the place of the run's last PAT while the last word kept is
+    // one of a run (kind 0 or 4), else kNoRun; `further` says it is of kind 4.
+    constexpr size_t kNoRun = ~size_t(0);
+    size_t run = kNoRun;
+    bool further = false;
+    if (!out.empty() && (out.back().kind == 0 || out.back().kind == 4)) {
+        run = out.back().at;
+        further = out.back().kind == 4;
+    }
+    auto add = [&](size_t i, unsigned kind) __attribute__((always_inline)) {
+        if (kind == 0 && run != kNoRun && noLineEnd(run, i)) {
+            run = i;
+            if (further) {
+                out.back().at = i;
+                return;
+            }
+            further = true;
+            out.push_back(MakePatchWord(i, 4));  // a further PAT in the line of the one before
+            return;
+        }
+        run = kind == 0 ? i : kNoRun;
+        further = false;
+        out.push_back(MakePatchWord(i, kind));
+    };
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
     // Inline in the scan below: a line of PAT words calls it every four bytes.
     auto at = [&](size_t i) __attribute__((always_inline)) {
-        int kind;
         switch (b[i]) {
         case 'P':
             if (n - i < 3 || b[i + 1] != 'A')
                 return;
             if (b[i + 2] == 'T')
-                kind = 0;
+                add(i, 0);
             else if (n - i >= 4 && b[i + 2] == 'G' && b[i + 3] == 'E')
-                kind = 3;
-            else
-                return;
-            break;
+                add(i, 3);
+            return;
         case 'I':
-            if (n - i < 8 || std::memcmp(b + i, "INSERTED", 8) != 0)
-                return;
-            kind = 1;
-            break;
+            if (n - i >= 8 && std::memcmp(b + i, "INSERTED", 8) == 0)
+                add(i, 1);
+            return;
         case 'R':
-            if (n - i < 7 || std::memcmp(b + i, "REMOVED", 7) != 0)
-                return;
-            kind = 2;
-            break;
+            if (n - i >= 7 && std::memcmp(b + i, "REMOVED", 7) == 0)
+                add(i, 2);
+            return;
         default:
             return;
         }
-        // Of a run of PATs in one line, the first two tell all there is to know (where the first
-        // is, and that there are more): a line of PAT words keeps two places, not one a word. The
-        // second moves on to the last, so that each stretch is looked at for a line end once.
-        if (kind == 0 && !out.empty() && (out.back().kind == 0 || out.back().kind == 4) &&
-            !std::memchr(b + out.back().at, '\r', i - out.back().at)) {
-            if (out.back().kind == 4) {
-                out.back().at = i;
-                return;
-            }
-            kind = 4;  // a further PAT in the line of the one before
-        }
-        out.push_back({uint64_t(i), uint64_t(kind)});
     };
     size_t i = from;
 #ifdef __SSE2__
+    // Sixteen places at a time look for the words' first two bytes.
     const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
                   r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
     for (; i + 16 <= to && i + 17 <= n; i += 16) {
@@ -75,8 +105,14 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
                                                         _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
                                            _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
-        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
-            at(i + size_t(__builtin_ctz(m)));
+        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1) {
+            // (the two bytes after a place of the block lie in the text)
+            const size_t k = i + size_t(__builtin_ctz(m));
+            if (b[k] == 'P' && b[k + 1] == 'A' && b[k + 2] == 'T')
+                add(k, 0);
+            else
+                at(k);
+        }
     }
 #endif
     for (; i < to && i < n; ++i)

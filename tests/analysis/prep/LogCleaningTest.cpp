@@ -1145,8 +1145,9 @@ TEST(LogCleaningPatches, spansTakenAtTheBuildEqualRepeatedCalls) {
 
 // The direct walk finds the line after a message line without asking the lines for it unless
 // that line may be a page header (it begins with "PAGE" or a blank), and reads a message line's
-// start and end in one look when it stands right after the last one. Each row (but the last, left
-// to the general walk) is worked out by the direct walk and must leave what the calls leave.
+// start and end in one look when it stands right after the last one. Each row is worked out by
+// the direct walk, or left to the general walk where a message line holds a further PAT or word,
+// and must leave what the calls leave.
 TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -1164,6 +1165,14 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
         {"the last line a message without its end", "A\r\nPATCH 1 INSERTED\r\nPAGE 012\r\nPATCH 1 INSERTED"},
         {"a message line ending the text after a header", "PATCH 2 REMOVED\r\nPAGE 012\r\n"},
         {"a PAT and its word, then a further PAT (for the general walk)", "A\r\nPATCH 1 INSERTED PAT\r\nPATCH 2 INSERTED\r\n"},
+        // A message line right after another is taken at once unless it holds more than a PAT and
+        // a word after it.
+        {"a further word after the message of the next line", "A\r\nPATCH 1 INSERTED\r\nPATCH 2 INSERTED REMOVED\r\nPATCH 2 INSERTED\r\n"},
+        {"two messages in the next line", "A\r\nPATCH 1 INSERTED\r\nPATCH 2 INSERTED PATCH 3 REMOVED\r\nPATCH 2 INSERTED\r\n"},
+        {"the next line's PAT with its word in the line after",
+         "A\r\nPATCH 1 INSERTED\r\nX PATCH 2\r\nINSERTED PATCH 3 REMOVED\r\nPATCH 3 REMOVED\r\n"},
+        {"a line of a PAT alone between message lines", "PATCH 1 INSERTED\r\nPAT X\r\nPATCH 2 INSERTED\r\nPATCH 1 INSERTED\r\n"},
+        {"a PAGE in the next line", "A\r\nPATCH 1 REMOVED\r\nPATCH 2 REMOVED PAGE\r\nPATCH 2 REMOVED\r\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
