@@ -224,6 +224,15 @@ constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 
+// For each byte, the letters that follow it somewhere in PAT, INSERTED or REMOVED (bit c - 'A').
+constexpr auto kJoins = [] {
+    std::array<uint32_t, 256> joins{};
+    for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
+        for (size_t i = 0; i + 1 < word.size(); ++i)
+            joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
+    return joins;
+}();
+
 // A place in the text in four bytes, for texts below 4 GiB: kNoPos is kept as all ones, which no
 // place of such a text is. It reads and writes as a size_t.
 class Place32 {
@@ -262,9 +271,8 @@ struct GroupOf {
     Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
     uint32_t prev = kNil, next = kNil, parent = kNil;
-    uint32_t stamp = 0;  // the call at which it last lost a text
 };
-static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 48, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals. When it reaches
 // further back than that span, either its bytes before the span, to be compared one by one with
@@ -311,6 +319,15 @@ public:
             i /= 64;
         }
     }
+    // While the set is made: i in it, the levels above left to seal().
+    void add(size_t i) { levels_[0][i / 64] |= uint64_t(1) << (i % 64); }
+    // The levels above made from the numbers add() put in, one pass over each.
+    void seal() {
+        for (size_t l = 1; l < levels_.size(); ++l)
+            for (size_t i = 0; i < levels_[l - 1].size(); ++i)
+                if (levels_[l - 1][i])
+                    levels_[l][i / 64] |= uint64_t(1) << (i % 64);
+    }
     // The largest number in the set; kNil when it is empty.
     uint32_t last() const {
         if (levels_.empty() || levels_.back()[0] == 0)
@@ -334,7 +351,8 @@ class Removal {
     using Group = GroupOf<Place>;
 
 public:
-    Removal(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found)
+    // Takes the words found, and frees them once it has its records.
+    Removal(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found)
         : layout_(layout), b_(bytes), n_(size) {
         build(found);
     }
@@ -342,7 +360,7 @@ public:
     bool inPlace() const { return inPlace_; }
 
     void run(const std::function<void()> &between) {
-        for (uint32_t call = 1; removeOnce(call); ++call)
+        while (removeOnce())
             if (between)
                 between();
     }
@@ -810,13 +828,20 @@ private:
         return w;
     }
 
+    // Whether a word can form where `left` comes to stand right before `right`: only when the two
+    // are side by side in one of the three words. Most meetings fail this, and skip the walk over
+    // the bytes around them.
+    static bool joinsWord(char left, char right) {
+        const auto r = static_cast<unsigned char>(right);
+        return r >= 'A' && r <= 'Z' && (kJoins[static_cast<unsigned char>(left)] >> (r - 'A') & 1);
+    }
     // Where two pieces of group g meet (the text's byte `left` before, `right` after; kNoPos and
     // the end when there is none): the words that form across it are added before `after`, the
     // first word after it. Gives the first PAT that forms across it (or kNoPos).
     size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
         firstNew = kNil;
         const Group &group = groups_[g];
-        if (left == kNoPos || right >= group.endOff)
+        if (left == kNoPos || right >= group.endOff || !joinsWord(b_[left], b_[right]))
             return kNoPos;
         size_t at[14];
         char c[14];
@@ -1508,7 +1533,7 @@ private:
         return x == to;
     }
 
-    void build(const std::vector<PatchWord> &found) {
+    void build(std::vector<PatchWord> &found) {
         size_t count = 0;
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
@@ -1631,6 +1656,7 @@ private:
             line = next;
         }
         lineCount_ = index;
+        std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
         groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
         if (words_.size() < words_.capacity() / 2)
             words_.shrink_to_fit();  // most were copies side by side, taken into one record
@@ -1664,8 +1690,15 @@ private:
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
-        for (uint32_t g = 0; g < groups_.size(); ++g)
-            note(g);
+        for (uint32_t g = 0; g < groups_.size(); ++g) {
+            const uint8_t kind = kindOf(groups_[g]);
+            if (kind == kIns)
+                ins_.add(g);
+            else if (kind == kRem)
+                rem_.add(g);
+        }
+        ins_.seal();
+        rem_.seal();
     }
 
     // --- The calls ---
@@ -1758,6 +1791,7 @@ private:
             std::sort(found.begin(), found.end(), before);
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
+    // The caller notes the group's kind once it has moved.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
         std::vector<Gap> &gaps = gaps_;
         gaps.clear();
@@ -1816,7 +1850,6 @@ private:
                 after = kNil;
             refreshAfter(g, added != kNil ? added : after, right);
         }
-        note(g);
     }
 
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
@@ -1873,7 +1906,7 @@ private:
             refreshAfter(into, added != kNil ? added : firstWord, right);
     }
 
-    bool removeOnce(uint32_t call) {
+    bool removeOnce() {
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
@@ -1902,7 +1935,6 @@ private:
             while (j < insFound.size() && insFound[j].group == g)
                 ++j;
             removeFrom(g, insFound.data() + i, insFound.data() + j);
-            groups_[g].stamp = call;
             if (groups_[g].pos == 0)
                 first = g;
             else
@@ -1910,16 +1942,21 @@ private:
             i = j;
         }
         const size_t insMoving = moving.size();
-        for (size_t i = 0; i < remFound.size();) {
+        // A group that lost the inserted-patch text keeps the removed-patch text: both lists are
+        // in group order, so the groups that lost it are passed once.
+        for (size_t i = 0, lost = 0; i < remFound.size();) {
             size_t j = i;
             const uint32_t g = remFound[i].group;
             while (j < remFound.size() && remFound[j].group == g)
                 ++j;
-            if (groups_[g].stamp != call) {
+            while (lost < insMoving && moving[lost] < g)
+                ++lost;
+            if (g != first && !(lost < insMoving && moving[lost] == g)) {
                 removeFrom(g, remFound.data() + i, remFound.data() + j);
-                groups_[g].stamp = call;
                 if (groups_[g].pos != 0)
                     moving.push_back(g);
+                else
+                    note(g);
             }
             i = j;
         }
@@ -1927,6 +1964,7 @@ private:
             // The first line loses the removed-patch text from what the inserted-patch text left.
             occurrences(rem, again_, first);
             removeFrom(first, again_.data(), again_.data() + again_.size());
+            note(first);
         }
         // Groups are numbered in text order, and each kind's come in text order.
         std::inplace_merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.end());
@@ -1940,7 +1978,7 @@ private:
             } else if (group.firstLine - 1 == place) {
                 join(g, kNil);
             }
-            note(root(g));
+            note(root(g));  // its kind, once it stands where it goes
         }
         return true;
     }
@@ -2001,7 +2039,7 @@ private:
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
 // allows (below 4 GiB), else in eight.
 template <typename Layout, typename Use>
-void WithRemoval(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found, const Use &use) {
+void WithRemoval(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found, const Use &use) {
     if (size <= kPlace32Limit) {
         Removal<Layout, Place32> removal(layout, bytes, size, found);
         use(removal);
