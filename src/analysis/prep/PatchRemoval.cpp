@@ -270,9 +270,9 @@ struct GroupOf {
     Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
     Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
-    uint32_t prev = kNil, next = kNil, parent = kNil;
+    uint32_t next = kNil, parent = kNil;  // the group that stands after it; the one it joined (itself: none)
 };
-static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 48, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 44, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals. When it reaches
 // further back than that span, either its bytes before the span, to be compared one by one with
@@ -520,6 +520,9 @@ private:
         return g;
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
+    // The group that stands before group g (kNil: none). Groups are numbered in text order and a
+    // group only joins the one before it, so each stands for a run of numbers from its own on.
+    uint32_t prevGroup(uint32_t g) const { return g == 0 ? kNil : root(g - 1); }
     // The first word still there at or after w (`link` next), or at or before it (prev). A word
     // that went keeps its neighbours of then; the walk makes each word it passes point at what it
     // found, so that a long run of words gone is walked once.
@@ -805,6 +808,10 @@ private:
         word.last = last;
         word.kind = kind;
         word.group = g;
+        // The build reserved a record a word found; words that form later are few beside them, so
+        // the records grow by a quarter rather than doubling.
+        if (words_.size() == words_.capacity())
+            words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
         const auto w = uint32_t(words_.size() - 1);
         link(w, after != kNil ? words_[after].prev : tail_, after);
@@ -1575,7 +1582,6 @@ private:
                     group.firstLine = group.lastLine = group.pos = index;
                     group.firstOff = line;
                     group.endOff = end;
-                    group.prev = lastGroup_;
                     group.parent = uint32_t(groups_.size());
                     groups_.push_back(group);
                     g = uint32_t(groups_.size() - 1);
@@ -1876,9 +1882,7 @@ private:
             up.lastLine = lower.lastLine;
             up.endOff = lower.endOff;
             up.next = lower.next;
-            if (lower.next != kNil)
-                groups_[lower.next].prev = upper;
-            else
+            if (lower.next == kNil)
                 lastGroup_ = upper;
             if (up.firstWord == kNil)
                 up.firstWord = lower.firstWord;
@@ -1912,8 +1916,8 @@ private:
             return false;
         // The next call most often takes its texts from these groups or the ones before them:
         // their first words' slots are fetched now, while this call works.
-        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? groups_[gi].prev : kNil,
-                                  gr != kNil && gr != gi ? groups_[gr].prev : kNil};
+        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? prevGroup(gi) : kNil,
+                                  gr != kNil && gr != gi ? prevGroup(gr) : kNil};
         for (const uint32_t g : near) {
             if (g == kNil)
                 continue;
@@ -1971,7 +1975,7 @@ private:
         for (const uint32_t g : moving) {
             Group &group = groups_[g];
             const uint32_t place = --group.pos;
-            const uint32_t up = group.prev;
+            const uint32_t up = prevGroup(g);
             if (up != kNil && groups_[up].lastLine + 1 == group.firstLine) {
                 if (groups_[up].pos == place)
                     join(g, up);
