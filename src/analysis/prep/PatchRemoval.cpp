@@ -392,7 +392,7 @@ public:
             while (place < index)
                 endLine();
             const size_t end = layout_.endOf(line);
-            const auto next = layout_.next(line);
+            const auto next = layout_.nextAfterEnd(end);
             std::memmove(out + w, b_ + line, end - line);
             w += end - line;
             endLine();
@@ -1551,7 +1551,7 @@ private:
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
             const size_t end = layout_.endOf(line);
-            const auto next = layout_.next(line);
+            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
                 inPlace_ = false;  // a CR alone: the new line end would take a byte more
             while (f < found.size() && found[f].at < line)
@@ -1970,8 +1970,14 @@ private:
             removeFrom(first, again_.data(), again_.data() + again_.size());
             note(first);
         }
-        // Groups are numbered in text order, and each kind's come in text order.
-        std::inplace_merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.end());
+        // Groups are numbered in text order, and each kind's come in text order: merged in a list
+        // kept from call to call (std::inplace_merge would take a buffer from the heap each call).
+        if (insMoving > 0 && insMoving < moving.size() && moving[insMoving] < moving[insMoving - 1]) {
+            merged_.resize(moving.size());
+            std::merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.begin() + std::ptrdiff_t(insMoving),
+                       moving.end(), merged_.begin());
+            moving.swap(merged_);
+        }
         for (const uint32_t g : moving) {
             Group &group = groups_[g];
             const uint32_t place = --group.pos;
@@ -2024,7 +2030,7 @@ private:
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
-    std::vector<uint32_t> moving_;
+    std::vector<uint32_t> moving_, merged_;
     // The records that stand for a run of copies of their message, the same INSERTED message of
     // one PAT side by side: their first copy's first byte. A copy after the first in such a run
     // has no span but its message (its walk back stops at the copy before), so any text occurs at
