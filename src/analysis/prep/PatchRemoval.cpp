@@ -835,6 +835,8 @@ private:
         return w;
     }
 
+    // A byte of the text for certain (a removed byte is below 32 or above 127).
+    static bool plainByte(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; }
     // Whether a word can form where `left` comes to stand right before `right`: only when the two
     // are side by side in one of the three words. Most meetings fail this, and skip the walk over
     // the bytes around them.
@@ -850,35 +852,33 @@ private:
         const Group &group = groups_[g];
         if (left == kNoPos || right >= group.endOff || !joinsWord(b_[left], b_[right]))
             return kNoPos;
-        size_t at[14];
-        char c[14];
-        int m = 0;
-        for (size_t x = left; m < 7 && x != kNoPos; x = prevContent(x, group.firstOff))
-            at[m++] = x;
-        std::reverse(at, at + m);
-        int k = m;
-        for (size_t x = right; k < 14 && x < group.endOff; x = nextContent(x + 1, group.endOff))
-            at[k++] = x;
-        for (int i = 0; i < k; ++i)
-            c[i] = b_[at[i]];
-        size_t pat = kNoPos;
-        for (int i = 0; i < m; ++i)
-            for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")}) {
-                const int len = int(word.size());
-                if (i + len <= m || i + len > k || c[i] != word[0] || std::memcmp(c + i, word.data(), size_t(len)) != 0)
+        // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
+        // the text before `left` and ends len - 2 - j after `right`. No two words can form across
+        // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
+        for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
+            for (size_t j = 0; j + 1 < word.size(); ++j) {
+                if (word[j] != b_[left] || word[j + 1] != b_[right])
                     continue;
-                if (len == 3) {
-                    if (pat == kNoPos)
-                        pat = at[i];
-                    continue;
+                size_t first = left, last = right;
+                bool same = true;
+                for (size_t t = j; same && t-- > 0;) {
+                    first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
+                    same = first != kNoPos && b_[first] == word[t];
                 }
+                for (size_t t = j + 2; same && t < word.size(); ++t) {
+                    last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
+                    same = last < group.endOff && b_[last] == word[t];
+                }
+                if (!same)
+                    continue;
+                if (word.size() == 3)
+                    return first;
                 if (after == kNil)
-                    after = firstWordAfter(g, at[i]);
-                const uint32_t w = addWord(g, len == 8 ? kIns : kRem, at[i], at[i + len - 1], after);
-                if (firstNew == kNil)
-                    firstNew = w;
+                    after = firstWordAfter(g, first);
+                firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
+                return kNoPos;
             }
-        return pat;
+        return kNoPos;
     }
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
