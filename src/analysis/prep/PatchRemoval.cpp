@@ -270,9 +270,11 @@ struct GroupOf {
     Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
     Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
-    uint32_t next = kNil, parent = kNil;  // the group that stands after it; the one it joined (itself: none)
+    // While it stands, the group after it (kNil: none), a number above its own; once it joined the
+    // group before it, that group, a number below its own.
+    uint32_t link = kNil;
 };
-static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 44, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 40, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals. When it reaches
 // further back than that span, either its bytes before the span, to be compared one by one with
@@ -386,7 +388,7 @@ public:
                 endLine();
                 index = group.lastLine + 1;
                 line = next;
-                g = group.next;
+                g = group.link;
                 continue;
             }
             while (place < index)
@@ -512,12 +514,18 @@ private:
 
     // --- Groups and words ---
 
+    bool stillStands(uint32_t g) const { return groups_[g].link > g; }
+    // The group that stands for g: the groups passed on the way then point at it.
     uint32_t root(uint32_t g) const {
-        while (groups_[g].parent != g) {
-            groups_[g].parent = groups_[groups_[g].parent].parent;
-            g = groups_[g].parent;
+        uint32_t r = g;
+        while (!stillStands(r))
+            r = groups_[r].link;
+        while (g != r) {
+            const uint32_t up = groups_[g].link;
+            groups_[g].link = r;
+            g = up;
         }
-        return g;
+        return r;
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
     // The group that stands before group g (kNil: none). Groups are numbered in text order and a
@@ -828,7 +836,7 @@ private:
     // word that forms where two pieces meet needs it.
     uint32_t firstWordAfter(uint32_t g, size_t pos) const {
         uint32_t w = groups_[g].firstWord;
-        for (uint32_t x = groups_[g].next; w == kNil && x != kNil; x = groups_[x].next)
+        for (uint32_t x = groups_[g].link; w == kNil && x != kNil; x = groups_[x].link)
             w = groups_[x].firstWord;
         while (w != kNil && words_[w].pos < pos)
             w = words_[w].next;
@@ -1582,11 +1590,10 @@ private:
                     group.firstLine = group.lastLine = group.pos = index;
                     group.firstOff = line;
                     group.endOff = end;
-                    group.parent = uint32_t(groups_.size());
                     groups_.push_back(group);
                     g = uint32_t(groups_.size() - 1);
                     if (lastGroup_ != kNil)
-                        groups_[lastGroup_].next = g;
+                        groups_[lastGroup_].link = g;
                     else
                         firstGroup_ = g;
                     lastGroup_ = g;
@@ -1711,7 +1718,7 @@ private:
 
     // A group's kind noted in the sets of groups of each kind (groups are numbered in text order).
     void note(uint32_t g) {
-        const uint8_t kind = groups_[g].parent == g ? kindOf(groups_[g]) : 0;
+        const uint8_t kind = stillStands(g) ? kindOf(groups_[g]) : 0;
         ins_.put(g, kind == kIns);
         rem_.put(g, kind == kRem);
     }
@@ -1881,8 +1888,8 @@ private:
             upperPat = up.firstPat;
             up.lastLine = lower.lastLine;
             up.endOff = lower.endOff;
-            up.next = lower.next;
-            if (lower.next == kNil)
+            up.link = lower.link;
+            if (lower.link == kNil)
                 lastGroup_ = upper;
             if (up.firstWord == kNil)
                 up.firstWord = lower.firstWord;
@@ -1890,7 +1897,7 @@ private:
                 up.lastIns = lower.lastIns;
             if (lower.lastRem != kNil)
                 up.lastRem = lower.lastRem;
-            lower.parent = upper;
+            lower.link = upper;
             note(g);
             into = upper;
         }
