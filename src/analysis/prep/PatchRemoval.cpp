@@ -515,15 +515,22 @@ private:
     // --- Groups and words ---
 
     bool stillStands(uint32_t g) const { return groups_[g].link > g; }
-    // The group that stands for g: the groups passed on the way then point at it.
+    // The group that stands for g: the groups passed on the way then point at it. Most often g
+    // stands, or the group it joined does.
     uint32_t root(uint32_t g) const {
-        uint32_t r = g;
+        const uint32_t up = groups_[g].link;
+        if (up > g)
+            return g;
+        uint32_t r = up;
         while (!stillStands(r))
             r = groups_[r].link;
-        while (g != r) {
-            const uint32_t up = groups_[g].link;
+        if (up != r) {
+            for (uint32_t x = up; x != r;) {
+                const uint32_t further = groups_[x].link;
+                groups_[x].link = r;
+                x = further;
+            }
             groups_[g].link = r;
-            g = up;
         }
         return r;
     }
