@@ -823,8 +823,8 @@ private:
         word.last = last;
         word.kind = kind;
         word.group = g;
-        // The build reserved a record a word found; words that form later are few beside them, so
-        // the records grow by a quarter rather than doubling.
+        // The build reserved a record a word found; the records grow by a quarter from there, not
+        // by doubling: at most a fifth of them unused, for the copies of a few more moves.
         if (words_.size() == words_.capacity())
             words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
