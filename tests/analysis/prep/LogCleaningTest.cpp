@@ -1171,10 +1171,11 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
     }
 }
 
-// A word forms where two pieces meet only when the bytes that come side by side are two letters
-// next to each other in it: every such pair of each word, brought together by the removal of a
-// message of either kind between them (with its other bytes across further removals or not), and
-// by a line that joins the one before, must leave what the calls leave.
+// A word forms where a removal or a join brings bytes together only when the two that come side
+// by side are two letters next to each other in it: every such pair of each word, brought
+// together by the removal of a message of either kind between them (with its other bytes across
+// further removals or not), and by a line that joins the one before, must leave what the calls
+// leave.
 TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) {
     for (const std::string word : {"PAT", "INSERTED", "REMOVED"}) {
         // What makes a message of the word once it has formed.
@@ -1182,9 +1183,9 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
         const std::string after = word == "PAT" ? "CH 4 INSERTED" : " Z";
         for (size_t k = 1; k < word.size(); ++k) {
             const std::string left = before + word.substr(0, k), right = word.substr(k) + after;
-            // The word's other bytes may stand across removals too, inside the piece before or
-            // the piece after: the same message taken out in the same call, or one taken out a
-            // call before ("PATCH 9 INSERTED" goes at the first call, "PATCH 8 REMOVED" later).
+            // The word's other bytes may stand across removals too, before or after the two: the
+            // same message taken out in the same call, or one taken out a call before
+            // ("PATCH 9 INSERTED" goes at the first call, "PATCH 8 REMOVED" later).
             const std::string gap = "PATCH 9 REMOVED", earlier = "PATCH 9 INSERTED", later = "PATCH 8 REMOVED";
             const size_t cut = left.size() - 1;
             const std::string carriers[] = {
