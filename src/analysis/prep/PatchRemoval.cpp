@@ -245,6 +245,15 @@ constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 
+// For each byte, the letters that follow it somewhere in PAT, INSERTED or REMOVED (bit c - 'A').
+constexpr auto kJoins = [] {
+    std::array<uint32_t, 256> joins{};
+    for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
+        for (size_t i = 0; i + 1 < word.size(); ++i)
+            joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
+    return joins;
+}();
+
 // A place in the text in four bytes, for texts below 4 GiB: kNoPos is kept as all ones, which no
 // place of such a text is. It reads and writes as a size_t.
 class Place32 {
@@ -286,10 +295,11 @@ struct GroupOf {
     Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
     Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
-    uint32_t prev = kNil, next = kNil, parent = kNil;
-    uint32_t stamp = 0;  // the call at which it last lost a text
+    // While it stands, the group after it (kNil: none), a number above its own; once it joined the
+    // group before it, that group, a number below its own.
+    uint32_t link = kNil;
 };
-static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 52, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 40, "the walk's records grew");
 
 // A text a call removes: the hash of the span of its end word that it equals. When it reaches
 // further back than that span, either its bytes before the span, to be compared one by one with
@@ -339,6 +349,15 @@ public:
             i /= 64;
         }
     }
+    // While the set is made: i in it, the levels above left to seal().
+    void add(size_t i) { levels_[0][i / 64] |= uint64_t(1) << (i % 64); }
+    // The levels above made from the numbers add() put in, one pass over each.
+    void seal() {
+        for (size_t l = 1; l < levels_.size(); ++l)
+            for (size_t i = 0; i < levels_[l - 1].size(); ++i)
+                if (levels_[l - 1][i])
+                    levels_[l][i / 64] |= uint64_t(1) << (i % 64);
+    }
     // The largest number in the set; kNil when it is empty.
     uint32_t last() const {
         if (levels_.empty() || levels_.back()[0] == 0)
@@ -362,7 +381,8 @@ class Removal {
     using Group = GroupOf<Place>;
 
 public:
-    Removal(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found)
+    // Takes the words found, and frees them once it has its records.
+    Removal(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found)
         : layout_(layout), b_(bytes), n_(size) {
         build(found);
     }
@@ -370,7 +390,7 @@ public:
     bool inPlace() const { return inPlace_; }
 
     void run(const std::function<void()> &between) {
-        for (uint32_t call = 1; removeOnce(call); ++call)
+        while (removeOnce())
             if (between)
                 between();
     }
@@ -396,13 +416,13 @@ public:
                 endLine();
                 index = group.lastLine + 1;
                 line = next;
-                g = group.next;
+                g = group.link;
                 continue;
             }
             while (place < index)
                 endLine();
             const size_t end = layout_.endOf(line);
-            const auto next = layout_.next(line);
+            const auto next = layout_.nextAfterEnd(end);
             std::memmove(out + w, b_ + line, end - line);
             w += end - line;
             endLine();
@@ -559,14 +579,30 @@ private:
 
     // --- Groups and words ---
 
+    bool stillStands(uint32_t g) const { return groups_[g].link > g; }
+    // The group that stands for g: the groups passed on the way then point at it. Most often g
+    // stands, or the group it joined does.
     uint32_t root(uint32_t g) const {
-        while (groups_[g].parent != g) {
-            groups_[g].parent = groups_[groups_[g].parent].parent;
-            g = groups_[g].parent;
+        const uint32_t up = groups_[g].link;
+        if (up > g)
+            return g;
+        uint32_t r = up;
+        while (!stillStands(r))
+            r = groups_[r].link;
+        if (up != r) {
+            for (uint32_t x = up; x != r;) {
+                const uint32_t further = groups_[x].link;
+                groups_[x].link = r;
+                x = further;
+            }
+            groups_[g].link = r;
         }
-        return g;
+        return r;
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
+    // The group that stands before group g (kNil: none). Groups are numbered in text order and a
+    // group only joins the one before it, so each stands for a run of numbers from its own on.
+    uint32_t prevGroup(uint32_t g) const { return g == 0 ? kNil : root(g - 1); }
     // The first word still there at or after w (`link` next), or at or before it (prev). A word
     // that went keeps its neighbours of then; the walk makes each word it passes point at what it
     // found, so that a long run of words gone is walked once.
@@ -924,6 +960,10 @@ private:
         word.last = last;
         word.kind = kind;
         word.group = g;
+        // The build reserved a record a word found; the records grow by a quarter from there, not
+        // by doubling: at most a fifth of them unused, for the copies of a few more moves.
+        if (words_.size() == words_.capacity())
+            words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
         const auto w = uint32_t(words_.size() - 1);
         link(w, after != kNil ? words_[after].prev : tail_, after);
@@ -940,50 +980,57 @@ private:
     // word that forms where two pieces meet needs it.
     uint32_t firstWordAfter(uint32_t g, size_t pos) const {
         uint32_t w = groups_[g].firstWord;
-        for (uint32_t x = groups_[g].next; w == kNil && x != kNil; x = groups_[x].next)
+        for (uint32_t x = groups_[g].link; w == kNil && x != kNil; x = groups_[x].link)
             w = groups_[x].firstWord;
         while (w != kNil && words_[w].pos < pos)
             w = words_[w].next;
         return w;
     }
 
+    // A byte of the text for certain (a removed byte is below 32 or above 127).
+    static bool plainByte(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; }
+    // Whether a word can form where `left` comes to stand right before `right`: only when the two
+    // are side by side in one of the three words. Most meetings fail this, and skip the walk over
+    // the bytes around them.
+    static bool joinsWord(char left, char right) {
+        const auto r = static_cast<unsigned char>(right);
+        return r >= 'A' && r <= 'Z' && (kJoins[static_cast<unsigned char>(left)] >> (r - 'A') & 1);
+    }
     // Where two pieces of group g meet (the text's byte `left` before, `right` after; kNoPos and
     // the end when there is none): the words that form across it are added before `after`, the
     // first word after it. Gives the first PAT that forms across it (or kNoPos).
     size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
         firstNew = kNil;
         const Group &group = groups_[g];
-        if (left == kNoPos || right >= group.endOff)
+        if (left == kNoPos || right >= group.endOff || !joinsWord(b_[left], b_[right]))
             return kNoPos;
-        size_t at[14];
-        char c[14];
-        int m = 0;
-        for (size_t x = left; m < 7 && x != kNoPos; x = prevContent(x, group.firstOff))
-            at[m++] = x;
-        std::reverse(at, at + m);
-        int k = m;
-        for (size_t x = right; k < 14 && x < group.endOff; x = nextContent(x + 1, group.endOff))
-            at[k++] = x;
-        for (int i = 0; i < k; ++i)
-            c[i] = b_[at[i]];
-        size_t pat = kNoPos;
-        for (int i = 0; i < m; ++i)
-            for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")}) {
-                const int len = int(word.size());
-                if (i + len <= m || i + len > k || c[i] != word[0] || std::memcmp(c + i, word.data(), size_t(len)) != 0)
+        // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
+        // the text before `left` and ends len - 2 - j after `right`. No two words can form across
+        // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
+        for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
+            for (size_t j = 0; j + 1 < word.size(); ++j) {
+                if (word[j] != b_[left] || word[j + 1] != b_[right])
                     continue;
-                if (len == 3) {
-                    if (pat == kNoPos)
-                        pat = at[i];
-                    continue;
+                size_t first = left, last = right;
+                bool same = true;
+                for (size_t t = j; same && t-- > 0;) {
+                    first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
+                    same = first != kNoPos && b_[first] == word[t];
                 }
+                for (size_t t = j + 2; same && t < word.size(); ++t) {
+                    last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
+                    same = last < group.endOff && b_[last] == word[t];
+                }
+                if (!same)
+                    continue;
+                if (word.size() == 3)
+                    return first;
                 if (after == kNil)
-                    after = firstWordAfter(g, at[i]);
-                const uint32_t w = addWord(g, len == 8 ? kIns : kRem, at[i], at[i + len - 1], after);
-                if (firstNew == kNil)
-                    firstNew = w;
+                    after = firstWordAfter(g, first);
+                firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
+                return kNoPos;
             }
-        return pat;
+        return kNoPos;
     }
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
@@ -1712,7 +1759,7 @@ private:
         return x == to;
     }
 
-    void build(const std::vector<PatchWord> &found) {
+    void build(std::vector<PatchWord> &found) {
         size_t count = 0;
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
@@ -1723,7 +1770,7 @@ private:
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
             const size_t end = layout_.endOf(line);
-            const auto next = layout_.next(line);
+            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
                 inPlace_ = false;  // a CR alone: the new line end would take a byte more
             while (f < found.size() && found[f].at < line)
@@ -1754,12 +1801,10 @@ private:
                     group.firstLine = group.lastLine = group.pos = index;
                     group.firstOff = line;
                     group.endOff = end;
-                    group.prev = lastGroup_;
-                    group.parent = uint32_t(groups_.size());
                     groups_.push_back(group);
                     g = uint32_t(groups_.size() - 1);
                     if (lastGroup_ != kNil)
-                        groups_[lastGroup_].next = g;
+                        groups_[lastGroup_].link = g;
                     else
                         firstGroup_ = g;
                     lastGroup_ = g;
@@ -1835,6 +1880,7 @@ private:
             line = next;
         }
         lineCount_ = index;
+        std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
         groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
         if (words_.size() < words_.capacity() / 2)
             words_.shrink_to_fit();  // most were copies side by side, taken into one record
@@ -1873,15 +1919,22 @@ private:
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
-        for (uint32_t g = 0; g < groups_.size(); ++g)
-            note(g);
+        for (uint32_t g = 0; g < groups_.size(); ++g) {
+            const uint8_t kind = kindOf(groups_[g]);
+            if (kind == kIns)
+                ins_.add(g);
+            else if (kind == kRem)
+                rem_.add(g);
+        }
+        ins_.seal();
+        rem_.seal();
     }
 
     // --- The calls ---
 
     // A group's kind noted in the sets of groups of each kind (groups are numbered in text order).
     void note(uint32_t g) {
-        const uint8_t kind = groups_[g].parent == g ? kindOf(groups_[g]) : 0;
+        const uint8_t kind = stillStands(g) ? kindOf(groups_[g]) : 0;
         ins_.put(g, kind == kIns);
         rem_.put(g, kind == kRem);
     }
@@ -1978,6 +2031,7 @@ private:
             std::sort(found.begin(), found.end(), before);
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
+    // The caller notes the group's kind once it has moved.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
         std::vector<Gap> &gaps = gaps_;
         gaps.clear();
@@ -2036,7 +2090,6 @@ private:
                 after = kNil;
             refreshAfter(g, added != kNil ? added : after, right);
         }
-        note(g);
     }
 
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
@@ -2062,10 +2115,8 @@ private:
             upperPat = up.firstPat;
             up.lastLine = lower.lastLine;
             up.endOff = lower.endOff;
-            up.next = lower.next;
-            if (lower.next != kNil)
-                groups_[lower.next].prev = upper;
-            else
+            up.link = lower.link;
+            if (lower.link == kNil)
                 lastGroup_ = upper;
             if (up.firstWord == kNil)
                 up.firstWord = lower.firstWord;
@@ -2073,7 +2124,7 @@ private:
                 up.lastIns = lower.lastIns;
             if (lower.lastRem != kNil)
                 up.lastRem = lower.lastRem;
-            lower.parent = upper;
+            lower.link = upper;
             note(g);
             into = upper;
         }
@@ -2093,14 +2144,14 @@ private:
             refreshAfter(into, added != kNil ? added : firstWord, right);
     }
 
-    bool removeOnce(uint32_t call) {
+    bool removeOnce() {
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
         // The next call most often takes its texts from these groups or the ones before them:
         // their first words' slots are fetched now, while this call works.
-        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? groups_[gi].prev : kNil,
-                                  gr != kNil && gr != gi ? groups_[gr].prev : kNil};
+        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? prevGroup(gi) : kNil,
+                                  gr != kNil && gr != gi ? prevGroup(gr) : kNil};
         for (const uint32_t g : near) {
             if (g == kNil)
                 continue;
@@ -2122,7 +2173,6 @@ private:
             while (j < insFound.size() && insFound[j].group == g)
                 ++j;
             removeFrom(g, insFound.data() + i, insFound.data() + j);
-            groups_[g].stamp = call;
             if (groups_[g].pos == 0)
                 first = g;
             else
@@ -2130,16 +2180,21 @@ private:
             i = j;
         }
         const size_t insMoving = moving.size();
-        for (size_t i = 0; i < remFound.size();) {
+        // A group that lost the inserted-patch text keeps the removed-patch text: both lists are
+        // in group order, so the groups that lost it are passed once.
+        for (size_t i = 0, lost = 0; i < remFound.size();) {
             size_t j = i;
             const uint32_t g = remFound[i].group;
             while (j < remFound.size() && remFound[j].group == g)
                 ++j;
-            if (groups_[g].stamp != call) {
+            while (lost < insMoving && moving[lost] < g)
+                ++lost;
+            if (g != first && !(lost < insMoving && moving[lost] == g)) {
                 removeFrom(g, remFound.data() + i, remFound.data() + j);
-                groups_[g].stamp = call;
                 if (groups_[g].pos != 0)
                     moving.push_back(g);
+                else
+                    note(g);
             }
             i = j;
         }
@@ -2147,20 +2202,27 @@ private:
             // The first line loses the removed-patch text from what the inserted-patch text left.
             occurrences(rem, again_, first);
             removeFrom(first, again_.data(), again_.data() + again_.size());
+            note(first);
         }
-        // Groups are numbered in text order, and each kind's come in text order.
-        std::inplace_merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.end());
+        // Groups are numbered in text order, and each kind's come in text order: merged in a list
+        // kept from call to call (std::inplace_merge would take a buffer from the heap each call).
+        if (insMoving > 0 && insMoving < moving.size() && moving[insMoving] < moving[insMoving - 1]) {
+            merged_.resize(moving.size());
+            std::merge(moving.begin(), moving.begin() + std::ptrdiff_t(insMoving), moving.begin() + std::ptrdiff_t(insMoving),
+                       moving.end(), merged_.begin());
+            moving.swap(merged_);
+        }
         for (const uint32_t g : moving) {
             Group &group = groups_[g];
             const uint32_t place = --group.pos;
-            const uint32_t up = group.prev;
+            const uint32_t up = prevGroup(g);
             if (up != kNil && groups_[up].lastLine + 1 == group.firstLine) {
                 if (groups_[up].pos == place)
                     join(g, up);
             } else if (group.firstLine - 1 == place) {
                 join(g, kNil);
             }
-            note(root(g));
+            note(root(g));  // its kind, once it stands where it goes
         }
         return true;
     }
@@ -2206,7 +2268,7 @@ private:
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
-    std::vector<uint32_t> moving_;
+    std::vector<uint32_t> moving_, merged_;
     // The records that stand for a run of copies of their message, the same INSERTED message of
     // one PAT side by side: their first copy's first byte. A copy after the first in such a run
     // has no span but its message (its walk back stops at the copy before), so any text occurs at
@@ -2225,7 +2287,7 @@ private:
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
 // allows (below 4 GiB), else in eight.
 template <typename Layout, typename Use>
-void WithRemoval(const Layout &layout, char *bytes, size_t size, const std::vector<PatchWord> &found, const Use &use) {
+void WithRemoval(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found, const Use &use) {
     if (size <= kPlace32Limit) {
         Removal<Layout, Place32> removal(layout, bytes, size, found);
         use(removal);

@@ -1180,6 +1180,46 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
     }
 }
 
+// A word forms where a removal or a join brings bytes together only when the two that come side
+// by side are two letters next to each other in it: every such pair of each word, brought
+// together by the removal of a message of either kind between them (with its other bytes across
+// further removals or not), and by a line that joins the one before, must leave what the calls
+// leave.
+TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) {
+    for (const std::string word : {"PAT", "INSERTED", "REMOVED"}) {
+        // What makes a message of the word once it has formed.
+        const std::string before = word == "PAT" ? "" : "PATCH 4 ";
+        const std::string after = word == "PAT" ? "CH 4 INSERTED" : " Z";
+        for (size_t k = 1; k < word.size(); ++k) {
+            const std::string left = before + word.substr(0, k), right = word.substr(k) + after;
+            // The word's other bytes may stand across removals too, before or after the two: the
+            // same message taken out in the same call, or one taken out a call before
+            // ("PATCH 9 INSERTED" goes at the first call, "PATCH 8 REMOVED" later).
+            const std::string gap = "PATCH 9 REMOVED", earlier = "PATCH 9 INSERTED", later = "PATCH 8 REMOVED";
+            const size_t cut = left.size() - 1;
+            const std::string carriers[] = {
+                "X " + left + "PATCH 9 INSERTED" + right + "\r\n",
+                "X " + left + gap + right + "\r\n",
+                "X " + left.substr(0, cut) + gap + left.substr(cut) + gap + right + "\r\n",
+                "X " + left + gap + right.substr(0, 1) + gap + right.substr(1) + "\r\n",
+                "X " + left.substr(0, cut) + earlier + left.substr(cut) + later + right + "\r\n" + later + "\r\n",
+                "X " + left + later + right.substr(0, 1) + earlier + right.substr(1) + "\r\n" + later + "\r\n",
+                "ROW " + left + "\r\n" + right + " PATCH 5 REMOVED\r\n",
+                "ROW " + left + "\r\n" + right + " PATCH 5 INSERTED Y\r\n",
+            };
+            for (const std::string &carrier : carriers) {
+                // The second line holds messages of both kinds, so that the general walk works it
+                // out; the carrier moves into the plain line after it, whose messages are its own.
+                const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nY\r\n" + carrier + "PATCH 9 INSERTED\r\nPATCH 9 REMOVED\r\n";
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
