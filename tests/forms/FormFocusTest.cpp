@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -129,18 +130,21 @@ TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
     dialog.resize(400, 300);
     dialog.show();
     // Long for a loaded machine (the suite's other windows beside it); it ends once the window is framed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.frameGeometry().top() < dialog.geometry().top(); }, 20000));
+    // The frame is the window system's as it stands: a widget keeps the one it read at its last move,
+    // which may have been read while the window manager was still building the frame.
+    const auto frame = [&] { return dialog.windowHandle()->frameGeometry(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().top() < dialog.geometry().top(); }, 20000));
     const QRect area = dialog.screen()->availableGeometry();
     // The window's inside at the area's top: its title bar above the screen.
     dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
     QRect last;
     for (int quiet = 0, turns = 0; quiet < 5 && turns < 100; ++turns) {
         QTest::qWait(50);
-        quiet = dialog.frameGeometry() == last ? quiet + 1 : 0;
-        last = dialog.frameGeometry();
+        quiet = frame() == last ? quiet + 1 : 0;
+        last = frame();
     }
-    EXPECT_GE(dialog.frameGeometry().top(), area.top());
-    EXPECT_GT(dialog.geometry().top(), dialog.frameGeometry().top());
+    EXPECT_GE(frame().top(), area.top());
+    EXPECT_GT(dialog.geometry().top(), frame().top());
 }
 
 }  // namespace

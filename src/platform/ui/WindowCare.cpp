@@ -579,7 +579,11 @@ void KeepTitleBarOnScreen(QWidget *window) {
     if (!window || !window->isVisible() || (window->windowFlags() & Qt::FramelessWindowHint) ||
         (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    const QRect frame = window->frameGeometry();
+    // The frame as the window system has it now: a widget keeps the frame it read at its last move,
+    // and a move to where the program already put it reads none again, so what it holds may have
+    // been read while the window manager was still building the frame (a frame of one pixel); the
+    // window's own handle reads it again after every change the window system reports.
+    const QRect frame = window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
     const QRect inner = window->geometry();
     // Until the window system reports the frame, where the title bar is is not known.
     if (frame == inner || !frame.contains(inner) || inner.top() == frame.top())
