@@ -745,12 +745,7 @@ private:
             x = y;
             if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
                 continue;
-            const size_t limit = std::max(plainFloor, y - std::min(y, count - 1 - met));
-            size_t z = y;
-            while (z >= limit + 8 && allPlain(load8(b_ + z - 8)))
-                z -= 8;
-            while (z > limit && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
-                --z;
+            const size_t z = plainFrom(y, std::max(plainFloor, y - std::min(y, count - 1 - met)));
             // The window then holds the run's first eight bytes, read at once when it has them.
             if (y - z >= 8) {
                 uint64_t bytes = 0;
