@@ -781,12 +781,7 @@ private:
             x = y;
             if (y == begin || !kPlainByte[static_cast<unsigned char>(b_[y - 1])])
                 continue;
-            const size_t limit = std::max(plainFloor, y - std::min(y, count - 1 - met));
-            size_t z = y;
-            while (z >= limit + 8 && allPlain(load8(b_ + z - 8)))
-                z -= 8;
-            while (z > limit && kPlainByte[static_cast<unsigned char>(b_[z - 1])])
-                --z;
+            const size_t z = plainFrom(y, std::max(plainFloor, y - std::min(y, count - 1 - met)));
             // The window then holds the run's first eight bytes, read at once when it has them.
             if (y - z >= 8) {
                 uint64_t bytes = 0;
@@ -1965,9 +1960,7 @@ private:
             for (uint32_t c = table_[s].second; c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
                 ++count;
         if (count <= kFewWords) {
-            const size_t anchor = word.start[t.which];
-            for (size_t x = nextContent(group.firstPat, anchor); x < anchor; x = nextContent(x + 1, anchor))
-                t.prefix += b_[x];
+            eachRun(group.firstPat, word.start[t.which], [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
             return t;
         }
         // The spans from each of its PATs, the shortest first.
@@ -2005,15 +1998,27 @@ private:
                 const uint32_t g = groupOf(c);
                 if (only != kNil && g != only)
                     continue;
-                // The text's first bytes, back from the span's start: a byte of the text right
-                // before is taken at once, any other step goes through prevContent.
+                // The text's first bytes, back from the span's start, a run of the text's bytes
+                // at a time (found eight bytes at a time, then compared at once).
                 const size_t begin = groups_[g].firstOff;
                 size_t start = word.start[t.which];
                 bool same = true;
-                for (size_t i = t.prefix.size(); same && i-- > 0;) {
-                    const auto b = start > begin ? static_cast<unsigned char>(b_[start - 1]) : 0;
-                    start = b >= 32 && b < 128 ? start - 1 : prevContent(start, begin);
-                    same = start != kNoPos && b_[start] == t.prefix[i];
+                for (size_t i = t.prefix.size(); same && i > 0;) {
+                    const size_t y = prevContent(start, begin);
+                    if (y == kNoPos) {
+                        same = false;
+                        break;
+                    }
+                    const size_t floor = std::max(begin, y + 1 - std::min(i, y + 1));
+                    size_t a = y;
+                    while (a >= floor + 8 && allText(load8(b_ + a - 8)))
+                        a -= 8;
+                    while (a > floor && content(a - 1))
+                        --a;
+                    const size_t n = y + 1 - a;
+                    same = std::memcmp(b_ + a, t.prefix.data() + i - n, n) == 0;
+                    i -= n;
+                    start = a;
                 }
                 if (same) {
                     if (word.run)  // the copies side by side before it go with it

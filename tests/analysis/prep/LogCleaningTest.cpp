@@ -1518,3 +1518,21 @@ TEST(LogCleaningPatches, patsAtEveryDistanceEqualRepeatedCalls) {
                 return;
         }
 }
+
+TEST(LogCleaningPatches, bytesBeforeTheSpanSplitByRemovalsEqualRepeatedCalls) {
+    // A text of three PATs whose bytes before its longer span are compared with a few words'
+    // bytes: in one line a removal splits them at every offset (a short removed run and one long
+    // enough to be marked), in another one byte differs there.
+    for (const std::string &lead : {std::string("abcdefghijklmnopqrstu"), std::string(43, 'q') + "zyx"})
+        for (const size_t filler : {size_t(0), size_t(40)})
+            for (size_t k = 0; k <= lead.size(); ++k) {
+                const std::string head = lead.substr(0, k), tail = lead.substr(k), ends = " PATCH 1 x PATCH 2 INSERTED\r\n";
+                const std::string removed = "PATCH 9 " + std::string(filler, 'f') + "REMOVED";
+                const std::string text = "PATCH 0 " + lead + ends + "PATCH 0 " + head + removed + tail + ends + "PATCH 0 " + head + "Z" + tail +
+                                         ends + removed + "\r\nPATCH 5 INSERTED\r\n";
+                SCOPED_TRACE(std::to_string(lead.size()) + " bytes, " + std::to_string(filler) + " removed, split at " + std::to_string(k));
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
