@@ -565,6 +565,25 @@ TEST(LogCleaningBytePass, sameBytesAsTheRuleOneByteAtATime) {
         }
         ASSERT_EQ(pass.takeText(), byByte(in)) << "round " << round << ", input " << in.toHex().left(400).toStdString();
     }
+    // Captures whose line ends are a CR alone: short lines, each CR followed by a plain byte or,
+    // now and then, by a byte the repair must not take for a plain one (an LF, another CR, a TAB,
+    // bytes that fold or drop, 127), fed whole or in chunks that split a CR from what follows.
+    const std::vector<QByteArray> afterCr = {"\n", "\r", "\t", "\x8D", "\x8A", "\xC1", "\x7F", "\x1B", QByteArray(1, 0), " "};
+    for (int round = 0; round < testsupport::SeededRounds(300, 60); ++round) {
+        QByteArray in;
+        for (int line = int(rng() % 400); line > 0; --line) {
+            if (rng() % 8 == 0)
+                in += afterCr[rng() % afterCr.size()];
+            in += QByteArray(int(rng() % 70), 'A' + char(rng() % 26)) + '\r';
+        }
+        logclean::BytePass pass(round % 2 ? in.size() : 0);
+        for (qsizetype at = 0; at < in.size();) {
+            const qsizetype chunk = round % 4 == 0 ? in.size() - at : std::min<qsizetype>(in.size() - at, 1 + qsizetype(rng() % 300));
+            pass.feed(QByteArrayView(in).sliced(at, chunk));
+            at += chunk;
+        }
+        ASSERT_EQ(pass.takeText(), byByte(in)) << "CR-only round " << round << ", input " << in.toHex().left(400).toStdString();
+    }
 }
 
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
