@@ -1199,6 +1199,37 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
     }
 }
 
+// The in-place writer moves what each message line keeps down over the removed text, a short
+// piece by loads and stores of its own: lines whose kept bytes before and after the message take
+// every length around the sizes those moves differ at, in runs whose rests all end in one line
+// (distinct texts, the later ones removed first) and in mixed orders, with plain lines between.
+// Random lower-case bytes, so that a byte moved to the wrong place shows.
+static std::string RandomLowerPiece(std::mt19937 &rng) {
+    static const int kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 100};
+    std::string bytes(size_t(kLengths[rng() % std::size(kLengths)]), ' ');
+    for (char &c : bytes)
+        c = char('a' + rng() % 26);
+    return bytes;
+}
+
+TEST(LogCleaningPatches, piecesOfEveryLengthMovedInPlaceEqualRepeatedCalls) {
+    std::mt19937 rng(20061219);
+    auto piece = [&rng] { return RandomLowerPiece(rng); };
+    for (int round = 0; round < testsupport::SeededRounds(300, 60); ++round) {
+        std::string text = "HEAD\r\n";
+        const bool distinct = round % 2 == 0;
+        for (int n = 0, lines = 1 + int(rng() % 40); n < lines; ++n) {
+            if (!distinct && rng() % 5 == 0)
+                text += piece() + "\r\n";
+            const int id = distinct ? n : int(rng() % 4);
+            text += piece() + "PATCH " + std::to_string(id) + (id % 2 ? " INSERTED" : " REMOVED") + piece() + "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text + (round % 3 ? "TAIL\r\n" : "")));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
