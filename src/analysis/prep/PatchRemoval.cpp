@@ -2330,7 +2330,7 @@ struct InPlaceSink {
     }
     // Most of what a message line keeps is a few bytes: those are moved with a load or two and a
     // store or two (all loaded before any is stored, so the places may overlap), not a call.
-    static void moveDown(char *to, const char *from, size_t n) {
+    __attribute__((noinline)) static void moveDown(char *to, const char *from, size_t n) {
         if (n >= 8) {
             if (n > 32) {
                 std::memmove(to, from, n);
