@@ -129,6 +129,13 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
                 i += k;
                 if (k > 0)
                     previous = src[i - 1];
+                if (bad && previous == '\r' && src[i] >= 32 && src[i] <= 127) {
+                    // A CR alone before a plain byte, as captures with CR-only line ends have
+                    // it on every line: its LF is added here and the run goes on.
+                    *d++ = '\n';
+                    previous = '\n';
+                    continue;
+                }
                 if (bad)
                     return false;
             }

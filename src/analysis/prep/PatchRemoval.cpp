@@ -2392,8 +2392,49 @@ struct InPlaceSink {
     void line(size_t) {}
     void add(View v) {
         if (v.data() != base + used)  // the lines before the first message stay where they are
-            std::memmove(base + used, v.data(), v.size());
+            moveDown(base + used, v.data(), v.size());
         used += v.size();
+    }
+    // Most of what a message line keeps is a few bytes: those are moved with a load or two and a
+    // store or two (all loaded before any is stored, so the places may overlap), not a call.
+    __attribute__((noinline)) static void moveDown(char *to, const char *from, size_t n) {
+        if (n >= 8) {
+            if (n > 32) {
+                std::memmove(to, from, n);
+            } else if (n > 16) {
+                char x[16], y[16];
+                std::memcpy(x, from, 16);
+                std::memcpy(y, from + n - 16, 16);
+                std::memcpy(to, x, 16);
+                std::memcpy(to + n - 16, y, 16);
+            } else {
+                uint64_t x, y;
+                std::memcpy(&x, from, 8);
+                std::memcpy(&y, from + n - 8, 8);
+                std::memcpy(to, &x, 8);
+                std::memcpy(to + n - 8, &y, 8);
+            }
+        } else if (n >= 4) {
+            uint32_t x, y;
+            std::memcpy(&x, from, 4);
+            std::memcpy(&y, from + n - 4, 4);
+            std::memcpy(to, &x, 4);
+            std::memcpy(to + n - 4, &y, 4);
+        } else if (n > 0) {
+            const char x = from[0], y = from[n / 2], z = from[n - 1];
+            to[0] = x;
+            to[n / 2] = y;
+            to[n - 1] = z;
+        }
+    }
+    // Lines left empty: their line ends only.
+    void emptyLines(size_t count) {
+        char *d = base + used;
+        for (size_t k = 0; k < count; ++k) {
+            d[2 * k] = '\r';
+            d[2 * k + 1] = '\n';
+        }
+        used += 2 * count;
     }
     void end() {
         base[used++] = '\r';

@@ -177,9 +177,13 @@ public:
             }
             // The lines of the run are left empty but the last, which takes the rests of the run
             // after it, if any.
-            for (size_t k = run; k + 1 < m; ++k) {
-                sink.line(messages_[k].line);
-                sink.end();
+            if constexpr (Sink::Stretches::value) {
+                sink.emptyLines(m - run - 1);  // (a sink that takes stretches needs no line's place)
+            } else {
+                for (size_t k = run; k + 1 < m; ++k) {
+                    sink.line(messages_[k].line);
+                    sink.end();
+                }
             }
             line = messages_[--m].line;
         }

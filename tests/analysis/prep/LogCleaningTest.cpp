@@ -565,6 +565,25 @@ TEST(LogCleaningBytePass, sameBytesAsTheRuleOneByteAtATime) {
         }
         ASSERT_EQ(pass.takeText(), byByte(in)) << "round " << round << ", input " << in.toHex().left(400).toStdString();
     }
+    // Captures whose line ends are a CR alone: short lines, each CR followed by a plain byte or,
+    // now and then, by a byte the repair must not take for a plain one (an LF, another CR, a TAB,
+    // bytes that fold or drop, 127), fed whole or in chunks that split a CR from what follows.
+    const std::vector<QByteArray> afterCr = {"\n", "\r", "\t", "\x8D", "\x8A", "\xC1", "\x7F", "\x1B", QByteArray(1, 0), " "};
+    for (int round = 0; round < testsupport::SeededRounds(300, 60); ++round) {
+        QByteArray in;
+        for (int line = int(rng() % 400); line > 0; --line) {
+            if (rng() % 8 == 0)
+                in += afterCr[rng() % afterCr.size()];
+            in += QByteArray(int(rng() % 70), 'A' + char(rng() % 26)) + '\r';
+        }
+        logclean::BytePass pass(round % 2 ? in.size() : 0);
+        for (qsizetype at = 0; at < in.size();) {
+            const qsizetype chunk = round % 4 == 0 ? in.size() - at : std::min<qsizetype>(in.size() - at, 1 + qsizetype(rng() % 300));
+            pass.feed(QByteArrayView(in).sliced(at, chunk));
+            at += chunk;
+        }
+        ASSERT_EQ(pass.takeText(), byByte(in)) << "CR-only round " << round << ", input " << in.toHex().left(400).toStdString();
+    }
 }
 
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
@@ -1217,6 +1236,37 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
                     return;
             }
         }
+    }
+}
+
+// The in-place writer moves what each message line keeps down over the removed text, a short
+// piece by loads and stores of its own: lines whose kept bytes before and after the message take
+// every length around the sizes those moves differ at, in runs whose rests all end in one line
+// (distinct texts, the later ones removed first) and in mixed orders, with plain lines between.
+// Random lower-case bytes, so that a byte moved to the wrong place shows.
+static std::string RandomLowerPiece(std::mt19937 &rng) {
+    static const int kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 100};
+    std::string bytes(size_t(kLengths[rng() % std::size(kLengths)]), ' ');
+    for (char &c : bytes)
+        c = char('a' + rng() % 26);
+    return bytes;
+}
+
+TEST(LogCleaningPatches, piecesOfEveryLengthMovedInPlaceEqualRepeatedCalls) {
+    std::mt19937 rng(20061219);
+    auto piece = [&rng] { return RandomLowerPiece(rng); };
+    for (int round = 0; round < testsupport::SeededRounds(300, 60); ++round) {
+        std::string text = "HEAD\r\n";
+        const bool distinct = round % 2 == 0;
+        for (int n = 0, lines = 1 + int(rng() % 40); n < lines; ++n) {
+            if (!distinct && rng() % 5 == 0)
+                text += piece() + "\r\n";
+            const int id = distinct ? n : int(rng() % 4);
+            text += piece() + "PATCH " + std::to_string(id) + (id % 2 ? " INSERTED" : " REMOVED") + piece() + "\r\n";
+        }
+        sameInPlaceAsCalls(QByteArray::fromStdString(text + (round % 3 ? "TAIL\r\n" : "")));
+        if (HasFatalFailure())
+            return;
     }
 }
 
