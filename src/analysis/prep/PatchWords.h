@@ -106,9 +106,9 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
                                                         _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
                                            _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
         for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1) {
-            // (the two bytes after a place of the block lie in the text)
+            // (the byte after a place of the block lies in the text; the one after that may not)
             const size_t k = i + size_t(__builtin_ctz(m));
-            if (b[k] == 'P' && b[k + 1] == 'A' && b[k + 2] == 'T')
+            if (b[k] == 'P' && b[k + 1] == 'A' && k + 2 < n && b[k + 2] == 'T')
                 add(k, 0);
             else
                 at(k);

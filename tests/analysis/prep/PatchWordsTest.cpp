@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,5 +96,17 @@ TEST(PatchWords, sameAsAPlainScan) {
             SCOPED_TRACE("gap " + std::to_string(gap) + ", CR at " + std::to_string(cr));
             EXPECT_EQ(InBlocks(s, {}), PlainScan(s));
             EXPECT_EQ(InBlocks(s, {5, 17}), PlainScan(s));
+        }
+    // A text that ends in "PA" or "P", in a buffer of exactly its bytes: no byte past its end is
+    // read (the sanitizer build checks it), at every place against the sixteen-byte blocks.
+    for (size_t size = 2; size <= 40; ++size)
+        for (const std::string end : {"PA", "P", "IN", "RE"}) {
+            if (end.size() > size)
+                continue;
+            const std::string text = std::string(size - end.size(), 'x') + end;
+            const std::vector<char> exact(text.begin(), text.end());
+            std::vector<logclean::PatchWord> words;
+            logclean::FindPatchWords(std::string_view(exact.data(), exact.size()), 0, exact.size(), words);
+            EXPECT_TRUE(words.empty()) << text;
         }
 }
