@@ -374,7 +374,8 @@ private:
 
 // The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
 // Layout gives the text's lines (Id: a line's first byte): first(), next(line), before(line),
-// endOf(line) and nextAfterEnd(end), the first line after the line that ends at `end`.
+// endOf(line) and nextAfterEnd(end), the first line after the line that ends at `end`. No line
+// holds a byte that a walk passes over (see MarkableText).
 template <typename Layout, typename Place>
 class Removal {
     using Word = WordOf<Place>;
@@ -696,11 +697,13 @@ private:
             if (word.indexed[span])
                 __builtin_prefetch(&table_[keyOf(word, listOf(word, span)) & mask]);
     }
-    // The word first in its list of that kind (kStale: the one of its longer span's links).
-    void index(uint32_t w, int which) {
+    // The word first in its list of that kind (kStale: the one of its longer span's links), whose
+    // key is `key`.
+    void index(uint32_t w, int which) { index(w, which, keyOf(words_[w], which)); }
+    void index(uint32_t w, int which, uint64_t key) {
         Word &word = words_[w];
         const int span = which == kStale ? 1 : which;
-        const size_t s = slotOf(keyOf(word, which), true);
+        const size_t s = slotOf(key, true);
         const uint32_t head = table_[s].second;
         word.chainPrev[span] = kNil;
         word.chainNext[span] = head;
@@ -840,31 +843,26 @@ private:
         }
     }
     // At the build, before any removal: the word's spans from the starts its line's words tell
-    // (kNoPos: none), hashed in one walk, each byte once (the longer one's part before the last
-    // PAT, then the shorter span), for the build to index.
-    void noteSpans(uint32_t w, size_t start0, size_t start1) {
+    // (start[0], then start[1]; kNoPos: none), whose bytes are all the text's, hashed: the shorter
+    // span, then the longer one's part before the last PAT, taken on to it.
+    void noteSpans(uint32_t w) {
         Word &word = words_[w];
-        word.start[0] = start0;
-        word.start[1] = start0 != kNoPos ? start1 : kNoPos;
-        if (start0 == kNoPos)
+        const size_t start0 = word.start[0], end = size_t(word.last) + 1;
+        if (start0 == kNoPos) {
+            word.start[1] = kNoPos;
             return;
-        uint64_t h[2] = {0, 0};
-        size_t n[2] = {0, 0};
-        eachRun(word.start[1] != kNoPos ? start1 : start0, size_t(word.last) + 1, [&](size_t x, size_t y) {
-            // A run that holds the last PAT is hashed in its two parts.
-            if (x < start0 && y > start0) {
-                h[1] = hashRun(h[1], reinterpret_cast<const unsigned char *>(b_ + x), start0 - x, powers_);
-                n[1] += start0 - x;
-                x = start0;
-            }
-            const int which = x >= start0 ? 0 : 1;
-            h[which] = hashRun(h[which], reinterpret_cast<const unsigned char *>(b_ + x), y - x, powers_);
-            n[which] += y - x;
-        });
-        word.hash[0] = h[0];
-        word.length[0] = n[0];
-        word.hash[1] = reduce(__uint128_t(h[1]) * powerOf(n[0]) + h[0]);
-        word.length[1] = n[1] + n[0];
+        }
+        const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
+        const uint64_t h = hashRun(0, bytes + start0, end - start0, powers_);
+        word.hash[0] = h;
+        word.length[0] = end - start0;
+        word.hash[1] = h;
+        word.length[1] = end - start0;
+        if (const size_t start1 = word.start[1]; start1 != kNoPos) {
+            const uint64_t before = hashRun(0, bytes + start1, start0 - start1, powers_);
+            word.hash[1] = reduce(__uint128_t(before) * powerOf(end - start0) + h);
+            word.length[1] = end - start1;
+        }
     }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
     // before its last PAT when that one is further; none when the walk back meets the word that
@@ -1744,23 +1742,26 @@ private:
         return true;
     }
 
-    // The bytes [from, to) are all the text's (none that a walk passes over).
-    bool bytesAreText(size_t from, size_t to) const {
-        size_t x = from;
-        while (x + 8 <= to && allText(load8(b_ + x)))
-            x += 8;
-        while (x < to && content(x))
-            ++x;
-        return x == to;
-    }
-
     void build(std::vector<PatchWord> &found) {
         size_t count = 0;
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
-        std::vector<bool> walkBack;  // the words whose spans' starts refresh's walk back finds
-        walkBack.reserve(count);
+        // A line's bytes are all the text's (a walk passes over none), so the starts the line's
+        // words tell are where refresh's walk back would end, and each span is one run of bytes.
+        // The spans of the last record made wait until no copy can be taken into it any more (the
+        // next record, or its line's end), then are made while its bytes are in the cache.
+        size_t spans = 0;
+        uint32_t pending = kNil;
+        auto makeSpans = [&] {
+            if (pending == kNil)
+                return;
+            const uint32_t w = pending;
+            pending = kNil;
+            if (!sameAsBefore(w))
+                noteSpans(w);
+            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
+        };
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -1837,7 +1838,6 @@ private:
                 // word that ends its stretch, then the PAT before that, or the byte 64 before it,
                 // whichever the walk meets first, unless it meets the word that ends the stretch.
                 const size_t stop = kind == kIns ? lastIns : lastWord;
-                bool walk = false;
                 if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
                     word.start[0] = pat0;
                     const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
@@ -1853,12 +1853,8 @@ private:
                         from = before;
                     if (from != kNoPos && (stop == kNoPos || from > stop))
                         word.start[1] = from;
-                    else
-                        from = stop != kNoPos ? stop : size_t(line);
-                    // The walk's answer holds only where it passes no byte but the text's.
-                    walk = !bytesAreText(from, word.pos);
                 }
-                walkBack.push_back(walk);
+                makeSpans();
                 lastWord = word.pos;
                 if (kind == kIns)
                     lastIns = word.pos;
@@ -1869,9 +1865,11 @@ private:
                 if (group.firstWord == kNil)
                     group.firstWord = w;
                 (kind == kIns ? group.lastIns : group.lastRem) = w;
+                pending = w;
             }
             if (g != kNil)
                 groups_[g].firstPat = firstPat;
+            makeSpans();
             line = next;
         }
         lineCount_ = index;
@@ -1879,38 +1877,34 @@ private:
         groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
         if (words_.size() < words_.capacity() / 2)
             words_.shrink_to_fit();  // most were copies side by side, taken into one record
-        // The spans first, then the index made at its final size in one go: each slot is fetched
-        // some words ahead of its insert, so that the inserts do not wait on memory one by one.
-        // A longer span whose start the line's words tell costs only its bytes before the last
-        // PAT to hash; one that needs a walk back starts stale.
-        size_t spans = 0;
-        for (uint32_t w = 0; w < words_.size(); ++w) {
-            if (walkBack[w]) {
-                refresh(w, false);
-            } else if (!sameAsBefore(w)) {
-                noteSpans(w, words_[w].start[0], words_[w].start[1]);
-            }
-            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos || words_[w].stale);
-        }
-        std::vector<bool>().swap(walkBack);
+        // The index made at its final size in one go: each slot is fetched some words ahead of its
+        // insert, so that the inserts do not wait on memory one by one; the keys made for the
+        // fetch are kept for the insert.
         size_t tableSize = 64;
         while (!roomFor(spans + 1, tableSize))
             tableSize *= 2;
         grow(tableSize);
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
+        std::array<uint64_t, 2 * kAhead> keys;  // by word modulo kAhead, two spans each
+        auto fetch = [&](uint32_t w) {
+            const Word &word = words_[w];
+            uint64_t *key = &keys[2 * (w % kAhead)];
+            for (int span = 0; span < 2; ++span)
+                if (word.start[span] != kNoPos) {
+                    key[span] = keyOf(word, span);
+                    __builtin_prefetch(&table_[key[span] & mask], 1);
+                }
+        };
+        for (uint32_t w = 0; w < kAhead && w < words_.size(); ++w)
+            fetch(w);
         for (uint32_t w = 0; w < words_.size(); ++w) {
-            if (w + kAhead < words_.size()) {
-                const Word &ahead = words_[w + kAhead];
-                if (ahead.start[0] != kNoPos)
-                    __builtin_prefetch(&table_[keyOf(ahead, 0) & mask], 1);
-                if (ahead.start[1] != kNoPos || ahead.stale)
-                    __builtin_prefetch(&table_[keyOf(ahead, ahead.stale ? kStale : 1) & mask], 1);
-            }
-            if (words_[w].start[0] != kNoPos)
-                this->index(w, 0);
-            if (words_[w].start[1] != kNoPos || words_[w].stale)
-                this->index(w, words_[w].stale ? kStale : 1);
+            const uint64_t key[2] = {keys[2 * (w % kAhead)], keys[2 * (w % kAhead) + 1]};
+            if (w + kAhead < words_.size())
+                fetch(w + kAhead);
+            for (int span = 0; span < 2; ++span)
+                if (words_[w].start[span] != kNoPos)
+                    this->index(w, span, key[span]);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
@@ -2317,6 +2311,7 @@ public:
             bytes.append(l).append("\r\n");
         }
     }
+
     Id first() const { return starts_.empty() ? kNone : 0; }
     Id next(Id line) const { return nextAfterEnd(endOf(line)); }
     Id before(Id line) const {
@@ -2442,12 +2437,12 @@ struct InPlaceSink {
     }
 };
 
-// The bytes the removal marks its gaps with never stand in a line the byte pass wrote; a table of
-// lines may hold any.
+// The bytes the removal marks its gaps with, and a CR (which ends a line of the text it walks),
+// never stand in a line the byte pass wrote; a table of lines may hold any.
 bool MarkableText(const Lines &text) {
     for (View l : text.lines)
         for (const char c : l)
-            if (static_cast<unsigned char>(c) < 3 || static_cast<unsigned char>(c) >= 128)
+            if (static_cast<unsigned char>(c) < 3 || static_cast<unsigned char>(c) >= 128 || c == '\r')
                 return false;
     return true;
 }

@@ -358,6 +358,33 @@ TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
     }
 }
 
+// A table's lines may hold the bytes of a line end (a CR, alone or before an LF): a walk over
+// the text passes over those, so a word's spans there are found by walking back, not read from
+// the words of its line. Messages, pieces of words and such bytes mixed, against the calls.
+TEST(LogCleaningPatches, tableLinesHoldingLineEndBytesEqualRepeatedCalls) {
+    const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "\r", "\r\n",
+                                             "\n", "P", "PA", "T", "IN", "SERTED", "RE", "MOVED"};
+    std::mt19937 rng(20061216);
+    for (int round = 0; round < testsupport::SeededRounds(4000, 400); ++round) {
+        auto table = [&](logclean::Lines &text, const std::vector<std::string> &lines) {
+            for (const std::string &l : lines)
+                text.lines.push_back(text.keep(l));
+        };
+        std::vector<std::string> lines(1 + rng() % 6);
+        for (std::string &l : lines)
+            for (int k = 0, n = int(rng() % 9); k < n; ++k)
+                l += tokens[rng() % tokens.size()];
+        logclean::Lines once, all;
+        table(once, lines);
+        table(all, lines);
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 1000) << "no end";
+        logclean::RemoveAllPatches(all);
+        ASSERT_EQ(all.lines, once.lines) << "input:\n" << once.join().toStdString();
+    }
+}
+
 // Texts whose messages stand one to a line, as most captures have them: the removal works these
 // out at once, and must give what the calls give. The texts repeat, the lines before and after a
 // message hold pieces of the words (so that a word can form where two pieces meet), and lines of
