@@ -1762,6 +1762,10 @@ private:
                 noteSpans(w);
             spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
         };
+        // (the list read through a pointer and its size held: the records written in the loop
+        // could otherwise be its own bytes, to the compiler)
+        const PatchWord *const words = found.data();
+        const size_t wordCount = found.size();
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -1769,7 +1773,7 @@ private:
             const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
                 inPlace_ = false;  // a CR alone: the new line end would take a byte more
-            while (f < found.size() && found[f].at < line)
+            while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
             uint32_t g = kNil;
@@ -1780,24 +1784,23 @@ private:
             // listed).
             size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
             bool hidden = false;
-            for (; f < found.size() && found[f].at < end; ++f) {
-                const unsigned kind = found[f].kind;
+            for (; f < wordCount && words[f].at < end; ++f) {
+                const unsigned kind = words[f].kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
-                        firstPat = found[f].at;
+                        firstPat = words[f].at;
                     pat1 = pat0;
-                    pat0 = found[f].at;
+                    pat0 = words[f].at;
                     hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
                 if (g == kNil) {
-                    Group group;
+                    Group &group = groups_.emplace_back();
                     group.firstLine = group.lastLine = group.pos = index;
                     group.firstOff = line;
                     group.endOff = end;
-                    groups_.push_back(group);
                     g = uint32_t(groups_.size() - 1);
                     if (lastGroup_ != kNil)
                         groups_[lastGroup_].link = g;
@@ -1807,9 +1810,9 @@ private:
                 }
                 // An INSERTED message of one PAT and no other word right after the same bytes, when
                 // the record before already is such a copy: that record takes it in (see runs_).
-                if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && found[f - 1].kind == 0) {
+                if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
                     Word &before = words_.back();
-                    const size_t pat = found[f - 1].at, length = found[f].at + 8 - pat;
+                    const size_t pat = words[f - 1].at, length = words[f].at + 8 - pat;
                     const bool same = before.kind == kIns && pat == size_t(before.last) + 1 && pat - line >= length &&
                                       std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
                     if (same && runLength == length) {
@@ -1817,11 +1820,11 @@ private:
                             before.run = true;
                             runs_[uint32_t(words_.size() - 1)] = Place(pat - length);
                         }
-                        before.pos = found[f].at;
-                        before.last = found[f].at + 7;
+                        before.pos = words[f].at;
+                        before.last = words[f].at + 7;
                         before.start[0] = pat;
                         lastWordEntry = f;
-                        lastIns = lastWord = found[f].at;
+                        lastIns = lastWord = words[f].at;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -1829,8 +1832,9 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
-                Word word;
-                word.pos = found[f].at;
+                makeSpans();  // the record before is done: a copy is only ever taken into the last
+                Word &word = words_.emplace_back();
+                word.pos = words[f].at;
                 word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
                 word.kind = uint8_t(kind);
                 word.group = g;
@@ -1854,11 +1858,9 @@ private:
                     if (from != kNoPos && (stop == kNoPos || from > stop))
                         word.start[1] = from;
                 }
-                makeSpans();
                 lastWord = word.pos;
                 if (kind == kIns)
                     lastIns = word.pos;
-                words_.push_back(word);
                 const auto w = uint32_t(words_.size() - 1);
                 link(w, tail_, kNil);
                 Group &group = groups_[g];
