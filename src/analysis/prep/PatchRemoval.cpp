@@ -1748,20 +1748,10 @@ private:
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
-        // words tell are where refresh's walk back would end, and each span is one run of bytes.
-        // The spans of the last record made wait until no copy can be taken into it any more (the
-        // next record, or its line's end), then are made while its bytes are in the cache.
+        // words tell are where refresh's walk back would end, and each span is one run of bytes:
+        // a record's spans are made as it is, while its bytes are in the cache. A copy taken into
+        // the record later repeats its bytes, so its spans' hashes stand.
         size_t spans = 0;
-        uint32_t pending = kNil;
-        auto makeSpans = [&] {
-            if (pending == kNil)
-                return;
-            const uint32_t w = pending;
-            pending = kNil;
-            if (!sameAsBefore(w))
-                noteSpans(w);
-            spans += (words_[w].start[0] != kNoPos) + (words_[w].start[1] != kNoPos);
-        };
         // (the list read through a pointer and its size held: the records written in the loop
         // could otherwise be its own bytes, to the compiler)
         const PatchWord *const words = found.data();
@@ -1832,7 +1822,6 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
-                makeSpans();  // the record before is done: a copy is only ever taken into the last
                 Word &word = words_.emplace_back();
                 word.pos = words[f].at;
                 word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
@@ -1867,11 +1856,12 @@ private:
                 if (group.firstWord == kNil)
                     group.firstWord = w;
                 (kind == kIns ? group.lastIns : group.lastRem) = w;
-                pending = w;
+                if (!sameAsBefore(w))
+                    noteSpans(w);
+                spans += (word.start[0] != kNoPos) + (word.start[1] != kNoPos);
             }
             if (g != kNil)
                 groups_[g].firstPat = firstPat;
-            makeSpans();
             line = next;
         }
         lineCount_ = index;
