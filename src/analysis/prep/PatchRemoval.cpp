@@ -1878,7 +1878,7 @@ private:
         grow(tableSize);
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
-        std::array<uint64_t, 2 * kAhead> keys;  // by word modulo kAhead, two spans each
+        std::array<uint64_t, 2 * kAhead> keys{};  // by word modulo kAhead, two spans each
         auto fetch = [&](uint32_t w) {
             const Word &word = words_[w];
             uint64_t *key = &keys[2 * (w % kAhead)];
@@ -2303,7 +2303,6 @@ public:
             bytes.append(l).append("\r\n");
         }
     }
-
     Id first() const { return starts_.empty() ? kNone : 0; }
     Id next(Id line) const { return nextAfterEnd(endOf(line)); }
     Id before(Id line) const {
