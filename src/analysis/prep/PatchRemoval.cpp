@@ -1112,6 +1112,14 @@ private:
             if (!formed && (word.kind == kIns || pats[1] != kNoPos))
                 return;
             first = first && formed;
+            // Past the first word, a REMOVED with no PAT in its stretch changes nothing above (no
+            // span to take again or to note, none stale) unless a longer span waits for one: a run
+            // of them is passed at once. The group's words are those before its end.
+            if (!first && unknown == kNil)
+                for (uint32_t n = words_[w].next; n != kNil && words_[n].kind == kRem && size_t(words_[n].start[0]) == kNoPos &&
+                                                  words_[n].pos < groups_[g].endOff;
+                     n = words_[n].next)
+                    w = n;
         }
     }
     // A word after a meeting at `right`, not formed there: when its last PAT stands at or after
