@@ -991,6 +991,13 @@ void sameInPlaceAsCalls(const QByteArray &in) {
     }
     ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
 }
+// The same on the lines given, each ended, after a line "Q" or not (drawn).
+void sameInPlaceAsCallsOnLines(const std::vector<std::string> &lines, std::mt19937 &rng) {
+    std::string text = rng() % 2 ? "" : "Q\r\n";
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    sameInPlaceAsCalls(QByteArray::fromStdString(text));
+}
 }  // namespace
 
 TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
@@ -1531,10 +1538,7 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
         for (int k = 0, n = 1 + int(rng() % 5); k < n; ++k)
             lines.push_back(pick(takes));
         std::shuffle(lines.begin() + 1, lines.end(), rng);
-        std::string text = rng() % 2 ? "" : "Q\r\n";
-        for (const std::string &line : lines)
-            text += line + "\r\n";
-        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        sameInPlaceAsCallsOnLines(lines, rng);
         if (HasFatalFailure())
             return;
     }
@@ -1651,10 +1655,7 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
         for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k)
             lines.push_back(pick(takeLines));
         std::shuffle(lines.begin(), lines.end(), rng);
-        std::string text = rng() % 2 ? "" : "Q\r\n";
-        for (const std::string &line : lines)
-            text += line + "\r\n";
-        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        sameInPlaceAsCallsOnLines(lines, rng);
         if (HasFatalFailure())
             return;
     }
