@@ -359,7 +359,7 @@ public:
                     levels_[l][i / 64] |= uint64_t(1) << (i % 64);
     }
     // The largest number in the set; kNil when it is empty.
-    uint32_t last() const {
+    [[gnu::always_inline]] uint32_t last() const {
         if (levels_.empty() || levels_.back()[0] == 0)
             return kNil;
         size_t i = 0;
@@ -471,7 +471,7 @@ private:
         std::memcpy(b_ + at, &bytes, 5);
     }
     // The first byte of the text at or after x, before end (or end).
-    size_t nextContent(size_t x, size_t end) const {
+    [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
         while (x < end && !content(x))
             x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
         return x < end ? x : end;
@@ -804,11 +804,17 @@ private:
     // before a REMOVED; no PAT stands before its group's first) and the hash of the text from
     // there to its end. Its longer span goes stale (see freshen).
     // `indexNow` false: the span is only noted, for the build to index them all at once.
-    void refresh(uint32_t w, bool indexNow = true) {
+    // `cutBy`: the last word of a removal under way, which may have taken the word's last PAT (see
+    // resume); kNil when none.
+    void refresh(uint32_t w, bool indexNow = true, uint32_t cutBy = kNil) {
         const Word &word = words_[w];
         const Group &group = groups_[groupOf(w)];
         size_t start = kNoPos;
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
+            if (cutBy != kNil && tookLastPat(cutBy, w)) {
+                resume(w, cutBy, group, indexNow);
+                return;
+            }
             WalkEnd end;
             const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
             if (end == WalkEnd::Pat)
@@ -816,12 +822,49 @@ private:
         }
         setSpans(w, start, indexNow);
     }
-    // The word's shorter span from `start` (kNoPos: none), hashed, and the index touched only
-    // where it changed; its longer span goes stale (none with the shorter). A stale word waits in
-    // the list of its shorter span, so it moves with it.
-    void setSpans(uint32_t w, size_t start, bool indexNow) {
+    // Whether the removal that ended at REMOVED e took the last PAT of INSERTED w after it, that
+    // is whether the two had the same last PAT: the removed text then ended with e's shorter span
+    // (the removal begins at a PAT, and w's span holds one only at its start), and w's span was that
+    // span, then the bytes after e up to w's end, which the removal left as they were.
+    bool tookLastPat(uint32_t e, uint32_t w) const {
+        const Word &end = words_[e], &word = words_[w];
+        return end.kind == kRem && word.kind == kIns && !word.run && size_t(word.start[0]) != kNoPos && size_t(end.start[0]) == size_t(word.start[0]) &&
+               end.length[0] < word.length[0];
+    }
+    // A word whose last PAT the removal ending at e took (see tookLastPat): its bytes after e hold no
+    // PAT nor a word that ends its stretch, so the walk back goes on from the first byte after the
+    // removal, with the first eight up to the word in its window, and their hash is the word's old
+    // one less e's span: they are neither walked nor hashed again.
+    [[gnu::noinline]] void resume(uint32_t w, uint32_t e, const Group &group, bool indexNow) {
+        const Word &word = words_[w];
+        const size_t from = nextContent(size_t(words_[e].last) + 1, word.pos);
+        unsigned char first[8];
+        int k = 0;
+        for (size_t x = from; k < 8 && x < word.pos; x = nextContent(x + 1, word.pos))
+            first[k++] = static_cast<unsigned char>(b_[x]);
+        const auto known = size_t(k);
+        uint64_t window = 0;
+        while (k-- > 0)
+            window = (window >> 8) | (uint64_t(first[k]) << 56);
+        const size_t keptLength = size_t(word.length[0]) - size_t(words_[e].length[0]);
+        const uint64_t kept = reduce(__uint128_t(word.hash[0]) + kHashModulus - mulMod(words_[e].hash[0], powerOf(keptLength)));
+        WalkEnd end;
+        const size_t y = walkBack(from, group.firstOff, word.kind, group.firstPat, kNoCount, window, known, end);
+        if (end != WalkEnd::Pat) {
+            setSpans(w, kNoPos, indexNow);
+            return;
+        }
+        const auto [h, n] = hashSpan(y, from);
+        setSpans(w, y, indexNow, {reduce(__uint128_t(h) * powerOf(keptLength) + kept), n + keptLength});
+    }
+    // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
+    // given), and the index touched only where it changed; its longer span goes stale (none with
+    // the shorter). A stale word waits in the list of its shorter span, so it moves with it.
+    void setSpans(uint32_t w, size_t start, bool indexNow, std::pair<uint64_t, size_t> given = {0, kNoPos}) {
         const bool has = start != kNoPos;
-        const auto [hash, length] = has ? hashSpan(start, size_t(words_[w].last) + 1) : std::pair<uint64_t, size_t>{0, 0};
+        const auto [hash, length] = !has                   ? std::pair<uint64_t, size_t>{0, 0}
+                                    : given.second != kNoPos ? given
+                                                             : hashSpan(start, size_t(words_[w].last) + 1);
         Word &word = words_[w];
         const bool same = word.indexed[0] == has && (!has || (word.hash[0] == hash && word.length[0] == length));
         if (!same || !word.stale)
@@ -1027,7 +1070,8 @@ private:
     }
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
-    void refreshAfter(uint32_t g, uint32_t w, size_t right) {
+    // `cutBy`: the last word of the removal that made the meeting (kNil: a join).
+    void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
         size_t pats[2] = {kNoPos, kNoPos};
         auto noteStart = [&](size_t p) {
             if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
@@ -1056,7 +1100,7 @@ private:
             if (formed)
                 refresh(w);
             else if (first || words_[w].kind == kIns)
-                renew(w, right);
+                renew(w, right, cutBy);
             const Word &word = words_[w];
             noteStart(word.start[0]);
             if (!word.stale)
@@ -1066,17 +1110,25 @@ private:
             if (!formed && (word.kind == kIns || pats[1] != kNoPos))
                 return;
             first = first && formed;
+            // Past the first word, a REMOVED with no PAT in its stretch changes nothing above (no
+            // span to take again or to note, none stale) unless a longer span waits for one: a run
+            // of them is passed at once. The group's words are those before its end.
+            if (!first && unknown == kNil)
+                for (uint32_t n = words_[w].next; n != kNil && words_[n].kind == kRem && size_t(words_[n].start[0]) == kNoPos &&
+                                                  words_[n].pos < groups_[g].endOff;
+                     n = words_[n].next)
+                    w = n;
         }
     }
     // A word after a meeting at `right`, not formed there: when its last PAT stands at or after
     // `right`, a walk back from it still ends there, so its shorter span stands, and its longer
     // span only goes stale, unless it is known to start at or after `right` too. Else it gets its
     // spans again.
-    void renew(uint32_t w, size_t right) {
+    void renew(uint32_t w, size_t right, uint32_t cutBy) {
         const Word &word = words_[w];
         const size_t last = word.start[0];
         if (last == kNoPos || last < right || !content(last)) {
-            refresh(w);
+            refresh(w, true, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
             index(w, kStale);
@@ -2079,7 +2131,7 @@ private:
             meet(g, left, right, after, added);
             if (after != kNil && groupOf(after) != g)
                 after = kNil;
-            refreshAfter(g, added != kNil ? added : after, right);
+            refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
         }
     }
 

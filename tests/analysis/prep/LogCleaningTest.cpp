@@ -1018,6 +1018,13 @@ void sameInPlaceAsCalls(const QByteArray &in) {
     }
     ASSERT_EQ(got, once.join()) << "input:\n" << in.toStdString();
 }
+// The same on the lines given, each ended, after a line "Q" or not (drawn).
+void sameInPlaceAsCallsOnLines(const std::vector<std::string> &lines, std::mt19937 &rng) {
+    std::string text = rng() % 2 ? "" : "Q\r\n";
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    sameInPlaceAsCalls(QByteArray::fromStdString(text));
+}
 }  // namespace
 
 TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
@@ -1558,10 +1565,7 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
         for (int k = 0, n = 1 + int(rng() % 5); k < n; ++k)
             lines.push_back(pick(takes));
         std::shuffle(lines.begin() + 1, lines.end(), rng);
-        std::string text = rng() % 2 ? "" : "Q\r\n";
-        for (const std::string &line : lines)
-            text += line + "\r\n";
-        sameInPlaceAsCalls(QByteArray::fromStdString(text));
+        sameInPlaceAsCallsOnLines(lines, rng);
         if (HasFatalFailure())
             return;
     }
@@ -1612,4 +1616,74 @@ TEST(LogCleaningPatches, bytesBeforeTheSpanSplitByRemovalsEqualRepeatedCalls) {
                 if (HasFatalFailure())
                     return;
             }
+}
+
+// A removal that takes the last PAT of the INSERTED after it (the removal ends at a REMOVED that
+// stands before that word, or starts at a PAT before that one) leaves the word's bytes after it as
+// they were: the word's walk back goes on from the removal's end, and its new hash comes from its
+// old one. Rows: what forms where the pieces meet (a PAT, an INSERTED that ends the stretch, a
+// REMOVED that does not), fewer than eight bytes between the removal and the word, the next PAT
+// far back or none before the group's start, several such words in one group in one call, and a
+// removal inside the span of another word's text of two PATs. Then random lines of those pieces,
+// with lines that take the REMOVED messages and lines that hold the words' new texts.
+TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
+    const std::string y70(70, 'y');
+    const struct {
+        const char *name;
+        std::string text;
+    } rows[] = {
+        {"a PAT before the removal", "Q\r\nA PATCH 1 X PATCH 5 REMOVED Y REMOVED INSERTED B\r\nPATCH 1 X  Y REMOVED INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"a PAT formed where the pieces meet", "Q\r\nA PATCH 1 X PAPATCH 5 REMOVEDTCH 2 INSERTED\r\nPATCH 2 INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"an INSERTED formed right before the word",
+         "Q\r\nPATCH 1 X INPATCH 5 REMOVEDSERTEDINSERTED\r\nPATCH 1 X INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"a REMOVED formed before the word", "Q\r\nPATCH 1 X REPATCH 5 REMOVEDMOVED INSERTED\r\nPATCH 1 X REMOVED INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"the word right after the removal", "Q\r\nPATCH 1 " + y70 + "PATCH 5 REMOVEDINSERTED\r\nPATCH 1 " + y70 + "INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"no PAT left before the word", "Q\r\nX PATCH 5 REMOVED " + y70 + " INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 9 INSERTED\r\n"},
+        {"an INSERTED before the removal", "Q\r\nPATCH 1 INSERTED PATCH 5 REMOVED X INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 1 INSERTED\r\n"},
+        {"the removal from a PAT before the last",
+         "Q\r\nA PATCH 1 X PATCH 4 PATCH 5 REMOVED Y INSERTED\r\nPATCH 1 X  Y INSERTED\r\nPATCH 4 PATCH 5 REMOVED\r\n"},
+        {"several words in one group",
+         "Q\r\nPATCH 1 A PATCH 5 REMOVED B INSERTED PATCH 2 C PATCH 5 REMOVED D INSERTED PAPATCH 5 REMOVEDT 3 INSERTED\r\n"
+         "PATCH 1 A  B INSERTED\r\nPATCH 2 C  D INSERTED\r\nPAT 3 INSERTED\r\nPATCH 5 REMOVED\r\n"},
+        {"one PAT taken a call",
+         "Q\r\nPATCH 1 " + y70 + "PAPAPATCH 7 REMOVEDTCH 6 REMOVEDTCH 5 REMOVED INSERTED\r\nPATCH 1 " + y70 +
+             "PAT 6 INSERTED\r\nPATCH 5 REMOVED\r\nPATCH 6 REMOVED\r\nPATCH 7 REMOVED\r\n"},
+        {"the group's start before the removal", "PATCH 5 REMOVED X INSERTED\r\nPATCH 5 REMOVED\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
+        if (HasFatalFailure())
+            return;
+    }
+    const std::vector<std::string> heads = {"", "A ", "PATCH 1 ", "PATCH 2 " + y70, "PA", "IN", "RE", "PATCH 3 INSERTED ", "PATCH 1 PA"};
+    const std::vector<std::string> takes = {"PATCH 5 REMOVED", "PATCH 6 REMOVED", "PATCH 4 PATCH 5 REMOVED", "PAPATCH 5 REMOVEDT"};
+    const std::vector<std::string> takeLines = {"PATCH 5 REMOVED", "PATCH 6 REMOVED", "PATCH 4 PATCH 5 REMOVED"};
+    const std::vector<std::string> middles = {"", " ", "X", "REMOVED", "T 2 ", "TCH 3 ", "SERTED", "MOVED", "ED", "AT ", y70};
+    const std::vector<std::string> ends = {"INSERTED", "INSERTED ", " INSERTED X", "REMOVED"};
+    std::mt19937 rng(20061222);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        std::vector<std::string> lines;
+        for (int l = 0, count = 1 + int(rng() % 4); l < count; ++l) {
+            std::string whole, less;
+            for (int m = 0, messages = 1 + int(rng() % 3); m < messages; ++m) {
+                const std::string head = pick(heads), take = pick(takes), end = pick(ends);
+                std::string middle;
+                for (int k = 0, n = int(rng() % 3); k < n; ++k)
+                    middle += pick(middles);
+                whole += head + take + middle + end;
+                less += head + middle + end;
+            }
+            lines.push_back(whole);
+            if (rng() % 2)
+                lines.push_back(less);
+        }
+        for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k)
+            lines.push_back(pick(takeLines));
+        std::shuffle(lines.begin(), lines.end(), rng);
+        sameInPlaceAsCallsOnLines(lines, rng);
+        if (HasFatalFailure())
+            return;
+    }
 }
