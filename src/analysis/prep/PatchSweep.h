@@ -26,6 +26,7 @@
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,74 @@ private:
     size_t bytes_ = 0;
     bool mapped_ = false;
 };
+
+// Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
+// rest is added to, or that stands before a removed message, would have to end with the start
+// of the word, and a piece that moves would have to begin with its end. Looked at for each
+// word over all such pieces, which takes in every meeting that can happen. Tables by a piece's
+// last or first bytes give the few starts and ends worth comparing (most pieces have none).
+struct PatchWordEnds {
+    // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
+    // word's starts that end with the byte, and the places k (1 to its length less one) where
+    // an end of it begins with the byte.
+    uint8_t starts[256][4] = {};
+    uint8_t ends[256][4] = {};
+    // Whether a piece can end with a start at all: by its last byte (most bytes, blanks and
+    // digits among them, end none), then by the byte alone when the piece has one byte, by its
+    // last two else (a bit for each pair, the two bytes read as one little-endian number: set
+    // when the last is a one-byte start, or the two are the end of a longer one); and begin with
+    // an end: by its first byte, then the byte alone, or its first two (set when the first is a
+    // one-byte end, or the two begin a longer one).
+    enum : uint8_t { kEndsStart = 1, kBeginsEnd = 2, kOneStart = 4, kOneEnd = 8 };
+    uint8_t byteFlags[256] = {};
+    uint64_t startPairs[1024] = {}, endPairs[1024] = {};
+    static constexpr unsigned pair(unsigned char first, unsigned char second) { return unsigned(second) << 8 | first; }
+    static constexpr void set(uint64_t (&pairs)[1024], unsigned p) { pairs[p >> 6] |= uint64_t(1) << (p & 63); }
+    static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
+    static unsigned pairAt(const char *p) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        if constexpr (std::endian::native == std::endian::big)
+            v = uint16_t(v << 8 | v >> 8);
+        return v;
+    }
+    constexpr PatchWordEnds() {
+        for (int w = 0; w < 4; ++w) {
+            const View word = kPatchWords[w];
+            for (size_t k = 1; k < word.size(); ++k) {
+                starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
+                ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
+                byteFlags[static_cast<unsigned char>(word[k - 1])] |= kEndsStart;
+                byteFlags[static_cast<unsigned char>(word[k])] |= kBeginsEnd;
+                if (k == 1) {
+                    byteFlags[static_cast<unsigned char>(word[0])] |= kOneStart;
+                    for (unsigned c = 0; c < 256; ++c)
+                        set(startPairs, pair(static_cast<unsigned char>(c), static_cast<unsigned char>(word[0])));
+                } else {
+                    set(startPairs, pair(static_cast<unsigned char>(word[k - 2]), static_cast<unsigned char>(word[k - 1])));
+                }
+                if (k + 1 == word.size()) {
+                    byteFlags[static_cast<unsigned char>(word[k])] |= kOneEnd;
+                    for (unsigned c = 0; c < 256; ++c)
+                        set(endPairs, pair(static_cast<unsigned char>(word[k]), static_cast<unsigned char>(c)));
+                } else {
+                    set(endPairs, pair(static_cast<unsigned char>(word[k]), static_cast<unsigned char>(word[k + 1])));
+                }
+            }
+        }
+    }
+    // (the piece is not empty)
+    bool mayEndWithStart(View piece) const {
+        const uint8_t f = byteFlags[static_cast<unsigned char>(piece.back())];
+        return (f & kEndsStart) && (piece.size() >= 2 ? has(startPairs, pairAt(piece.data() + piece.size() - 2)) : (f & kOneStart) != 0);
+    }
+    bool mayBeginWithEnd(View piece) const {
+        const uint8_t f = byteFlags[static_cast<unsigned char>(piece.front())];
+        return (f & kBeginsEnd) && (piece.size() >= 2 ? has(endPairs, pairAt(piece.data())) : (f & kOneEnd) != 0);
+    }
+};
+// Worked out when the program is built: nothing is set up at run time.
+inline constexpr PatchWordEnds kPatchWordEnds{};
 
 template <typename Layout>
 class PatchSweep {
@@ -466,63 +535,9 @@ private:
         return seed;
     }
 
-    // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
-    // rest is added to, or that stands before a removed message, would have to end with the start
-    // of the word, and a piece that moves would have to begin with its end. Looked at for each
-    // word over all such pieces, which takes in every meeting that can happen. A table by the
-    // piece's last and first byte gives the few starts and ends worth comparing (most pieces have
-    // none).
-    struct WordEnds {
-        // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
-        // word's starts that end with the byte, and the places k (1 to its length less one) where
-        // an end of it begins with the byte.
-        uint8_t starts[256][4] = {};
-        uint8_t ends[256][4] = {};
-        // Whether a piece can end with a start at all: by its last byte, when the start is one
-        // byte, or its last two (as bits, a bit for each pair); and begin with an end: by its
-        // first byte, when the end is one byte, or its first two.
-        bool oneStart[256] = {}, oneEnd[256] = {};
-        uint64_t startPairs[1024] = {}, endPairs[1024] = {};
-        static unsigned pair(char a, char b) { return unsigned(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b); }
-        static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
-        WordEnds() {
-            for (int w = 0; w < 4; ++w) {
-                const View word = kPatchWords[w];
-                for (size_t k = 1; k < word.size(); ++k) {
-                    starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
-                    ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
-                    if (k == 1)
-                        oneStart[static_cast<unsigned char>(word[0])] = true;
-                    else
-                        startPairs[pair(word[k - 2], word[k - 1]) >> 6] |= uint64_t(1) << (pair(word[k - 2], word[k - 1]) & 63);
-                    if (k + 1 == word.size())
-                        oneEnd[static_cast<unsigned char>(word[k])] = true;
-                    else
-                        endPairs[pair(word[k], word[k + 1]) >> 6] |= uint64_t(1) << (pair(word[k], word[k + 1]) & 63);
-                }
-            }
-        }
-        // Whether any word has a start that ends with the byte, or an end that begins with it: one
-        // look at the four words' bits (most bytes, blanks and digits among them, have none).
-        static bool anyOf(const uint8_t (&bits)[4]) {
-            uint32_t all;
-            std::memcpy(&all, bits, 4);
-            return all != 0;
-        }
-        bool mayEndWithStart(View piece) const {
-            const auto last = static_cast<unsigned char>(piece.back());
-            return anyOf(starts[last]) &&
-                   (oneStart[last] || (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back()))));
-        }
-        bool mayBeginWithEnd(View piece) const {
-            const auto first = static_cast<unsigned char>(piece.front());
-            return anyOf(ends[first]) && (oneEnd[first] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1]))));
-        }
-    };
-    static const WordEnds &wordEnds() {
-        static const WordEnds ends;
-        return ends;
-    }
+    // The table of word starts and ends that tells which pieces could form a word (see below).
+    using WordEnds = PatchWordEnds;
+    static const WordEnds &wordEnds() { return kPatchWordEnds; }
 
     // The n bytes (a word's part: a few) at a and b are the same; most differ at once.
     static bool sameBytes(const char *a, const char *b, size_t n) {
