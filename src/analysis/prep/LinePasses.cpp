@@ -226,6 +226,18 @@ public:
     }
     // Lines as they stand in the text, each with its CR LF.
     void writeBytes(const char *p, size_t n) {
+#ifdef __SSE2__
+        // A short stretch (a line or two, as between the lines a patch message left empty) that
+        // fits goes with two loads and two stores, both loads first (the places may overlap).
+        if (n >= 16 && n <= 32 && waitingFrom_ == waiting_.size() && written_ + n <= limit_) {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(base_ + written_), head);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(base_ + written_ + n - 16), tail);
+            written_ += n;
+            return;
+        }
+#endif
         if (n > 0)
             put(p, n);
     }
