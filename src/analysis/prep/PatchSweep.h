@@ -235,8 +235,13 @@ public:
             const Id next = message ? kNone : lineAfter(end);
             if (m < count_ && (message ? messages_[m].adjacent() : messages_[m].line == next)) {
                 addRest(sink, messages_[m], messages_[m].end());
-                for (++m; m < count_ && messages_[m].adjacent() && messages_[m - 1].call() > messages_[m].call(); ++m)
+                for (uint32_t call = messages_[m].call(); ++m < count_;) {
+                    const uint32_t flags = messages_[m].callAndFlags;
+                    if (!(flags & 2) || call <= flags >> 2)
+                        break;  // not right after the one before, or gives its message away later
+                    call = flags >> 2;
                     addRest(sink, messages_[m], messages_[m].end());
+                }
             }
             sink.end();
             if (m == run) {
@@ -265,11 +270,12 @@ private:
     // (the text is below 4 GB), 20 bytes a message.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length, tail;
+        uint32_t atPlace, stopPlace, endPlace;
         uint32_t callAndFlags;  // call << 2 | adjacent << 1 | inserted
-        size_t at() const { return size_t(line) + toAt; }
-        size_t stop() const { return at() + length; }
-        size_t end() const { return stop() + tail; }
+        size_t at() const { return atPlace; }
+        size_t stop() const { return stopPlace; }
+        size_t end() const { return endPlace; }
+        size_t length() const { return size_t(stopPlace - atPlace); }
         uint32_t call() const { return callAndFlags >> 2; }
         void setCall(uint32_t c) { callAndFlags = c << 2 | (callAndFlags & 3); }
         bool inserted() const { return callAndFlags & 1; }
@@ -318,8 +324,8 @@ private:
                     break;
                 }
                 const size_t stop = ww.at + kPatchWords[ww.kind].size();
-                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at - afterLast), uint32_t(stop - pw.at),
-                                     uint32_t(lineEnd - stop), 2u | (ww.kind == 1 ? 1u : 0u)};
+                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at), uint32_t(stop), uint32_t(lineEnd),
+                                     2u | (ww.kind == 1 ? 1u : 0u)};
                 lookAtPieces(ends, View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
                 afterLast = lineAfter(lineEnd);
                 i += 2;
@@ -385,7 +391,7 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
-            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), uint32_t(lineEnd - stop),
+            messages[count++] = {uint32_t(line), uint32_t(pat), uint32_t(stop), uint32_t(lineEnd),
                                  (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
             lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
@@ -415,11 +421,18 @@ private:
         return next;
     }
 
-    // The first CR in [from, to), or `to`: sixteen bytes at a time where the processor allows.
+    // The first CR in [from, to), or `to`: forty-eight bytes at a time where the processor allows
+    // (most message lines end within them), then sixteen.
     size_t crFrom(size_t from, size_t to) const {
         size_t p = from;
 #ifdef __SSE2__
         const __m128i cr = _mm_set1_epi8('\r');
+        auto crs = [&](size_t at) {
+            return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + at)), cr))));
+        };
+        for (; p + 48 <= to; p += 48)
+            if (const uint64_t m = crs(p) | crs(p + 16) << 16 | crs(p + 32) << 32)
+                return p + size_t(__builtin_ctzll(m));
         for (; p + 16 <= to; p += 16)
             if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + p)), cr))))
                 return p + size_t(__builtin_ctz(m));
@@ -447,7 +460,7 @@ private:
         const uint64_t seed = hashSeed();
         auto hashOf = [&](size_t k) {
             const Message &m = messages_[k];
-            return hashText(b_ + m.at(), m.length, seed ^ m.inserted());
+            return hashText(b_ + m.at(), m.length(), seed ^ m.inserted());
         };
         // The table, the messages and the text are larger than the processor's caches for a
         // large text, and read here from the end: the hash of the message sixteen places on is
@@ -482,7 +495,7 @@ private:
                 if ((entry & ~numberMask) != tag)
                     continue;
                 const Message &o = messages_[(entry & numberMask) - 1];
-                if (o.length == m.length && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length)) {
+                if (o.length() == m.length() && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length())) {
                     m.setCall(o.call());
                     break;
                 }
