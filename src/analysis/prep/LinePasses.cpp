@@ -446,19 +446,21 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
     };
     // The line may be a message one of the passes acts on: it begins, after its blanks, as a
     // timer, diagnostic, I/O, BSD, BUG or idle-display message does.
+    // (the first byte is known: the next two are compared, inline at every place)
     auto mayBeMessage = [](View line) {
         const View lead = ltrim(line);
         if (lead.size() < 3)
             return false;
+        const auto then = [&lead](char a, char b) __attribute__((always_inline)) { return lead[1] == a && lead[2] == b; };
         switch (lead[0]) {
         case 'T':
-            return startsWith(lead, "TIM");
+            return then('I', 'M');
         case 'D':
-            return startsWith(lead, "DTC");
+            return then('T', 'C');
         case 'I':
-            return startsWith(lead, "IOD") || startsWith(lead, "IDL");
+            return then('O', 'D') || then('D', 'L');
         case 'B':
-            return startsWith(lead, "BSD") || startsWith(lead, "BUG");
+            return then('S', 'D') || then('U', 'G');
         default:
             return false;
         }

@@ -906,6 +906,29 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
         ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << in.left(300).toStdString();
     }
 }
+// Rows of 16 to 32 bytes with their line ends between blank lines go out as short stretches, by
+// loads and stores of their own: rows of every length from 10 to 40 bytes, one or two between
+// blank lines, after a row that grew (the writing then lags behind the reading) or not.
+TEST_F(LogCleaning, shortRowsBetweenBlankLinesAsThePlainClean) {
+    std::mt19937 rng(20061224);
+    for (int length = 10; length <= 40; ++length) {
+        for (const bool grown : {false, true}) {
+            QByteArray in = "FIRST\r\n";
+            if (grown)
+                in += "A" + QByteArray("*** ").repeated(8) + "\r\n";
+            for (int n = 0; n < 12; ++n) {
+                QByteArray row(length, ' ');
+                for (char &c : row)
+                    c = char('a' + rng() % 26);
+                in += row + "\r\n" + (rng() % 3 ? "\r\n" : "");
+            }
+            const Cleaned expected = plainClean(in);
+            ASSERT_TRUE(expected.error.isEmpty());
+            ASSERT_EQ(clean(in), expected.bytes) << "row length " << length << ", input " << in.toStdString();
+        }
+    }
+}
+
 // The BUG reduction finds the last "+", "#" or ":" once and walks to it; dropping one character and
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
@@ -1267,6 +1290,38 @@ TEST(LogCleaningPatches, piecesOfEveryLengthMovedInPlaceEqualRepeatedCalls) {
         sameInPlaceAsCalls(QByteArray::fromStdString(text + (round % 3 ? "TAIL\r\n" : "")));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The direct walk finds a message line's end forty-eight bytes at a time, then sixteen, then byte
+// by byte, and the in-place writer moves a short piece with one sixteen-byte load unless it lies
+// within sixteen bytes of the text's end: message lines of every length from 10 to 110 bytes,
+// the message at each place in them, in runs (distinct texts) and alone, the text ending with
+// the last message line, with or without its line end.
+TEST(LogCleaningPatches, messageLinesOfEveryLengthEqualRepeatedCalls) {
+    std::mt19937 rng(20061223);
+    auto lower = [&rng](size_t n) {
+        std::string bytes(n, ' ');
+        for (char &c : bytes)
+            c = char('a' + rng() % 26);
+        return bytes;
+    };
+    for (size_t length = 10; length <= 110; ++length) {
+        std::string text = "HEAD\r\n";
+        for (int n = 0; n < 6; ++n) {
+            const std::string message = "PATCH " + std::to_string(n) + (n % 2 ? " INSERTED" : " REMOVED");
+            const size_t extra = length > message.size() ? length - message.size() : 0;
+            const size_t before = extra == 0 ? 0 : rng() % (extra + 1);
+            if (n == 3)
+                text += lower(length) + "\r\n";  // a plain line ends the run
+            text += lower(before) + message + lower(extra - before) + "\r\n";
+        }
+        for (const bool lineEnd : {true, false}) {
+            SCOPED_TRACE("line length " + std::to_string(length));
+            sameInPlaceAsCalls(QByteArray::fromStdString(lineEnd ? text : text.substr(0, text.size() - 2)));
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
