@@ -361,8 +361,8 @@ TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
 // Texts whose messages stand one to a line, as most captures have them: the removal works these
 // out at once, and must give what the calls give. The texts repeat, the lines before and after a
 // message hold pieces of the words (so that a word can form where two pieces meet), and lines of
-// PAT words, words without a PAT, empty lines and a message in the first line come between. The
-// hard shapes of captures come in small too.
+// PAT words, words without a PAT, empty lines and a message in the first line come between; and
+// words formed after or before a letter. The hard shapes of captures come in small too.
 TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
     const std::vector<std::string> texts = {"PATCH 1 INSERTED", "PATCH 2 INSERTED", "PATCH 1 REMOVED", "PATCH 2 REMOVED",
                                             "PAT INSERTED", "PATREMOVED", "PATCH 3 X INSERTED"};
@@ -396,6 +396,19 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
         }
         sameAsCalls(QByteArray::fromStdString(text));
     }
+    // A word formed where a line meets the rest of the message line after it: a plain line with
+    // a PAT, or a message line whose message goes at a later call; the word's start after a
+    // letter, its end before one (the look at a piece goes by its last two bytes, or its first
+    // two), at every place the word can be cut.
+    for (const std::string word : {"INSERTED", "REMOVED"})
+        for (size_t k = 1; k < word.size(); ++k) {
+            const std::string other = word == "INSERTED" ? "REMOVED" : "INSERTED";
+            const std::string start = word.substr(0, k), end = word.substr(k);
+            for (const std::string &text :
+                 {"ROW\r\nPATCH 7 x" + start + "\r\n" + end + "x PATCH 1 " + other + "\r\nPATCH 2 INSERTED\r\n",
+                  "ROW\r\nPATCH 1 " + other + " x" + start + "\r\n" + end + "x PATCH 2 " + other + "\r\n"})
+                sameAsCalls(QByteArray::fromStdString(text));
+        }
     // The hard shapes, small.
     for (const QString &shape : loggen::CleanShapeNames())
         for (const qint64 size : {200, 1500, 6000})
@@ -1225,12 +1238,14 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
 // A word forms where a removal or a join brings bytes together only when the two that come side
 // by side are two letters next to each other in it: every such pair of each word, brought
 // together by the removal of a message of either kind between them (with its other bytes across
-// further removals or not), and by a line that joins the one before, must leave what the calls
-// leave.
+// further removals or not), and by a line that joins the one before, with a blank or a letter
+// before the word, must leave what the calls leave.
 TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) {
+    // (a letter before the word's first bytes, or none: the look at a piece goes by its last two)
+    for (const std::string lead : {"", "x"})
     for (const std::string word : {"PAT", "INSERTED", "REMOVED"}) {
         // What makes a message of the word once it has formed.
-        const std::string before = word == "PAT" ? "" : "PATCH 4 ";
+        const std::string before = (word == "PAT" ? "" : "PATCH 4 ") + lead;
         const std::string after = word == "PAT" ? "CH 4 INSERTED" : " Z";
         for (size_t k = 1; k < word.size(); ++k) {
             const std::string left = before + word.substr(0, k), right = word.substr(k) + after;
