@@ -226,6 +226,18 @@ public:
     }
     // Lines as they stand in the text, each with its CR LF.
     void writeBytes(const char *p, size_t n) {
+#ifdef __SSE2__
+        // A short stretch (a line or two, as between the lines a patch message left empty) that
+        // fits goes with two loads and two stores, both loads first (the places may overlap).
+        if (n >= 16 && n <= 32 && waitingFrom_ == waiting_.size() && written_ + n <= limit_) {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(base_ + written_), head);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(base_ + written_ + n - 16), tail);
+            written_ += n;
+            return;
+        }
+#endif
         if (n > 0)
             put(p, n);
     }
@@ -434,19 +446,21 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
     };
     // The line may be a message one of the passes acts on: it begins, after its blanks, as a
     // timer, diagnostic, I/O, BSD, BUG or idle-display message does.
+    // (the first byte is known: the next two are compared, inline at every place)
     auto mayBeMessage = [](View line) {
         const View lead = ltrim(line);
         if (lead.size() < 3)
             return false;
+        const auto then = [&lead](char a, char b) __attribute__((always_inline)) { return lead[1] == a && lead[2] == b; };
         switch (lead[0]) {
         case 'T':
-            return startsWith(lead, "TIM");
+            return then('I', 'M');
         case 'D':
-            return startsWith(lead, "DTC");
+            return then('T', 'C');
         case 'I':
-            return startsWith(lead, "IOD") || startsWith(lead, "IDL");
+            return then('O', 'D') || then('D', 'L');
         case 'B':
-            return startsWith(lead, "BSD") || startsWith(lead, "BUG");
+            return then('S', 'D') || then('U', 'G');
         default:
             return false;
         }

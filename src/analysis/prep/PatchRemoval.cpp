@@ -2425,12 +2425,34 @@ struct TableSink {
 // The direct walk's new text written over the old one from its start.
 struct InPlaceSink {
     using Stretches = std::true_type;
+    InPlaceSink(char *text, size_t size) : base(text), lastLoad(size >= 16 ? size - 16 : 0) {}
     char *base;
+    size_t lastLoad;  // the last place sixteen bytes can be loaded from (none below sixteen)
     size_t used = 0;
     void line(size_t) {}
+    // The last line's end, when the text's own is not kept.
+    template <size_t N>
+    void add(const char (&lineEnd)[N]) {
+        std::memcpy(base + used, lineEnd, N - 1);
+        used += N - 1;
+    }
     void add(View v) {
-        if (v.data() != base + used)  // the lines before the first message stay where they are
-            moveDown(base + used, v.data(), v.size());
+        char *const to = base + used;
+        const char *const from = v.data();
+#ifdef __SSE2__
+        // A piece of the text of sixteen bytes or fewer, sixteen bytes or more behind where it goes
+        // to (once a message or two have gone, as most are), is moved with one load and one
+        // store: what the store writes past the piece lies before the piece, which has been read,
+        // as everything before it has. (A piece not of the text lies outside it.)
+        const size_t at = size_t(reinterpret_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(base));
+        if (v.size() <= 16 && at >= used + 16 && at <= lastLoad) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + at)));
+            used += v.size();
+            return;
+        }
+#endif
+        if (from != to)  // the lines before the first message stay where they are
+            moveDown(to, from, v.size());
         used += v.size();
     }
     // Most of what a message line keeps is a few bytes: those are moved with a load or two and a
@@ -2581,7 +2603,7 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
         // The messages one to a line, as captures have them: the direct walk.
         const TextLayout layout(text);
         if (PatchSweep<TextLayout> sweep(layout, &found); sweep.plan()) {
-            InPlaceSink sink{text.writableData()};
+            InPlaceSink sink(text.writableData(), text.source().size());
             sweep.writeTo(sink);
             text.rewritten(qsizetype(sink.used));
             return;

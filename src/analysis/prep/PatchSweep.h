@@ -26,6 +26,7 @@
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,74 @@ private:
     size_t bytes_ = 0;
     bool mapped_ = false;
 };
+
+// Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
+// rest is added to, or that stands before a removed message, would have to end with the start
+// of the word, and a piece that moves would have to begin with its end. Looked at for each
+// word over all such pieces, which takes in every meeting that can happen. Tables by a piece's
+// last or first bytes give the few starts and ends worth comparing (most pieces have none).
+struct PatchWordEnds {
+    // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
+    // word's starts that end with the byte, and the places k (1 to its length less one) where
+    // an end of it begins with the byte.
+    uint8_t starts[256][4] = {};
+    uint8_t ends[256][4] = {};
+    // Whether a piece can end with a start at all: by its last byte (most bytes, blanks and
+    // digits among them, end none), then by the byte alone when the piece has one byte, by its
+    // last two else (a bit for each pair, the two bytes read as one little-endian number: set
+    // when the last is a one-byte start, or the two are the end of a longer one); and begin with
+    // an end: by its first byte, then the byte alone, or its first two (set when the first is a
+    // one-byte end, or the two begin a longer one).
+    enum : uint8_t { kEndsStart = 1, kBeginsEnd = 2, kOneStart = 4, kOneEnd = 8 };
+    uint8_t byteFlags[256] = {};
+    uint64_t startPairs[1024] = {}, endPairs[1024] = {};
+    static constexpr unsigned pair(unsigned char first, unsigned char second) { return unsigned(second) << 8 | first; }
+    static constexpr void set(uint64_t (&pairs)[1024], unsigned p) { pairs[p >> 6] |= uint64_t(1) << (p & 63); }
+    static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
+    static unsigned pairAt(const char *p) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        if constexpr (std::endian::native == std::endian::big)
+            v = uint16_t(v << 8 | v >> 8);
+        return v;
+    }
+    constexpr PatchWordEnds() {
+        for (int w = 0; w < 4; ++w) {
+            const View word = kPatchWords[w];
+            for (size_t k = 1; k < word.size(); ++k) {
+                starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
+                ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
+                byteFlags[static_cast<unsigned char>(word[k - 1])] |= kEndsStart;
+                byteFlags[static_cast<unsigned char>(word[k])] |= kBeginsEnd;
+                if (k == 1) {
+                    byteFlags[static_cast<unsigned char>(word[0])] |= kOneStart;
+                    for (unsigned c = 0; c < 256; ++c)
+                        set(startPairs, pair(static_cast<unsigned char>(c), static_cast<unsigned char>(word[0])));
+                } else {
+                    set(startPairs, pair(static_cast<unsigned char>(word[k - 2]), static_cast<unsigned char>(word[k - 1])));
+                }
+                if (k + 1 == word.size()) {
+                    byteFlags[static_cast<unsigned char>(word[k])] |= kOneEnd;
+                    for (unsigned c = 0; c < 256; ++c)
+                        set(endPairs, pair(static_cast<unsigned char>(word[k]), static_cast<unsigned char>(c)));
+                } else {
+                    set(endPairs, pair(static_cast<unsigned char>(word[k]), static_cast<unsigned char>(word[k + 1])));
+                }
+            }
+        }
+    }
+    // (the piece is not empty)
+    bool mayEndWithStart(View piece) const {
+        const uint8_t f = byteFlags[static_cast<unsigned char>(piece.back())];
+        return (f & kEndsStart) && (piece.size() >= 2 ? has(startPairs, pairAt(piece.data() + piece.size() - 2)) : (f & kOneStart) != 0);
+    }
+    bool mayBeginWithEnd(View piece) const {
+        const uint8_t f = byteFlags[static_cast<unsigned char>(piece.front())];
+        return (f & kBeginsEnd) && (piece.size() >= 2 ? has(endPairs, pairAt(piece.data())) : (f & kOneEnd) != 0);
+    }
+};
+// Worked out when the program is built: nothing is set up at run time.
+inline constexpr PatchWordEnds kPatchWordEnds{};
 
 template <typename Layout>
 class PatchSweep {
@@ -166,8 +235,13 @@ public:
             const Id next = message ? kNone : lineAfter(end);
             if (m < count_ && (message ? messages_[m].adjacent() : messages_[m].line == next)) {
                 addRest(sink, messages_[m], messages_[m].end());
-                for (++m; m < count_ && messages_[m].adjacent() && messages_[m - 1].call() > messages_[m].call(); ++m)
+                for (uint32_t call = messages_[m].call(); ++m < count_;) {
+                    const uint32_t flags = messages_[m].callAndFlags;
+                    if (!(flags & 2) || call <= flags >> 2)
+                        break;  // not right after the one before, or gives its message away later
+                    call = flags >> 2;
                     addRest(sink, messages_[m], messages_[m].end());
+                }
             }
             sink.end();
             if (m == run) {
@@ -196,11 +270,12 @@ private:
     // (the text is below 4 GB), 20 bytes a message.
     struct Message {
         uint32_t line;
-        uint32_t toAt, length, tail;
+        uint32_t atPlace, stopPlace, endPlace;
         uint32_t callAndFlags;  // call << 2 | adjacent << 1 | inserted
-        size_t at() const { return size_t(line) + toAt; }
-        size_t stop() const { return at() + length; }
-        size_t end() const { return stop() + tail; }
+        size_t at() const { return atPlace; }
+        size_t stop() const { return stopPlace; }
+        size_t end() const { return endPlace; }
+        size_t length() const { return size_t(stopPlace - atPlace); }
         uint32_t call() const { return callAndFlags >> 2; }
         void setCall(uint32_t c) { callAndFlags = c << 2 | (callAndFlags & 3); }
         bool inserted() const { return callAndFlags & 1; }
@@ -249,8 +324,8 @@ private:
                     break;
                 }
                 const size_t stop = ww.at + kPatchWords[ww.kind].size();
-                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at - afterLast), uint32_t(stop - pw.at),
-                                     uint32_t(lineEnd - stop), 2u | (ww.kind == 1 ? 1u : 0u)};
+                messages[count++] = {uint32_t(afterLast), uint32_t(pw.at), uint32_t(stop), uint32_t(lineEnd),
+                                     2u | (ww.kind == 1 ? 1u : 0u)};
                 lookAtPieces(ends, View(b_ + afterLast, pw.at - afterLast), View(b_ + stop, lineEnd - stop));
                 afterLast = lineAfter(lineEnd);
                 i += 2;
@@ -316,7 +391,7 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
-            messages[count++] = {uint32_t(line), uint32_t(pat - line), uint32_t(stop - pat), uint32_t(lineEnd - stop),
+            messages[count++] = {uint32_t(line), uint32_t(pat), uint32_t(stop), uint32_t(lineEnd),
                                  (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
             lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
@@ -346,11 +421,18 @@ private:
         return next;
     }
 
-    // The first CR in [from, to), or `to`: sixteen bytes at a time where the processor allows.
+    // The first CR in [from, to), or `to`: forty-eight bytes at a time where the processor allows
+    // (most message lines end within them), then sixteen.
     size_t crFrom(size_t from, size_t to) const {
         size_t p = from;
 #ifdef __SSE2__
         const __m128i cr = _mm_set1_epi8('\r');
+        auto crs = [&](size_t at) {
+            return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + at)), cr))));
+        };
+        for (; p + 48 <= to; p += 48)
+            if (const uint64_t m = crs(p) | crs(p + 16) << 16 | crs(p + 32) << 32)
+                return p + size_t(__builtin_ctzll(m));
         for (; p + 16 <= to; p += 16)
             if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + p)), cr))))
                 return p + size_t(__builtin_ctz(m));
@@ -378,7 +460,7 @@ private:
         const uint64_t seed = hashSeed();
         auto hashOf = [&](size_t k) {
             const Message &m = messages_[k];
-            return hashText(b_ + m.at(), m.length, seed ^ m.inserted());
+            return hashText(b_ + m.at(), m.length(), seed ^ m.inserted());
         };
         // The table, the messages and the text are larger than the processor's caches for a
         // large text, and read here from the end: the hash of the message sixteen places on is
@@ -413,7 +495,7 @@ private:
                 if ((entry & ~numberMask) != tag)
                     continue;
                 const Message &o = messages_[(entry & numberMask) - 1];
-                if (o.length == m.length && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length)) {
+                if (o.length() == m.length() && o.inserted() == m.inserted() && sameText(b_ + o.at(), text, m.length())) {
                     m.setCall(o.call());
                     break;
                 }
@@ -466,63 +548,9 @@ private:
         return seed;
     }
 
-    // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
-    // rest is added to, or that stands before a removed message, would have to end with the start
-    // of the word, and a piece that moves would have to begin with its end. Looked at for each
-    // word over all such pieces, which takes in every meeting that can happen. A table by the
-    // piece's last and first byte gives the few starts and ends worth comparing (most pieces have
-    // none).
-    struct WordEnds {
-        // For each byte and word, as bits: the lengths k (1 to the word's length less one) of the
-        // word's starts that end with the byte, and the places k (1 to its length less one) where
-        // an end of it begins with the byte.
-        uint8_t starts[256][4] = {};
-        uint8_t ends[256][4] = {};
-        // Whether a piece can end with a start at all: by its last byte, when the start is one
-        // byte, or its last two (as bits, a bit for each pair); and begin with an end: by its
-        // first byte, when the end is one byte, or its first two.
-        bool oneStart[256] = {}, oneEnd[256] = {};
-        uint64_t startPairs[1024] = {}, endPairs[1024] = {};
-        static unsigned pair(char a, char b) { return unsigned(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b); }
-        static bool has(const uint64_t (&pairs)[1024], unsigned p) { return pairs[p >> 6] >> (p & 63) & 1; }
-        WordEnds() {
-            for (int w = 0; w < 4; ++w) {
-                const View word = kPatchWords[w];
-                for (size_t k = 1; k < word.size(); ++k) {
-                    starts[static_cast<unsigned char>(word[k - 1])][w] |= uint8_t(1u << k);
-                    ends[static_cast<unsigned char>(word[k])][w] |= uint8_t(1u << k);
-                    if (k == 1)
-                        oneStart[static_cast<unsigned char>(word[0])] = true;
-                    else
-                        startPairs[pair(word[k - 2], word[k - 1]) >> 6] |= uint64_t(1) << (pair(word[k - 2], word[k - 1]) & 63);
-                    if (k + 1 == word.size())
-                        oneEnd[static_cast<unsigned char>(word[k])] = true;
-                    else
-                        endPairs[pair(word[k], word[k + 1]) >> 6] |= uint64_t(1) << (pair(word[k], word[k + 1]) & 63);
-                }
-            }
-        }
-        // Whether any word has a start that ends with the byte, or an end that begins with it: one
-        // look at the four words' bits (most bytes, blanks and digits among them, have none).
-        static bool anyOf(const uint8_t (&bits)[4]) {
-            uint32_t all;
-            std::memcpy(&all, bits, 4);
-            return all != 0;
-        }
-        bool mayEndWithStart(View piece) const {
-            const auto last = static_cast<unsigned char>(piece.back());
-            return anyOf(starts[last]) &&
-                   (oneStart[last] || (piece.size() >= 2 && has(startPairs, pair(piece[piece.size() - 2], piece.back()))));
-        }
-        bool mayBeginWithEnd(View piece) const {
-            const auto first = static_cast<unsigned char>(piece.front());
-            return anyOf(ends[first]) && (oneEnd[first] || (piece.size() >= 2 && has(endPairs, pair(piece[0], piece[1]))));
-        }
-    };
-    static const WordEnds &wordEnds() {
-        static const WordEnds ends;
-        return ends;
-    }
+    // The table of word starts and ends that tells which pieces could form a word (see below).
+    using WordEnds = PatchWordEnds;
+    static const WordEnds &wordEnds() { return kPatchWordEnds; }
 
     // The n bytes (a word's part: a few) at a and b are the same; most differ at once.
     static bool sameBytes(const char *a, const char *b, size_t n) {

@@ -388,8 +388,8 @@ TEST(LogCleaningPatches, tableLinesHoldingLineEndBytesEqualRepeatedCalls) {
 // Texts whose messages stand one to a line, as most captures have them: the removal works these
 // out at once, and must give what the calls give. The texts repeat, the lines before and after a
 // message hold pieces of the words (so that a word can form where two pieces meet), and lines of
-// PAT words, words without a PAT, empty lines and a message in the first line come between. The
-// hard shapes of captures come in small too.
+// PAT words, words without a PAT, empty lines and a message in the first line come between; and
+// words formed after or before a letter. The hard shapes of captures come in small too.
 TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
     const std::vector<std::string> texts = {"PATCH 1 INSERTED", "PATCH 2 INSERTED", "PATCH 1 REMOVED", "PATCH 2 REMOVED",
                                             "PAT INSERTED", "PATREMOVED", "PATCH 3 X INSERTED"};
@@ -423,6 +423,19 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
         }
         sameAsCalls(QByteArray::fromStdString(text));
     }
+    // A word formed where a line meets the rest of the message line after it: a plain line with
+    // a PAT, or a message line whose message goes at a later call; the word's start after a
+    // letter, its end before one (the look at a piece goes by its last two bytes, or its first
+    // two), at every place the word can be cut.
+    for (const std::string word : {"INSERTED", "REMOVED"})
+        for (size_t k = 1; k < word.size(); ++k) {
+            const std::string other = word == "INSERTED" ? "REMOVED" : "INSERTED";
+            const std::string start = word.substr(0, k), end = word.substr(k);
+            for (const std::string &text :
+                 {"ROW\r\nPATCH 7 x" + start + "\r\n" + end + "x PATCH 1 " + other + "\r\nPATCH 2 INSERTED\r\n",
+                  "ROW\r\nPATCH 1 " + other + " x" + start + "\r\n" + end + "x PATCH 2 " + other + "\r\n"})
+                sameAsCalls(QByteArray::fromStdString(text));
+        }
     // The hard shapes, small.
     for (const QString &shape : loggen::CleanShapeNames())
         for (const qint64 size : {200, 1500, 6000})
@@ -933,6 +946,29 @@ TEST_F(LogCleaning, sameResultAsThePlainCleanOnALineTable) {
         ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << in.left(300).toStdString();
     }
 }
+// Rows of 16 to 32 bytes with their line ends between blank lines go out as short stretches, by
+// loads and stores of their own: rows of every length from 10 to 40 bytes, one or two between
+// blank lines, after a row that grew (the writing then lags behind the reading) or not.
+TEST_F(LogCleaning, shortRowsBetweenBlankLinesAsThePlainClean) {
+    std::mt19937 rng(20061224);
+    for (int length = 10; length <= 40; ++length) {
+        for (const bool grown : {false, true}) {
+            QByteArray in = "FIRST\r\n";
+            if (grown)
+                in += "A" + QByteArray("*** ").repeated(8) + "\r\n";
+            for (int n = 0; n < 12; ++n) {
+                QByteArray row(length, ' ');
+                for (char &c : row)
+                    c = char('a' + rng() % 26);
+                in += row + "\r\n" + (rng() % 3 ? "\r\n" : "");
+            }
+            const Cleaned expected = plainClean(in);
+            ASSERT_TRUE(expected.error.isEmpty());
+            ASSERT_EQ(clean(in), expected.bytes) << "row length " << length << ", input " << in.toStdString();
+        }
+    }
+}
+
 // The BUG reduction finds the last "+", "#" or ":" once and walks to it; dropping one character and
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
@@ -1236,12 +1272,14 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
 // A word forms where a removal or a join brings bytes together only when the two that come side
 // by side are two letters next to each other in it: every such pair of each word, brought
 // together by the removal of a message of either kind between them (with its other bytes across
-// further removals or not), and by a line that joins the one before, must leave what the calls
-// leave.
+// further removals or not), and by a line that joins the one before, with a blank or a letter
+// before the word, must leave what the calls leave.
 TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) {
+    // (a letter before the word's first bytes, or none: the look at a piece goes by its last two)
+    for (const std::string lead : {"", "x"})
     for (const std::string word : {"PAT", "INSERTED", "REMOVED"}) {
         // What makes a message of the word once it has formed.
-        const std::string before = word == "PAT" ? "" : "PATCH 4 ";
+        const std::string before = (word == "PAT" ? "" : "PATCH 4 ") + lead;
         const std::string after = word == "PAT" ? "CH 4 INSERTED" : " Z";
         for (size_t k = 1; k < word.size(); ++k) {
             const std::string left = before + word.substr(0, k), right = word.substr(k) + after;
@@ -1301,6 +1339,38 @@ TEST(LogCleaningPatches, piecesOfEveryLengthMovedInPlaceEqualRepeatedCalls) {
         sameInPlaceAsCalls(QByteArray::fromStdString(text + (round % 3 ? "TAIL\r\n" : "")));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The direct walk finds a message line's end forty-eight bytes at a time, then sixteen, then byte
+// by byte, and the in-place writer moves a short piece with one sixteen-byte load unless it lies
+// within sixteen bytes of the text's end: message lines of every length from 10 to 110 bytes,
+// the message at each place in them, in runs (distinct texts) and alone, the text ending with
+// the last message line, with or without its line end.
+TEST(LogCleaningPatches, messageLinesOfEveryLengthEqualRepeatedCalls) {
+    std::mt19937 rng(20061223);
+    auto lower = [&rng](size_t n) {
+        std::string bytes(n, ' ');
+        for (char &c : bytes)
+            c = char('a' + rng() % 26);
+        return bytes;
+    };
+    for (size_t length = 10; length <= 110; ++length) {
+        std::string text = "HEAD\r\n";
+        for (int n = 0; n < 6; ++n) {
+            const std::string message = "PATCH " + std::to_string(n) + (n % 2 ? " INSERTED" : " REMOVED");
+            const size_t extra = length > message.size() ? length - message.size() : 0;
+            const size_t before = extra == 0 ? 0 : rng() % (extra + 1);
+            if (n == 3)
+                text += lower(length) + "\r\n";  // a plain line ends the run
+            text += lower(before) + message + lower(extra - before) + "\r\n";
+        }
+        for (const bool lineEnd : {true, false}) {
+            SCOPED_TRACE("line length " + std::to_string(length));
+            sameInPlaceAsCalls(QByteArray::fromStdString(lineEnd ? text : text.substr(0, text.size() - 2)));
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

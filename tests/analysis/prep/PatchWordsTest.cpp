@@ -1,11 +1,14 @@
 // The word finder of the patch removal against a plain scan of the same text: every PAT, INSERTED,
-// REMOVED and PAGE in text order, a run of PATs in one line kept as its first PAT and its last.
+// REMOVED and PAGE in text order, a run of PATs in one line kept as its first PAT and its last; and
+// the direct walk's look at the pieces that may form a word, against the plain rule.
 #include "analysis/prep/PatchWords.h"
+#include "analysis/prep/PatchSweep.h"
 
 #include "support/SeededRounds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -109,4 +112,68 @@ TEST(PatchWords, sameAsAPlainScan) {
             logclean::FindPatchWords(std::string_view(exact.data(), exact.size()), 0, exact.size(), words);
             EXPECT_TRUE(words.empty()) << text;
         }
+}
+
+namespace {
+
+// The plain rule: the piece ends with a start of a word (its first k bytes, 1 <= k < its length),
+// or begins with an end of one (its bytes from k on); or, looked at over two bytes only, ends with
+// a start's last two bytes (or its only one), or begins with an end's first two.
+bool EndsWithStart(std::string_view piece, bool twoBytes) {
+    for (const std::string_view word : logclean::kPatchWords)
+        for (size_t k = 1; k < word.size(); ++k) {
+            const size_t n = twoBytes ? std::min<size_t>(k, 2) : k;
+            if (piece.size() >= n && piece.substr(piece.size() - n) == word.substr(k - n, n))
+                return true;
+        }
+    return false;
+}
+bool BeginsWithEnd(std::string_view piece, bool twoBytes) {
+    for (const std::string_view word : logclean::kPatchWords)
+        for (size_t k = 1; k < word.size(); ++k) {
+            const size_t n = twoBytes ? std::min<size_t>(word.size() - k, 2) : word.size() - k;
+            if (piece.size() >= n && piece.substr(0, n) == word.substr(k, n))
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// The walk passes over a piece that can form no word by its last two bytes and its first two.
+// That look must never miss a piece that ends with a word's start or begins with its end (else
+// a word formed where two pieces meet goes unseen), and on one byte it is exact: every piece of
+// one and two bytes, and random longer pieces of the words' letters and others.
+TEST(PatchWords, piecesThatMayFormAWordAsThePlainRule) {
+    const logclean::PatchWordEnds &e = logclean::kPatchWordEnds;
+    auto check = [&](std::string_view piece) {
+        EXPECT_EQ(e.mayEndWithStart(piece), EndsWithStart(piece, true)) << piece;
+        EXPECT_EQ(e.mayBeginWithEnd(piece), BeginsWithEnd(piece, true)) << piece;
+        EXPECT_TRUE(!EndsWithStart(piece, false) || e.mayEndWithStart(piece)) << piece;
+        EXPECT_TRUE(!BeginsWithEnd(piece, false) || e.mayBeginWithEnd(piece)) << piece;
+        if (piece.size() == 1) {
+            EXPECT_EQ(e.mayEndWithStart(piece), EndsWithStart(piece, false)) << piece;
+            EXPECT_EQ(e.mayBeginWithEnd(piece), BeginsWithEnd(piece, false)) << piece;
+        }
+    };
+    for (int a = 0; a < 256; ++a) {
+        const char one[1] = {char(a)};
+        check(std::string_view(one, 1));
+        for (int b = 0; b < 256; ++b) {
+            const char two[2] = {char(a), char(b)};
+            check(std::string_view(two, 2));
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    const std::string letters = "PATINSERDMOVG x0";
+    std::mt19937 rng(20061222);
+    for (int round = 0; round < testsupport::SeededRounds(20000, 2000); ++round) {
+        std::string piece(size_t(3 + rng() % 8), ' ');
+        for (char &c : piece)
+            c = letters[rng() % letters.size()];
+        check(piece);
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
