@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -147,15 +148,31 @@ private:
     QWindow *handle_;
 };
 
+// The reports, as text for a failure's message.
+std::string Seen(const Reports &reports) {
+    QString out;
+    for (std::size_t i = 0; i < reports.frames.size(); ++i)
+        out += QStringLiteral(" frame %1,%2 inside %3,%4;")
+                   .arg(reports.frames[i].x())
+                   .arg(reports.frames[i].y())
+                   .arg(reports.insides[i].x())
+                   .arg(reports.insides[i].y());
+    return out.toStdString();
+}
+
+// Shows dialog, as a window placed by the window manager; its handle.
+QWindow *ShowPlain(QDialog &dialog) {
+    dialog.resize(400, 300);
+    dialog.show();
+    return dialog.windowHandle();
+}
+
 // A window whose title bar the window system puts above the screen's top (a dialog placed for its
 // size before the program fitted it, a frame reported late) is brought back: the user could not
 // take it by its title bar.
 TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
     QDialog dialog;
-    dialog.setObjectName(QStringLiteral("placedHigh"));
-    dialog.resize(400, 300);
-    dialog.show();
-    QWindow *handle = dialog.windowHandle();
+    QWindow *handle = ShowPlain(dialog);
     // Shown with its frame. Long for a loaded machine (the suite's other windows beside it); it ends
     // once the window is framed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return handle->isExposed() && handle->frameMargins().top() > 0; }, 20000));
@@ -174,15 +191,29 @@ TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
                 return true;
         return false;
     };
-    const auto seen = [&] {
-        QString out;
+    EXPECT_TRUE(QTest::qWaitFor(backUnder, 20000)) << "reported:" << Seen(reports);
+    EXPECT_GE(handle->frameGeometry().top(), area.top()) << "reported:" << Seen(reports);
+    EXPECT_GT(dialog.geometry().top(), handle->frameGeometry().top());
+}
+
+// The same move asked for at once, while the window manager is still framing the window: the
+// window manager carries it out and reports it when the widget is already there, and the program
+// hears of where the frame went only from that report.
+TEST_F(FormFocus, aWindowMovedAboveTheScreenWhileItIsFramedComesBackUnderIt) {
+    QDialog dialog;
+    QWindow *handle = ShowPlain(dialog);
+    const QRect area = dialog.screen()->availableGeometry();
+    Reports reports(handle);
+    dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
+    // Back under the screen's top: the frame there, just as the program puts it, the window below it.
+    const auto backUnder = [&] {
         for (std::size_t i = 0; i < reports.frames.size(); ++i)
-            out += QStringLiteral(" frame %1,%2 inside %3,%4;")
-                       .arg(reports.frames[i].x()).arg(reports.frames[i].y()).arg(reports.insides[i].x()).arg(reports.insides[i].y());
-        return out.toStdString();
+            if (reports.frames[i].top() == area.top() && reports.insides[i].top() > area.top())
+                return true;
+        return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(backUnder, 20000)) << "reported:" << seen();
-    EXPECT_GE(handle->frameGeometry().top(), area.top()) << "reported:" << seen();
+    EXPECT_TRUE(QTest::qWaitFor(backUnder, 20000)) << "reported:" << Seen(reports);
+    EXPECT_GE(handle->frameGeometry().top(), area.top()) << "reported:" << Seen(reports);
     EXPECT_GT(dialog.geometry().top(), handle->frameGeometry().top());
 }
 
