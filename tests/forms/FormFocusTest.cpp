@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace formstest;
@@ -25,9 +28,12 @@ using namespace formstest;
 // Waits until window has the keyboard (bounded: a loaded machine is slow to hand it over); the
 // name of the control that has it, or what has it instead.
 QString KeyboardIn(QWidget *window) {
-    (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == window && QApplication::focusWidget(); }, 5000);
-    // Until the window manager has done what the closing of a window made it do.
-    QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 300);
+    (void)QTest::qWaitFor(
+        [&] {
+            return QApplication::activeWindow() == window && QApplication::focusWidget() &&
+                   QApplication::focusWidget()->window() == window;
+        },
+        5000);
     QWidget *focus = QApplication::focusWidget();
     if (QApplication::activeWindow() != window)
         return QStringLiteral("the window \"%1\"").arg(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
@@ -121,30 +127,94 @@ TEST_F(FormFocus, theOptionalFeaturesAskedForByABoxHaveTheKeyboard) {
     EXPECT_NE(KeyboardIn(window).toStdString().find("lstOptions"), std::string::npos) << KeyboardIn(window).toStdString();
 }
 
+// Where the window system reports a window to be: the frame of the window's handle at each move
+// or resize the window system reports (the handle hears of none that the program only asked for).
+class Reports : public QObject {
+public:
+    explicit Reports(QWindow *handle) : handle_(handle) { handle->installEventFilter(this); }
+    std::vector<QRect> frames;
+    std::vector<QRect> insides;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == handle_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            frames.push_back(handle_->frameGeometry());
+            insides.push_back(handle_->geometry());
+        }
+        return false;
+    }
+
+private:
+    QWindow *handle_;
+};
+
+// The reports, as text for a failure's message.
+std::string Seen(const Reports &reports) {
+    QString out;
+    for (std::size_t i = 0; i < reports.frames.size(); ++i)
+        out += QStringLiteral(" frame %1,%2 inside %3,%4;")
+                   .arg(reports.frames[i].x())
+                   .arg(reports.frames[i].y())
+                   .arg(reports.insides[i].x())
+                   .arg(reports.insides[i].y());
+    return out.toStdString();
+}
+
+// Shows dialog, as a window placed by the window manager; its handle.
+QWindow *ShowPlain(QDialog &dialog) {
+    dialog.resize(400, 300);
+    dialog.show();
+    return dialog.windowHandle();
+}
+
 // A window whose title bar the window system puts above the screen's top (a dialog placed for its
 // size before the program fitted it, a frame reported late) is brought back: the user could not
 // take it by its title bar.
 TEST_F(FormFocus, aWindowWhoseTitleBarGoesAboveTheScreenComesBackUnderIt) {
     QDialog dialog;
-    dialog.setObjectName(QStringLiteral("placedHigh"));
-    dialog.resize(400, 300);
-    dialog.show();
-    // Long for a loaded machine (the suite's other windows beside it); it ends once the window is framed.
-    // The frame is the window system's as it stands: a widget keeps the one it read at its last move,
-    // which may have been read while the window manager was still building the frame.
-    const auto frame = [&] { return dialog.windowHandle()->frameGeometry(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().top() < dialog.geometry().top(); }, 20000));
+    QWindow *handle = ShowPlain(dialog);
+    // Shown with its frame. Long for a loaded machine (the suite's other windows beside it); it ends
+    // once the window is framed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handle->isExposed() && handle->frameMargins().top() > 0; }, 20000));
     const QRect area = dialog.screen()->availableGeometry();
-    // The window's inside at the area's top: its title bar above the screen.
+    const int placed = handle->geometry().top();
+    ASSERT_GT(placed, area.top() + handle->frameMargins().top());
+    // The window's inside at the area's top: its title bar above the screen. What counts is where the
+    // window system then reports it, once it has moved it up from where it was: the program moves a
+    // window whose title bar it finds above the screen only on such a report, which may come long
+    // after the move was asked for.
+    Reports reports(handle);
     dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
-    QRect last;
-    for (int quiet = 0, turns = 0; quiet < 5 && turns < 100; ++turns) {
-        QTest::qWait(50);
-        quiet = frame() == last ? quiet + 1 : 0;
-        last = frame();
-    }
-    EXPECT_GE(frame().top(), area.top());
-    EXPECT_GT(dialog.geometry().top(), frame().top());
+    const auto backUnder = [&] {
+        for (std::size_t i = 0; i < reports.frames.size(); ++i)
+            if (reports.insides[i].top() < placed && reports.frames[i].top() >= area.top())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(backUnder, 20000)) << "reported:" << Seen(reports);
+    EXPECT_GE(handle->frameGeometry().top(), area.top()) << "reported:" << Seen(reports);
+    EXPECT_GT(dialog.geometry().top(), handle->frameGeometry().top());
+}
+
+// The same move asked for at once, while the window manager is still framing the window: the
+// window manager carries it out and reports it when the widget is already there, and the program
+// hears of where the frame went only from that report.
+TEST_F(FormFocus, aWindowMovedAboveTheScreenWhileItIsFramedComesBackUnderIt) {
+    QDialog dialog;
+    QWindow *handle = ShowPlain(dialog);
+    const QRect area = dialog.screen()->availableGeometry();
+    Reports reports(handle);
+    dialog.setGeometry(QRect(QPoint(dialog.geometry().x(), area.top()), dialog.size()));
+    // Back under the screen's top: the frame there, just as the program puts it, the window below it.
+    const auto backUnder = [&] {
+        for (std::size_t i = 0; i < reports.frames.size(); ++i)
+            if (reports.frames[i].top() == area.top() && reports.insides[i].top() > area.top())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(backUnder, 20000)) << "reported:" << Seen(reports);
+    EXPECT_GE(handle->frameGeometry().top(), area.top()) << "reported:" << Seen(reports);
+    EXPECT_GT(dialog.geometry().top(), handle->frameGeometry().top());
 }
 
 }  // namespace

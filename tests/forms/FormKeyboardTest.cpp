@@ -118,10 +118,20 @@ int TitleBarAllowance() {
     return QFontMetrics(font).height() + 8;
 }
 
+// The window's frame as the window system has it now. On an X server that is the window handle's:
+// the widget keeps the frame it read at its last move, which may have been read while the window
+// manager was still building the frame (a frame of one pixel), and reads none again until the
+// window moves once more.
+QRect FrameOf(const QWidget *window) {
+    if (OnOffscreen() || !window->windowHandle())
+        return window->frameGeometry();
+    return window->windowHandle()->frameGeometry();
+}
+
 // Whether the window system reports a frame around the window, none of its sides larger than a
 // title bar can be.
 bool Framed(const QWidget *window) {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = FrameOf(window);
     const QRect inner = window->geometry();
     return frame != inner && frame.contains(inner) && frame.height() - inner.height() < 100 &&
            frame.width() - inner.width() < 100;
@@ -136,7 +146,7 @@ QRect OuterFrame(const QWidget *window) {
     // frame's border pass the edge by a pixel).
     if ((window->windowFlags() & Qt::FramelessWindowHint) || window->isMaximized())
         return window->geometry();
-    QRect frame = Framed(window) ? window->frameGeometry() : window->geometry();
+    QRect frame = Framed(window) ? FrameOf(window) : window->geometry();
     if (OnOffscreen() || !Framed(window))
         frame.setTop(std::min(frame.top(), window->geometry().top() - TitleBarAllowance()));
     return frame;
@@ -411,28 +421,24 @@ protected:
             (void)QTest::qWaitFor([&] { return Framed(window); }, 3000);
         // Until the window manager has carried out what the window asked for (a move after a
         // resize): the frame stays where it is for a while.
-        QRect last = window->frameGeometry();
+        QRect last = FrameOf(window);
         for (int quiet = 0, turns = 0; quiet < 2 && turns < 60; ++turns) {
             QTest::qWait(30);
-            quiet = window->frameGeometry() == last ? quiet + 1 : 0;
-            last = window->frameGeometry();
+            quiet = FrameOf(window) == last ? quiet + 1 : 0;
+            last = FrameOf(window);
         }
     }
 
     // The size findings of a window once it is up. A window manager on a loaded machine may carry
-    // out a move or resize the window asked for later than Settle waits: what is found is looked
-    // at again after the frame has stayed where it is for a longer while, so that only what lasts
-    // is reported.
+    // out a move or resize the window asked for (and the program's answer to where it put the
+    // window) later than Settle waits: what is found is looked at again as the window system
+    // reports the window anew, until nothing is found or for a bounded while, so that only what
+    // lasts is reported.
     static QStringList SettledSizeFindings(QWidget *window, const QString &when) {
         QStringList found = SizeFindings(window, when);
         if (found.isEmpty() || OnOffscreen())
             return found;
-        QRect last = window->frameGeometry();
-        for (int quiet = 0, turns = 0; quiet < 10 && turns < 100; ++turns) {
-            QTest::qWait(50);
-            quiet = window->frameGeometry() == last ? quiet + 1 : 0;
-            last = window->frameGeometry();
-        }
+        (void)QTest::qWaitFor([&] { return SizeFindings(window, when).isEmpty(); }, 5000);
         return SizeFindings(window, when);
     }
 

@@ -394,15 +394,20 @@ void KeepTitleBarLater(QWidget *window) {
     });
 }
 
+// The program's window whose window-system window is handle, if any.
+QWidget *WidgetOf(const QWindow *handle) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == handle)
+            return top;
+    return nullptr;
+}
+
 // The window a box or dialog belongs to: its parent's window, else the window it was given to.
 QWidget *OwnerOf(const QWidget *w) {
     if (w->parentWidget())
         return w->parentWidget()->window();
     const QWindow *owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (owner && top->windowHandle() == owner)
-            return top;
-    return nullptr;
+    return owner ? WidgetOf(owner) : nullptr;
 }
 
 // A box or dialog that had the keyboard closes: the keyboard goes back to the window it belongs
@@ -453,6 +458,13 @@ protected:
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType() &&
             static_cast<QWidget *>(watched)->isWindow())
             KeepTitleBarLater(static_cast<QWidget *>(watched));
+        // The window system's own word on where a window is, and when it first shows it framed. The
+        // widget hears of a move when the program asks for it, long before a slow window manager
+        // carries it out; once it does, the widget is already there and hears nothing more.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose) &&
+            watched->isWindowType())
+            if (QWidget *window = WidgetOf(static_cast<QWindow *>(watched)))
+                KeepTitleBarLater(window);
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (CaredFor(w)) {
@@ -597,8 +609,10 @@ void KeepTitleBarOnScreen(QWidget *window) {
         return;
     const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
     const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    // Moved by as much as its frame must go: a move to a position takes it as that of the frame the
+    // widget read last, which may be a frame of one pixel, and would leave the title bar above.
     if (x != frame.x() || y != frame.y())
-        window->move(x, y);
+        window->move(window->pos() + QPoint(x - frame.x(), y - frame.y()));
 }
 
 void TakeFocus(QWidget *window) {
