@@ -14,7 +14,9 @@ bool RemovePatchOnce(Lines &text);
 // until it returns false, worked out in one walk over the messages. `between` is called between
 // two calls.
 void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
-// `words`, when given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
+// The text is as the byte pass writes it: every line end a CR LF, no other byte below 32 but 8,
+// none above 127 (the walk marks removed bytes with bytes the text cannot hold). `words`, when
+// given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
 // (FindPatchWords), found as the text was written; the removal uses them up.
 void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, std::vector<PatchWord> *words = nullptr);
 
