@@ -1596,7 +1596,8 @@ TEST(LogCleaningPatches, bytesBeforeTheSpanSplitByRemovalsEqualRepeatedCalls) {
 // general walk); a few are long. Each capture is cleaned as the program cleans it and must give
 // what the plain clean gives; its byte pass, fed in random blocks with the words found after each
 // block as the clean finds them, must write what the plain byte pass writes, and the removal with
-// those words must leave what the calls one by one leave.
+// those words must leave what the calls one by one leave (looked at first: it counts the calls, so
+// a removal that would go on for ever fails there).
 namespace {
 class AimedCapture {
 public:
@@ -1675,16 +1676,6 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
     AimedCapture maker(20061222);
     for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
         const QByteArray raw = maker.capture(round);
-        const Cleaned expected = plainClean(raw);
-        Cleaned got;
-        try {
-            got.bytes = modLOGManip::CleanLogText(raw, 25, context_);
-        } catch (const ComponentError &e) {
-            got.error = QStringLiteral("%1 %2").arg(e.code()).arg(e.description());
-        }
-        ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << raw.toHex().toStdString();
-        ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << raw.toHex().toStdString();
-
         logclean::BytePass pass(maker.pick(2) ? raw.size() : 0);
         std::vector<logclean::PatchWord> words;
         size_t scanned = 0;
@@ -1700,11 +1691,20 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
         logclean::FindPatchWords(pass.written(), scanned, pass.written().size(), words);
         const QByteArray text = pass.takeText();
         ASSERT_EQ(text, plainBytePass(raw)) << "round " << round << ", input " << raw.toHex().toStdString();
-        if (text.isEmpty())
-            continue;  // no line for the page pass to read
-        SCOPED_TRACE("round " + std::to_string(round));
-        sameInPlaceAsCalls(text, &words);
-        if (HasFatalFailure())
-            return;
+        if (!text.isEmpty()) {  // (the page pass reads a line first)
+            SCOPED_TRACE("round " + std::to_string(round));
+            sameInPlaceAsCalls(text, &words);
+            if (HasFatalFailure())
+                return;
+        }
+        const Cleaned expected = plainClean(raw);
+        Cleaned got;
+        try {
+            got.bytes = modLOGManip::CleanLogText(raw, 25, context_);
+        } catch (const ComponentError &e) {
+            got.error = QStringLiteral("%1 %2").arg(e.code()).arg(e.description());
+        }
+        ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << raw.toHex().toStdString();
+        ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << raw.toHex().toStdString();
     }
 }
