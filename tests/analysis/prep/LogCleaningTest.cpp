@@ -1200,6 +1200,29 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
     }
 }
 
+// Lines that join the first line one a call, a word forming at each join (the first line ends
+// in "REMOV", each joining line begins with "ED"): call c takes text c from every line, so that
+// line c, then second, joins the first. The first line with no word, with words, with a PAT; the
+// joining lines with no word after the meeting, or with words that must stay after the one that
+// forms; and the last line's rest the text's last bytes, with no word after it.
+TEST(LogCleaningPatches, wordsFormedAtJoinsIntoOneLineEqualRepeatedCalls) {
+    for (const std::string first : {"X REMOV", "X REMOVED INSERTED REMOVED REMOV", "X PAT REMOVED REMOV"})
+        for (const std::string rest : {"", " INSERTED", " REMOVED X"})
+            for (const int lines : {1, 2, 5}) {
+                std::string text = first + "\r\n";
+                for (int k = 1; k <= lines; ++k) {
+                    text += "ED";
+                    for (int c = 1; c <= k; ++c)
+                        text += " PATCH " + std::to_string(c) + " REMOVED";
+                    text += rest + " REMOV" + (k < lines ? "\r\n" : "");
+                }
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 // A word forms where a removal or a join brings bytes together only when the two that come side
 // by side are two letters next to each other in it: every such pair of each word, brought
 // together by the removal of a message of either kind between them (with its other bytes across
