@@ -972,7 +972,7 @@ private:
     }
 
     // The first word after `pos` (in group g or a later one); kNil when there is none. Only a
-    // word that forms where two pieces meet needs it. Most meetings are past the group's last
+    // word that forms at a meeting needs it. Most meetings are past the group's last
     // word, often at its end, where the word after that one is the answer: a walk from the
     // group's first word there would pass all its words at each meeting.
     uint32_t firstWordAfter(uint32_t g, size_t pos) const {

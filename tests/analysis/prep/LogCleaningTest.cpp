@@ -1612,16 +1612,17 @@ TEST(LogCleaningPatches, bytesBeforeTheSpanSplitByRemovalsEqualRepeatedCalls) {
 }
 
 // Captures aimed at the clean's fast paths: a small alphabet rich in the words' letters, the words
-// whole and cut where two pieces can meet, fillers of every length around the eight and sixteen
-// bytes the scans step by, line ends whole, broken and lone, and parity bytes (a letter, a blank or
-// a line end with its eighth bit set, which the byte pass folds back). Half the rounds hold mostly
-// one message a line, right after one another (the direct walk), the others lines of many words,
-// half of those drawn from a few lines so that the same texts end many words (the general walk and
-// its lookups of texts of several PATs); a few are long. Each capture is cleaned as the program
-// cleans it and must give what the plain clean gives; its byte pass, fed in random blocks with the
-// words found after each block as the clean finds them, must write what the plain byte pass writes,
-// and the removal with those words must leave what the calls one by one leave (looked at first: it
-// counts the calls, so a removal that would go on for ever fails there).
+// whole and cut at every letter (so that they form where a removal or a join brings bytes
+// together), fillers of every length around the eight and sixteen bytes the scans step by, line
+// ends whole, broken and lone, and parity bytes (a letter, a blank or a line end with its eighth
+// bit set, which the byte pass folds back). Half the rounds hold mostly one message a line, right
+// after one another (the direct walk), the others lines of many words, half of those drawn from a
+// few lines so that the same texts end many words (the general walk and its lookups of texts of
+// several PATs); a few are long. Each capture is cleaned as the program cleans it and must give
+// what the plain clean gives; its byte pass, fed in random blocks with the words found after each
+// block as the clean finds them, must write what the plain byte pass writes, and the removal with
+// those words must leave what the calls one by one leave (looked at first: it counts the calls, so
+// a removal that would go on for ever fails there).
 namespace {
 class AimedCapture {
 public:
