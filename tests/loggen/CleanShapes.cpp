@@ -65,7 +65,7 @@ QStringList CleanShapeNames() {
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
             QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
             QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats"),
-            QStringLiteral("lostlastpat"), QStringLiteral("stalespans")};
+            QStringLiteral("lostlastpat"), QStringLiteral("stalespans"), QStringLiteral("joinsfirst")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -323,6 +323,22 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         for (qint64 n = 0; out.size() < bytes; ++n)
             out += "PATCH " + number(9000000 + n, 7) + " PATCH 2 INSERTED\r\nPATCH " + number(n % count, 7) + " REMOVED\r\n";
         return out;
+    }
+    if (name == QLatin1String("joinsfirst")) {
+        // A first line of REMOVED words without a PAT, ending in "REMOV", then lines k = 1, 2, ...
+        // of "ED", the texts 1 to k and "REMOV": call c takes text c from every line, so that line
+        // c, then second, joins the first, where a REMOVED forms at each join; the first line's
+        // words are as many as the bytes of the other lines.
+        const int k = std::max(1, int(std::sqrt(double(bytes) / 22)));
+        QByteArray lines;
+        for (int c = 1; c <= k; ++c) {
+            lines += "ED ";
+            for (int i = 1; i <= c; ++i)
+                lines += "PATCH " + number(i, 7) + " REMOVED ";
+            lines += "REMOV\r\n";
+        }
+        const qint64 words = std::max<qint64>(1, (bytes - lines.size() - 16) / 8);
+        return "X " + QByteArray("REMOVED ").repeated(words) + "REMOV\r\n" + lines;
     }
     return {};
 }

@@ -8,7 +8,8 @@
 // on every line, messages with nothing between them, messages that a removal or a join makes,
 // long lines of messages, a PATH word before each line's message, a line of INSERTED messages
 // whose lines follow it, texts of several PATs, and lines whose INSERTEDs end the same way and
-// lose one a call what stands before their last PAT (stalespans).
+// lose one a call what stands before their last PAT (stalespans), and a first line of many words
+// that the lines after it join one a call, a word forming at each join (joinsfirst).
 #pragma once
 
 #include <QByteArray>

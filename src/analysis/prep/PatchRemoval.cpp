@@ -1013,8 +1013,14 @@ private:
     }
 
     // The first word after `pos` (in group g or a later one); kNil when there is none. Only a
-    // word that forms where two pieces meet needs it.
+    // word that forms at a meeting needs it. Most meetings are past the group's last
+    // word, often at its end, where the word after that one is the answer: a walk from the
+    // group's first word there would pass all its words at each meeting.
     uint32_t firstWordAfter(uint32_t g, size_t pos) const {
+        const uint32_t ins = groups_[g].lastIns, rem = groups_[g].lastRem;
+        const uint32_t last = ins == kNil || (rem != kNil && words_[rem].pos > words_[ins].pos) ? rem : ins;
+        if (last != kNil && words_[last].pos < pos)
+            return words_[last].next;
         uint32_t w = groups_[g].firstWord;
         for (uint32_t x = groups_[g].link; w == kNil && x != kNil; x = groups_[x].link)
             w = groups_[x].firstWord;
@@ -2179,8 +2185,9 @@ private:
         size_t meetPat = kNoPos;
         if (right < group.endOff) {
             const size_t left = prevContent(right, group.firstOff);
+            // (a word that forms ends before the lower group's first word)
             if (left != kNoPos)
-                meetPat = meet(into, left, right, kNil, added);
+                meetPat = meet(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
         }
         group.firstPat = upperPat != kNoPos ? upperPat : meetPat != kNoPos ? meetPat : lowerPat;
         if (right < group.endOff)

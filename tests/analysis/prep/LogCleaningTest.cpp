@@ -1019,8 +1019,9 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 namespace {
 // The removal on the text read in place and on a table of lines against the calls one by one,
 // page headers dropped first. The removal works out the same calls, so it may not make more: one
-// that lost a text's occurrence in its own group would go on for ever.
-void sameInPlaceAsCalls(const QByteArray &in) {
+// that lost a text's occurrence in its own group would go on for ever. `words`, when given, are
+// the text's words as the clean finds them while the byte pass writes.
+void sameInPlaceAsCalls(const QByteArray &in, std::vector<logclean::PatchWord> *words = nullptr) {
     logclean::Lines once = logclean::Lines::split(in);
     platform::MessageLoopTurner turner;
     logclean::pageHeaders(once, turner);
@@ -1043,7 +1044,7 @@ void sameInPlaceAsCalls(const QByteArray &in) {
     logclean::TextLines all(in);
     made = 0;
     try {
-        logclean::RemoveAllPatches(all, counted);
+        logclean::RemoveAllPatches(all, counted, words);
     } catch (const NoEnd &) {
         FAIL() << "more calls than " << calls << ":\n" << in.toStdString();
     }
@@ -1267,6 +1268,29 @@ TEST(LogCleaningPatches, linesAfterMessageLinesEqualRepeatedCalls) {
         SCOPED_TRACE(row.name);
         sameInPlaceAsCalls(row.text);
     }
+}
+
+// Lines that join the first line one a call, a word forming at each join (the first line ends
+// in "REMOV", each joining line begins with "ED"): call c takes text c from every line, so that
+// line c, then second, joins the first. The first line with no word, with words, with a PAT; the
+// joining lines with no word after the meeting, or with words that must stay after the one that
+// forms; and the last line's rest the text's last bytes, with no word after it.
+TEST(LogCleaningPatches, wordsFormedAtJoinsIntoOneLineEqualRepeatedCalls) {
+    for (const std::string first : {"X REMOV", "X REMOVED INSERTED REMOVED REMOV", "X PAT REMOVED REMOV"})
+        for (const std::string rest : {"", " INSERTED", " REMOVED X"})
+            for (const int lines : {1, 2, 5}) {
+                std::string text = first + "\r\n";
+                for (int k = 1; k <= lines; ++k) {
+                    text += "ED";
+                    for (int c = 1; c <= k; ++c)
+                        text += " PATCH " + std::to_string(c) + " REMOVED";
+                    text += rest + " REMOV" + (k < lines ? "\r\n" : "");
+                }
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
 }
 
 // A word forms where a removal or a join brings bytes together only when the two that come side
@@ -1755,5 +1779,128 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
         sameInPlaceAsCallsOnLines(lines, rng);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Captures aimed at the clean's fast paths: a small alphabet rich in the words' letters, the words
+// whole and cut at every letter (so that they form where a removal or a join brings bytes
+// together), fillers of every length around the eight and sixteen bytes the scans step by, line
+// ends whole, broken and lone, and parity bytes (a letter, a blank or a line end with its eighth
+// bit set, which the byte pass folds back). Half the rounds hold mostly one message a line, right
+// after one another (the direct walk), the others lines of many words, half of those drawn from a
+// few lines so that the same texts end many words (the general walk and its lookups of texts of
+// several PATs); a few are long. Each capture is cleaned as the program cleans it and must give
+// what the plain clean gives; its byte pass, fed in random blocks with the words found after each
+// block as the clean finds them, must write what the plain byte pass writes, and the removal with
+// those words must leave what the calls one by one leave (looked at first: it counts the calls, so
+// a removal that would go on for ever fails there).
+namespace {
+class AimedCapture {
+public:
+    explicit AimedCapture(uint32_t seed) : rng_(seed) {}
+
+    // Rounds 0 and 2 of four: mostly one message a line; 1: lines of many words; 3: lines drawn
+    // from a few such, so that the same texts end many words.
+    QByteArray capture(int round) {
+        const int mode = round % 4;
+        const bool parity = round % 3 != 0;
+        const bool lone = round % 5 == 0;  // line ends of a CR alone, or mixed with others
+        std::vector<QByteArray> few;
+        for (int k = 0, n = mode == 3 ? 2 + pick(3) : 0; k < n; ++k)
+            few.push_back(wordsLine(16));
+        QByteArray out;
+        for (int l = 0, lines = 1 + pick(round % 50 < 2 ? 400 : 24); l < lines; ++l) {
+            QByteArray line = mode == 3 ? side() + from(few)
+                              : mode % 2 == 0 && pick(6) ? messageLine()
+                                                         : wordsLine(round % 25 == 1 ? 120 : 12);
+            if (pick(16) == 0)
+                line = pick(2) ? QByteArray("PAGE 012") : QByteArray("  PAGE 7");
+            out += parity ? withParity(line) : line;
+            if (l + 1 < lines || pick(3))
+                out += lineEnd(lone);
+        }
+        return out;
+    }
+    int pick(int n) { return int(rng_() % uint32_t(n)); }
+
+private:
+    QByteArray from(const std::vector<QByteArray> &v) { return v[size_t(pick(int(v.size())))]; }
+    // Bytes of a length around the steps of the scans, the first in its block at any place.
+    QByteArray filler() {
+        static const int kLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 23, 24, 25, 31, 32, 33, 63, 64, 65, 66};
+        QByteArray f(kLengths[pick(int(std::size(kLengths)))], 'y');
+        for (char &c : f)
+            c = "yz 0Q"[pick(5)];
+        return f;
+    }
+    QByteArray side() {
+        static const std::vector<QByteArray> sides = {"", "", "X ", "P", "PA", "T", "AT", "IN", "INSERTE", "ED", "D", "RE", "REMOVE", "PATC"};
+        return pick(3) ? from(sides) : filler();
+    }
+    // A PAT and one word after it, with bytes around and between.
+    QByteArray messageLine() {
+        static const std::vector<QByteArray> heads = {"PATCH 1 ", "PATCH 2 ", "PAT", "PATCH 3 ", "PATH "};
+        const QByteArray word = pick(2) ? QByteArray("INSERTED") : QByteArray("REMOVED");
+        return side() + from(heads) + (pick(4) ? QByteArray() : filler()) + word + side();
+    }
+    QByteArray wordsLine(int most) {
+        static const std::vector<QByteArray> tokens = {"P", "A", "T", "PA", "AT", "PAT", "PAT ", "INSERTED", "REMOVED", "IN", "SERTED",
+                                                       "RE", "MOVED", "ED", "D", "I", "R", "PATCH 1 ", "PATCH 2 ", "PATCH 1 INSERTED",
+                                                       "PATCH 2 REMOVED", "PAGE", " "};
+        QByteArray line;
+        for (int k = 0, n = pick(most); k < n; ++k)
+            line += pick(4) ? from(tokens) : filler();
+        return line;
+    }
+    QByteArray lineEnd(bool lone) {
+        static const std::vector<QByteArray> ends = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r", "\x8D\x8A", "\r\r\n"};
+        return lone && pick(3) ? QByteArray("\r") : from(ends);
+    }
+    // Now and then a byte with its eighth bit set: the byte pass folds it back.
+    QByteArray withParity(QByteArray line) {
+        for (char &c : line)
+            if (pick(7) == 0)
+                c = char(static_cast<unsigned char>(c) | 0x80);
+        return line;
+    }
+
+    std::mt19937 rng_;
+};
+}  // namespace
+
+TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
+    AimedCapture maker(20061222);
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        const QByteArray raw = maker.capture(round);
+        logclean::BytePass pass(maker.pick(2) ? raw.size() : 0);
+        std::vector<logclean::PatchWord> words;
+        size_t scanned = 0;
+        for (qsizetype at = 0; at < raw.size();) {
+            const qsizetype block = std::min<qsizetype>(raw.size() - at, 1 + maker.pick(maker.pick(2) ? 40 : 600));
+            pass.feed(QByteArrayView(raw).sliced(at, block));
+            at += block;
+            const std::string_view written = pass.written();
+            const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
+            logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
+            scanned = std::max(scanned, upTo);
+        }
+        logclean::FindPatchWords(pass.written(), scanned, pass.written().size(), words);
+        const QByteArray text = pass.takeText();
+        ASSERT_EQ(text, plainBytePass(raw)) << "round " << round << ", input " << raw.toHex().toStdString();
+        if (!text.isEmpty()) {  // (the page pass reads a line first)
+            SCOPED_TRACE("round " + std::to_string(round));
+            sameInPlaceAsCalls(text, &words);
+            if (HasFatalFailure())
+                return;
+        }
+        const Cleaned expected = plainClean(raw);
+        Cleaned got;
+        try {
+            got.bytes = modLOGManip::CleanLogText(raw, 25, context_);
+        } catch (const ComponentError &e) {
+            got.error = QStringLiteral("%1 %2").arg(e.code()).arg(e.description());
+        }
+        ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << raw.toHex().toStdString();
+        ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << raw.toHex().toStdString();
     }
 }
