@@ -548,7 +548,7 @@ private:
         return seed;
     }
 
-    // The table of word starts and ends that tells which pieces could form a word (see below).
+    // The table of word starts and ends that tells which pieces could form a word (PatchWordEnds).
     using WordEnds = PatchWordEnds;
     static const WordEnds &wordEnds() { return kPatchWordEnds; }
 
