@@ -803,16 +803,15 @@ private:
     // The word's last PAT in its stretch (back to the word of its kind before it, or any word
     // before a REMOVED; no PAT stands before its group's first) and the hash of the text from
     // there to its end. Its longer span goes stale (see freshen).
-    // `indexNow` false: the span is only noted, for the build to index them all at once.
     // `cutBy`: the last word of a removal under way, which may have taken the word's last PAT (see
     // resume); kNil when none.
-    void refresh(uint32_t w, bool indexNow = true, uint32_t cutBy = kNil) {
+    void refresh(uint32_t w, uint32_t cutBy = kNil) {
         const Word &word = words_[w];
         const Group &group = groups_[groupOf(w)];
         size_t start = kNoPos;
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
             if (cutBy != kNil && tookLastPat(cutBy, w)) {
-                resume(w, cutBy, group, indexNow);
+                resume(w, cutBy, group);
                 return;
             }
             WalkEnd end;
@@ -820,7 +819,7 @@ private:
             if (end == WalkEnd::Pat)
                 start = y;
         }
-        setSpans(w, start, indexNow);
+        setSpans(w, start);
     }
     // Whether the removal that ended at REMOVED e took the last PAT of INSERTED w after it, that
     // is whether the two had the same last PAT: the removed text then ended with e's shorter span
@@ -835,7 +834,7 @@ private:
     // PAT nor a word that ends its stretch, so the walk back goes on from the first byte after the
     // removal, with the first eight up to the word in its window, and their hash is the word's old
     // one less e's span: they are neither walked nor hashed again.
-    [[gnu::noinline]] void resume(uint32_t w, uint32_t e, const Group &group, bool indexNow) {
+    [[gnu::noinline]] void resume(uint32_t w, uint32_t e, const Group &group) {
         const Word &word = words_[w];
         const size_t from = nextContent(size_t(words_[e].last) + 1, word.pos);
         unsigned char first[8];
@@ -851,16 +850,16 @@ private:
         WalkEnd end;
         const size_t y = walkBack(from, group.firstOff, word.kind, group.firstPat, kNoCount, window, known, end);
         if (end != WalkEnd::Pat) {
-            setSpans(w, kNoPos, indexNow);
+            setSpans(w, kNoPos);
             return;
         }
         const auto [h, n] = hashSpan(y, from);
-        setSpans(w, y, indexNow, {reduce(__uint128_t(h) * powerOf(keptLength) + kept), n + keptLength});
+        setSpans(w, y, {reduce(__uint128_t(h) * powerOf(keptLength) + kept), n + keptLength});
     }
     // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
     // given), and the index touched only where it changed; its longer span goes stale (none with
     // the shorter). A stale word waits in the list of its shorter span, so it moves with it.
-    void setSpans(uint32_t w, size_t start, bool indexNow, std::pair<uint64_t, size_t> given = {0, kNoPos}) {
+    void setSpans(uint32_t w, size_t start, std::pair<uint64_t, size_t> given = {0, kNoPos}) {
         const bool has = start != kNoPos;
         const auto [hash, length] = !has                   ? std::pair<uint64_t, size_t>{0, 0}
                                     : given.second != kNoPos ? given
@@ -875,15 +874,11 @@ private:
             unindex(w, 0);
             word.hash[0] = hash;
             word.length[0] = length;
-            if (has && indexNow)
+            if (has)
                 index(w, 0);
         }
-        if (has && !word.indexed[1]) {
-            if (indexNow)
-                index(w, kStale);
-            else
-                word.stale = true;  // the build indexes it
-        }
+        if (has && !word.indexed[1])
+            index(w, kStale);
     }
     // At the build, before any removal: the word's spans from the starts its line's words tell
     // (start[0], then start[1]; kNoPos: none), whose bytes are all the text's, hashed: the shorter
@@ -1134,7 +1129,7 @@ private:
         const Word &word = words_[w];
         const size_t last = word.start[0];
         if (last == kNoPos || last < right || !content(last)) {
-            refresh(w, true, cutBy);
+            refresh(w, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
             index(w, kStale);
