@@ -358,9 +358,9 @@ TEST(LogCleaningPatches, indexedRemovalEqualsRepeatedCalls) {
     }
 }
 
-// A table's lines may hold the bytes of a line end (a CR, alone or before an LF): a walk over
-// the text passes over those, so a word's spans there are found by walking back, not read from
-// the words of its line. Messages, pieces of words and such bytes mixed, against the calls.
+// A table's lines may hold the bytes of a line end (a CR, alone or before an LF), which the walk
+// over the text would take for the end of its line: such a table is worked out call by call, and
+// must keep those bytes. Messages, pieces of words and such bytes mixed, against the calls.
 TEST(LogCleaningPatches, tableLinesHoldingLineEndBytesEqualRepeatedCalls) {
     const std::vector<std::string> tokens = {"PAT", "PATCH 1 ", "PATCH 2 ", "INSERTED", "REMOVED", "X", " ", "\r", "\r\n",
                                              "\n", "P", "PA", "T", "IN", "SERTED", "RE", "MOVED"};
