@@ -210,6 +210,9 @@ namespace {
 // such a lookup comes (see freshen), not each time the word's bytes change.
 
 constexpr uint32_t kNil = ~uint32_t(0);
+// Set in the chainPrev of a chain's first word, whose other bits are its slot: a word that leaves
+// the head of its chain mends its slot without a lookup of its key.
+constexpr uint32_t kChainHead = uint32_t(1) << 31;
 constexpr size_t kNoPos = ~size_t(0);
 constexpr uint8_t kIns = 1, kRem = 2;
 // A removed run of at least this many bytes carries its length at its ends.
@@ -254,12 +257,13 @@ constexpr auto kJoins = [] {
     return joins;
 }();
 
-// A place in the text in four bytes, for texts below 4 GiB: kNoPos is kept as all ones, which no
-// place of such a text is. It reads and writes as a size_t.
+// A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
+// as zero, which no place of such a text is, and reads and writes are an add, with no test (the
+// walk reads places at every step). It reads and writes as a size_t.
 class Place32 {
 public:
-    Place32(size_t at = 0) : at_(at == kNoPos ? ~uint32_t(0) : uint32_t(at)) {}
-    operator size_t() const { return at_ == ~uint32_t(0) ? kNoPos : size_t(at_); }
+    Place32(size_t at = 0) : at_(uint32_t(at + 1)) {}
+    operator size_t() const { return size_t(at_) - 1; }
 
 private:
     uint32_t at_;
@@ -277,6 +281,7 @@ struct WordOf {
     Place start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
     Place length[2] = {0, 0};
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
+    // (chainPrev of a chain's first word: its slot in the index, with kChainHead set)
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
     uint8_t kind : 6 = 0;
@@ -674,7 +679,8 @@ private:
             }
         }
     }
-    // A table of `size` slots (a power of two); chains that became empty are left out.
+    // A table of `size` slots (a power of two); chains that became empty are left out. Each
+    // chain's first word learns its new slot.
     void grow(size_t size) {
         std::vector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
         old.swap(table_);
@@ -683,19 +689,35 @@ private:
         for (const auto &slot : old) {
             if (slot.first == 0 || slot.second == kNil)
                 continue;
-            size_t i = keyOf(words_[slot.second], int(slot.first & 3)) & mask;
+            const int which = int(slot.first & 3);
+            size_t i = keyOf(words_[slot.second], which) & mask;
             while (table_[i].first != 0)
                 i = (i + 1) & mask;
             table_[i] = slot;
+            words_[slot.second].chainPrev[which == kStale ? 1 : which] = kChainHead | uint32_t(i);
             ++used_;
         }
     }
-    // Fetches the slots of the word's lists, ahead of a lookup.
+    // Fetches the slots of the word's lists, ahead of a lookup (a chain's first word knows its
+    // slot).
     void prefetchSlots(const Word &word) const {
         const size_t mask = table_.size() - 1;
         for (int span = 0; span < 2; ++span)
-            if (word.indexed[span])
-                __builtin_prefetch(&table_[keyOf(word, listOf(word, span)) & mask]);
+            if (word.indexed[span]) {
+                const uint32_t before = word.chainPrev[span];
+                __builtin_prefetch(&table_[before & kChainHead ? before & ~kChainHead : keyOf(word, listOf(word, span)) & mask]);
+            }
+    }
+    // Fetches what taking the word out of its lists writes: its slot, or the word before it.
+    void prefetchLinks(const Word &word) const {
+        for (int span = 0; span < 2; ++span)
+            if (word.indexed[span]) {
+                const uint32_t before = word.chainPrev[span];
+                if (before & kChainHead)
+                    __builtin_prefetch(&table_[before & ~kChainHead], 1);
+                else
+                    __builtin_prefetch(&words_[before], 1);
+            }
     }
     // The word first in its list of that kind (kStale: the one of its longer span's links), whose
     // key is `key`.
@@ -705,7 +727,7 @@ private:
         const int span = which == kStale ? 1 : which;
         const size_t s = slotOf(key, true);
         const uint32_t head = table_[s].second;
-        word.chainPrev[span] = kNil;
+        word.chainPrev[span] = kChainHead | uint32_t(s);
         word.chainNext[span] = head;
         if (head != kNil)
             words_[head].chainPrev[span] = w;
@@ -726,12 +748,13 @@ private:
         if (!word.indexed[span])
             return;
         word.indexed[span] = false;
-        if (word.chainNext[span] != kNil)
-            words_[word.chainNext[span]].chainPrev[span] = word.chainPrev[span];
-        if (word.chainPrev[span] != kNil)
-            words_[word.chainPrev[span]].chainNext[span] = word.chainNext[span];
+        const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
+        if (after != kNil)
+            words_[after].chainPrev[span] = before;
+        if (before & kChainHead)
+            table_[before & ~kChainHead].second = after;
         else
-            table_[slotOf(keyOf(word, listOf(word, span)), false)].second = word.chainNext[span];
+            words_[before].chainNext[span] = after;
         if (span == 1 && word.stale) {
             word.stale = false;
             --staleNow_;
@@ -2063,7 +2086,7 @@ private:
                     if (word.run)  // the copies side by side before it go with it
                         start = runs_.find(c)->second;
                     found.push_back({g, c, start});
-                    prefetchSlots(word);  // its other span leaves the index when it goes
+                    prefetchLinks(word);  // it leaves its lists when it goes
                 }
             }
         }
