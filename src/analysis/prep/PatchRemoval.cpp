@@ -332,20 +332,25 @@ struct Occurrence {
 };
 
 // A set of numbers below a bound that gives its largest at once: a bit a number, and above each
-// word of bits a bit for whether it holds any, level on level.
+// word of bits a bit for whether it holds any, level on level. The levels lie one after the
+// other in one array, the lowest first.
 class LastOfSet {
 public:
     void resize(size_t size) {
         size = std::max<size_t>(size, 1);
-        levels_.clear();
+        levels_ = 0;
+        size_t total = 0;
         do {
             size = (size + 63) / 64;
-            levels_.emplace_back(size, 0);
+            start_[levels_++] = total;
+            total += size;
         } while (size > 1);
+        bits_.assign(total, 0);
     }
     void put(size_t i, bool in) {
-        for (auto &level : levels_) {
-            uint64_t &word = level[i / 64];
+        uint64_t *const bits = bits_.data();
+        for (size_t l = 0; l < levels_; ++l) {
+            uint64_t &word = bits[start_[l] + i / 64];
             const uint64_t before = word;
             word = in ? word | uint64_t(1) << (i % 64) : word & ~(uint64_t(1) << (i % 64));
             if ((before != 0) == (word != 0))
@@ -355,26 +360,28 @@ public:
         }
     }
     // While the set is made: i in it, the levels above left to seal().
-    void add(size_t i) { levels_[0][i / 64] |= uint64_t(1) << (i % 64); }
+    void add(size_t i) { bits_[i / 64] |= uint64_t(1) << (i % 64); }
     // The levels above made from the numbers add() put in, one pass over each.
     void seal() {
-        for (size_t l = 1; l < levels_.size(); ++l)
-            for (size_t i = 0; i < levels_[l - 1].size(); ++i)
-                if (levels_[l - 1][i])
-                    levels_[l][i / 64] |= uint64_t(1) << (i % 64);
+        for (size_t l = 1; l < levels_; ++l)
+            for (size_t i = 0; i < start_[l] - start_[l - 1]; ++i)
+                if (bits_[start_[l - 1] + i])
+                    bits_[start_[l] + i / 64] |= uint64_t(1) << (i % 64);
     }
     // The largest number in the set; kNil when it is empty.
     [[gnu::always_inline]] uint32_t last() const {
-        if (levels_.empty() || levels_.back()[0] == 0)
+        if (levels_ == 0 || bits_[start_[levels_ - 1]] == 0)
             return kNil;
         size_t i = 0;
-        for (size_t l = levels_.size(); l-- > 0;)
-            i = i * 64 + size_t(63 - __builtin_clzll(levels_[l][i]));
+        for (size_t l = levels_; l-- > 0;)
+            i = i * 64 + size_t(63 - __builtin_clzll(bits_[start_[l] + i]));
         return uint32_t(i);
     }
 
 private:
-    std::vector<std::vector<uint64_t>> levels_;
+    std::vector<uint64_t> bits_;
+    std::array<size_t, 12> start_{};  // where each level begins in bits_ (64^11 passes any bound)
+    size_t levels_ = 0;
 };
 
 // The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
@@ -992,7 +999,9 @@ private:
     // The group's first word and its last INSERTED and REMOVED, after words of it went.
     void fixEnds(uint32_t g) {
         Group &group = groups_[g];
-        auto inGroup = [&](uint32_t w) { return w != kNil && groupOf(w) == g; };
+        // (a group stands for the bytes from its first line's first to its last line's end, and
+        // holds every word there)
+        auto inGroup = [&](uint32_t w) { return w != kNil && words_[w].pos >= group.firstOff && words_[w].pos < group.endOff; };
         if (group.firstWord != kNil && !words_[group.firstWord].alive) {
             const uint32_t w = aliveForward(group.firstWord);
             group.firstWord = inGroup(w) ? w : kNil;
@@ -1110,7 +1119,8 @@ private:
         // after them got their spans before they were there. A word whose longer span starts at or
         // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
         // where it ended (a removal after `right` is met where that one meets).
-        for (bool first = true; w != kNil && groupOf(w) == g; w = words_[w].next) {
+        // (w is of g or kNil, and the words after it are g's while they stand before its end)
+        for (bool first = true; w != kNil && words_[w].pos < groups_[g].endOff; w = words_[w].next) {
             if (words_[w].run && words_[w].pos >= right)
                 w = splitRun(g, w);
             const bool formed = words_[w].pos < right;
