@@ -501,8 +501,29 @@ private:
     // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
     // zeros), so that a walk steps over what lies between two bytes of the text at once.
     void markRemoved(size_t a, size_t e) {
-        // Only the new bytes are cleared: what lies inside a run is never read.
-        std::memset(b_ + a, 0, e - a);
+        // Only the new bytes are cleared: what lies inside a run is never read. Most are a
+        // message or a line end: up to 32 bytes take two stores, which may overlap.
+        if (const size_t n = e - a; n <= 32) {
+            char *const p = b_ + a;
+            static constexpr char kZeros[16] = {};
+            if (n >= 16) {
+                std::memcpy(p, kZeros, 16);
+                std::memcpy(p + n - 16, kZeros, 16);
+            } else if (n >= 8) {
+                std::memcpy(p, kZeros, 8);
+                std::memcpy(p + n - 8, kZeros, 8);
+            } else if (n >= 4) {
+                std::memcpy(p, kZeros, 4);
+                std::memcpy(p + n - 4, kZeros, 4);
+            } else if (n >= 2) {
+                std::memcpy(p, kZeros, 2);
+                std::memcpy(p + n - 2, kZeros, 2);
+            } else if (n == 1) {
+                *p = 0;
+            }
+        } else {
+            std::memset(b_ + a, 0, n);
+        }
         if (a > 0 && b_[a - 1] == 2)
             a -= runLength(a - 6);
         else
@@ -2145,8 +2166,9 @@ private:
             markRemoved(gap.start, gap.end);
         fixEnds(g);
         Group &group = groups_[g];
+        size_t firstPatLeft = kNoPos;  // the text's byte before that gap, looked for once
         if (firstPatGone) {
-            const size_t left = prevContent(gaps[firstPatGap].start, group.firstOff);
+            const size_t left = firstPatLeft = prevContent(gaps[firstPatGap].start, group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
             group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : size_t(group.firstOff), group.endOff);
         }
@@ -2158,7 +2180,7 @@ private:
             while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
                 ++j;
             const Gap &gap = gaps[i];
-            const size_t left = prevContent(gap.start, groups_[g].firstOff);
+            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
             const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
