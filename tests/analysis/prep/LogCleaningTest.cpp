@@ -488,6 +488,48 @@ TEST(LogCleaningPatches, largeTextsOfMessagesOneToALineEqualRepeatedCalls) {
     }
 }
 
+// Thousands of lines of several messages each, the same few texts again and again: the walk
+// over the messages keeps, for each kind, which of more than 64 * 64 groups hold one, and a call
+// takes a text from hundreds of groups at once. Few calls, so the plain calls stay quick.
+TEST(LogCleaningPatches, thousandsOfLinesOfSeveralMessagesEqualRepeatedCalls) {
+    auto lines = [](int count, const std::function<QByteArray(int)> &line) {
+        QByteArray out;
+        for (int n = 0; n < count; ++n)
+            out += line(n);
+        return out;
+    };
+    auto number = [](int n) { return QByteArray::number(n); };
+    const struct {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"two or three messages side by side", lines(9'000, [&](int n) {
+             return "PATCH " + number(n % 40) + " INSERTEDPATCH " + number((n + 1) % 40) + " REMOVED" +
+                    (n % 2 ? "PATCH " + number(n % 7) + (n % 4 == 1 ? " INSERTED" : " REMOVED") : QByteArray()) + "\r\n";
+         })},
+        {"both kinds with data between, plain lines among them", lines(12'000, [&](int n) {
+             if (n % 5 == 0)
+                 return "ROW " + number(n) + "\r\n";
+             return "TN " + number(n % 9) + " PATCH " + number(n % 30) + " REMOVED X PATCH " + number(n % 23) + " INSERTED Y\r\n";
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logclean::Lines once = logclean::Lines::split(c.text);
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 2'000) << "no end";
+        logclean::TextLines all(c.text);
+        logclean::RemoveAllPatches(all);
+        QByteArray got;
+        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+            const std::string_view v = all.text(l);
+            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+        }
+        EXPECT_EQ(got, once.join());
+    }
+}
+
 // The byte pass works through the file in blocks and guesses the room its output needs: a line
 // end cut between two blocks, and an output much longer than the input, change nothing.
 TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
