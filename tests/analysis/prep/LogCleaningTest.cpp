@@ -442,17 +442,31 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
             sameAsCalls(loggen::CleanShape(shape, size));
 }
 
+namespace {
+// The lines `line` makes for 0 to count - 1, one after the other.
+QByteArray NumberedLines(int count, const std::function<QByteArray(int)> &line) {
+    QByteArray out;
+    for (int n = 0; n < count; ++n)
+        out += line(n);
+    return out;
+}
+// The text the removal leaves in place, read line by line past the page headers.
+QByteArray LinesLeft(const logclean::TextLines &text) {
+    QByteArray got;
+    for (auto l = text.first(); l != logclean::TextLines::kNone; l = text.next(l)) {
+        const std::string_view v = text.text(l);
+        got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+    }
+    return got;
+}
+}  // namespace
+
 // Large texts whose messages stand one to a line, with few distinct texts so that the calls one
 // by one stay quick: the removal's tables are then large enough to be mapped whole, its runs of
 // lines whose rests move up are long, and plain lines and page headers stand between them. What
 // the removal leaves in place, read line by line past the headers, must be what the calls leave.
 TEST(LogCleaningPatches, largeTextsOfMessagesOneToALineEqualRepeatedCalls) {
-    auto lines = [](int count, const std::function<QByteArray(int)> &line) {
-        QByteArray out;
-        for (int n = 0; n < count; ++n)
-            out += line(n);
-        return out;
-    };
+    const auto lines = NumberedLines;
     auto kind = [](int n) { return QByteArray(n % 3 ? " INSERTED" : " REMOVED"); };
     const struct {
         const char *name;
@@ -479,12 +493,7 @@ TEST(LogCleaningPatches, largeTextsOfMessagesOneToALineEqualRepeatedCalls) {
         }
         logclean::TextLines all(c.text);
         logclean::RemoveAllPatches(all);
-        QByteArray got;
-        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
-            const std::string_view v = all.text(l);
-            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
-        }
-        EXPECT_EQ(got, once.join());
+        EXPECT_EQ(LinesLeft(all), once.join());
     }
 }
 
@@ -492,12 +501,7 @@ TEST(LogCleaningPatches, largeTextsOfMessagesOneToALineEqualRepeatedCalls) {
 // over the messages keeps, for each kind, which of more than 64 * 64 groups hold one, and a call
 // takes a text from hundreds of groups at once. Few calls, so the plain calls stay quick.
 TEST(LogCleaningPatches, thousandsOfLinesOfSeveralMessagesEqualRepeatedCalls) {
-    auto lines = [](int count, const std::function<QByteArray(int)> &line) {
-        QByteArray out;
-        for (int n = 0; n < count; ++n)
-            out += line(n);
-        return out;
-    };
+    const auto lines = NumberedLines;
     auto number = [](int n) { return QByteArray::number(n); };
     const struct {
         const char *name;
@@ -521,12 +525,7 @@ TEST(LogCleaningPatches, thousandsOfLinesOfSeveralMessagesEqualRepeatedCalls) {
             ASSERT_LT(++calls, 2'000) << "no end";
         logclean::TextLines all(c.text);
         logclean::RemoveAllPatches(all);
-        QByteArray got;
-        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
-            const std::string_view v = all.text(l);
-            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
-        }
-        EXPECT_EQ(got, once.join());
+        EXPECT_EQ(LinesLeft(all), once.join());
     }
 }
 
