@@ -297,7 +297,8 @@ struct WordOf {
 
     static constexpr uint16_t kFar = 0xFFFF;
     bool indexed(int span) const { return indexedSpans >> span & 1; }
-    void setIndexed(int span, bool in) { indexedSpans = uint8_t(in ? indexedSpans | 1 << span : indexedSpans & ~(1 << span)); }
+    void setIndexed(int span) { indexedSpans |= uint8_t(1 << span); }
+    void clearIndexed(int span) { indexedSpans &= uint8_t(~(1 << span)); }
     size_t spanLength(int span) const { return size_t(length) + (span == 1 ? longerMore : 0); }
     void setLonger(size_t longer) { longerMore = uint8_t(longer - size_t(length)); }
 };
@@ -637,7 +638,7 @@ private:
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
     // The word's last byte.
-    size_t lastByte(uint32_t w) const {
+    [[gnu::always_inline]] size_t lastByte(uint32_t w) const {
         const Word &word = words_[w];
         return word.reach != Word::kFar ? size_t(word.pos) + word.reach : size_t(farLast_.find(w)->second);
     }
@@ -750,7 +751,7 @@ private:
         if (head != kNil)
             words_[head].chainPrev[span] = w;
         table_[s].second = w;
-        word.setIndexed(span, true);
+        word.setIndexed(span);
         if (span == 1)
             word.stale = which == kStale;
         if (which == kStale) {
@@ -765,7 +766,7 @@ private:
         Word &word = words_[w];
         if (!word.indexed(span))
             return;
-        word.setIndexed(span, false);
+        word.clearIndexed(span);
         if (word.chainNext[span] != kNil)
             words_[word.chainNext[span]].chainPrev[span] = word.chainPrev[span];
         if (word.chainPrev[span] != kNil)
@@ -1245,12 +1246,13 @@ private:
     // is removed; a level costs a constant to make, drop or take again, and a lookup makes one a
     // word at each depth it passes: the sum over the calls is linear in the text.
 
-    // Its places and lengths in `Place`, the hashes first: 96 bytes with Place32.
+    // Its places in `Place` and its lengths in as many bytes, the hashes first: 96 bytes with Place32.
+    using Length = std::conditional_t<sizeof(Place) == sizeof(uint32_t), uint32_t, size_t>;
     struct Level {
         uint64_t hash = 0;
         uint64_t segmentHash = 0;  // its bytes before the level below's start
         uint64_t knownHash = 0;    // those of [known, start) (see below)
-        Place length = 0;
+        Length length = 0;
         Place start = 0;              // its PAT
         uint32_t word = kNil;
         uint32_t below = kNil;        // the word's level with one PAT less
@@ -1260,13 +1262,13 @@ private:
         uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
         uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
         bool open = false;
-        Place segmentLength = 0;
+        Length segmentLength = 0;
         Place segmentLast = 0;  // the last of its bytes before the level below's start
         uint32_t spareNext = kNil;
         // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
         // known and hashed already (kNoPos: none): the next level goes on from there.
         Place known = kNoPos;
-        Place knownLength = 0;
+        Length knownLength = 0;
         Place knownLast = 0;  // the last of them
     };
     struct Node {
@@ -1541,8 +1543,8 @@ private:
     }
     // Bytes (their hash, length and last byte) less their last ones from `at` on, which a PAT
     // that formed across a removal after them took: one or two. Gives false when more.
-    template <typename Length>
-    bool cutTail(uint64_t &hash, Length &length, Length &last, size_t at, size_t begin) const {
+    template <typename Count, typename At>
+    bool cutTail(uint64_t &hash, Count &length, At &last, size_t at, size_t begin) const {
         int cut = 0;
         for (size_t x = at; x <= last; x = nextContent(x + 1, last + 1))
             if (++cut > 2)
