@@ -170,9 +170,18 @@ const Powers &processPowers() {
         h = reduce(v + bytes);
     }
     if (n) {
+        // (byte k from the end weighs base^k: one look-up and add a byte, no loop)
+        const unsigned char *e = p + n;
         uint64_t bytes = 0;
-        for (size_t i = 0; i < n; ++i)
-            bytes += t[n - 1 - i][p[i]];
+        switch (n) {
+        case 7: bytes += t[6][e[-7]]; [[fallthrough]];
+        case 6: bytes += t[5][e[-6]]; [[fallthrough]];
+        case 5: bytes += t[4][e[-5]]; [[fallthrough]];
+        case 4: bytes += t[3][e[-4]]; [[fallthrough]];
+        case 3: bytes += t[2][e[-3]]; [[fallthrough]];
+        case 2: bytes += t[1][e[-2]]; [[fallthrough]];
+        default: bytes += t[0][e[-1]];
+        }
         __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
         h = reduce(v + bytes);
     }
@@ -1594,7 +1603,7 @@ private:
         if (spare == kNil)
             return false;
         const Level &from = levels_[top];
-        const size_t walkFrom = from.known != kNoPos ? from.known : from.start;
+        const size_t walkFrom = from.known != kNoPos ? size_t(from.known) : size_t(from.start);
         const Level s = levels_[spare];
         uint64_t hash = s.segmentHash;
         size_t length = s.segmentLength, last = s.segmentLast;
@@ -1628,7 +1637,7 @@ private:
         const uint32_t g = groupOf(w);
         const Group &group = groups_[g];
         const bool known = from.known != kNoPos;
-        const size_t walkFrom = known ? from.known : from.start;
+        const size_t walkFrom = known ? size_t(from.known) : size_t(from.start);
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
         bool whole = true;  // no removed byte met: the bytes walked are one run, hashed at once
@@ -1729,7 +1738,7 @@ private:
         const uint32_t top = deep_[w].top;
         const Level from = levels_[top];
         if (l == kNil) {
-            const auto [h, n] = hashSpan(start, from.known != kNoPos ? from.known : from.start);
+            const auto [h, n] = hashSpan(start, from.known != kNoPos ? size_t(from.known) : size_t(from.start));
             hash = h;
             length = n;
             l = newLevel();
