@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -169,9 +170,18 @@ const Powers &processPowers() {
         h = reduce(v + bytes);
     }
     if (n) {
+        // (byte k from the end weighs base^k: one look-up and add a byte, no loop)
+        const unsigned char *e = p + n;
         uint64_t bytes = 0;
-        for (size_t i = 0; i < n; ++i)
-            bytes += t[n - 1 - i][p[i]];
+        switch (n) {
+        case 7: bytes += t[6][e[-7]]; [[fallthrough]];
+        case 6: bytes += t[5][e[-6]]; [[fallthrough]];
+        case 5: bytes += t[4][e[-5]]; [[fallthrough]];
+        case 4: bytes += t[3][e[-4]]; [[fallthrough]];
+        case 3: bytes += t[2][e[-3]]; [[fallthrough]];
+        case 2: bytes += t[1][e[-2]]; [[fallthrough]];
+        default: bytes += t[0][e[-1]];
+        }
         __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
         h = reduce(v + bytes);
     }
@@ -272,26 +282,39 @@ private:
 constexpr size_t kPlace32Limit = ~uint32_t(0) - 1;
 
 // The records of the walk, their places in `Place` (Place32, or size_t for a longer text): a
-// message's word is one of these, so their size is most of what the walk holds a message.
+// message's word is one of these, so their size is most of what the walk holds a message. A word's
+// record is 64 bytes: its last byte is kept as a distance from its first, and its longer span's
+// length as the bytes it has more than the shorter one (at most kContext).
 template <typename Place>
 struct WordOf {
     uint64_t hash[2] = {0, 0};  // the text from each span's start to the end of the word
     Place pos = 0;              // its first byte
-    Place last = 0;             // its last byte (further than pos + length - 1 only when it formed across a gap)
     Place start[2] = {kNoPos, kNoPos};  // where its two spans start (its last PAT; see kContext)
-    Place length[2] = {0, 0};
+    Place length = 0;                   // its shorter span's
     uint32_t prev = kNil, next = kNil;  // the words still there, in text order
     // (chainPrev of a chain's first word: its slot in the index, with kChainHead set)
     uint32_t chainPrev[2] = {kNil, kNil}, chainNext[2] = {kNil, kNil};
     uint32_t group = kNil;
-    uint8_t kind : 6 = 0;
+    // Its last byte less its first: more than the word's length less one only when it formed
+    // across a gap. A word that formed across one of 64 KiB or more has kFar here, and its last
+    // byte in Removal::farLast_.
+    uint16_t reach = 0;
+    uint8_t longerMore = 0;  // the longer span's length less the shorter's
+    uint8_t kind : 2 = 0;
     bool run : 1 = false;  // it stands for copies of its message side by side before it too (see Removal::runs_)
     // Its longer span is not known: it waits, through chainPrev[1]/chainNext[1], in the index's list
-    // of such words with its shorter span (see Removal::freshen); start[1], hash[1] and length[1] are
-    // then not read.
+    // of such words with its shorter span (see Removal::freshen); start[1], hash[1] and the longer
+    // length are then not read.
     bool stale : 1 = false;
-    bool alive = true;
-    bool indexed[2] = {false, false};  // in its chain of each span (the longer: or in the stale list)
+    bool alive : 1 = true;
+    uint8_t indexedSpans : 2 = 0;  // bit s: in its chain of span s (the longer: or in the stale list)
+
+    static constexpr uint16_t kFar = 0xFFFF;
+    bool indexed(int span) const { return indexedSpans >> span & 1; }
+    void setIndexed(int span) { indexedSpans |= uint8_t(1 << span); }
+    void clearIndexed(int span) { indexedSpans &= uint8_t(~(1 << span)); }
+    size_t spanLength(int span) const { return size_t(length) + (span == 1 ? longerMore : 0); }
+    void setLonger(size_t longer) { longerMore = uint8_t(longer - size_t(length)); }
 };
 
 template <typename Place>
@@ -304,7 +327,9 @@ struct GroupOf {
     // group before it, that group, a number below its own.
     uint32_t link = kNil;
 };
-static_assert(sizeof(WordOf<Place32>) == 72 && sizeof(GroupOf<Place32>) == 40, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 64 && sizeof(GroupOf<Place32>) == 40, "the walk's records grew");
+// The longer span reaches kContext bytes before the last PAT at most: its length's excess fits a byte.
+static_assert(kContext <= 0xFF);
 
 // A text a call removes: the hash of the span of its end word that it equals. When it reaches
 // further back than that span, either its bytes before the span, to be compared one by one with
@@ -324,6 +349,26 @@ struct Text {
 // The most words of a chain whose bytes before their span a lookup compares one by one: a lookup
 // then costs at most that many times the text.
 constexpr int kFewWords = 8;
+
+// Records numbered from 0, in blocks that never move: it grows without copying what it holds, and
+// without holding its old room and its new one at once, as a vector does when it doubles.
+template <typename T>
+class BlockStore {
+public:
+    T &operator[](size_t i) { return blocks_[i >> kBits][i & kMask]; }
+    const T &operator[](size_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    size_t size() const { return size_; }
+    void emplace_back() {
+        if ((size_ & kMask) == 0)
+            blocks_.push_back(std::make_unique<T[]>(kMask + 1));
+        ++size_;
+    }
+
+private:
+    static constexpr size_t kBits = 10, kMask = (size_t(1) << kBits) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
 
 struct Occurrence {
     uint32_t group;
@@ -634,6 +679,11 @@ private:
         return r;
     }
     uint32_t groupOf(uint32_t w) const { return root(words_[w].group); }
+    // The word's last byte.
+    [[gnu::always_inline]] size_t lastByte(uint32_t w) const {
+        const Word &word = words_[w];
+        return word.reach != Word::kFar ? size_t(word.pos) + word.reach : size_t(farLast_.find(w)->second);
+    }
     // The group that stands before group g (kNil: none). Groups are numbered in text order and a
     // group only joins the one before it, so each stands for a run of numbers from its own on.
     uint32_t prevGroup(uint32_t g) const { return g == 0 ? kNil : root(g - 1); }
@@ -678,7 +728,7 @@ private:
     // The key of the word's list of that kind.
     static uint64_t keyOf(const Word &word, int which) {
         const int span = which == kStale ? 0 : which;
-        return keyOf(word.kind, which, word.hash[span], word.length[span]);
+        return keyOf(word.kind, which, word.hash[span], word.spanLength(span));
     }
     // The list the word's links of a span hold it in.
     static int listOf(const Word &word, int span) { return span == 1 && word.stale ? kStale : span; }
@@ -731,7 +781,7 @@ private:
     void prefetchSlots(const Word &word) const {
         const size_t mask = table_.size() - 1;
         for (int span = 0; span < 2; ++span)
-            if (word.indexed[span]) {
+            if (word.indexed(span)) {
                 const uint32_t before = word.chainPrev[span];
                 __builtin_prefetch(&table_[before & kChainHead ? before & ~kChainHead : keyOf(word, listOf(word, span)) & mask]);
             }
@@ -739,7 +789,7 @@ private:
     // Fetches what taking the word out of its lists writes: its slot, or the word before it.
     void prefetchLinks(const Word &word) const {
         for (int span = 0; span < 2; ++span)
-            if (word.indexed[span]) {
+            if (word.indexed(span)) {
                 const uint32_t before = word.chainPrev[span];
                 if (before & kChainHead)
                     __builtin_prefetch(&table_[before & ~kChainHead], 1);
@@ -760,7 +810,7 @@ private:
         if (head != kNil)
             words_[head].chainPrev[span] = w;
         table_[s].second = w;
-        word.indexed[span] = true;
+        word.setIndexed(span);
         if (span == 1)
             word.stale = which == kStale;
         if (which == kStale) {
@@ -773,9 +823,9 @@ private:
         if (span == 0)
             drop(w);  // its spans from further PATs extend the one that changed
         Word &word = words_[w];
-        if (!word.indexed[span])
+        if (!word.indexed(span))
             return;
-        word.indexed[span] = false;
+        word.clearIndexed(span);
         const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
         if (after != kNil)
             words_[after].chainPrev[span] = before;
@@ -879,7 +929,7 @@ private:
     bool tookLastPat(uint32_t e, uint32_t w) const {
         const Word &end = words_[e], &word = words_[w];
         return end.kind == kRem && word.kind == kIns && !word.run && size_t(word.start[0]) != kNoPos && size_t(end.start[0]) == size_t(word.start[0]) &&
-               end.length[0] < word.length[0];
+               end.length < word.length;
     }
     // A word whose last PAT the removal ending at e took (see tookLastPat): its bytes after e hold no
     // PAT nor a word that ends its stretch, so the walk back goes on from the first byte after the
@@ -887,7 +937,7 @@ private:
     // one less e's span: they are neither walked nor hashed again.
     [[gnu::noinline]] void resume(uint32_t w, uint32_t e, const Group &group) {
         const Word &word = words_[w];
-        const size_t from = nextContent(size_t(words_[e].last) + 1, word.pos);
+        const size_t from = nextContent(lastByte(e) + 1, word.pos);
         unsigned char first[8];
         int k = 0;
         for (size_t x = from; k < 8 && x < word.pos; x = nextContent(x + 1, word.pos))
@@ -896,7 +946,7 @@ private:
         uint64_t window = 0;
         while (k-- > 0)
             window = (window >> 8) | (uint64_t(first[k]) << 56);
-        const size_t keptLength = size_t(word.length[0]) - size_t(words_[e].length[0]);
+        const size_t keptLength = size_t(word.length) - size_t(words_[e].length);
         const uint64_t kept = reduce(__uint128_t(word.hash[0]) + kHashModulus - mulMod(words_[e].hash[0], powerOf(keptLength)));
         WalkEnd end;
         const size_t y = walkBack(from, group.firstOff, word.kind, group.firstPat, kNoCount, window, known, end);
@@ -914,9 +964,9 @@ private:
         const bool has = start != kNoPos;
         const auto [hash, length] = !has                   ? std::pair<uint64_t, size_t>{0, 0}
                                     : given.second != kNoPos ? given
-                                                             : hashSpan(start, size_t(words_[w].last) + 1);
+                                                             : hashSpan(start, lastByte(w) + 1);
         Word &word = words_[w];
-        const bool same = word.indexed[0] == has && (!has || (word.hash[0] == hash && word.length[0] == length));
+        const bool same = word.indexed(0) == has && (!has || (word.hash[0] == hash && size_t(word.length) == length));
         if (!same || !word.stale)
             unindex(w, 1);
         word.start[1] = kNoPos;
@@ -924,11 +974,11 @@ private:
         if (!same) {
             unindex(w, 0);
             word.hash[0] = hash;
-            word.length[0] = length;
+            word.length = length;
             if (has)
                 index(w, 0);
         }
-        if (has && !word.indexed[1])
+        if (has && !word.indexed(1))
             index(w, kStale);
     }
     // At the build, before any removal: the word's spans from the starts its line's words tell
@@ -936,7 +986,7 @@ private:
     // span, then the longer one's part before the last PAT, taken on to it.
     void noteSpans(uint32_t w) {
         Word &word = words_[w];
-        const size_t start0 = word.start[0], end = size_t(word.last) + 1;
+        const size_t start0 = word.start[0], end = lastByte(w) + 1;
         if (start0 == kNoPos) {
             word.start[1] = kNoPos;
             return;
@@ -944,13 +994,13 @@ private:
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         const uint64_t h = hashRun(0, bytes + start0, end - start0, powers_);
         word.hash[0] = h;
-        word.length[0] = end - start0;
+        word.length = end - start0;
         word.hash[1] = h;
-        word.length[1] = end - start0;
+        word.longerMore = 0;
         if (const size_t start1 = word.start[1]; start1 != kNoPos) {
             const uint64_t before = hashRun(0, bytes + start1, start0 - start1, powers_);
             word.hash[1] = reduce(__uint128_t(before) * powerOf(end - start0) + h);
-            word.length[1] = end - start1;
+            word.setLonger(end - start1);
         }
     }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
@@ -969,8 +1019,8 @@ private:
         // Its bytes before the last PAT hashed, then its shorter span's hash taken on.
         const auto [h, n] = hashSpan(y, last);
         word.start[1] = y;
-        word.hash[1] = reduce(__uint128_t(h) * powerOf(word.length[0]) + word.hash[0]);
-        word.length[1] = n + word.length[0];
+        word.hash[1] = reduce(__uint128_t(h) * powerOf(word.length) + word.hash[0]);
+        word.setLonger(n + word.length);
         index(w, 1);
     }
 
@@ -1041,7 +1091,6 @@ private:
     uint32_t addWord(uint32_t g, uint8_t kind, size_t pos, size_t last, uint32_t after) {
         Word word;
         word.pos = pos;
-        word.last = last;
         word.kind = kind;
         word.group = g;
         // The build reserved a record a word found; the records grow by a quarter from there, not
@@ -1050,6 +1099,12 @@ private:
             words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
         const auto w = uint32_t(words_.size() - 1);
+        if (last - pos < Word::kFar) {
+            words_[w].reach = uint16_t(last - pos);
+        } else {
+            words_[w].reach = Word::kFar;
+            farLast_.emplace(w, Place(last));
+        }
         link(w, after != kNil ? words_[after].prev : tail_, after);
         Group &group = groups_[g];
         if (group.firstWord == kNil || words_[group.firstWord].pos > pos)
@@ -1194,7 +1249,7 @@ private:
     // a record of its own, before it, which it gives.
     uint32_t splitRun(uint32_t g, uint32_t w) {
         const auto it = runs_.find(w);
-        const size_t next = size_t(it->second) + (size_t(words_[w].last) + 1 - size_t(words_[w].start[0]));
+        const size_t next = size_t(it->second) + (lastByte(w) + 1 - size_t(words_[w].start[0]));
         if (next == size_t(words_[w].start[0])) {
             runs_.erase(it);
             words_[w].run = false;
@@ -1254,10 +1309,14 @@ private:
     // is removed; a level costs a constant to make, drop or take again, and a lookup makes one a
     // word at each depth it passes: the sum over the calls is linear in the text.
 
+    // Its places in `Place` and its lengths in as many bytes, the hashes first: 96 bytes with Place32.
+    using Length = std::conditional_t<sizeof(Place) == sizeof(uint32_t), uint32_t, size_t>;
     struct Level {
         uint64_t hash = 0;
-        size_t length = 0;
-        size_t start = 0;             // its PAT
+        uint64_t segmentHash = 0;  // its bytes before the level below's start
+        uint64_t knownHash = 0;    // those of [known, start) (see below)
+        Length length = 0;
+        Place start = 0;              // its PAT
         uint32_t word = kNil;
         uint32_t below = kNil;        // the word's level with one PAT less
         uint32_t firstInside = kNil;  // the first word at or after start (the word itself when none)
@@ -1266,16 +1325,14 @@ private:
         uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
         uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
         bool open = false;
-        uint64_t segmentHash = 0;  // its bytes before the level below's start
-        size_t segmentLength = 0;
-        size_t segmentLast = 0;  // the last of them
+        Length segmentLength = 0;
+        Place segmentLast = 0;  // the last of its bytes before the level below's start
         uint32_t spareNext = kNil;
         // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
         // known and hashed already (kNoPos: none): the next level goes on from there.
-        size_t known = kNoPos;
-        uint64_t knownHash = 0;
-        size_t knownLength = 0;
-        size_t knownLast = 0;  // the last of them
+        Place known = kNoPos;
+        Length knownLength = 0;
+        Place knownLast = 0;  // the last of them
     };
     struct Node {
         uint32_t all = kNil, open = kNil;
@@ -1428,7 +1485,7 @@ private:
         release(e);
         if (e >= marks_.size())
             return;
-        const size_t last = words_[e].last;
+        const size_t last = lastByte(e);
         const std::array<Mark, 2> marks = marks_[e];
         for (const Mark &m : marks) {
             if (m.owner != kNil && !inSplit(m.owner) && m.owner < deep_.size() && deep_[m.owner].spare != kNil)
@@ -1525,7 +1582,7 @@ private:
         const uint32_t l = newLevel();
         Level &level = levels_[l];
         level.hash = words_[w].hash[0];
-        level.length = words_[w].length[0];
+        level.length = words_[w].length;
         level.start = words_[w].start[0];
         level.word = w;
         deep_[w].top = l;
@@ -1549,14 +1606,15 @@ private:
     }
     // Bytes (their hash, length and last byte) less their last ones from `at` on, which a PAT
     // that formed across a removal after them took: one or two. Gives false when more.
-    bool cutTail(uint64_t &hash, size_t &length, size_t &last, size_t at, size_t begin) const {
+    template <typename Count, typename At>
+    bool cutTail(uint64_t &hash, Count &length, At &last, size_t at, size_t begin) const {
         int cut = 0;
         for (size_t x = at; x <= last; x = nextContent(x + 1, last + 1))
             if (++cut > 2)
                 return false;
         const auto [h, n] = hashSpan(at, last + 1);
         hash = mulMod(reduce(__uint128_t(hash) + kHashModulus - h), inversePower(n));
-        length -= n;
+        length = size_t(length) - n;
         last = prevContent(at, begin);
         return true;
     }
@@ -1599,7 +1657,7 @@ private:
         if (spare == kNil)
             return false;
         const Level &from = levels_[top];
-        const size_t walkFrom = from.known != kNoPos ? from.known : from.start;
+        const size_t walkFrom = from.known != kNoPos ? size_t(from.known) : size_t(from.start);
         const Level s = levels_[spare];
         uint64_t hash = s.segmentHash;
         size_t length = s.segmentLength, last = s.segmentLast;
@@ -1633,14 +1691,14 @@ private:
         const uint32_t g = groupOf(w);
         const Group &group = groups_[g];
         const bool known = from.known != kNoPos;
-        const size_t walkFrom = known ? from.known : from.start;
+        const size_t walkFrom = known ? size_t(from.known) : size_t(from.start);
         size_t pat = kNoPos, stop = kNoPos, end = kNoPos;  // the PAT found, or the word that ends the stretch (first, last byte)
         bool walked = false;
         bool whole = true;  // no removed byte met: the bytes walked are one run, hashed at once
         if (group.firstPat != kNoPos && from.start > group.firstPat) {
             walked = true;
             uint64_t window = 0;  // the last eight bytes met, the one at y in its top byte
-            size_t count = known ? from.knownLength : 0;
+            size_t count = known ? size_t(from.knownLength) : 0;
             if (known) {
                 // The known bytes' first eight, as a walk back over them would have left them.
                 unsigned char first[8];
@@ -1699,7 +1757,7 @@ private:
         auto bytesBefore = [&](size_t at) {
             const auto [h, n] = hashSpan(at, walkFrom);
             return std::pair<uint64_t, size_t>{known ? reduce(__uint128_t(h) * powerOf(from.knownLength) + from.knownHash) : h,
-                                               n + (known ? from.knownLength : 0)};
+                                               n + (known ? size_t(from.knownLength) : 0)};
         };
         if (pat == kNoPos) {
             deep_[w].done = true;
@@ -1734,7 +1792,7 @@ private:
         const uint32_t top = deep_[w].top;
         const Level from = levels_[top];
         if (l == kNil) {
-            const auto [h, n] = hashSpan(start, from.known != kNoPos ? from.known : from.start);
+            const auto [h, n] = hashSpan(start, from.known != kNoPos ? size_t(from.known) : size_t(from.start));
             hash = h;
             length = n;
             l = newLevel();
@@ -1787,7 +1845,7 @@ private:
     // Gives false when e's levels do not reach there (the caller hashes the text then).
     bool textLevels(uint32_t e, size_t first, std::vector<std::pair<uint64_t, size_t>> &levels) {
         const Word &word = words_[e];
-        if (!takeChain(word.kind, word.hash[0], word.length[0]) || !inSplit(e))
+        if (!takeChain(word.kind, word.hash[0], word.length) || !inSplit(e))
             return false;
         while (levels_[deep_[e].top].start > first && !deep_[e].done)
             extend(e);
@@ -1838,14 +1896,14 @@ private:
         Word &word = words_[w];
         if (before.group != word.group || before.kind != word.kind || before.start[0] == kNoPos)
             return false;
-        const size_t length = before.length[0];
-        if (size_t(before.last) + 1 - size_t(before.start[0]) != length || size_t(word.last) + 1 != size_t(before.last) + 1 + length ||
-            std::memcmp(b_ + size_t(before.last) + 1, b_ + size_t(before.start[0]), length) != 0)
+        const size_t length = before.length, beforeEnd = lastByte(w - 1) + 1;
+        if (beforeEnd - size_t(before.start[0]) != length || lastByte(w) + 1 != beforeEnd + length ||
+            std::memcmp(b_ + beforeEnd, b_ + size_t(before.start[0]), length) != 0)
             return false;
-        word.start[0] = size_t(before.last) + 1;
+        word.start[0] = beforeEnd;
         word.start[1] = kNoPos;
         word.hash[0] = before.hash[0];
-        word.length[0] = before.length[0];
+        word.length = before.length;
         return true;
     }
 
@@ -1910,15 +1968,14 @@ private:
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
                     Word &before = words_.back();
                     const size_t pat = words[f - 1].at, length = words[f].at + 8 - pat;
-                    const bool same = before.kind == kIns && pat == size_t(before.last) + 1 && pat - line >= length &&
+                    const bool same = before.kind == kIns && pat == lastByte(uint32_t(words_.size() - 1)) + 1 && pat - line >= length &&
                                       std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
                     if (same && runLength == length) {
                         if (!before.run) {
                             before.run = true;
                             runs_[uint32_t(words_.size() - 1)] = Place(pat - length);
                         }
-                        before.pos = words[f].at;
-                        before.last = words[f].at + 7;
+                        before.pos = words[f].at;  // its last byte follows: the same distance from it
                         before.start[0] = pat;
                         lastWordEntry = f;
                         lastIns = lastWord = words[f].at;
@@ -1931,7 +1988,7 @@ private:
                 lastWordEntry = f;
                 Word &word = words_.emplace_back();
                 word.pos = words[f].at;
-                word.last = word.pos + (kind == kIns ? 8 : 7) - 1;
+                word.reach = kind == kIns ? 8 - 1 : 7 - 1;
                 word.kind = uint8_t(kind);
                 word.group = g;
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
@@ -2037,14 +2094,14 @@ private:
         Text t;
         t.kind = kind;
         t.lastHash = word.hash[0];
-        t.lastLength = word.length[0];
+        t.lastLength = word.length;
         // A text of more PATs is looked up by the longer spans (the word's among them).
         if (word.start[0] != group.firstPat)
-            freshenAll(kind, word.hash[0], word.length[0]);
+            freshenAll(kind, word.hash[0], word.length);
         t.staleMade = staleMade_;
         t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
         t.hash = word.hash[t.which];
-        t.length = word.length[t.which];
+        t.length = word.spanLength(t.which);
         if (t.which == 0 || group.firstPat >= word.start[1])
             return t;
         // The text reaches further back than the span.
@@ -2062,7 +2119,7 @@ private:
         std::vector<size_t> pats;
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
-        t.levels.push_back({word.hash[0], word.length[0]});
+        t.levels.push_back({word.hash[0], word.length});
         for (size_t i = pats.size(), to = word.start[0]; i-- > 0; to = pats[i]) {
             const auto [h, n] = hashSpan(pats[i], to);
             const auto &[inner, innerLength] = t.levels.back();
@@ -2086,7 +2143,7 @@ private:
                 return;
             for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
                 const Word &word = words_[c];
-                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.length[t.which] != t.length)
+                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
                     continue;
                 const uint32_t g = groupOf(c);
                 if (only != kNil && g != only)
@@ -2142,7 +2199,7 @@ private:
             const Word &end = words_[o->word];
             if (!end.alive || (!gaps.empty() && o->start < gaps.back().end) || !content(o->start))
                 continue;
-            const size_t e = end.last + 1;
+            const size_t e = lastByte(o->word) + 1;
             uint32_t w = o->word;
             while (w != kNil && words_[w].pos >= o->start) {
                 const uint32_t p = words_[w].prev;
@@ -2375,8 +2432,10 @@ private:
     // all of them or at none, and they go together; only the first copy's bytes before it can
     // change, and then it is given a record of its own (splitRun).
     std::unordered_map<uint32_t, Place> runs_;
+    // The last bytes of the words that formed across a gap of 64 KiB or more (see WordOf::reach).
+    std::unordered_map<uint32_t, Place> farLast_;
     // The words split by their spans from further PATs, made as lookups need them.
-    std::vector<Level> levels_;
+    BlockStore<Level> levels_;
     uint32_t freeLevel_ = kNil;
     std::vector<Node> nodes_;
     std::unordered_map<NodeKey, uint32_t, NodeKeyHash> nodeOf_;

@@ -1376,6 +1376,25 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
     }
 }
 
+// A word that forms across a removal spans the removed bytes: "RE" and "MOVED" around a removed
+// message of every length around 64 KiB, where the removal keeps how far the word's last byte
+// stands from its first in two bytes and a word that reaches further elsewhere. The formed REMOVED
+// is then taken out up to its last byte, once as the last one and once behind a later one.
+TEST(LogCleaningPatches, wordsFormedAcrossLongRemovalsEqualRepeatedCalls) {
+    const size_t kEdge = 0xFFFF;
+    // (its last byte less its first: the removed message and the seven bytes of the word, less one)
+    for (const size_t reach : {kEdge - 2, kEdge - 1, kEdge, kEdge + 1, kEdge + 2, 2 * kEdge + 1, 2 * kEdge + 2})
+        for (const bool later : {false, true}) {
+            const std::string message = "PATCH 2 " + std::string(reach - 6 - 17, 'y') + " INSERTED";
+            const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX PATCH 1 RE" + message + "MOVED Z\r\n" +
+                                     (later ? "PATCH 8 REMOVED Q\r\n" : "") + message + "\r\nPATCH 9 REMOVED\r\n";
+            SCOPED_TRACE(std::to_string(reach) + (later ? ", a REMOVED after" : ""));
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 // The in-place writer moves what each message line keeps down over the removed text, a short
 // piece by loads and stores of its own: lines whose kept bytes before and after the message take
 // every length around the sizes those moves differ at, in runs whose rests all end in one line
