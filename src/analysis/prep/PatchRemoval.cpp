@@ -217,6 +217,9 @@ constexpr size_t kLongRun = 12;
 // The longer span of a word starts at the PAT before its last one, or this many bytes before its
 // last PAT when that one is further.
 constexpr size_t kContext = 64;
+// The bytes a look for a group's next PAT reads as they are before it goes by the records of the
+// groups that joined it (see Removal::patFrom).
+constexpr size_t kNearLook = 128;
 
 // The bytes of the text that begin none of the three words.
 constexpr auto kPlainByte = [] {
@@ -608,9 +611,12 @@ private:
     // bytes before that PAT hold none while the PAT stands; once it went, only before the bytes
     // the removals left right before it, which ends every removal from there on; and a record of
     // no PAT holds one only in its last two bytes, formed across its end. So the look passes
-    // over the joined records' bytes at once, not over their bytes again at each call.
+    // over the joined records' bytes at once, not over their bytes again at each call. Most often
+    // the PAT is a few bytes on: those are looked at first, as they are.
     size_t patFrom(uint32_t g, size_t x) const {
         const size_t end = groups_[g].endOff;
+        if (const size_t near = std::min(end, x + kNearLook), p = findPat(x, near); p != kNoPos || near == end)
+            return p;
         for (uint32_t part = partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
             if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
