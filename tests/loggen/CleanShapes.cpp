@@ -65,7 +65,8 @@ QStringList CleanShapeNames() {
             QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
             QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
             QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats"),
-            QStringLiteral("lostlastpat"), QStringLiteral("stalespans"), QStringLiteral("joinsfirst")};
+            QStringLiteral("lostlastpat"), QStringLiteral("stalespans"), QStringLiteral("joinsfirst"), QStringLiteral("joinedpat"),
+            QStringLiteral("wordsbefore")};
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -339,6 +340,30 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         }
         const qint64 words = std::max<qint64>(1, (bytes - lines.size() - 16) / 8);
         return "X " + QByteArray("REMOVED ").repeated(words) + "REMOV\r\n" + lines;
+    }
+    if (name == QLatin1String("joinedpat")) {
+        // Lines of a REMOVED message each, the last with a PAT of no message after it, then the
+        // messages on lines of their own: each call takes the last line's message, and that line,
+        // with all those that joined it, joins the line before, whose message the next call takes:
+        // the group's next PAT is then the one behind all that the lines before left.
+        const qint64 count = std::max<qint64>(1, bytes / 2 / 24);
+        QByteArray out;
+        out.reserve(bytes + 64);
+        for (qint64 n = 0; n < count; ++n)
+            out += "A PATCH " + number(n, 7) + " REMOVED B" + (n + 1 == count ? " PATCH 9 X" : "") + "\r\n";
+        for (qint64 n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " REMOVED\r\n";
+        return out;
+    }
+    if (name == QLatin1String("wordsbefore")) {
+        // A line of REMOVED words with no PAT before them, then INSERTED messages that the calls
+        // take one by one, the first left first.
+        const qint64 count = std::max<qint64>(1, bytes / 2 / 23);
+        QByteArray out = "REQ  PRT\r\n" + QByteArray("REMOVED ").repeated(bytes / 2 / 8);
+        out.reserve(bytes + 64);
+        for (qint64 n = 0; n < count; ++n)
+            out += "PATCH " + number(n, 7) + " INSERTED ";
+        return out + "\r\n";
     }
     return {};
 }

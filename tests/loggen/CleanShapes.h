@@ -9,7 +9,9 @@
 // long lines of messages, a PATH word before each line's message, a line of INSERTED messages
 // whose lines follow it, texts of several PATs, and lines whose INSERTEDs end the same way and
 // lose one a call what stands before their last PAT (stalespans), and a first line of many words
-// that the lines after it join one a call, a word forming at each join (joinsfirst).
+// that the lines after it join one a call, a word forming at each join (joinsfirst), lines that
+// join the line before one a call, a PAT far behind what they left (joinedpat), and a line of
+// REMOVED words before its INSERTED messages (wordsbefore).
 #pragma once
 
 #include <QByteArray>

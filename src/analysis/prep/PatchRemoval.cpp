@@ -230,6 +230,9 @@ constexpr size_t kLongRun = 12;
 // The longer span of a word starts at the PAT before its last one, or this many bytes before its
 // last PAT when that one is further.
 constexpr size_t kContext = 64;
+// The bytes a look for a group's next PAT reads as they are before it goes by the records of the
+// groups that joined it (see Removal::patFrom).
+constexpr size_t kNearLook = 128;
 
 // The bytes of the text that begin none of the three words.
 constexpr auto kPlainByte = [] {
@@ -654,6 +657,62 @@ private:
             x = nextContent(y, end);
         }
         return kNoPos;
+    }
+    // Where a look for a PAT from before `at` goes on: the second last byte of the text before it,
+    // at or after `begin` (a PAT that formed across a removal there begins at most two bytes
+    // before it); `at` when there is none.
+    size_t twoBefore(size_t at, size_t begin) const {
+        const size_t last = prevContent(at, begin);
+        if (last == kNoPos)
+            return at;
+        const size_t before = prevContent(last, begin);
+        return before != kNoPos ? before : last;
+    }
+    // Of the records of groups whose bytes lie in [.., end), from `from` (whose first byte is at
+    // or before x) on, the last whose first byte is at or before x: the one whose own bytes hold
+    // x. Records are numbered in text order; the steps double, then halve.
+    uint32_t partAt(uint32_t from, size_t x, size_t end) const {
+        auto before = [&](size_t h) { return h < groups_.size() && size_t(groups_[h].firstOff) <= x && size_t(groups_[h].firstOff) < end; };
+        size_t low = from, step = 1;
+        while (before(low + step)) {
+            low += step;
+            step *= 2;
+        }
+        for (size_t high = low + step; high - low > 1;) {
+            const size_t middle = low + (high - low) / 2;
+            (before(middle) ? low : high) = middle;
+        }
+        return uint32_t(low);
+    }
+    // The first PAT of standing group g at or after x (kNoPos: none). A group that joined the one
+    // before it keeps its record: its first byte, its end and its first PAT as they were then. Its
+    // bytes before that PAT hold none while the PAT stands; once it went, only before the bytes
+    // the removals left right before it, which ends every removal from there on; and a record of
+    // no PAT holds one only in its last two bytes, formed across its end. So the look passes
+    // over the joined records' bytes at once, not over their bytes again at each call. Most often
+    // the PAT is a few bytes on: those are looked at first, as they are.
+    size_t patFrom(uint32_t g, size_t x) const {
+        const size_t end = groups_[g].endOff;
+        if (const size_t near = std::min(end, x + kNearLook), p = findPat(x, near); p != kNoPos || near == end)
+            return p;
+        for (uint32_t part = partAt(g, x, end);; part = partAt(part, x, end)) {
+            const size_t next = size_t(part) + 1;
+            if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
+                return findPat(x, end);
+            const Group &joined = groups_[next];
+            const size_t begin = joined.firstOff;
+            // The PATs that begin before the joined bytes (their A and T may be the first two).
+            size_t to = nextContent(begin, end);
+            if (to < end)
+                to = nextContent(to + 1, end);
+            if (const size_t p = findPat(x, to < end ? to + 1 : end); p != kNoPos)
+                return p;
+            const size_t pat = joined.firstPat;
+            if (pat != kNoPos && content(pat))
+                return pat;
+            x = twoBefore(pat != kNoPos ? pat : size_t(joined.endOff), begin);
+            part = uint32_t(next);
+        }
     }
 
     // --- Groups and words ---
@@ -2225,9 +2284,10 @@ private:
         Group &group = groups_[g];
         size_t firstPatLeft = kNoPos;  // the text's byte before that gap, looked for once
         if (firstPatGone) {
-            const size_t left = firstPatLeft = prevContent(gaps[firstPatGap].start, group.firstOff);
+            const size_t start = gaps[firstPatGap].start;
+            const size_t left = firstPatLeft = prevContent(start, group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
-            group.firstPat = findPat(back != kNoPos ? back : left != kNoPos ? left : size_t(group.firstOff), group.endOff);
+            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : start);
         }
         // Gaps with none of the text between them are one place where two pieces meet. Only the
         // stretch between two gaps is looked at to tell, and the pieces' ends are looked for

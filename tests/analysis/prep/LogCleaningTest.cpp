@@ -1725,6 +1725,70 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
     }
 }
 
+// When a removal takes a group's first PAT, the next one is looked for from two bytes before the
+// removal, and past the groups that joined it by what they knew of their first PAT when they
+// joined: one that stands, one that a removal took (a PAT may form right before it, again and
+// again), none (one may form across their end), and a PAT across the place where two joined.
+// Rows of each, the bench's shapes of lines joining one a call, small, then random lines of a
+// REMOVED message each amid pieces of PATs, taken in a random order so that they join in every way.
+TEST(LogCleaningPatches, nextPatPastJoinedGroupsEqualsRepeatedCalls) {
+    // Each row with the first message's line as it is, and with bytes after its message that put
+    // the next PAT beyond the few bytes looked at as they are.
+    for (const std::string &far : {std::string(), std::string(150, 'y')}) {
+        const struct {
+            const char *name;
+            std::string text;
+        } rows[] = {
+            {"the joined group's first PAT",
+             "Q\r\nA PATCH 1 REMOVED B" + far + "\r\nC PATCH 2 REMOVED D PATCH 9 Y REMOVED\r\nPATCH 1 REMOVED\r\nPATCH 2 REMOVED\r\n"},
+            {"a PAT across the place two joined",
+             "Q\r\nPATCH 1 REMOVED " + far + "P\r\nAT 9 X PATCH 2 REMOVED Y REMOVED\r\nPATCH 1 REMOVED\r\nPATCH 2 REMOVED\r\n"},
+            {"a PAT formed across a joined group's end",
+             "Q\r\nPATCH 1 REMOVED A" + far + "\r\nB PATCH 2 REMOVED PA\r\nT 9 Y REMOVED PATCH 3 REMOVED PATCH 4 REMOVED\r\n"
+             "PATCH 1 REMOVED\r\nPATCH 4 REMOVED\r\nPATCH 3 REMOVED\r\nPATCH 2 REMOVED\r\n"},
+            {"PATs formed one after another before the joined group's first",
+             "Q\r\nPATCH 1 REMOVED A" + far + "\r\nB PAPAPATCH 4 REMOVEDTCH 5 REMOVEDT 9 Y REMOVED PATCH 2 REMOVED\r\n"
+             "PATCH 1 REMOVED\r\nPATCH 5 REMOVED\r\nPATCH 4 REMOVED\r\nPATCH 2 REMOVED\r\n"},
+            {"no PAT left in the joined groups",
+             "Q\r\nPATCH 1 REMOVED A" + far + "\r\nB PATCH 2 REMOVED C\r\nD PATCH 3 REMOVED E\r\nPATCH 1 REMOVED\r\n"
+             "PATCH 2 REMOVED\r\nPATCH 3 REMOVED\r\n"},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (far.empty() ? "" : ", far"));
+            sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    for (const char *shape : {"stalespans", "joinedpat"})
+        for (const qint64 size : {300, 3000, 20'000}) {
+            SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
+            sameInPlaceAsCalls(loggen::CleanShape(QLatin1String(shape), size));
+            if (HasFatalFailure())
+                return;
+        }
+    const std::string far(150, 'y');
+    const std::vector<std::string> heads = {"", "A ", "T ", "AT ", "T 8 ", "PATCH 8 ", "REMOVED ", "PAPATCH 7 REMOVEDT ", far};
+    const std::vector<std::string> tails = {"", " B", " P", " PA", " PAPA", " PATCH 9 X", " Y REMOVED", " PATCH 9 Y REMOVED",
+                                            " PAPATCH 7 REMOVED", ' ' + far, ' ' + far + "PA"};
+    std::mt19937 rng(20061223);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        std::vector<std::string> lines, takes = {"PATCH 7 REMOVED"};
+        for (int l = 0, count = 2 + int(rng() % 6); l < count; ++l) {
+            const std::string message = "PATCH " + std::to_string(l) + " REMOVED";
+            lines.push_back(pick(heads) + message + pick(tails));
+            takes.push_back(message);
+        }
+        std::shuffle(takes.begin(), takes.end(), rng);
+        takes.resize(1 + rng() % takes.size());
+        lines.insert(lines.end(), takes.begin(), takes.end());
+        sameInPlaceAsCallsOnLines(lines, rng);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // The removal looks for a stretch's PATs eight bytes at a time, passes plain bytes eight at a time
 // when it walks back from a PAT to the one before, and gives a text of several PATs the hashes of
 // its own end word's levels. PATs 3 to 19 bytes apart, at every place against the eight-byte steps,
