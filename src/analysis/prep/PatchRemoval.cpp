@@ -257,10 +257,10 @@ constexpr auto kJoins = [] {
 }();
 
 // The allocation of the walk's large arrays (its records and its index): from 2 MiB on, whole
-// 2 MiB pages, aligned to them and marked for the kernel to back with huge pages where it does so
-// on request (`madvise` mode, as desktops mostly have it). The calls read the records and the
-// index all over, so that with small pages most reads of a large capture miss the TLB, and each
-// 4 KiB page first written takes a fault of its own; a huge page takes one of each for 2 MiB.
+// 2 MiB pages, aligned to them and marked for the kernel to back with huge pages (which it does
+// unless its setting for them is `never`). The calls read the records and the index all over, so
+// that with small pages most reads of a large capture miss the TLB, and each 4 KiB page first
+// written takes a fault of its own; a huge page takes one of each for 2 MiB.
 // Smaller arrays come from the heap as before.
 template <typename T>
 struct HugePages {
