@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -269,6 +271,48 @@ constexpr auto kJoins = [] {
             joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
     return joins;
 }();
+
+// The allocation of the walk's large arrays (its records and its index): from 2 MiB on, whole
+// 2 MiB pages, aligned to them and marked for the kernel to back with huge pages (which it does
+// unless its setting for them is `never`). The calls read the records and the index all over, so
+// that with small pages most reads of a large capture miss the TLB, and each 4 KiB page first
+// written takes a fault of its own; a huge page takes one of each for 2 MiB.
+// Smaller arrays come from the heap as before.
+template <typename T>
+struct HugePages {
+    using value_type = T;
+    static constexpr size_t kPage = size_t(2) << 20;
+    HugePages() = default;
+    template <typename U>
+    HugePages(const HugePages<U> &) {}
+    static size_t mapped(size_t n) { return (n * sizeof(T) + kPage - 1) & ~(kPage - 1); }
+    T *allocate(size_t n) {
+        if (n * sizeof(T) < kPage)
+            return std::allocator<T>().allocate(n);
+        // A page more than asked, so that an aligned start is in it; the rest is given back.
+        const size_t size = mapped(n);
+        void *const at = ::mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        char *const first = static_cast<char *>(at);
+        char *const aligned = first + ((kPage - reinterpret_cast<uintptr_t>(first) % kPage) % kPage);
+        if (aligned != first)
+            ::munmap(first, size_t(aligned - first));
+        if (const size_t after = size_t(first + size + kPage - (aligned + size)))
+            ::munmap(aligned + size, after);
+        ::madvise(aligned, size, MADV_HUGEPAGE);
+        return reinterpret_cast<T *>(aligned);
+    }
+    void deallocate(T *p, size_t n) {
+        if (n * sizeof(T) < kPage)
+            std::allocator<T>().deallocate(p, n);
+        else
+            ::munmap(p, mapped(n));
+    }
+    friend bool operator==(const HugePages &, const HugePages &) { return true; }
+};
+template <typename T>
+using HugeVector = std::vector<T, HugePages<T>>;
 
 // A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
 // as zero, which no place of such a text is, and reads and writes are an add, with no test (the
@@ -819,7 +863,7 @@ private:
     // A table of `size` slots (a power of two); chains that became empty are left out. Each
     // chain's first word learns its new slot.
     void grow(size_t size) {
-        std::vector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
+        HugeVector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
         old.swap(table_);
         used_ = 0;
         const size_t mask = table_.size() - 1;
@@ -2449,11 +2493,11 @@ private:
     size_t n_;
     bool inPlace_ = true;
     uint32_t lineCount_ = 0;
-    mutable std::vector<Group> groups_;
-    std::vector<Word> words_;
+    mutable HugeVector<Group> groups_;
+    HugeVector<Word> words_;
     uint32_t head_ = kNil, tail_ = kNil;
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
-    std::vector<std::pair<uint32_t, uint32_t>> table_ = std::vector<std::pair<uint32_t, uint32_t>>(64);
+    HugeVector<std::pair<uint32_t, uint32_t>> table_ = HugeVector<std::pair<uint32_t, uint32_t>>(64);
     size_t used_ = 0;
     // The words whose longer span is stale, and how many times one went stale: a lookup need not
     // look for stale words when there are none, nor again when none went stale since it did.
@@ -2497,10 +2541,10 @@ private:
     // The words split by their spans from further PATs, made as lookups need them.
     BlockStore<Level> levels_;
     uint32_t freeLevel_ = kNil;
-    std::vector<Node> nodes_;
+    HugeVector<Node> nodes_;
     std::unordered_map<NodeKey, uint32_t, NodeKeyHash> nodeOf_;
-    std::vector<Deep> deep_;
-    std::vector<std::array<Mark, 2>> marks_, startMarks_;  // by word; by group
+    HugeVector<Deep> deep_;
+    HugeVector<std::array<Mark, 2>> marks_, startMarks_;  // by word; by group
 };
 
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text

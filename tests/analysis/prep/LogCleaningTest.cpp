@@ -529,6 +529,54 @@ TEST(LogCleaningPatches, thousandsOfLinesOfSeveralMessagesEqualRepeatedCalls) {
     }
 }
 
+// Large texts the general walk works out (two messages to a line, and words that form where a
+// removal joins two lines), with few distinct texts so that the calls one by one stay quick: its
+// records and its index are then large enough to be mapped in huge pages, and its records grow
+// there as words form. What it leaves in place must be what the calls leave.
+TEST(LogCleaningPatches, largeTextsOfTheGeneralWalkEqualRepeatedCalls) {
+    auto lines = [](int count, const std::function<QByteArray(int)> &line) {
+        QByteArray out;
+        for (int n = 0; n < count; ++n)
+            out += line(n);
+        return out;
+    };
+    auto number = [](int n) { return QByteArray::number(n); };
+    const struct {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"two messages a line",
+         lines(60'000, [&](int n) { return "A" + number(n) + " PATCH " + number(n % 40) + " INSERTED PATCH " + number(n % 23) + " REMOVED B\r\n"; })},
+        {"words formed where lines join", lines(60'000, [&](int n) {
+             switch (n % 4) {
+             case 0:
+                 return "X PATCH " + number(n % 7) + " INSE\r\n";
+             case 1:
+                 return "RTED PATCH " + number(n % 11) + " REMOVED PATCH " + number(n % 5) + " INSERTED\r\n";
+             case 2:
+                 return "ROW " + number(n) + " PAT\r\n";
+             default:
+                 return "CH " + number(n % 3) + " REMOVED PATCH " + number(n % 13) + " INSERTED\r\n";
+             }
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logclean::Lines once = logclean::Lines::split(c.text);
+        int calls = 0;
+        while (logclean::RemovePatchOnce(once))
+            ASSERT_LT(++calls, 1000) << "no end";
+        logclean::TextLines all(c.text);
+        logclean::RemoveAllPatches(all);
+        QByteArray got;
+        for (auto l = all.first(); l != logclean::TextLines::kNone; l = all.next(l)) {
+            const std::string_view v = all.text(l);
+            got += QByteArray(v.data(), qsizetype(v.size())) + "\r\n";
+        }
+        EXPECT_EQ(got, once.join());
+    }
+}
+
 // The byte pass works through the file in blocks and guesses the room its output needs: a line
 // end cut between two blocks, and an output much longer than the input, change nothing.
 TEST_F(LogCleaning, bytePassAcrossBlocksAndGrowth) {
