@@ -87,6 +87,40 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
     return ((other & ~cr & ~lf) | (lf ^ afterCr)) | (cr & (uint64_t(1) << (bits - 1)));
 }
 
+// The 64 bytes at p of a capture whose line ends are a CR alone, after a byte that is not a CR:
+// when every byte there is 32 to 127 or a CR followed by such a byte within the 64, they are
+// written to d with an LF after each CR, and the count of bytes written is given; else 0 and what
+// was written to d is of no use. Reads the 128 bytes at p; writes up to 192 bytes at d.
+inline size_t loneCrWindow(const unsigned char *p, char *d) {
+    const __m128i low = _mm_set1_epi8(31);
+    const __m128i crs = _mm_set1_epi8('\r');
+    uint64_t plain = 0, cr = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
+        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
+    }
+    // (a CR in the last place is left to the run: what follows it lies in the next window)
+    if ((~plain & ~cr) != 0 || (cr >> 63) != 0 || ((cr << 1) & ~plain) != 0)
+        return 0;
+    // The CR that is the j-th of the window stands j - 1 places on, its LF j places on, and the
+    // bytes after it j places on: sixty-four of them are copied there, the later ones to be
+    // written over by the next CR's.
+    size_t added = 0;
+    for (uint64_t m = cr; m; m &= m - 1) {
+        const size_t q = size_t(__builtin_ctzll(m));
+        ++added;
+        d[q + added] = '\n';
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + q + 1 + added + 16 * k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + q + 1 + 16 * k)));
+    }
+    return 64 + added;
+}
+
 #endif
 
 }  // namespace
@@ -134,6 +168,21 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
                     // it on every line: its LF is added here and the run goes on.
                     *d++ = '\n';
                     previous = '\n';
+                    // The windows after it mostly hold more such line ends, a line apart: each is
+                    // written whole while it does (they stop two windows short of the end, so what
+                    // loneCrWindow writes past its bytes stays in the room of four bytes per byte in).
+                    if constexpr (width == 64) {
+                        while (i + 2 * width <= n) {
+                            const size_t w = loneCrWindow(src + i, d);
+                            if (w == 0)
+                                break;
+                            d += w;
+                            i += width;
+                            previous = src[i - 1];
+                            if (turner)
+                                turner->maybeTurn();
+                        }
+                    }
                     continue;
                 }
                 if (bad)
