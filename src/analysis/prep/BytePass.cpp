@@ -88,9 +88,10 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
 }
 
 // The 64 bytes at p of a capture whose line ends are a CR alone, after a byte that is not a CR:
-// when every byte there is 32 to 127 or a CR followed by such a byte within the 64, they are
-// written to d with an LF after each CR, and the count of bytes written is given; else 0 and what
-// was written to d is of no use. Reads the 128 bytes at p; writes up to 192 bytes at d.
+// when every byte there is 32 to 127 or a CR, and the last is not a CR, they are written to d
+// with an LF after each CR (each CR is followed by a byte that is not an LF), and the count of
+// bytes written is given; else 0, and what was written to d is of no use. Reads the 128 bytes at
+// p; writes up to 192 bytes at d.
 inline size_t loneCrWindow(const unsigned char *p, char *d) {
     const __m128i low = _mm_set1_epi8(31);
     const __m128i crs = _mm_set1_epi8('\r');
@@ -103,7 +104,7 @@ inline size_t loneCrWindow(const unsigned char *p, char *d) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
     }
     // (a CR in the last place is left to the run: what follows it lies in the next window)
-    if ((~plain & ~cr) != 0 || (cr >> 63) != 0 || ((cr << 1) & ~plain) != 0)
+    if ((~plain & ~cr) != 0 || (cr >> 63) != 0)
         return 0;
     // The CR that is the j-th of the window stands j - 1 places on, its LF j places on, and the
     // bytes after it j places on: sixty-four of them are copied there, the later ones to be
