@@ -122,6 +122,27 @@ inline size_t loneCrWindow(const unsigned char *p, char *d) {
     return 64 + added;
 }
 
+// Windows of CR-only line ends at p, while loneCrWindow takes them and two windows of the n bytes
+// at p are left: how many bytes of p they held, and how many were written to d. Out of the run's
+// loop, which it would slow down for the captures that never come here.
+struct Taken {
+    qint64 read, written;
+};
+__attribute__((noinline)) Taken loneCrWindows(const unsigned char *p, qint64 n, char *d,
+                                              platform::MessageLoopTurner *turner) {
+    Taken t{0, 0};
+    while (t.read + 128 <= n) {
+        const size_t w = loneCrWindow(p + t.read, d + t.written);
+        if (w == 0)
+            break;
+        t.read += 64;
+        t.written += qint64(w);
+        if (turner)
+            turner->maybeTurn();
+    }
+    return t;
+}
+
 #endif
 
 }  // namespace
@@ -173,15 +194,10 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
                     // written whole while it does (they stop two windows short of the end, so what
                     // loneCrWindow writes past its bytes stays in the room of four bytes per byte in).
                     if constexpr (width == 64) {
-                        while (i + 2 * width <= n) {
-                            const size_t w = loneCrWindow(src + i, d);
-                            if (w == 0)
-                                break;
-                            d += w;
-                            i += width;
+                        if (const Taken t = loneCrWindows(src + i, n - i, d, turner); t.read > 0) {
+                            i += t.read;
+                            d += t.written;
                             previous = src[i - 1];
-                            if (turner)
-                                turner->maybeTurn();
                         }
                     }
                     continue;
