@@ -87,11 +87,10 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
     return ((other & ~cr & ~lf) | (lf ^ afterCr)) | (cr & (uint64_t(1) << (bits - 1)));
 }
 
-// The 64 bytes at p of a capture whose line ends are a CR alone, after a byte that is not a CR:
-// when every byte there is 32 to 127 or a CR, and the last is not a CR, they are written to d
-// with an LF after each CR (each CR is followed by a byte that is not an LF), and the count of
-// bytes written is given; else 0, and what was written to d is of no use. Reads the 128 bytes at
-// p; writes up to 192 bytes at d.
+// The 64 bytes at p of a capture whose line ends are a CR alone, where no CR before p waits for
+// its LF: when every byte there is 32 to 127 or a CR, and no CR is followed by an LF, they are
+// written to d with an LF after each CR, and the count of bytes written is given; else 0, and what
+// was written to d is of no use. Reads the 128 bytes at p; writes up to 192 bytes at d.
 inline size_t loneCrWindow(const unsigned char *p, char *d) {
     const __m128i low = _mm_set1_epi8(31);
     const __m128i crs = _mm_set1_epi8('\r');
@@ -103,8 +102,8 @@ inline size_t loneCrWindow(const unsigned char *p, char *d) {
         cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
     }
-    // (a CR in the last place is left to the run: what follows it lies in the next window)
-    if ((~plain & ~cr) != 0 || (cr >> 63) != 0)
+    // (the byte after a CR in the last place is the next window's first)
+    if ((~plain & ~cr) != 0 || ((cr >> 63) != 0 && p[64] == '\n'))
         return 0;
     // The CR that is the j-th of the window stands j - 1 places on, its LF j places on, and the
     // bytes after it j places on: sixty-four of them are copied there, the later ones to be
@@ -197,7 +196,7 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
                         if (const Taken t = loneCrWindows(src + i, n - i, d, turner); t.read > 0) {
                             i += t.read;
                             d += t.written;
-                            previous = src[i - 1];
+                            previous = src[i - 1] == '\r' ? '\n' : src[i - 1];  // a CR's LF is written
                         }
                     }
                     continue;
