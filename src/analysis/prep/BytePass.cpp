@@ -88,8 +88,9 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
 }
 
 // The 64 bytes at p of a capture whose line ends are a CR alone, where no CR before p waits for
-// its LF: when every byte there is 32 to 127 or a CR, they are written to d with an LF after each
-// CR, and the count of bytes written is given; else 0, and what was written to d is of no use.
+// its LF: when every byte there is 32 to 127 or a CR, and one at least is a CR, they are written to
+// d with an LF after each CR, and the count of bytes written is given; else 0, and what was written
+// to d is of no use (a window of plain bytes alone is left to the run, which copies it for less).
 // Reads the 128 bytes at p; writes up to 192 bytes at d.
 inline size_t loneCrWindow(const unsigned char *p, char *d) {
     const __m128i low = _mm_set1_epi8(31);
@@ -104,7 +105,7 @@ inline size_t loneCrWindow(const unsigned char *p, char *d) {
     }
     // A CR in the last place is taken only before a byte of 32 to 127 (the next window's first):
     // the run goes on with that byte, as it does after any CR whose LF it added.
-    if ((~plain & ~cr) != 0 || ((cr >> 63) != 0 && (p[64] < 32 || p[64] > 127)))
+    if (cr == 0 || (~plain & ~cr) != 0 || ((cr >> 63) != 0 && (p[64] < 32 || p[64] > 127)))
         return 0;
     // The CR that is the j-th of the window stands j - 1 places on, its LF j places on, and the
     // bytes after it j places on: sixty-four of them are copied there, the later ones to be
