@@ -87,6 +87,63 @@ inline uint64_t runStops(const unsigned char *p, char *d, unsigned char previous
     return ((other & ~cr & ~lf) | (lf ^ afterCr)) | (cr & (uint64_t(1) << (bits - 1)));
 }
 
+// The 64 bytes at p of a capture whose line ends are a CR alone, where no CR before p waits for
+// its LF: when every byte there is 32 to 127 or a CR, and one at least is a CR, they are written to
+// d with an LF after each CR, and the count of bytes written is given; else 0, and what was written
+// to d is of no use (a window of plain bytes alone is left to the run, which copies it for less).
+// Reads the 128 bytes at p; writes up to 192 bytes at d.
+inline size_t loneCrWindow(const unsigned char *p, char *d) {
+    const __m128i low = _mm_set1_epi8(31);
+    const __m128i crs = _mm_set1_epi8('\r');
+    uint64_t plain = 0, cr = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        plain |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, low)))) << (16 * k);
+        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << (16 * k);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16 * k), v);
+    }
+    // A CR in the last place is taken only before a byte of 32 to 127 (the next window's first):
+    // the run goes on with that byte, as it does after any CR whose LF it added.
+    if (cr == 0 || (~plain & ~cr) != 0 || ((cr >> 63) != 0 && (p[64] < 32 || p[64] > 127)))
+        return 0;
+    // The CR that is the j-th of the window stands j - 1 places on, its LF j places on, and the
+    // bytes after it j places on: sixty-four of them are copied there, the later ones to be
+    // written over by the next CR's.
+    size_t added = 0;
+    for (uint64_t m = cr; m; m &= m - 1) {
+        const size_t q = size_t(__builtin_ctzll(m));
+        ++added;
+        d[q + added] = '\n';
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + q + 1 + added + 16 * k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + q + 1 + 16 * k)));
+    }
+    return 64 + added;
+}
+
+// Windows of CR-only line ends at p, while loneCrWindow takes them and two windows of the n bytes
+// at p are left: how many bytes of p they held, and how many were written to d. Out of the run's
+// loop, which it would slow down for the captures that never come here.
+struct Taken {
+    qint64 read, written;
+};
+__attribute__((noinline)) Taken loneCrWindows(const unsigned char *p, qint64 n, char *d,
+                                              platform::MessageLoopTurner *turner) {
+    Taken t{0, 0};
+    while (t.read + 128 <= n) {
+        const size_t w = loneCrWindow(p + t.read, d + t.written);
+        if (w == 0)
+            break;
+        t.read += 64;
+        t.written += qint64(w);
+        if (turner)
+            turner->maybeTurn();
+    }
+    return t;
+}
+
 #endif
 
 }  // namespace
@@ -134,6 +191,16 @@ void BytePass::feed(QByteArrayView bytes, platform::MessageLoopTurner *turner) {
                     // it on every line: its LF is added here and the run goes on.
                     *d++ = '\n';
                     previous = '\n';
+                    // The windows after it mostly hold more such line ends, a line apart: each is
+                    // written whole while it does (they stop two windows short of the end, so what
+                    // loneCrWindow writes past its bytes stays in the room of four bytes per byte in).
+                    if constexpr (width == 64) {
+                        if (const Taken t = loneCrWindows(src + i, n - i, d, turner); t.read > 0) {
+                            i += t.read;
+                            d += t.written;
+                            previous = src[i - 1] == '\r' ? '\n' : src[i - 1];  // a CR's LF is written
+                        }
+                    }
                     continue;
                 }
                 if (bad)

@@ -713,6 +713,24 @@ TEST(LogCleaningBytePass, sameBytesAsTheRuleOneByteAtATime) {
         }
         ASSERT_EQ(pass.takeText(), byByte(in)) << "CR-only round " << round << ", input " << in.toHex().left(400).toStdString();
     }
+    // CR-only lines of every length from 0 to 130 and back, in a row: their CRs stand at every
+    // place of the 64-byte windows the pass reads (the last among them), several to a window, two
+    // in a row for an empty line; in the second and third rounds, every fifth line begins with a
+    // byte the repair must not take for a plain one. Fed whole and in blocks that end anywhere in
+    // a window.
+    QByteArray lines;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int k = 0; k <= 260; ++k) {
+            if (pass > 0 && k % 5 == 4)
+                lines += afterCr[size_t(k / 5 + pass) % afterCr.size()];
+            lines += QByteArray(k <= 130 ? k : 260 - k, char('A' + (k + pass) % 26)) + '\r';
+        }
+    for (const qsizetype chunk : {qsizetype(lines.size()), qsizetype(1000), qsizetype(333)}) {
+        logclean::BytePass pass(lines.size());
+        for (qsizetype at = 0; at < lines.size(); at += chunk)
+            pass.feed(QByteArrayView(lines).sliced(at, std::min(chunk, lines.size() - at)));
+        EXPECT_EQ(pass.takeText(), byByte(lines)) << "CR-only lines of every length, blocks of " << chunk;
+    }
 }
 
 TEST_F(LogCleaning, preExtractionCleanDropsOnlyPageHeadersAndBlankLines) {
