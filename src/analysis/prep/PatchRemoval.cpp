@@ -370,11 +370,14 @@ struct GroupOf {
     Place firstOff = 0, endOff = 0;                 // its first line's first byte; its last line's end
     Place firstPat = kNoPos;
     uint32_t firstWord = kNil, lastIns = kNil, lastRem = kNil;
+    // A word at or before its first word at or after firstPat (kNil: firstWord): the look for
+    // that word starts there, not at the words before the PAT again at every call.
+    uint32_t patWord = kNil;
     // While it stands, the group after it (kNil: none), a number above its own; once it joined the
     // group before it, that group, a number below its own.
     uint32_t link = kNil;
 };
-static_assert(sizeof(WordOf<Place32>) == 64 && sizeof(GroupOf<Place32>) == 40, "the walk's records grew");
+static_assert(sizeof(WordOf<Place32>) == 64 && sizeof(GroupOf<Place32>) == 44, "the walk's records grew");
 // The longer span reaches kContext bytes before the last PAT at most: its length's excess fits a byte.
 static_assert(kContext <= 0xFF);
 
@@ -2189,9 +2192,21 @@ private:
 
     // The text group g gives of its kind.
     Text textOf(uint32_t g, uint8_t kind) {
-        const Group &group = groups_[g];
-        uint32_t e = group.firstWord;
-        while (words_[e].pos < group.firstPat || (kind == kIns && words_[e].kind != kIns))
+        Group &group = groups_[g];
+        // Only words at or after the first PAT went since patWord was kept: one that went leaves
+        // the word before it as the start.
+        uint32_t e = group.patWord;
+        if (e != kNil && !words_[e].alive) {
+            e = aliveBack(e);
+            if (e != kNil && words_[e].pos < group.firstOff)
+                e = kNil;
+        }
+        if (e == kNil)
+            e = group.firstWord;
+        while (words_[e].pos < group.firstPat)
+            e = words_[e].next;
+        group.patWord = e;
+        while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
         Text t;
@@ -2401,6 +2416,13 @@ private:
                 meetPat = meet(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
         }
         group.firstPat = upperPat != kNoPos ? upperPat : meetPat != kNoPos ? meetPat : lowerPat;
+        // The words before the first PAT: the upper group's before its own; with a PAT of the
+        // untouched line or one formed where the two meet, none of the lower group's; else the
+        // lower group's before its own too.
+        if (upper == kNil)
+            group.patWord = upperPat != kNoPos || meetPat != kNoPos ? kNil : group.patWord;
+        else if (upperPat == kNoPos)
+            group.patWord = meetPat != kNoPos ? (firstWord != kNil && words_[firstWord].alive ? firstWord : kNil) : groups_[g].patWord;
         if (right < group.endOff)
             refreshAfter(into, added != kNil ? added : firstWord, right);
     }

@@ -1972,6 +1972,68 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
     }
 }
 
+// Words with no PAT before them ahead of a line's messages, which the calls take one by one: of
+// either kind, left as they are, taken by a later call once a PAT comes to stand before them (the
+// line before ends in "PA" and they begin with "T", or that line holds a PAT, and the lines join),
+// or joined to a line whose words stand before its own PAT. Rows, the shape at a few sizes, then
+// random lines of those pieces with lines that take the messages.
+TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
+    const struct {
+        const char *name;
+        std::string text;
+    } rows[] = {
+        {"REMOVED words before INSERTED messages",
+         "Q\r\nREMOVED REMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED PATCH 3 INSERTED \r\n"},
+        {"INSERTED words before REMOVED messages",
+         "Q\r\nINSERTED INSERTED INSERTED PATCH 1 REMOVED PATCH 2 REMOVED PATCH 3 REMOVED \r\n"},
+        {"a PAT formed in front of them at a join",
+         "Q PA\r\nT REMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nPATCH 2 INSERTED\r\n"},
+        {"a PAT of the line before",
+         "PATCH 9 X\r\nREMOVED INSERTED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nPATCH 1 INSERTED\r\n"},
+        {"joined to a group with words before its PAT",
+         "Q\r\nREMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nINSERTED INSERTED PATCH 3 REMOVED PATCH 4 REMOVED\r\n"},
+        {"joined to a group whose end forms a PAT with them",
+         "Q\r\nREMOVED PATCH 1 INSERTED PA\r\nT REMOVED REMOVED PATCH 2 INSERTED PATCH 3 INSERTED\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
+        if (HasFatalFailure())
+            return;
+    }
+    for (const qint64 size : {300, 3000, 20'000}) {
+        SCOPED_TRACE("wordsbefore " + std::to_string(size));
+        sameInPlaceAsCalls(loggen::CleanShape(QStringLiteral("wordsbefore"), size));
+        if (HasFatalFailure())
+            return;
+    }
+    const std::vector<std::string> heads = {"", "Q ", "T ", "AT ", "PATCH 8 ", "PATCH 8 REMOVED ", "PATCH 8 INSERTED "};
+    const std::vector<std::string> before = {"REMOVED ", "INSERTED ", "REMOVED INSERTED ", "X "};
+    const std::vector<std::string> tails = {"", " PA", " P", " PATCH 7", " REMOVED", " INSERTED"};
+    std::mt19937 rng(20061224);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        std::vector<std::string> lines, takes;
+        for (int l = 0, count = 1 + int(rng() % 4); l < count; ++l) {
+            std::string line = pick(heads);
+            for (int k = 0, n = int(rng() % 6); k < n; ++k)
+                line += pick(before);
+            for (int m = 0, messages = 1 + int(rng() % 4); m < messages; ++m) {
+                const std::string message = "PATCH " + std::to_string(l) + std::to_string(m) + (rng() % 3 ? " INSERTED " : " REMOVED ");
+                line += message;
+                if (rng() % 3 == 0)
+                    takes.push_back(message);
+            }
+            lines.push_back(line + pick(tails));
+        }
+        for (const std::string &take : takes)
+            lines.insert(lines.begin() + std::ptrdiff_t(rng() % (lines.size() + 1)), take);
+        sameInPlaceAsCallsOnLines(lines, rng);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Captures aimed at the clean's fast paths: a small alphabet rich in the words' letters, the words
 // whole and cut at every letter (so that they form where a removal or a join brings bytes
 // together), fillers of every length around the eight and sixteen bytes the scans step by, line
