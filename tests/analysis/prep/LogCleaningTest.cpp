@@ -1976,7 +1976,7 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
 // either kind, left as they are, taken by a later call once a PAT comes to stand before them (the
 // line before ends in "PA" and they begin with "T", or that line holds a PAT, and the lines join),
 // or joined to a line whose words stand before its own PAT. Rows, the shape at a few sizes, then
-// random lines of those pieces with lines that take the messages.
+// random lines of those pieces (some with no message) with lines that take the messages.
 TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -1986,9 +1986,9 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
          "Q\r\nREMOVED REMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED PATCH 3 INSERTED \r\n"},
         {"INSERTED words before REMOVED messages",
          "Q\r\nINSERTED INSERTED INSERTED PATCH 1 REMOVED PATCH 2 REMOVED PATCH 3 REMOVED \r\n"},
-        {"a PAT formed in front of them at a join",
-         "Q PA\r\nT REMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nPATCH 2 INSERTED\r\n"},
-        {"a PAT of the line before",
+        {"a PAT formed in front of them at a join", "Q PA\r\nT REMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\n"},
+        {"a PAT of the line before", "PATCH 9 X\r\nREMOVED INSERTED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\n"},
+        {"a later line takes a message first",
          "PATCH 9 X\r\nREMOVED INSERTED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nPATCH 1 INSERTED\r\n"},
         {"joined to a group with words before its PAT",
          "Q\r\nREMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nINSERTED INSERTED PATCH 3 REMOVED PATCH 4 REMOVED\r\n"},
@@ -2018,7 +2018,7 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
             std::string line = pick(heads);
             for (int k = 0, n = int(rng() % 6); k < n; ++k)
                 line += pick(before);
-            for (int m = 0, messages = 1 + int(rng() % 4); m < messages; ++m) {
+            for (int m = 0, messages = int(rng() % 4); m < messages; ++m) {
                 const std::string message = "PATCH " + std::to_string(l) + std::to_string(m) + (rng() % 3 ? " INSERTED " : " REMOVED ");
                 line += message;
                 if (rng() % 3 == 0)
