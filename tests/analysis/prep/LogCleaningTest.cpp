@@ -1975,8 +1975,9 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
 // Words with no PAT before them ahead of a line's messages, which the calls take one by one: of
 // either kind, left as they are, taken by a later call once a PAT comes to stand before them (the
 // line before ends in "PA" and they begin with "T", or that line holds a PAT, and the lines join),
-// or joined to a line whose words stand before its own PAT. Rows, the shape at a few sizes, then
-// random lines of those pieces (some with no message) with lines that take the messages.
+// or joined to a line whose words stand before its own PAT, or formed where a message went. Rows,
+// the shape at a few sizes, then random lines of those pieces (some with no message) with lines
+// that take the messages.
 TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -1992,6 +1993,8 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
          "PATCH 9 X\r\nREMOVED INSERTED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nPATCH 1 INSERTED\r\n"},
         {"joined to a group with words before its PAT",
          "Q\r\nREMOVED REMOVED PATCH 1 INSERTED PATCH 2 INSERTED\r\nINSERTED INSERTED PATCH 3 REMOVED PATCH 4 REMOVED\r\n"},
+        {"a PAT and a word formed where the first message went",
+         "Q\r\nREMOVED PAPATCH 1 INSERTEDT 9 INPATCH 1 INSERTEDSERTED PATCH 2 INSERTED\r\n"},
         {"joined to a group whose end forms a PAT with them",
          "Q\r\nREMOVED PATCH 1 INSERTED PA\r\nT REMOVED REMOVED PATCH 2 INSERTED PATCH 3 INSERTED\r\n"},
     };
@@ -2010,6 +2013,7 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     const std::vector<std::string> heads = {"", "Q ", "T ", "AT ", "PATCH 8 ", "PATCH 8 REMOVED ", "PATCH 8 INSERTED "};
     const std::vector<std::string> before = {"REMOVED ", "INSERTED ", "REMOVED INSERTED ", "X "};
     const std::vector<std::string> tails = {"", " PA", " P", " PATCH 7", " REMOVED", " INSERTED"};
+    const std::pair<std::string, std::string> wraps[] = {{"", ""}, {"", ""}, {"PA", "T 5 "}, {"IN", "SERTED "}, {"REMO", "VED "}};
     std::mt19937 rng(20061224);
     auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
     for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
@@ -2020,7 +2024,9 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
                 line += pick(before);
             for (int m = 0, messages = int(rng() % 4); m < messages; ++m) {
                 const std::string message = "PATCH " + std::to_string(l) + std::to_string(m) + (rng() % 3 ? " INSERTED " : " REMOVED ");
-                line += message;
+                // (cut into a PAT or a word that forms once the message goes)
+                const auto &[left, right] = wraps[rng() % std::size(wraps)];
+                line += left + message + right;
                 if (rng() % 3 == 0)
                     takes.push_back(message);
             }
