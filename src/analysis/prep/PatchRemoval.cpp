@@ -2193,16 +2193,16 @@ private:
     // The text group g gives of its kind.
     Text textOf(uint32_t g, uint8_t kind) {
         Group &group = groups_[g];
-        // Only words at or after the first PAT went since patWord was kept: one that went leaves
-        // the word before it as the start.
-        uint32_t e = group.patWord;
-        if (e != kNil && !words_[e].alive) {
-            e = aliveBack(e);
-            if (e != kNil && words_[e].pos < group.firstOff)
-                e = kNil;
+        // Most often no word stands before the first PAT. Else only words at or after it went
+        // since patWord was kept: one that went leaves the word before it as the start.
+        uint32_t e = group.firstWord;
+        if (words_[e].pos < group.firstPat && group.patWord != kNil) {
+            uint32_t kept = group.patWord;
+            if (!words_[kept].alive)
+                kept = aliveBack(kept);
+            if (kept != kNil && words_[kept].pos >= group.firstOff)
+                e = kept;
         }
-        if (e == kNil)
-            e = group.firstWord;
         while (words_[e].pos < group.firstPat)
             e = words_[e].next;
         group.patWord = e;
