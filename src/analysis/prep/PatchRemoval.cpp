@@ -748,8 +748,16 @@ private:
                 return findPat(x, end);
             const Group &joined = groups_[next];
             const size_t begin = joined.firstOff;
+            // A walk starts at a byte of the text or at the first of removed ones: from inside a
+            // run it would go byte by byte. The joined bytes begin inside one when the line end
+            // before them went with the bytes beside it: their first byte of the text is then
+            // reached from x, a run of the text or of removed bytes at a time.
+            size_t from = begin;
+            if (!content(begin))
+                for (from = nextContent(x, end); from < begin;)
+                    from = nextContent(contentEnd(from, begin), end);
             // The PATs that begin before the joined bytes (their A and T may be the first two).
-            size_t to = nextContent(begin, end);
+            size_t to = nextContent(from, end);
             if (to < end)
                 to = nextContent(to + 1, end);
             if (const size_t p = findPat(x, to < end ? to + 1 : end); p != kNoPos)
@@ -757,7 +765,10 @@ private:
             const size_t pat = joined.firstPat;
             if (pat != kNoPos && content(pat))
                 return pat;
-            x = twoBefore(pat != kNoPos ? pat : size_t(joined.endOff), begin);
+            const size_t at = pat != kNoPos ? pat : size_t(joined.endOff);
+            x = twoBefore(at, begin);
+            if (x == at)  // none of the text before it: on from the first after it
+                x = from;
             part = uint32_t(next);
         }
     }
