@@ -680,8 +680,11 @@ private:
     // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
     // a time for a P; the two bytes of the text after one (across removed bytes when a removal
     // left it there) tell whether it begins a PAT.
-    size_t findPat(size_t x, size_t end) const {
-        for (x = nextContent(x, end); x < end;) {
+    size_t findPat(size_t x, size_t end) const { return findPatUpTo(x, end, end); }
+    // The same, looked for only up to `limit`: when no PAT begins before the byte of the text at
+    // or past it where the look stopped (or end), kNoPos, with x left there.
+    [[gnu::always_inline]] size_t findPatUpTo(size_t &x, size_t end, size_t limit) const {
+        for (x = nextContent(x, end); x < limit;) {
             if (b_[x] == 'P') {
                 const size_t a = nextContent(x + 1, end);
                 if (a < end && b_[a] == 'A') {
@@ -693,13 +696,13 @@ private:
                 continue;
             }
             size_t y = x + 1;
-            while (y + 8 <= end) {
+            while (y + 8 <= limit) {
                 const uint64_t v = load8(b_ + y);
                 if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
                     break;
                 y += 8;
             }
-            while (y < end && b_[y] != 'P' && content(y))
+            while (y < limit && b_[y] != 'P' && content(y))
                 ++y;
             x = nextContent(y, end);
         }
@@ -737,10 +740,11 @@ private:
     // the removals left right before it, which ends every removal from there on; and a record of
     // no PAT holds one only in its last two bytes, formed across its end. So the look passes
     // over the joined records' bytes at once, not over their bytes again at each call. Most often
-    // the PAT is a few bytes on: those are looked at first, as they are.
+    // the PAT is a few bytes on: those are looked at first, as they are, and the look goes on
+    // from where that one stopped.
     size_t patFrom(uint32_t g, size_t x) const {
         const size_t end = groups_[g].endOff;
-        if (const size_t near = std::min(end, x + kNearLook), p = findPat(x, near); p != kNoPos || near == end)
+        if (const size_t p = findPatUpTo(x, end, std::min(end, x + kNearLook)); p != kNoPos || x >= end)
             return p;
         for (uint32_t part = partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
@@ -756,11 +760,12 @@ private:
             if (!content(begin))
                 for (from = nextContent(x, end); from < begin;)
                     from = nextContent(contentEnd(from, begin), end);
-            // The PATs that begin before the joined bytes (their A and T may be the first two).
+            // The PATs that begin before the joined bytes (their A and T may be the first two);
+            // when the group's text ends within those two bytes, that look is the whole answer.
             size_t to = nextContent(from, end);
             if (to < end)
                 to = nextContent(to + 1, end);
-            if (const size_t p = findPat(x, to < end ? to + 1 : end); p != kNoPos)
+            if (const size_t p = findPat(x, to < end ? to + 1 : end); p != kNoPos || to >= end)
                 return p;
             const size_t pat = joined.firstPat;
             if (pat != kNoPos && content(pat))

@@ -1798,9 +1798,14 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
 // Rows of each, the bench's shapes of lines joining one a call, small, then random lines of a
 // REMOVED message each amid pieces of PATs, taken in a random order so that they join in every way.
 TEST(LogCleaningPatches, nextPatPastJoinedGroupsEqualsRepeatedCalls) {
-    // Each row with the first message's line as it is, and with bytes after its message that put
-    // the next PAT beyond the few bytes looked at as they are.
-    for (const std::string &far : {std::string(), std::string(150, 'y')}) {
+    // Each row with the first message's line as it is, with bytes after its message that put the
+    // next PAT beyond the few bytes looked at as they are, and with as many as put it across
+    // their end, at each place.
+    std::vector<size_t> fills = {0, 150};
+    for (size_t n = 100; n <= 140; ++n)
+        fills.push_back(n);
+    for (const size_t fill : fills) {
+        const std::string far(fill, 'y');
         const struct {
             const char *name;
             std::string text;
@@ -1820,7 +1825,7 @@ TEST(LogCleaningPatches, nextPatPastJoinedGroupsEqualsRepeatedCalls) {
              "PATCH 2 REMOVED\r\nPATCH 3 REMOVED\r\n"},
         };
         for (const auto &row : rows) {
-            SCOPED_TRACE(std::string(row.name) + (far.empty() ? "" : ", far"));
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(fill) + " bytes after the first message");
             sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
             if (HasFatalFailure())
                 return;
