@@ -2054,18 +2054,11 @@ private:
                 ++count;
                 lastAt = w.at;
             }
-        // The words before any PAT can begin never lose a byte, take a span nor move to another
-        // place in the text: a call reads none of them but the last of each kind, where a walk
-        // back from a later word would stop. The others get no record (a capture may open with
-        // a line of them as long as the rest).
+        // The words before any PAT can begin never lose a byte nor take a span, and no call reads
+        // their records (a walk back from a later word meets them in the bytes): they get none, as
+        // a capture may open with a line of them as long as the rest. A line of them alone is then
+        // one no call has touched yet.
         const size_t pinned = firstPatAtAll(lastAt);
-        size_t keepIns = kNoPos, keepRem = kNoPos;  // (indices of `found`)
-        for (size_t i = 0; i < found.size() && found[i].at < pinned; ++i) {
-            if (found[i].kind == kIns)
-                keepIns = i;
-            else if (found[i].kind == kRem)
-                keepRem = i;
-        }
         // The records' room set aside once, from the count: a group is a line that holds a word,
         // and a quarter more words leaves room for those that form where pieces meet. Room not
         // written is never given memory, so it is not given back after the build either; grown
@@ -2111,7 +2104,7 @@ private:
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
-                if (words[f].at < pinned && f != keepIns && f != keepRem) {
+                if (words[f].at < pinned) {
                     lastWord = words[f].at;
                     if (kind == kIns)
                         lastIns = lastWord;

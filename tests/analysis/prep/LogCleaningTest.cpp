@@ -2052,8 +2052,8 @@ TEST(LogCleaningPatches, wordsBeforeAnyPatCanBeginEqualRepeatedCalls) {
     } rows[] = {
         {"a P that never begins one", "REQ  PRT\r\nREMOVED REMOVED INSERTED PATCH 1 INSERTED PATCH 2 INSERTED\r\n"},
         {"PA and a byte other than T", "PAX REMOVED INSERTED REMOVED PATCH 1 REMOVED PATCH 2 INSERTED\r\n"},
-        {"a P at a line's end", "X REMOVED P\r\nAT 1 REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
-        {"PA at a line's end", "X REMOVED PA\r\nT 1 REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
+        {"a P at a line's end", "X REMOVED P\r\nAT 1 REMOVED REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
+        {"PA at a line's end", "X REMOVED PA\r\nT 1 REMOVED INSERTED REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
         {"a P before a PAT", "REMOVED PPATCH 1 INSERTEDAT 2 INSERTED PATCH 1 INSERTED\r\n"},
         {"PA before a PAT", "INSERTED REMOVED PAPATCH 1 INSERTEDT 9 REMOVED PATCH 1 INSERTED\r\n"},
         {"only words before it, the last of each kind far apart",
