@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -2047,6 +2048,26 @@ private:
         return limit;
     }
 
+    // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
+    // in whole pages: the build reads them once, in order, and they would otherwise be held until
+    // all the records are made. Gives where the next call starts.
+    static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
+    static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
+#ifdef MADV_DONTNEED
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<uintptr_t>(words);
+        const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
+        const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
+        if (page > 0 && end > begin)
+            ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+        return std::max<uintptr_t>(begin, end);
+#else
+        (void)words;
+        (void)upTo;
+        return from;
+#endif
+    }
+
     void build(std::vector<PatchWord> &found) {
         size_t count = 0, lastAt = 0;
         for (const PatchWord &w : found)
@@ -2074,6 +2095,9 @@ private:
         // could otherwise be its own bytes, to the compiler)
         const PatchWord *const words = found.data();
         const size_t wordCount = found.size();
+        // The words read are given back as the records take their own memory (see giveBack):
+        // `released` is the address up to which they are.
+        size_t released = 0, releaseAt = kGiveBackWords;
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -2093,6 +2117,10 @@ private:
             size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
             bool hidden = false;
             for (; f < wordCount && words[f].at < end; ++f) {
+                if (f >= releaseAt) {
+                    released = giveBack(words, f - 1, released);
+                    releaseAt = f + kGiveBackWords;
+                }
                 const unsigned kind = words[f].kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
