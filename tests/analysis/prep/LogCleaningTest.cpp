@@ -2040,11 +2040,11 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     }
 }
 
-// The words before the first byte where a PAT can ever begin are left out of the walk's records,
-// but for the last of each kind. Around them: P bytes that can never begin a PAT (followed by a
-// byte other than A, or by A and a byte other than T) and those that may, once a removal or a join
-// takes the bytes after them (a line end, a P, PA and a P), and messages after them whose removal
-// or whose line's join brings a PAT or a word in front of them.
+// The words before the first byte where a PAT can ever begin are left out of the walk's records.
+// Around them: P bytes that can never begin a PAT (followed by a byte other than A, or by A and a
+// byte other than T) and those that may, once a removal or a join takes the bytes after them (a
+// line end, a P, PA and a P), and messages after them whose removal or whose line's join brings a
+// PAT or a word in front of them.
 TEST(LogCleaningPatches, wordsBeforeAnyPatCanBeginEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -2056,7 +2056,7 @@ TEST(LogCleaningPatches, wordsBeforeAnyPatCanBeginEqualRepeatedCalls) {
         {"PA at a line's end", "X REMOVED PA\r\nT 1 REMOVED INSERTED REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
         {"a P before a PAT", "REMOVED PPATCH 1 INSERTEDAT 2 INSERTED PATCH 1 INSERTED\r\n"},
         {"PA before a PAT", "INSERTED REMOVED PAPATCH 1 INSERTEDT 9 REMOVED PATCH 1 INSERTED\r\n"},
-        {"only words before it, the last of each kind far apart",
+        {"lines of such words alone, a message line after them",
          "X INSERTED REMOVED REMOVED REMOVED\r\nREMOVED REMOVED\r\nPATCH 1 REMOVED PATCH 2 INSERTED\r\nPATCH 2 INSERTED\r\n"},
         {"a REMOVED formed at the end of the first line", "X REMOVED REMOVED REMOV\r\nED PATCH 1 REMOVED REMOV\r\n"},
     };
