@@ -1978,6 +1978,25 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
 // or joined to a line whose words stand before its own PAT, or formed where a message went. Rows,
 // the shape at a few sizes, then random lines of those pieces (some with no message) with lines
 // that take the messages.
+namespace {
+// The removal in place as the calls on each row's text, then on the shape at a few sizes.
+template <typename Rows>
+void sameInPlaceAsCallsOnRowsAndShape(const Rows &rows, const QString &shape) {
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    for (const qint64 size : {300, 3000, 20'000}) {
+        SCOPED_TRACE(shape.toStdString() + " " + std::to_string(size));
+        sameInPlaceAsCalls(loggen::CleanShape(shape, size));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+}  // namespace
+
 TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -1998,18 +2017,9 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
         {"joined to a group whose end forms a PAT with them",
          "Q\r\nREMOVED PATCH 1 INSERTED PA\r\nT REMOVED REMOVED PATCH 2 INSERTED PATCH 3 INSERTED\r\n"},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
-        if (HasFatalFailure())
-            return;
-    }
-    for (const qint64 size : {300, 3000, 20'000}) {
-        SCOPED_TRACE("wordsbefore " + std::to_string(size));
-        sameInPlaceAsCalls(loggen::CleanShape(QStringLiteral("wordsbefore"), size));
-        if (HasFatalFailure())
-            return;
-    }
+    sameInPlaceAsCallsOnRowsAndShape(rows, QStringLiteral("wordsbefore"));
+    if (HasFatalFailure())
+        return;
     const std::vector<std::string> heads = {"", "Q ", "T ", "AT ", "PATCH 8 ", "PATCH 8 REMOVED ", "PATCH 8 INSERTED "};
     const std::vector<std::string> before = {"REMOVED ", "INSERTED ", "REMOVED INSERTED ", "X "};
     const std::vector<std::string> tails = {"", " PA", " P", " PATCH 7", " REMOVED", " INSERTED"};
@@ -2060,18 +2070,9 @@ TEST(LogCleaningPatches, wordsBeforeAnyPatCanBeginEqualRepeatedCalls) {
          "X INSERTED REMOVED REMOVED REMOVED\r\nREMOVED REMOVED\r\nPATCH 1 REMOVED PATCH 2 INSERTED\r\nPATCH 2 INSERTED\r\n"},
         {"a REMOVED formed at the end of the first line", "X REMOVED REMOVED REMOV\r\nED PATCH 1 REMOVED REMOV\r\n"},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
-        if (HasFatalFailure())
-            return;
-    }
-    for (const qint64 size : {300, 3000, 20'000}) {
-        SCOPED_TRACE("joinsfirst " + std::to_string(size));
-        sameInPlaceAsCalls(loggen::CleanShape(QStringLiteral("joinsfirst"), size));
-        if (HasFatalFailure())
-            return;
-    }
+    sameInPlaceAsCallsOnRowsAndShape(rows, QStringLiteral("joinsfirst"));
+    if (HasFatalFailure())
+        return;
     const std::vector<std::string> pieces = {"REMOVED ", "INSERTED ", "REMOVED", "INSERTED", "X ", "P", "PA", "PR ", "PAX ",
                                              "PAP", "T ", "AT ", "REMOV", "INSERT", "\r\n", "\r\n"};
     const std::vector<std::string> ends = {"", "P", "PA", "REMOV", "INSER", " X"};
