@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -1215,8 +1216,9 @@ private:
         word.pos = pos;
         word.kind = kind;
         word.group = g;
-        // The build reserved a record a word found; the records grow by a quarter from there, not
-        // by doubling: at most a fifth of them unused, for the copies of a few more moves.
+        // The build reserved a record a word found and a quarter more; the records grow by a
+        // quarter from there, not by doubling: at most a fifth of them unused, for the copies of a
+        // few more moves.
         if (words_.size() == words_.capacity())
             words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
@@ -2029,11 +2031,66 @@ private:
         return true;
     }
 
+    // The first byte where a PAT can ever begin, before `limit` (else `limit`). A byte before it
+    // is never removed: a removal begins at a PAT, a join takes a line end only. So a P there is
+    // followed for good by a byte that is neither A nor P (nor a line end or other control byte,
+    // which a join may take), or by A and then such a byte that is not T.
+    size_t firstPatAtAll(size_t limit) const {
+        auto may = [&](size_t y, char c) {
+            if (y >= n_)
+                return true;
+            const auto u = static_cast<unsigned char>(b_[y]);
+            return u == static_cast<unsigned char>(c) || u == 'P' || u < 32 || u >= 128;
+        };
+        for (size_t x = 0; x < limit; ++x) {
+            const void *const p = std::memchr(b_ + x, 'P', limit - x);
+            if (p == nullptr)
+                break;
+            x = size_t(static_cast<const char *>(p) - b_);
+            if (may(x + 1, 'A') && (b_[x + 1] != 'A' || may(x + 2, 'T')))
+                return x;
+        }
+        return limit;
+    }
+
+    // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
+    // in whole pages: the build reads them once, in order, and they would otherwise be held until
+    // all the records are made. Gives where the next call starts.
+    static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
+    static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
+#ifdef MADV_DONTNEED
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<uintptr_t>(words);
+        const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
+        const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
+        if (page > 0 && end > begin)
+            ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+        return std::max<uintptr_t>(begin, end);
+#else
+        (void)words;
+        (void)upTo;
+        return from;
+#endif
+    }
+
     void build(std::vector<PatchWord> &found) {
-        size_t count = 0;
+        size_t count = 0, lastAt = 0;
         for (const PatchWord &w : found)
-            count += w.kind == kIns || w.kind == kRem;
-        words_.reserve(count);
+            if (w.kind == kIns || w.kind == kRem) {
+                ++count;
+                lastAt = w.at;
+            }
+        // The words before any PAT can begin never lose a byte nor take a span, and no call reads
+        // their records (a walk back from a later word meets them in the bytes): they get none, as
+        // a capture may open with a line of them as long as the rest. A line of them alone is then
+        // one no call has touched yet.
+        const size_t pinned = firstPatAtAll(lastAt);
+        // The records' room set aside once, from the count: a group is a line that holds a word,
+        // and a quarter more words leaves room for those that form where pieces meet. Room not
+        // written is never given memory, so it is not given back after the build either; grown
+        // later, a vector would hold its old room and its new one at once, and copy.
+        groups_.reserve(count);
+        words_.reserve(count + count / 4 + 16);
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
         // a record's spans are made as it is, while its bytes are in the cache. A copy taken into
@@ -2043,6 +2100,9 @@ private:
         // could otherwise be its own bytes, to the compiler)
         const PatchWord *const words = found.data();
         const size_t wordCount = found.size();
+        // The words read are given back as the records take their own memory (see giveBack):
+        // `released` is the address up to which they are.
+        size_t released = 0, releaseAt = kGiveBackWords;
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
@@ -2062,6 +2122,10 @@ private:
             size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
             bool hidden = false;
             for (; f < wordCount && words[f].at < end; ++f) {
+                if (f >= releaseAt) {
+                    released = giveBack(words, f - 1, released);
+                    releaseAt = f + kGiveBackWords;
+                }
                 const unsigned kind = words[f].kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
@@ -2073,6 +2137,13 @@ private:
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
+                if (words[f].at < pinned) {
+                    lastWord = words[f].at;
+                    if (kind == kIns)
+                        lastIns = lastWord;
+                    runLength = 0;
+                    continue;
+                }
                 if (g == kNil) {
                     Group &group = groups_.emplace_back();
                     group.firstLine = group.lastLine = group.pos = index;
@@ -2152,9 +2223,6 @@ private:
         }
         lineCount_ = index;
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
-        groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
-        if (words_.size() < words_.capacity() / 2)
-            words_.shrink_to_fit();  // most were copies side by side, taken into one record
         // The index made at its final size in one go: each slot is fetched some words ahead of its
         // insert, so that the inserts do not wait on memory one by one; the keys made for the
         // fetch are kept for the insert.

@@ -1983,6 +1983,25 @@ TEST(LogCleaningPatches, lastPatTakenByARemovalEqualsRepeatedCalls) {
 // or joined to a line whose words stand before its own PAT, or formed where a message went. Rows,
 // the shape at a few sizes, then random lines of those pieces (some with no message) with lines
 // that take the messages.
+namespace {
+// The removal in place as the calls on each row's text, then on the shape at a few sizes.
+template <typename Rows>
+void sameInPlaceAsCallsOnRowsAndShape(const Rows &rows, const QString &shape) {
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    for (const qint64 size : {300, 3000, 20'000}) {
+        SCOPED_TRACE(shape.toStdString() + " " + std::to_string(size));
+        sameInPlaceAsCalls(loggen::CleanShape(shape, size));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+}  // namespace
+
 TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
     const struct {
         const char *name;
@@ -2003,18 +2022,9 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
         {"joined to a group whose end forms a PAT with them",
          "Q\r\nREMOVED PATCH 1 INSERTED PA\r\nT REMOVED REMOVED PATCH 2 INSERTED PATCH 3 INSERTED\r\n"},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        sameInPlaceAsCalls(QByteArray::fromStdString(row.text));
-        if (HasFatalFailure())
-            return;
-    }
-    for (const qint64 size : {300, 3000, 20'000}) {
-        SCOPED_TRACE("wordsbefore " + std::to_string(size));
-        sameInPlaceAsCalls(loggen::CleanShape(QStringLiteral("wordsbefore"), size));
-        if (HasFatalFailure())
-            return;
-    }
+    sameInPlaceAsCallsOnRowsAndShape(rows, QStringLiteral("wordsbefore"));
+    if (HasFatalFailure())
+        return;
     const std::vector<std::string> heads = {"", "Q ", "T ", "AT ", "PATCH 8 ", "PATCH 8 REMOVED ", "PATCH 8 INSERTED "};
     const std::vector<std::string> before = {"REMOVED ", "INSERTED ", "REMOVED INSERTED ", "X "};
     const std::vector<std::string> tails = {"", " PA", " P", " PATCH 7", " REMOVED", " INSERTED"};
@@ -2039,6 +2049,52 @@ TEST(LogCleaningPatches, wordsBeforeTheFirstPatEqualRepeatedCalls) {
         }
         for (const std::string &take : takes)
             lines.insert(lines.begin() + std::ptrdiff_t(rng() % (lines.size() + 1)), take);
+        sameInPlaceAsCallsOnLines(lines, rng);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The words before the first byte where a PAT can ever begin are left out of the walk's records.
+// Around them: P bytes that can never begin a PAT (followed by a byte other than A, or by A and a
+// byte other than T) and those that may, once a removal or a join takes the bytes after them (a
+// line end, a P, PA and a P), and messages after them whose removal or whose line's join brings a
+// PAT or a word in front of them.
+TEST(LogCleaningPatches, wordsBeforeAnyPatCanBeginEqualRepeatedCalls) {
+    const struct {
+        const char *name;
+        std::string text;
+    } rows[] = {
+        {"a P that never begins one", "REQ  PRT\r\nREMOVED REMOVED INSERTED PATCH 1 INSERTED PATCH 2 INSERTED\r\n"},
+        {"PA and a byte other than T", "PAX REMOVED INSERTED REMOVED PATCH 1 REMOVED PATCH 2 INSERTED\r\n"},
+        {"a P at a line's end", "X REMOVED P\r\nAT 1 REMOVED REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
+        {"PA at a line's end", "X REMOVED PA\r\nT 1 REMOVED INSERTED REMOVED Z\r\nPATCH 2 REMOVED PATCH 3 REMOVED\r\n"},
+        {"a P before a PAT", "REMOVED PPATCH 1 INSERTEDAT 2 INSERTED PATCH 1 INSERTED\r\n"},
+        {"PA before a PAT", "INSERTED REMOVED PAPATCH 1 INSERTEDT 9 REMOVED PATCH 1 INSERTED\r\n"},
+        {"lines of such words alone, a message line after them",
+         "X INSERTED REMOVED REMOVED REMOVED\r\nREMOVED REMOVED\r\nPATCH 1 REMOVED PATCH 2 INSERTED\r\nPATCH 2 INSERTED\r\n"},
+        {"a REMOVED formed at the end of the first line", "X REMOVED REMOVED REMOV\r\nED PATCH 1 REMOVED REMOV\r\n"},
+    };
+    sameInPlaceAsCallsOnRowsAndShape(rows, QStringLiteral("joinsfirst"));
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> pieces = {"REMOVED ", "INSERTED ", "REMOVED", "INSERTED", "X ", "P", "PA", "PR ", "PAX ",
+                                             "PAP", "T ", "AT ", "REMOV", "INSERT", "\r\n", "\r\n"};
+    const std::vector<std::string> ends = {"", "P", "PA", "REMOV", "INSER", " X"};
+    const std::vector<std::string> starts = {"", "T ", "AT ", "ED ", "TED ", "ATCH 5 REMOVED "};
+    std::mt19937 rng(20061225);
+    auto pick = [&](const std::vector<std::string> &v) { return v[rng() % v.size()]; };
+    for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
+        std::string head;
+        for (int k = 0, n = 1 + int(rng() % 10); k < n; ++k)
+            head += pick(pieces);
+        std::vector<std::string> lines = {head + pick(ends)};
+        for (int l = 0, count = 1 + int(rng() % 3); l < count; ++l) {
+            std::string line = pick(starts);
+            for (int m = 0, messages = 1 + int(rng() % 3); m < messages; ++m)
+                line += "PATCH " + std::to_string(rng() % 3) + (rng() % 2 ? " INSERTED " : " REMOVED ");
+            lines.push_back(line + pick(ends));
+        }
         sameInPlaceAsCallsOnLines(lines, rng);
         if (HasFatalFailure())
             return;
