@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -46,6 +47,7 @@ public:
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         std::swap(mapped_, other.mapped_);
+        std::swap(planned_, other.planned_);
     }
 
     size_t size() const { return size_; }
@@ -66,6 +68,18 @@ public:
         if (n > capacity_)
             reallocate(n);
     }
+    // Room for at most `n` records, where far fewer may come: the records start on the heap, and
+    // only once they pass a quarter of a page are they given pages of their own, for all `n` at
+    // once. A few records then do not take a whole 2 MiB page, and many are copied once, while
+    // they are few.
+    void reserveUpTo(size_t n) {
+        if (!mapped(n) || mapped_) {
+            reserve(n);
+            return;
+        }
+        planned_ = std::max(planned_, n);
+        reserve(std::min(n, kPage / 4 / sizeof(T)));
+    }
     void shrink_to_fit() {
         if (size_ < capacity_)
             reallocate(size_);
@@ -73,7 +87,7 @@ public:
     // New records are value-initialised, as a vector's are.
     void resize(size_t n) {
         if (n > capacity_)
-            reallocate(std::max(n, 2 * capacity_));
+            reallocate(std::max({n, 2 * capacity_, planned_}));
         for (size_t i = size_; i < n; ++i)
             ::new (static_cast<void *>(data_ + i)) T();
         size_ = n;
@@ -84,7 +98,7 @@ public:
         // Made before the array may move: an argument may be one of its own records.
         const T value = T(std::forward<Args>(args)...);
         if (size_ == capacity_)
-            reallocate(std::max<size_t>(2 * capacity_, 4));
+            reallocate(std::max<size_t>({2 * capacity_, planned_, 4}));
         T *const at = ::new (static_cast<void *>(data_ + size_)) T(value);
         ++size_;
         return *at;
@@ -176,6 +190,7 @@ private:
     T *data_ = nullptr;
     size_t size_ = 0, capacity_ = 0;
     bool mapped_ = false;  // in pages of its own (else from the heap)
+    size_t planned_ = 0;   // the room to take when the heap's is outgrown (see reserveUpTo)
 };
 
 }  // namespace logclean

@@ -1986,9 +1986,10 @@ private:
         for (const PatchWord &w : found)
             count += w.kind == kIns || w.kind == kRem;
         words_.reserve(count);
-        // A group is a line with a word found, so there are no more groups than words: their
-        // room is set aside once (what is not written takes no page) and its rest given back below.
-        groups_.reserve(count);
+        // A group is a line with a word found, so there are no more groups than words, though
+        // there may be far fewer: their room is taken once they are many, and its rest given back
+        // below.
+        groups_.reserveUpTo(count);
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
         // a record's spans are made as it is, while its bytes are in the cache. A copy taken into

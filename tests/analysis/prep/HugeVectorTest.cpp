@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <sys/mman.h>
@@ -29,7 +30,7 @@ struct Record {
 constexpr size_t kPageRecords = HugeVector<Record>::kPage / sizeof(Record);  // 2 MiB of them
 
 struct Step {
-    enum Kind { Push, Reserve, Resize, Shrink, PushOwnFirst } kind;
+    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst } kind;
     size_t n;
 };
 
@@ -42,6 +43,12 @@ void Apply(const Step &s, Out &out) {
         break;
     case Step::Reserve:
         out.reserve(s.n);
+        break;
+    case Step::ReserveUpTo:
+        if constexpr (std::is_same_v<Out, HugeVector<Record>>)
+            out.reserveUpTo(s.n);
+        else
+            out.reserve(s.n);
         break;
     case Step::Resize:
         out.resize(s.n);
@@ -77,6 +84,8 @@ TEST(CleanRecords, holdTheRecordsAVectorHolds) {
         {{Step::Push, 2 * k}, {Step::Resize, 10}, {Step::Shrink, 0}, {Step::Push, 2 * k}},
         // emptied whole, then used again
         {{Step::Push, k}, {Step::Resize, 0}, {Step::Shrink, 0}, {Step::Resize, 3}, {Step::Push, 2}},
+        // room for many planned: taken once the records outgrow the heap's, then grown past it
+        {{Step::ReserveUpTo, 3 * k}, {Step::Push, k / 4 + 1}, {Step::Push, 3 * k}, {Step::Shrink, 0}},
         // a few records only: the heap throughout
         {{Step::Push, 40}, {Step::Resize, 100}, {Step::Shrink, 0}},
     };
@@ -95,6 +104,21 @@ TEST(CleanRecords, holdTheRecordsAVectorHolds) {
             }
         }
     }
+}
+
+// Room planned for many records: while they are few they take no page of their own; once they
+// pass a quarter of a page, the whole room planned is taken in one go, on a 2 MiB boundary.
+TEST(CleanRecords, takeThePlannedRoomOnlyWhenMany) {
+    HugeVector<Record> records;
+    records.reserveUpTo(10 * kPageRecords);
+    for (uint32_t i = 0; i < 100; ++i)
+        records.push_back(Record(i));
+    EXPECT_FALSE(OnHugeBoundary(records.data()));
+    EXPECT_LT(records.capacity() * sizeof(Record), HugeVector<Record>::kPage);
+    while (records.size() < kPageRecords / 2)
+        records.push_back(Record(uint32_t(records.size())));
+    EXPECT_TRUE(OnHugeBoundary(records.data()));
+    EXPECT_GE(records.capacity(), 10 * kPageRecords);
 }
 
 // With small pages only (so that each page counts a fault), a large array grown four times over
