@@ -70,8 +70,8 @@ public:
     }
     // Room for at most `n` records, where far fewer may come: the records start on the heap, and
     // only once they pass a quarter of a page are they given pages of their own, for all `n` at
-    // once. A few records then do not take a whole 2 MiB page, and many are copied once, while
-    // they are few.
+    // once. A few records then do not take a whole 2 MiB page, and many are copied once only (the
+    // quarter page written on the heap).
     void reserveUpTo(size_t n) {
         if (!mapped(n) || mapped_) {
             reserve(n);
