@@ -142,7 +142,9 @@ TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
     EXPECT_EQ(wrong, 0u);
     EXPECT_LT(faults, 64u);
 
-    char *const end = reinterpret_cast<char *>(records.data()) + HugeVector<Record>::kPage * ((records.capacity() * sizeof(Record) + HugeVector<Record>::kPage - 1) / HugeVector<Record>::kPage);
+    // the first byte past its room: its room is whole 2 MiB pages
+    const size_t page = HugeVector<Record>::kPage;
+    char *const end = reinterpret_cast<char *>(records.data()) + (records.capacity() * sizeof(Record) + page - 1) / page * page;
     void *const taken = mmap(end, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     const void *const was = records.data();
     records.reserve(records.capacity() + 1);
