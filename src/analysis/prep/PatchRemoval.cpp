@@ -3,6 +3,7 @@
 #include "analysis/prep/PatchRemoval.h"
 
 #include "analysis/prep/CleanText.h"
+#include "analysis/prep/HugeVector.h"
 #include "analysis/prep/PatchSweep.h"
 
 #include <algorithm>
@@ -272,48 +273,6 @@ constexpr auto kJoins = [] {
             joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
     return joins;
 }();
-
-// The allocation of the walk's large arrays (its records and its index): from 2 MiB on, whole
-// 2 MiB pages, aligned to them and marked for the kernel to back with huge pages (which it does
-// unless its setting for them is `never`). The calls read the records and the index all over, so
-// that with small pages most reads of a large capture miss the TLB, and each 4 KiB page first
-// written takes a fault of its own; a huge page takes one of each for 2 MiB.
-// Smaller arrays come from the heap as before.
-template <typename T>
-struct HugePages {
-    using value_type = T;
-    static constexpr size_t kPage = size_t(2) << 20;
-    HugePages() = default;
-    template <typename U>
-    HugePages(const HugePages<U> &) {}
-    static size_t mapped(size_t n) { return (n * sizeof(T) + kPage - 1) & ~(kPage - 1); }
-    T *allocate(size_t n) {
-        if (n * sizeof(T) < kPage)
-            return std::allocator<T>().allocate(n);
-        // A page more than asked, so that an aligned start is in it; the rest is given back.
-        const size_t size = mapped(n);
-        void *const at = ::mmap(nullptr, size + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED)
-            throw std::bad_alloc();
-        char *const first = static_cast<char *>(at);
-        char *const aligned = first + ((kPage - reinterpret_cast<uintptr_t>(first) % kPage) % kPage);
-        if (aligned != first)
-            ::munmap(first, size_t(aligned - first));
-        if (const size_t after = size_t(first + size + kPage - (aligned + size)))
-            ::munmap(aligned + size, after);
-        ::madvise(aligned, size, MADV_HUGEPAGE);
-        return reinterpret_cast<T *>(aligned);
-    }
-    void deallocate(T *p, size_t n) {
-        if (n * sizeof(T) < kPage)
-            std::allocator<T>().deallocate(p, n);
-        else
-            ::munmap(p, mapped(n));
-    }
-    friend bool operator==(const HugePages &, const HugePages &) { return true; }
-};
-template <typename T>
-using HugeVector = std::vector<T, HugePages<T>>;
 
 // A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
 // as zero, which no place of such a text is, and reads and writes are an add, with no test (the
@@ -2085,11 +2044,11 @@ private:
         // a capture may open with a line of them as long as the rest. A line of them alone is then
         // one no call has touched yet.
         const size_t pinned = firstPatAtAll(lastAt);
-        // The records' room set aside once, from the count: a group is a line that holds a word,
-        // and a quarter more words leaves room for those that form where pieces meet. Room not
-        // written is never given memory, so it is not given back after the build either; grown
-        // later, a vector would hold its old room and its new one at once, and copy.
-        groups_.reserve(count);
+        // The words' room set aside once, from the count: a quarter more leaves room for those that
+        // form where pieces meet, and room not written is never given memory. A group is a line
+        // with a word found, so there are no more groups than words, though there may be far
+        // fewer: their room is taken once they are many, and its rest given back below.
+        groups_.reserveUpTo(count);
         words_.reserve(count + count / 4 + 16);
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
@@ -2223,6 +2182,7 @@ private:
         }
         lineCount_ = index;
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
+        groups_.shrink_to_fit();  // no group is added from here on
         // The index made at its final size in one go: each slot is fetched some words ahead of its
         // insert, so that the inserts do not wait on memory one by one; the keys made for the
         // fetch are kept for the insert.

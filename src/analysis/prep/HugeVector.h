@@ -1,0 +1,196 @@
+// The patch removal's large arrays: records that grow without being copied.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace logclean {
+
+// An array of records kept as bytes (they are moved with their bytes, so they must copy and
+// destroy trivially), for the walk's large arrays: its records and its index.
+//
+// From 2 MiB on it is held in whole 2 MiB pages, aligned to them and marked for the kernel to back
+// with huge pages (which it does unless its setting for them is `never`). The calls read the
+// records and the index all over, so that with small pages most reads of a large capture miss the
+// TLB, and each 4 KiB page first written takes a fault of its own; a huge page takes one of each
+// for 2 MiB. Smaller arrays come from the heap.
+//
+// It grows by moving its pages to a larger place (mremap), not by copying its records into new
+// room: the pages it holds are neither copied nor touched again, no new ones are taken for them,
+// and it never holds its old room and its new one at once. Room it has not written takes no page,
+// so a generous reserve costs address space only. Shrinking gives the pages past its end back.
+template <typename T>
+class HugeVector {
+    static_assert(std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                  "the records are moved as bytes");
+
+public:
+    static constexpr size_t kPage = size_t(2) << 20;
+
+    HugeVector() = default;
+    explicit HugeVector(size_t n) { resize(n); }
+    HugeVector(const HugeVector &) = delete;
+    HugeVector &operator=(const HugeVector &) = delete;
+    ~HugeVector() { release(); }
+
+    void swap(HugeVector &other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(mapped_, other.mapped_);
+        std::swap(planned_, other.planned_);
+    }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T *data() { return data_; }
+    const T *data() const { return data_; }
+    T *begin() { return data_; }
+    T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+    T &operator[](size_t i) { return data_[i]; }
+    const T &operator[](size_t i) const { return data_[i]; }
+    T &back() { return data_[size_ - 1]; }
+    const T &back() const { return data_[size_ - 1]; }
+
+    void reserve(size_t n) {
+        if (n > capacity_)
+            reallocate(n);
+    }
+    // Room for at most `n` records, where far fewer may come: the records start on the heap, and
+    // only once they pass a quarter of a page are they given pages of their own, for all `n` at
+    // once. A few records then do not take a whole 2 MiB page, and many are copied once only (the
+    // quarter page written on the heap).
+    void reserveUpTo(size_t n) {
+        if (!mapped(n) || mapped_) {
+            reserve(n);
+            return;
+        }
+        planned_ = std::max(planned_, n);
+        reserve(std::min(n, kPage / 4 / sizeof(T)));
+    }
+    void shrink_to_fit() {
+        if (size_ < capacity_)
+            reallocate(size_);
+    }
+    // New records are value-initialised, as a vector's are.
+    void resize(size_t n) {
+        if (n > capacity_)
+            reallocate(std::max({n, 2 * capacity_, planned_}));
+        for (size_t i = size_; i < n; ++i)
+            ::new (static_cast<void *>(data_ + i)) T();
+        size_ = n;
+    }
+    void push_back(const T &value) { emplace_back(value); }
+    template <typename... Args>
+    T &emplace_back(Args &&...args) {
+        // Made before the array may move: an argument may be one of its own records.
+        const T value = T(std::forward<Args>(args)...);
+        if (size_ == capacity_)
+            reallocate(std::max<size_t>({2 * capacity_, planned_, 4}));
+        T *const at = ::new (static_cast<void *>(data_ + size_)) T(value);
+        ++size_;
+        return *at;
+    }
+
+private:
+    static bool mapped(size_t n) { return n * sizeof(T) >= kPage; }
+    static size_t roundedBytes(size_t n) { return (n * sizeof(T) + kPage - 1) & ~(kPage - 1); }
+    // The bytes of mapped room: its capacity is what they hold whole.
+    size_t heldBytes() const { return roundedBytes(capacity_); }
+
+    // `bytes` (a multiple of kPage) of fresh pages, aligned to kPage and marked for huge pages
+    // before anything is written to them: a page more is mapped, so that an aligned start is in
+    // it, and the rest given back.
+    static char *mapAligned(size_t bytes) {
+        void *const at = ::mmap(nullptr, bytes + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        char *const first = static_cast<char *>(at);
+        char *const aligned = first + ((kPage - reinterpret_cast<uintptr_t>(first) % kPage) % kPage);
+        if (aligned != first)
+            ::munmap(first, size_t(aligned - first));
+        if (const size_t after = size_t(first + bytes + kPage - (aligned + bytes)))
+            ::munmap(aligned + bytes, after);
+        ::madvise(aligned, bytes, MADV_HUGEPAGE);
+        return aligned;
+    }
+    void release() {
+        if (mapped_)
+            ::munmap(data_, heldBytes());
+        else
+            std::free(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+        mapped_ = false;
+    }
+
+    // Room for `n` records (n >= size_), the records kept. Mapped room is used whole: its capacity
+    // is what its pages hold.
+    void reallocate(size_t n) {
+        if (n == 0) {
+            release();
+            return;
+        }
+        if (!mapped_ && !mapped(n)) {
+            T *const p = static_cast<T *>(std::realloc(static_cast<void *>(data_), n * sizeof(T)));
+            if (!p)
+                throw std::bad_alloc();
+            data_ = p;
+            capacity_ = n;
+            return;
+        }
+        // Room of its own pages stays so when it shrinks (to one page at least): its records are
+        // not copied back to the heap.
+        const size_t bytes = std::max(roundedBytes(n), kPage);
+        char *at;
+        if (!mapped_) {
+            // From the heap (under 2 MiB of records) to pages of its own: the one copy.
+            at = mapAligned(bytes);
+            if (size_)
+                std::memcpy(at, static_cast<const void *>(data_), size_ * sizeof(T));
+            release();
+        } else {
+            char *const old = reinterpret_cast<char *>(data_);
+            const size_t held = heldBytes();
+            if (bytes < held) {
+                ::munmap(old + bytes, held - bytes);
+                at = old;
+            } else if (bytes == held) {
+                at = old;
+            } else if (::mremap(old, held, bytes, 0) != MAP_FAILED) {
+                at = old;  // grown where it stands
+                ::madvise(at, bytes, MADV_HUGEPAGE);
+            } else {
+                // Its pages moved to an aligned place of the new size, so that huge pages stay whole.
+                char *const target = mapAligned(bytes);
+                if (::mremap(old, held, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+                    ::munmap(target, bytes);
+                    throw std::bad_alloc();
+                }
+                at = target;  // (the marks of its pages moved with them)
+            }
+        }
+        data_ = reinterpret_cast<T *>(at);
+        capacity_ = bytes / sizeof(T);
+        mapped_ = true;
+    }
+
+    T *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+    bool mapped_ = false;  // in pages of its own (else from the heap)
+    size_t planned_ = 0;   // the room to take when the heap's is outgrown (see reserveUpTo)
+};
+
+}  // namespace logclean

@@ -1,0 +1,163 @@
+// The patch removal's large arrays: the same records as a vector after the same steps, across the
+// heap, their own pages and back; grown without their pages being copied or touched again.
+#include "analysis/prep/HugeVector.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace {
+
+using logclean::HugeVector;
+
+// 44 bytes, which 2 MiB is no whole number of, and a default that is not zero bytes.
+struct Record {
+    std::array<uint32_t, 11> v;
+    Record() { v.fill(~uint32_t(0)); }
+    explicit Record(uint32_t x) {
+        for (uint32_t i = 0; i < v.size(); ++i)
+            v[i] = x * 11 + i;
+    }
+    bool operator==(const Record &) const = default;
+};
+constexpr size_t kPageRecords = HugeVector<Record>::kPage / sizeof(Record);  // 2 MiB of them
+
+struct Step {
+    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst } kind;
+    size_t n;
+};
+
+template <typename Out>
+void Apply(const Step &s, Out &out) {
+    switch (s.kind) {
+    case Step::Push:
+        for (size_t i = 0; i < s.n; ++i)
+            out.push_back(Record(uint32_t(out.size())));
+        break;
+    case Step::Reserve:
+        out.reserve(s.n);
+        break;
+    case Step::ReserveUpTo:
+        if constexpr (std::is_same_v<Out, HugeVector<Record>>)
+            out.reserveUpTo(s.n);
+        else
+            out.reserve(s.n);
+        break;
+    case Step::Resize:
+        out.resize(s.n);
+        break;
+    case Step::Shrink:
+        out.shrink_to_fit();
+        break;
+    case Step::PushOwnFirst:  // a record of its own, pushed as it grows
+        for (size_t i = 0; i < s.n; ++i)
+            out.push_back(out[0]);
+        break;
+    }
+}
+
+size_t MinorFaults() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return size_t(use.ru_minflt);
+}
+
+bool OnHugeBoundary(const void *p) { return reinterpret_cast<uintptr_t>(p) % HugeVector<Record>::kPage == 0; }
+
+TEST(CleanRecords, holdTheRecordsAVectorHolds) {
+    const size_t k = kPageRecords;
+    const std::vector<std::vector<Step>> cases = {
+        // one by one from the heap into pages of their own, and on through several moves
+        {{Step::Push, 5 * k + 3}},
+        // grown while a record of its own is the one pushed
+        {{Step::Push, 1}, {Step::PushOwnFirst, 3 * k}},
+        // a reserve, then shrunk within its pages, grown again by resize (new records at their default)
+        {{Step::Reserve, 4 * k}, {Step::Push, k + 7}, {Step::Shrink, 0}, {Step::Resize, 3 * k + 1}, {Step::Push, 5}},
+        // shrunk to a few records (its room cut to one page), then grown again
+        {{Step::Push, 2 * k}, {Step::Resize, 10}, {Step::Shrink, 0}, {Step::Push, 2 * k}},
+        // emptied whole, then used again
+        {{Step::Push, k}, {Step::Resize, 0}, {Step::Shrink, 0}, {Step::Resize, 3}, {Step::Push, 2}},
+        // room for many planned: taken once the records outgrow the heap's, then grown past it
+        {{Step::ReserveUpTo, 3 * k}, {Step::Push, k / 4 + 1}, {Step::Push, 3 * k}, {Step::Shrink, 0}},
+        // a few records only: the heap throughout
+        {{Step::Push, 40}, {Step::Resize, 100}, {Step::Shrink, 0}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        std::vector<Record> expected;
+        HugeVector<Record> got;
+        for (size_t s = 0; s < cases[c].size(); ++s) {
+            Apply(cases[c][s], expected);
+            Apply(cases[c][s], got);
+            SCOPED_TRACE("case " + std::to_string(c) + ", step " + std::to_string(s));
+            ASSERT_EQ(got.size(), expected.size());
+            ASSERT_GE(got.capacity(), got.size());
+            ASSERT_TRUE(std::equal(got.begin(), got.end(), expected.begin()));
+            if (got.capacity() > k) {
+                EXPECT_TRUE(OnHugeBoundary(got.data()));
+            }
+        }
+    }
+}
+
+// Room planned for many records: while they are few they take no page of their own; once they
+// pass a quarter of a page, the whole room planned is taken in one go, on a 2 MiB boundary.
+TEST(CleanRecords, takeThePlannedRoomOnlyWhenMany) {
+    HugeVector<Record> records;
+    records.reserveUpTo(10 * kPageRecords);
+    for (uint32_t i = 0; i < 100; ++i)
+        records.push_back(Record(i));
+    EXPECT_FALSE(OnHugeBoundary(records.data()));
+    EXPECT_LT(records.capacity() * sizeof(Record), HugeVector<Record>::kPage);
+    while (records.size() < kPageRecords / 2)
+        records.push_back(Record(uint32_t(records.size())));
+    EXPECT_TRUE(OnHugeBoundary(records.data()));
+    EXPECT_GE(records.capacity(), 10 * kPageRecords);
+}
+
+// With small pages only (so that each page counts a fault), a large array grown four times over
+// and read through whole again takes no fault for the records it held: they were neither copied
+// nor touched. Then, with the room past it taken, it must move, and still lands on a 2 MiB
+// boundary with its records.
+TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    const size_t n = 4 * kPageRecords;  // 8 MiB: 2,048 small pages
+    HugeVector<Record> records;
+    records.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        records.push_back(Record(uint32_t(i)));
+
+    const size_t before = MinorFaults();
+    records.reserve(4 * n);
+    size_t wrong = 0;
+    for (size_t i = 0; i < n; ++i)
+        wrong += !(records[i] == Record(uint32_t(i)));
+    const size_t faults = MinorFaults() - before;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LT(faults, 64u);
+
+    // the first byte past its room: its room is whole 2 MiB pages
+    const size_t page = HugeVector<Record>::kPage;
+    char *const end = reinterpret_cast<char *>(records.data()) + (records.capacity() * sizeof(Record) + page - 1) / page * page;
+    void *const taken = mmap(end, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    const void *const was = records.data();
+    records.reserve(records.capacity() + 1);
+    if (taken == end) {
+        EXPECT_NE(static_cast<const void *>(records.data()), was);
+    }
+    EXPECT_TRUE(OnHugeBoundary(records.data()));
+    for (size_t i = 0; i < n; ++i)
+        wrong += !(records[i] == Record(uint32_t(i)));
+    EXPECT_EQ(wrong, 0u);
+    if (taken != MAP_FAILED)
+        munmap(taken, 4096);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+}
+
+}  // namespace
