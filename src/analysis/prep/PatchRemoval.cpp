@@ -444,6 +444,9 @@ public:
     }
     void put(size_t i, bool in) {
         uint64_t *const bits = bits_.data();
+        // Most puts leave the number as it was: the lowest level (first in the array) tells.
+        if (((bits[i / 64] >> (i % 64) & 1) != 0) == in)
+            return;
         for (size_t l = 0; l < levels_; ++l) {
             uint64_t &word = bits[start_[l] + i / 64];
             const uint64_t before = word;
@@ -564,7 +567,7 @@ private:
     }
     // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
     // once, each byte's bits then shifted down by one more than the byte before's.
-    size_t runLength(size_t at) const {
+    [[gnu::always_inline]] size_t runLength(size_t at) const {
         static_assert(std::endian::native == std::endian::little);
         uint64_t v = 0;
         std::memcpy(&v, b_ + at, 5);
@@ -579,8 +582,15 @@ private:
     }
     // The first byte of the text at or after x, before end (or end).
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
-        while (x < end && !content(x))
-            x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+        // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time)
+        while (x < end && !content(x)) {
+            if (b_[x] == 1)
+                x += runLength(x + 1);
+            else if (b_[x] == 0 && x + 8 <= end && load8(b_ + x) == 0)
+                x += 8;
+            else
+                ++x;
+        }
         return x < end ? x : end;
     }
     // The last byte of the text before x, at or after begin (or kNoPos).
@@ -1170,7 +1180,8 @@ private:
             tail_ = w;
     }
     void kill(uint32_t w) {
-        lostFromStretch(w);
+        if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
+            lostFromStretch(w);
         Word &word = words_[w];
         unindex(w, 0);
         unindex(w, 1);
@@ -1261,11 +1272,15 @@ private:
     // Where two pieces of group g meet (the text's byte `left` before, `right` after; kNoPos and
     // the end when there is none): the words that form across it are added before `after`, the
     // first word after it. Gives the first PAT that forms across it (or kNoPos).
-    size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
+    // The test that most meetings fail is made in the caller; the walk is a call of its own.
+    [[gnu::always_inline]] size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
         firstNew = kNil;
-        const Group &group = groups_[g];
-        if (left == kNoPos || right >= group.endOff || !joinsWord(b_[left], b_[right]))
+        if (left == kNoPos || right >= groups_[g].endOff || !joinsWord(b_[left], b_[right]))
             return kNoPos;
+        return formAt(g, left, right, after, firstNew);
+    }
+    [[gnu::noinline]] size_t formAt(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
+        const Group &group = groups_[g];
         // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
         // the text before `left` and ends len - 2 - j after `right`. No two words can form across
         // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
@@ -1298,11 +1313,19 @@ private:
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
     // `cutBy`: the last word of the removal that made the meeting (kNil: a join).
     void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
-        size_t pats[2] = {kNoPos, kNoPos};
+        // The first PAT at or after `right` that a span starts at, and whether another one does.
+        size_t pat = kNoPos;
+        bool twoPats = false;
         auto noteStart = [&](size_t p) {
-            if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
-                (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
+            if (p >= right && p != kNoPos && p != pat) {
+                if (pat == kNoPos)
+                    pat = p;
+                else
+                    twoPats = true;
+            }
         };
+        // (the walk changes no group's bounds)
+        const size_t end = groups_[g].endOff;
         // A word whose longer span, stale, may start at or after `right`: its start is only
         // looked for when the walk would otherwise go on over REMOVEDs with no PAT before them,
         // which tell nothing (a PAT before a REMOVED after it is a second one after `right`, and an
@@ -1313,7 +1336,7 @@ private:
         // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
         // where it ended (a removal after `right` is met where that one meets).
         // (w is of g or kNil, and the words after it are g's while they stand before its end)
-        for (bool first = true; w != kNil && words_[w].pos < groups_[g].endOff; w = words_[w].next) {
+        for (bool first = true; w != kNil && words_[w].pos < end; w = words_[w].next) {
             if (words_[w].run && words_[w].pos >= right)
                 w = splitRun(g, w);
             const bool formed = words_[w].pos < right;
@@ -1321,7 +1344,7 @@ private:
                 freshen(unknown);
                 noteStart(words_[unknown].start[1]);
                 unknown = kNil;
-                if (pats[1] != kNoPos)
+                if (twoPats)
                     return;
             }
             if (formed)
@@ -1334,7 +1357,7 @@ private:
                 noteStart(word.start[1]);
             else if (!formed && word.start[0] != kNoPos && word.start[0] >= right)
                 unknown = w;
-            if (!formed && (word.kind == kIns || pats[1] != kNoPos))
+            if (!formed && (word.kind == kIns || twoPats))
                 return;
             first = first && formed;
             // Past the first word, a REMOVED with no PAT in its stretch changes nothing above (no
@@ -1342,7 +1365,7 @@ private:
             // of them is passed at once. The group's words are those before its end.
             if (!first && unknown == kNil)
                 for (uint32_t n = words_[w].next; n != kNil && words_[n].kind == kRem && size_t(words_[n].start[0]) == kNoPos &&
-                                                  words_[n].pos < groups_[g].endOff;
+                                                  words_[n].pos < end;
                      n = words_[n].next)
                     w = n;
         }
@@ -2367,8 +2390,12 @@ private:
             while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
                 ++j;
             const Gap &gap = gaps[i];
-            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
+            // Gaps that reach the group's end leave nothing to meet: no byte of the text, and so no
+            // word of the group, stands after them.
             const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
+            if (right >= groups_[g].endOff)
+                continue;
+            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
