@@ -565,16 +565,20 @@ private:
             ++y;
         return y;
     }
-    // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
-    // once, each byte's bits then shifted down by one more than the byte before's.
-    [[gnu::always_inline]] size_t runLength(size_t at) const {
+    // A run's length, seven bits in each of five bytes, the lowest first: each byte's bits
+    // shifted down by one more than the byte before's.
+    static size_t decodeLength(uint64_t v) {
         static_assert(std::endian::native == std::endian::little);
-        uint64_t v = 0;
-        std::memcpy(&v, b_ + at, 5);
         v &= 0x7F7F7F7F7FULL;
         return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
                       ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
+    // The length of the run whose first byte (a 1) is at `first`, or whose last (a 2) is at `last`:
+    // eight bytes read at once, all of the run (a byte 1 or 2 only ever marked a run of kLongRun
+    // bytes or more, and a run keeps holding the bytes of the runs it took in).
+    static_assert(kLongRun >= 12);
+    [[gnu::always_inline]] size_t lengthFrom(size_t first) const { return decodeLength(load8(b_ + first + 1)); }
+    [[gnu::always_inline]] size_t lengthTo(size_t last) const { return decodeLength(load8(b_ + last - 8) >> 24); }
     void setRunLength(size_t at, size_t v) {
         const uint64_t bytes = 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
                                ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
@@ -585,7 +589,7 @@ private:
         // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time)
         while (x < end && !content(x)) {
             if (b_[x] == 1)
-                x += runLength(x + 1);
+                x += lengthFrom(x);
             else if (b_[x] == 0 && x + 8 <= end && load8(b_ + x) == 0)
                 x += 8;
             else
@@ -599,7 +603,7 @@ private:
             const size_t y = x - 1;
             if (content(y))
                 return y;
-            x = b_[y] == 2 ? y + 1 - runLength(y - 5) : y;
+            x = b_[y] == 2 ? y + 1 - lengthTo(y) : y;
         }
         return kNoPos;
     }
@@ -630,12 +634,12 @@ private:
             std::memset(b_ + a, 0, n);
         }
         if (a > 0 && b_[a - 1] == 2)
-            a -= runLength(a - 6);
+            a -= lengthTo(a - 1);
         else
             while (a > 0 && b_[a - 1] == 0)
                 --a;
         if (e < n_ && b_[e] == 1)
-            e += runLength(e + 1);
+            e += lengthFrom(e);
         else
             while (e < n_ && b_[e] == 0)
                 ++e;
@@ -651,7 +655,7 @@ private:
     void eachRun(size_t from, size_t to, const Use &use) const {
         for (size_t x = from; x < to;) {
             if (!content(x)) {
-                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                x = b_[x] == 1 ? x + lengthFrom(x) : x + 1;
                 continue;
             }
             const size_t y = contentEnd(x, to);
@@ -2280,10 +2284,13 @@ private:
         return t;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
-    void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
+    // (a call often has a text of one kind only: the other's empty look-up costs no call)
+    [[gnu::always_inline]] void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
         found.clear();
-        if (t.kind == 0)
-            return;
+        if (t.kind != 0)
+            lookUp(t, found, only);
+    }
+    [[gnu::noinline]] void lookUp(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
         if (!t.levels.empty()) {
             deepOccurrences(t, found, only);
         } else {
@@ -2399,9 +2406,11 @@ private:
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
-            if (after != kNil && groupOf(after) != g)
+            // (a word past the group's end is a later group's: g holds every word before its end)
+            if (after != kNil && words_[after].pos >= groups_[g].endOff)
                 after = kNil;
-            refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
+            if (added != kNil || after != kNil)
+                refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
         }
     }
 
