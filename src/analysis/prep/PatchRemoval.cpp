@@ -1209,15 +1209,17 @@ private:
             const uint32_t w = aliveForward(group.firstWord);
             group.firstWord = inGroup(w) ? w : kNil;
         }
-        for (uint32_t *lastOf : {&group.lastIns, &group.lastRem}) {
-            if (*lastOf == kNil || words_[*lastOf].alive)
-                continue;
-            const uint8_t kind = words_[*lastOf].kind;
-            uint32_t w = aliveBack(*lastOf);
+        auto fixLast = [&](uint32_t &lastOf) {
+            if (lastOf == kNil || words_[lastOf].alive)
+                return;
+            const uint8_t kind = words_[lastOf].kind;
+            uint32_t w = aliveBack(lastOf);
             while (inGroup(w) && words_[w].kind != kind)
                 w = words_[w].prev;
-            *lastOf = inGroup(w) ? w : kNil;
-        }
+            lastOf = inGroup(w) ? w : kNil;
+        };
+        fixLast(group.lastIns);
+        fixLast(group.lastRem);
     }
     // A word of the group that formed at `pos`..`last`, before the word `after` (kNil: the end).
     uint32_t addWord(uint32_t g, uint8_t kind, size_t pos, size_t last, uint32_t after) {
@@ -2222,7 +2224,7 @@ private:
     // --- The calls ---
 
     // A group's kind noted in the sets of groups of each kind (groups are numbered in text order).
-    void note(uint32_t g) {
+    [[gnu::always_inline]] void note(uint32_t g) {
         const uint8_t kind = stillStands(g) ? kindOf(groups_[g]) : 0;
         ins_.put(g, kind == kIns);
         rem_.put(g, kind == kRem);
