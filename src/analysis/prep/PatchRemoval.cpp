@@ -404,6 +404,9 @@ public:
     }
     void put(size_t i, bool in) {
         uint64_t *const bits = bits_.data();
+        // Most puts leave the number as it was: the lowest level (first in the array) tells.
+        if (((bits[i / 64] >> (i % 64) & 1) != 0) == in)
+            return;
         for (size_t l = 0; l < levels_; ++l) {
             uint64_t &word = bits[start_[l] + i / 64];
             const uint64_t before = word;
@@ -522,16 +525,20 @@ private:
             ++y;
         return y;
     }
-    // A run's length, seven bits in each of five bytes, the lowest first: the five bytes read at
-    // once, each byte's bits then shifted down by one more than the byte before's.
-    size_t runLength(size_t at) const {
+    // A run's length, seven bits in each of five bytes, the lowest first: each byte's bits
+    // shifted down by one more than the byte before's.
+    static size_t decodeLength(uint64_t v) {
         static_assert(std::endian::native == std::endian::little);
-        uint64_t v = 0;
-        std::memcpy(&v, b_ + at, 5);
         v &= 0x7F7F7F7F7FULL;
         return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
                       ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
+    // The length of the run whose first byte (a 1) is at `first`, or whose last (a 2) is at `last`:
+    // eight bytes read at once, all of the run (a byte 1 or 2 only ever marked a run of kLongRun
+    // bytes or more, and a run keeps holding the bytes of the runs it took in).
+    static_assert(kLongRun >= 12);
+    [[gnu::always_inline]] size_t lengthFrom(size_t first) const { return decodeLength(load8(b_ + first + 1)); }
+    [[gnu::always_inline]] size_t lengthTo(size_t last) const { return decodeLength(load8(b_ + last - 8) >> 24); }
     void setRunLength(size_t at, size_t v) {
         const uint64_t bytes = 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
                                ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
@@ -539,8 +546,15 @@ private:
     }
     // The first byte of the text at or after x, before end (or end).
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
-        while (x < end && !content(x))
-            x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+        // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time)
+        while (x < end && !content(x)) {
+            if (b_[x] == 1)
+                x += lengthFrom(x);
+            else if (b_[x] == 0 && x + 8 <= end && load8(b_ + x) == 0)
+                x += 8;
+            else
+                ++x;
+        }
         return x < end ? x : end;
     }
     // The last byte of the text before x, at or after begin (or kNoPos).
@@ -549,7 +563,7 @@ private:
             const size_t y = x - 1;
             if (content(y))
                 return y;
-            x = b_[y] == 2 ? y + 1 - runLength(y - 5) : y;
+            x = b_[y] == 2 ? y + 1 - lengthTo(y) : y;
         }
         return kNoPos;
     }
@@ -580,12 +594,12 @@ private:
             std::memset(b_ + a, 0, n);
         }
         if (a > 0 && b_[a - 1] == 2)
-            a -= runLength(a - 6);
+            a -= lengthTo(a - 1);
         else
             while (a > 0 && b_[a - 1] == 0)
                 --a;
         if (e < n_ && b_[e] == 1)
-            e += runLength(e + 1);
+            e += lengthFrom(e);
         else
             while (e < n_ && b_[e] == 0)
                 ++e;
@@ -601,7 +615,7 @@ private:
     void eachRun(size_t from, size_t to, const Use &use) const {
         for (size_t x = from; x < to;) {
             if (!content(x)) {
-                x = b_[x] == 1 ? x + runLength(x + 1) : x + 1;
+                x = b_[x] == 1 ? x + lengthFrom(x) : x + 1;
                 continue;
             }
             const size_t y = contentEnd(x, to);
@@ -1135,7 +1149,8 @@ private:
             tail_ = w;
     }
     void kill(uint32_t w) {
-        lostFromStretch(w);
+        if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
+            lostFromStretch(w);
         Word &word = words_[w];
         unindex(w, 0);
         unindex(w, 1);
@@ -1159,15 +1174,17 @@ private:
             const uint32_t w = aliveForward(group.firstWord);
             group.firstWord = inGroup(w) ? w : kNil;
         }
-        for (uint32_t *lastOf : {&group.lastIns, &group.lastRem}) {
-            if (*lastOf == kNil || words_[*lastOf].alive)
-                continue;
-            const uint8_t kind = words_[*lastOf].kind;
-            uint32_t w = aliveBack(*lastOf);
+        auto fixLast = [&](uint32_t &lastOf) {
+            if (lastOf == kNil || words_[lastOf].alive)
+                return;
+            const uint8_t kind = words_[lastOf].kind;
+            uint32_t w = aliveBack(lastOf);
             while (inGroup(w) && words_[w].kind != kind)
                 w = words_[w].prev;
-            *lastOf = inGroup(w) ? w : kNil;
-        }
+            lastOf = inGroup(w) ? w : kNil;
+        };
+        fixLast(group.lastIns);
+        fixLast(group.lastRem);
     }
     // A word of the group that formed at `pos`..`last`, before the word `after` (kNil: the end).
     uint32_t addWord(uint32_t g, uint8_t kind, size_t pos, size_t last, uint32_t after) {
@@ -1227,11 +1244,15 @@ private:
     // Where two pieces of group g meet (the text's byte `left` before, `right` after; kNoPos and
     // the end when there is none): the words that form across it are added before `after`, the
     // first word after it. Gives the first PAT that forms across it (or kNoPos).
-    size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
+    // The test that most meetings fail is made in the caller; the walk is a call of its own.
+    [[gnu::always_inline]] size_t meet(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
         firstNew = kNil;
-        const Group &group = groups_[g];
-        if (left == kNoPos || right >= group.endOff || !joinsWord(b_[left], b_[right]))
+        if (left == kNoPos || right >= groups_[g].endOff || !joinsWord(b_[left], b_[right]))
             return kNoPos;
+        return formAt(g, left, right, after, firstNew);
+    }
+    [[gnu::noinline]] size_t formAt(uint32_t g, size_t left, size_t right, uint32_t after, uint32_t &firstNew) {
+        const Group &group = groups_[g];
         // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
         // the text before `left` and ends len - 2 - j after `right`. No two words can form across
         // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
@@ -1264,11 +1285,19 @@ private:
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
     // `cutBy`: the last word of the removal that made the meeting (kNil: a join).
     void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
-        size_t pats[2] = {kNoPos, kNoPos};
+        // The first PAT at or after `right` that a span starts at, and whether another one does.
+        size_t pat = kNoPos;
+        bool twoPats = false;
         auto noteStart = [&](size_t p) {
-            if (p != kNoPos && p >= right && p != pats[0] && p != pats[1])
-                (pats[0] == kNoPos ? pats[0] : pats[1]) = p;
+            if (p >= right && p != kNoPos && p != pat) {
+                if (pat == kNoPos)
+                    pat = p;
+                else
+                    twoPats = true;
+            }
         };
+        // (the walk changes no group's bounds)
+        const size_t end = groups_[g].endOff;
         // A word whose longer span, stale, may start at or after `right`: its start is only
         // looked for when the walk would otherwise go on over REMOVEDs with no PAT before them,
         // which tell nothing (a PAT before a REMOVED after it is a second one after `right`, and an
@@ -1279,7 +1308,7 @@ private:
         // after `right` reads the same bytes as before, so its spans stand: a walk back from it ends
         // where it ended (a removal after `right` is met where that one meets).
         // (w is of g or kNil, and the words after it are g's while they stand before its end)
-        for (bool first = true; w != kNil && words_[w].pos < groups_[g].endOff; w = words_[w].next) {
+        for (bool first = true; w != kNil && words_[w].pos < end; w = words_[w].next) {
             if (words_[w].run && words_[w].pos >= right)
                 w = splitRun(g, w);
             const bool formed = words_[w].pos < right;
@@ -1287,7 +1316,7 @@ private:
                 freshen(unknown);
                 noteStart(words_[unknown].start[1]);
                 unknown = kNil;
-                if (pats[1] != kNoPos)
+                if (twoPats)
                     return;
             }
             if (formed)
@@ -1300,7 +1329,7 @@ private:
                 noteStart(word.start[1]);
             else if (!formed && word.start[0] != kNoPos && word.start[0] >= right)
                 unknown = w;
-            if (!formed && (word.kind == kIns || pats[1] != kNoPos))
+            if (!formed && (word.kind == kIns || twoPats))
                 return;
             first = first && formed;
             // Past the first word, a REMOVED with no PAT in its stretch changes nothing above (no
@@ -1308,7 +1337,7 @@ private:
             // of them is passed at once. The group's words are those before its end.
             if (!first && unknown == kNil)
                 for (uint32_t n = words_[w].next; n != kNil && words_[n].kind == kRem && size_t(words_[n].start[0]) == kNoPos &&
-                                                  words_[n].pos < groups_[g].endOff;
+                                                  words_[n].pos < end;
                      n = words_[n].next)
                     w = n;
         }
@@ -2228,7 +2257,7 @@ private:
     // --- The calls ---
 
     // A group's kind noted in the sets of groups of each kind (groups are numbered in text order).
-    void note(uint32_t g) {
+    [[gnu::always_inline]] void note(uint32_t g) {
         const uint8_t kind = stillStands(g) ? kindOf(groups_[g]) : 0;
         ins_.put(g, kind == kIns);
         rem_.put(g, kind == kRem);
@@ -2290,10 +2319,13 @@ private:
         return t;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
-    void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
+    // (a call often has a text of one kind only: the other's empty look-up costs no call)
+    [[gnu::always_inline]] void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
         found.clear();
-        if (t.kind == 0)
-            return;
+        if (t.kind != 0)
+            lookUp(t, found, only);
+    }
+    [[gnu::noinline]] void lookUp(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
         if (!t.levels.empty()) {
             deepOccurrences(t, found, only);
         } else {
@@ -2400,14 +2432,20 @@ private:
             while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
                 ++j;
             const Gap &gap = gaps[i];
-            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
+            // Gaps that reach the group's end leave nothing to meet: no byte of the text, and so no
+            // word of the group, stands after them.
             const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
+            if (right >= groups_[g].endOff)
+                continue;
+            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
-            if (after != kNil && groupOf(after) != g)
+            // (a word past the group's end is a later group's: g holds every word before its end)
+            if (after != kNil && words_[after].pos >= groups_[g].endOff)
                 after = kNil;
-            refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
+            if (added != kNil || after != kNil)
+                refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
         }
     }
 

@@ -1442,6 +1442,24 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
     }
 }
 
+// A word that forms across a removal may end with its line's last byte: the bytes left after the
+// removed message, one or more, end the line, and where they meet the bytes before it must still
+// be looked at. A PAT formed there makes a message with the next line's bytes once that joins it.
+TEST(LogCleaningPatches, wordsFormedAtTheEndOfTheirLineEqualRepeatedCalls) {
+    for (const std::string word : {"INSERTED", "REMOVED", "PAT"})
+        for (size_t k = 1; k < word.size(); ++k)
+            for (const std::string gap : {"PATCH 9 REMOVED", "PATCH 9 INSERTED"}) {
+                const std::string head = word == "PAT" ? "X " : "X PATCH 4 ";
+                const std::string next = word == "PAT" ? "CH 4 INSERTED PATCH 8 REMOVED\r\n" : "";
+                const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\n" + head + word.substr(0, k) + gap +
+                                         word.substr(k) + "\r\n" + next + gap + "\r\n";
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 // A word that forms across a removal spans the removed bytes: "RE" and "MOVED" around a removed
 // message of every length around 64 KiB, where the removal keeps how far the word's last byte
 // stands from its first in two bytes and a word that reaches further elsewhere. The formed REMOVED
