@@ -135,13 +135,13 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64),
-// and each byte value times each of the powers 0 to 7: eight bytes then take eight look-ups and
-// adds (each below 2^61, so that their sum stays below 2^64) in place of eight products.
-constexpr size_t kPowerSums = 9;
+// The base's powers 0 to 16, then the sums of the powers 0 to k - 1 for k from 0 to 16 (modulo the
+// prime), and each byte value times each of the powers 0 to 15: sixteen bytes then take sixteen
+// look-ups and adds (two sums of eight, each below 2^64) in place of sixteen products.
+constexpr size_t kPowerSums = 17;
 struct Powers {
-    std::array<uint64_t, kPowerSums + 9> p{};
-    std::array<std::array<uint64_t, 256>, 8> times{};  // [k][byte]: byte * base^k
+    std::array<uint64_t, kPowerSums + 17> p{};
+    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: byte * base^k
     uint64_t operator[](size_t i) const { return p[i]; }
 };
 // Those of the process's base, made once.
@@ -150,26 +150,32 @@ const Powers &processPowers() {
         Powers w;
         const uint64_t base = hashBase();
         w.p[0] = 1;
-        for (size_t i = 1; i < 9; ++i)
+        for (size_t i = 1; i < 17; ++i)
             w.p[i] = mulMod(w.p[i - 1], base);
-        for (size_t k = 1; k < 9; ++k)
-            w.p[kPowerSums + k] = w.p[kPowerSums + k - 1] + w.p[k - 1];
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 1; k < 17; ++k)
+            w.p[kPowerSums + k] = reduce(__uint128_t(w.p[kPowerSums + k - 1]) + w.p[k - 1]);
+        for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
                 w.times[k][b] = mulMod(b, w.p[k]);
         return w;
     }();
     return powers;
 }
-// The bytes more of a text, each as h * base + byte + 1. Eight bytes, and the last fewer, take one
-// reduction: the bytes' terms are looked up and do not wait on each other, only the product of h
-// does; the ones come in as the sum of the powers below their count.
+// The bytes more of a text, each as h * base + byte + 1. Sixteen bytes, then eight, and the last
+// fewer, take one reduction each: the bytes' terms are looked up and do not wait on each other,
+// only the product of h does; the ones come in as the sum of the powers below their count.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
-    for (; n >= 8; p += 8, n -= 8) {
+    for (; n >= 16; p += 16, n -= 16) {
+        const uint64_t high = t[15][p[0]] + t[14][p[1]] + t[13][p[2]] + t[12][p[3]] + t[11][p[4]] + t[10][p[5]] + t[9][p[6]] + t[8][p[7]];
+        const uint64_t low = t[7][p[8]] + t[6][p[9]] + t[5][p[10]] + t[4][p[11]] + t[3][p[12]] + t[2][p[13]] + t[1][p[14]] + t[0][p[15]];
+        h = reduce(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
+    }
+    if (n >= 8) {
         const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
-        __uint128_t v = __uint128_t(h) * power[8] + power[kPowerSums + 8];
-        h = reduce(v + bytes);
+        h = reduce(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
+        p += 8;
+        n -= 8;
     }
     if (n) {
         // (byte k from the end weighs base^k: one look-up and add a byte, no loop)
@@ -184,8 +190,7 @@ const Powers &processPowers() {
         case 2: bytes += t[1][e[-2]]; [[fallthrough]];
         default: bytes += t[0][e[-1]];
         }
-        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
-        h = reduce(v + bytes);
+        h = reduce(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
     }
     return h;
 }
@@ -313,6 +318,14 @@ struct HugePages {
 };
 template <typename T>
 using HugeVector = std::vector<T, HugePages<T>>;
+
+// A slot of the walk's index: a key's tag (0: empty) and the first word of its chain. Made
+// without a value: a table of them is zeroed at once (see Removal::emptyTable).
+struct Slot {
+    uint32_t first, second;
+    Slot() {}
+    Slot(uint32_t tag, uint32_t word) : first(tag), second(word) {}
+};
 
 // A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
 // as zero, which no place of such a text is, and reads and writes are an add, with no test (the
@@ -874,10 +887,19 @@ private:
             }
         }
     }
+    // A table of `size` slots (at least 64), all empty: not zeroed slot by slot.
+    // From HugePages::kPage on, the table is a fresh anonymous mapping, which the kernel gives
+    // zeroed: its pages are first written by the inserts, not all at once here.
+    static HugeVector<Slot> emptyTable(size_t size) {
+        HugeVector<Slot> table(std::max<size_t>(64, size));
+        if (table.size() * sizeof(Slot) < HugePages<Slot>::kPage)
+            std::memset(static_cast<void *>(table.data()), 0, table.size() * sizeof(Slot));
+        return table;
+    }
     // A table of `size` slots (a power of two); chains that became empty are left out. Each
     // chain's first word learns its new slot.
     void grow(size_t size) {
-        HugeVector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
+        HugeVector<Slot> old = emptyTable(size);
         old.swap(table_);
         used_ = 0;
         const size_t mask = table_.size() - 1;
@@ -934,6 +956,27 @@ private:
             ++staleNow_;
             ++staleMade_;
         }
+    }
+    // At the build: the word first in its chain of span `span`, whose key is `key`. The table was
+    // made with room for every span, and no span is stale yet.
+    void indexAtBuild(uint32_t w, int span, uint64_t key) {
+        const size_t mask = table_.size() - 1;
+        const uint32_t tag = tagOf(key);
+        size_t s = key & mask;
+        while (table_[s].first != tag && table_[s].first != 0)
+            s = (s + 1) & mask;
+        if (table_[s].first == 0) {
+            table_[s] = {tag, kNil};
+            ++used_;
+        }
+        Word &word = words_[w];
+        const uint32_t head = table_[s].second;
+        word.chainPrev[span] = kChainHead | uint32_t(s);
+        word.chainNext[span] = head;
+        if (head != kNil)
+            words_[head].chainPrev[span] = w;
+        table_[s].second = w;
+        word.setIndexed(span);
     }
     // The word out of the list its links of that span hold it in.
     void unindex(uint32_t w, int span) {
@@ -1098,23 +1141,20 @@ private:
         if (has && !word.indexed(1))
             index(w, kStale);
     }
-    // At the build, before any removal: the word's spans from the starts its line's words tell
-    // (start[0], then start[1]; kNoPos: none), whose bytes are all the text's, hashed: the shorter
-    // span, then the longer one's part before the last PAT, taken on to it.
-    void noteSpans(uint32_t w) {
-        Word &word = words_[w];
-        const size_t start0 = word.start[0], end = lastByte(w) + 1;
-        if (start0 == kNoPos) {
-            word.start[1] = kNoPos;
+    // At the build, before any removal: the spans of the record being made, from the starts its
+    // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
+    // up to `end`, then the longer one's part before the last PAT, taken on to it.
+    void noteSpans(Word &word, size_t start0, size_t start1, size_t end) const {
+        word.start[0] = start0;
+        word.start[1] = start1;
+        if (start0 == kNoPos)
             return;
-        }
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         const uint64_t h = hashRun(0, bytes + start0, end - start0, powers_);
         word.hash[0] = h;
         word.length = end - start0;
         word.hash[1] = h;
-        word.longerMore = 0;
-        if (const size_t start1 = word.start[1]; start1 != kNoPos) {
+        if (start1 != kNoPos) {
             const uint64_t before = hashRun(0, bytes + start1, start0 - start1, powers_);
             word.hash[1] = reduce(__uint128_t(before) * powerOf(end - start0) + h);
             word.setLonger(end - start1);
@@ -2006,16 +2046,15 @@ private:
     // shorter span (the same message again, side by side), has that span: a walk back from it
     // meets that span's PAT, then stops at the word before, which ends the stretch. Before any
     // removal, a line's bytes are all the text's, so the spans are compared as plain bytes.
-    bool sameAsBefore(uint32_t w) {
+    // `word` is the record being made for word w, whose bytes end at `end`.
+    bool sameAsBefore(Word &word, uint32_t w, size_t end) const {
         if (w == 0)
             return false;
         const Word &before = words_[w - 1];
-        Word &word = words_[w];
         if (before.group != word.group || before.kind != word.kind || before.start[0] == kNoPos)
             return false;
-        const size_t length = before.length, beforeEnd = lastByte(w - 1) + 1;
-        if (beforeEnd - size_t(before.start[0]) != length || lastByte(w) + 1 != beforeEnd + length ||
-            std::memcmp(b_ + beforeEnd, b_ + size_t(before.start[0]), length) != 0)
+        const size_t length = before.length, beforeStart = before.start[0], beforeEnd = lastByte(w - 1) + 1;
+        if (beforeEnd - beforeStart != length || end != beforeEnd + length || std::memcmp(b_ + beforeEnd, b_ + beforeStart, length) != 0)
             return false;
         word.start[0] = beforeEnd;
         word.start[1] = kNoPos;
@@ -2024,11 +2063,51 @@ private:
         return true;
     }
 
+    // Where the line that begins at `line` ends, as the layout has it: at its first CR (no line of
+    // a table holds one), else at the text's end. Inline, sixteen bytes at a time: the build asks
+    // it of every line, most of them a few dozen bytes.
+    size_t lineEnd(size_t line) const {
+        size_t x = line;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; x + 16 <= n_; x += 16)
+            if (const auto m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x)), cr))))
+                return x + size_t(__builtin_ctz(m));
+#endif
+        const void *at = std::memchr(b_ + x, '\r', n_ - x);
+        return at ? size_t(static_cast<const char *>(at) - b_) : n_;
+    }
+
+    // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
+    // when none: sixteen places at a time where SSE2 is there.
+    size_t lastPatIn(size_t lowest, size_t x) const {
+#ifdef __SSE2__
+        const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), t = _mm_set1_epi8('T');
+        for (; x + 1 > lowest && x >= 15;) {
+            const size_t first = x - 15;
+            auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + at)); };
+            auto m = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(first), p), _mm_cmpeq_epi8(load(first + 1), a)), _mm_cmpeq_epi8(load(first + 2), t))));
+            if (lowest > first)
+                m &= ~0u << (lowest - first);
+            if (m)
+                return first + size_t(31 - __builtin_clz(m));
+            if (first <= lowest)
+                return kNoPos;
+            x = first - 1;
+        }
+#endif
+        for (; x + 1 > lowest; --x)
+            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T')
+                return x;
+        return kNoPos;
+    }
+
     void build(std::vector<PatchWord> &found) {
-        size_t count = 0;
-        for (const PatchWord &w : found)
-            count += w.kind == kIns || w.kind == kRem;
-        words_.reserve(count);
+        // A record a word found at most, and a group a word at most: room reserved but never
+        // written is never backed by memory, and neither array is copied as it grows.
+        words_.reserve(found.size());
+        groups_.reserve(found.size());
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
         // a record's spans are made as it is, while its bytes are in the cache. A copy taken into
@@ -2041,10 +2120,7 @@ private:
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
-            const size_t end = layout_.endOf(line);
-            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
-            if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
-                inPlace_ = false;  // a CR alone: the new line end would take a byte more
+            const size_t end = lineEnd(line);
             while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
@@ -2103,53 +2179,71 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
+                // (its fields written from what is known here, none read back)
+                const auto w = uint32_t(words_.size());
                 Word &word = words_.emplace_back();
-                word.pos = words[f].at;
-                word.reach = kind == kIns ? 8 - 1 : 7 - 1;
+                const size_t pos = words[f].at, end = pos + (kind == kIns ? 8 : 7);
+                word.pos = pos;
+                word.reach = uint16_t(end - 1 - pos);
                 word.kind = uint8_t(kind);
                 word.group = g;
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
                 // word that ends its stretch, then the PAT before that, or the byte 64 before it,
                 // whichever the walk meets first, unless it meets the word that ends the stretch.
                 const size_t stop = kind == kIns ? lastIns : lastWord;
+                size_t start0 = kNoPos, start1 = kNoPos;
                 if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
-                    word.start[0] = pat0;
+                    start0 = pat0;
                     const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
                     size_t before = pat1;
                     if (hidden)  // the last PAT of the run before pat0, where it can count
-                        for (size_t x = pat0 - 3, lowest = std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach); x + 1 > lowest; --x)
-                            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T') {
-                                before = x;
-                                break;
-                            }
+                        if (const size_t x = lastPatIn(std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach), pat0 - 3); x != kNoPos)
+                            before = x;
                     size_t from = reach;
                     if (before != kNoPos && (stop == kNoPos || before > stop) && (reach == kNoPos || before > reach))
                         from = before;
                     if (from != kNoPos && (stop == kNoPos || from > stop))
-                        word.start[1] = from;
+                        start1 = from;
                 }
-                lastWord = word.pos;
+                lastWord = pos;
                 if (kind == kIns)
-                    lastIns = word.pos;
-                const auto w = uint32_t(words_.size() - 1);
-                link(w, tail_, kNil);
+                    lastIns = pos;
+                if (sameAsBefore(word, w, end))
+                    ++spans;
+                else {
+                    noteSpans(word, start0, start1, end);
+                    spans += (start0 != kNoPos) + (start1 != kNoPos);
+                }
+                word.prev = tail_;
+                if (tail_ != kNil)
+                    words_[tail_].next = w;
+                else
+                    head_ = w;
+                tail_ = w;
                 Group &group = groups_[g];
                 if (group.firstWord == kNil)
                     group.firstWord = w;
                 (kind == kIns ? group.lastIns : group.lastRem) = w;
-                if (!sameAsBefore(w))
-                    noteSpans(w);
-                spans += (word.start[0] != kNoPos) + (word.start[1] != kNoPos);
             }
             if (g != kNil)
                 groups_[g].firstPat = firstPat;
+            // The line after, as the layout's nextAfterEnd has it (the line's end is known: not
+            // looked for again). A page header begins with PAGE after its blanks, so only a line
+            // whose first word found is a PAGE can be one.
+            auto next = Layout::kNone;
+            if (end + 1 < n_) {
+                next = end + 1 + (b_[end + 1] == '\n');
+                if (next >= n_)
+                    next = Layout::kNone;
+                else if (f < wordCount && words[f].kind == 3 && layout_.isPageHeader(next))
+                    next = layout_.nextAfterEnd(end);
+            }
+            if (next != Layout::kNone && b_[end + 1] != '\n')
+                inPlace_ = false;  // a CR alone: the new line end would take a byte more
             line = next;
         }
         lineCount_ = index;
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
-        groups_.shrink_to_fit();  // no group is added from here on; the doubling left up to half free
-        if (words_.size() < words_.capacity() / 2)
-            words_.shrink_to_fit();  // most were copies side by side, taken into one record
         // The index made at its final size in one go: each slot is fetched some words ahead of its
         // insert, so that the inserts do not wait on memory one by one; the keys made for the
         // fetch are kept for the insert.
@@ -2160,24 +2254,26 @@ private:
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
         std::array<uint64_t, 2 * kAhead> keys{};  // by word modulo kAhead, two spans each
+        std::array<uint8_t, kAhead> spansOf{};     // how many: a word with a longer span has a shorter one
         auto fetch = [&](uint32_t w) {
             const Word &word = words_[w];
             uint64_t *key = &keys[2 * (w % kAhead)];
-            for (int span = 0; span < 2; ++span)
-                if (word.start[span] != kNoPos) {
-                    key[span] = keyOf(word, span);
-                    __builtin_prefetch(&table_[key[span] & mask], 1);
-                }
+            uint8_t n = 0;
+            for (; n < 2 && word.start[n] != kNoPos; ++n) {
+                key[n] = keyOf(word, n);
+                __builtin_prefetch(&table_[key[n] & mask], 1);
+            }
+            spansOf[w % kAhead] = n;
         };
         for (uint32_t w = 0; w < kAhead && w < words_.size(); ++w)
             fetch(w);
         for (uint32_t w = 0; w < words_.size(); ++w) {
             const uint64_t key[2] = {keys[2 * (w % kAhead)], keys[2 * (w % kAhead) + 1]};
+            const uint8_t n = spansOf[w % kAhead];
             if (w + kAhead < words_.size())
                 fetch(w + kAhead);
-            for (int span = 0; span < 2; ++span)
-                if (words_[w].start[span] != kNoPos)
-                    this->index(w, span, key[span]);
+            for (int span = 0; span < n; ++span)
+                indexAtBuild(w, span, key[span]);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
@@ -2530,7 +2626,7 @@ private:
     HugeVector<Word> words_;
     uint32_t head_ = kNil, tail_ = kNil;
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
-    HugeVector<std::pair<uint32_t, uint32_t>> table_ = HugeVector<std::pair<uint32_t, uint32_t>>(64);
+    HugeVector<Slot> table_ = emptyTable(64);
     size_t used_ = 0;
     // The words whose longer span is stale, and how many times one went stale: a lookup need not
     // look for stale words when there are none, nor again when none went stale since it did.
