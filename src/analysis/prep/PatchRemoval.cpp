@@ -166,14 +166,20 @@ const Powers &processPowers() {
 // only the product of h does; the ones come in as the sum of the powers below their count.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
+    // Between the steps h is kept below 2^61 + 4, not fully reduced (the products and sums stay
+    // below 2^124): the last step's compare and subtract is done once, at the end.
+    auto fold = [](__uint128_t v) __attribute__((always_inline)) {
+        const uint64_t r = uint64_t(v & kHashModulus) + uint64_t(v >> 61);
+        return (r & kHashModulus) + (r >> 61);
+    };
     for (; n >= 16; p += 16, n -= 16) {
         const uint64_t high = t[15][p[0]] + t[14][p[1]] + t[13][p[2]] + t[12][p[3]] + t[11][p[4]] + t[10][p[5]] + t[9][p[6]] + t[8][p[7]];
         const uint64_t low = t[7][p[8]] + t[6][p[9]] + t[5][p[10]] + t[4][p[11]] + t[3][p[12]] + t[2][p[13]] + t[1][p[14]] + t[0][p[15]];
-        h = reduce(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
+        h = fold(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
     }
     if (n >= 8) {
         const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
-        h = reduce(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
+        h = fold(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
         p += 8;
         n -= 8;
     }
@@ -190,9 +196,9 @@ const Powers &processPowers() {
         case 2: bytes += t[1][e[-2]]; [[fallthrough]];
         default: bytes += t[0][e[-1]];
         }
-        h = reduce(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
+        h = fold(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
     }
-    return h;
+    return h >= kHashModulus ? h - kHashModulus : h;
 }
 }  // namespace
 
@@ -889,11 +895,22 @@ private:
     }
     // A table of `size` slots (at least 64), all empty: not zeroed slot by slot.
     // From HugePages::kPage on, the table is a fresh anonymous mapping, which the kernel gives
-    // zeroed: its pages are first written by the inserts, not all at once here.
+    // zeroed: its pages are first written by the inserts, not all at once here. A smaller one
+    // comes from the heap and is zeroed 64 bytes a step (its size is a multiple of 512).
     static HugeVector<Slot> emptyTable(size_t size) {
         HugeVector<Slot> table(std::max<size_t>(64, size));
-        if (table.size() * sizeof(Slot) < HugePages<Slot>::kPage)
-            std::memset(static_cast<void *>(table.data()), 0, table.size() * sizeof(Slot));
+        const size_t bytes = table.size() * sizeof(Slot);
+        if (bytes < HugePages<Slot>::kPage) {
+            auto *const at = reinterpret_cast<char *>(table.data());
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            for (size_t i = 0; i < bytes; i += 64)
+                for (size_t k = 0; k < 64; k += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(at + i + k), zero);
+#else
+            std::memset(at, 0, bytes);
+#endif
+        }
         return table;
     }
     // A table of `size` slots (a power of two); chains that became empty are left out. Each
@@ -1144,7 +1161,9 @@ private:
     // At the build, before any removal: the spans of the record being made, from the starts its
     // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
     // up to `end`, then the longer one's part before the last PAT, taken on to it.
-    void noteSpans(Word &word, size_t start0, size_t start1, size_t end) const {
+    // `before`: the record made before it, in its line (else null), whose shorter span, when it
+    // lies inside the longer one's part before the last PAT, is taken as hashed, not hashed again.
+    void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
         if (start0 == kNoPos)
@@ -1155,8 +1174,16 @@ private:
         word.length = end - start0;
         word.hash[1] = h;
         if (start1 != kNoPos) {
-            const uint64_t before = hashRun(0, bytes + start1, start0 - start1, powers_);
-            word.hash[1] = reduce(__uint128_t(before) * powerOf(end - start0) + h);
+            uint64_t part = 0;
+            size_t from = start1;
+            if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
+                size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
+                const size_t at = before->start[0], length = before->length;
+                part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
+                from = at + length;
+            }
+            part = hashRun(part, bytes + from, start0 - from, powers_);
+            word.hash[1] = reduce(__uint128_t(part) * powerOf(end - start0) + h);
             word.setLonger(end - start1);
         }
     }
@@ -2124,7 +2151,7 @@ private:
             while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
-            uint32_t g = kNil;
+            uint32_t g = kNil, firstWord = kNil, insWord = kNil, remWord = kNil;  // the line's group, if any, and its words
             size_t lastWordEntry = kNoPos, runLength = 0;
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
@@ -2144,18 +2171,8 @@ private:
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
-                if (g == kNil) {
-                    Group &group = groups_.emplace_back();
-                    group.firstLine = group.lastLine = group.pos = index;
-                    group.firstOff = line;
-                    group.endOff = end;
-                    g = uint32_t(groups_.size() - 1);
-                    if (lastGroup_ != kNil)
-                        groups_[lastGroup_].link = g;
-                    else
-                        firstGroup_ = g;
-                    lastGroup_ = g;
-                }
+                if (g == kNil)
+                    g = uint32_t(groups_.size());  // its record is made at the line's end
                 // An INSERTED message of one PAT and no other word right after the same bytes, when
                 // the record before already is such a copy: that record takes it in (see runs_).
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
@@ -2211,7 +2228,7 @@ private:
                 if (sameAsBefore(word, w, end))
                     ++spans;
                 else {
-                    noteSpans(word, start0, start1, end);
+                    noteSpans(word, start0, start1, end, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                     spans += (start0 != kNoPos) + (start1 != kNoPos);
                 }
                 word.prev = tail_;
@@ -2220,13 +2237,25 @@ private:
                 else
                     head_ = w;
                 tail_ = w;
-                Group &group = groups_[g];
-                if (group.firstWord == kNil)
-                    group.firstWord = w;
-                (kind == kIns ? group.lastIns : group.lastRem) = w;
+                if (firstWord == kNil)
+                    firstWord = w;
+                (kind == kIns ? insWord : remWord) = w;
             }
-            if (g != kNil)
-                groups_[g].firstPat = firstPat;
+            if (g != kNil) {
+                Group &group = groups_.emplace_back();
+                group.firstLine = group.lastLine = group.pos = index;
+                group.firstOff = line;
+                group.endOff = end;
+                group.firstPat = firstPat;
+                group.firstWord = firstWord;
+                group.lastIns = insWord;
+                group.lastRem = remWord;
+                if (lastGroup_ != kNil)
+                    groups_[lastGroup_].link = g;
+                else
+                    firstGroup_ = g;
+                lastGroup_ = g;
+            }
             // The line after, as the layout's nextAfterEnd has it (the line's end is known: not
             // looked for again). A page header begins with PAGE after its blanks, so only a line
             // whose first word found is a PAGE can be one.
