@@ -959,14 +959,7 @@ private:
     void index(uint32_t w, int which, uint64_t key) {
         Word &word = words_[w];
         const int span = which == kStale ? 1 : which;
-        const size_t s = slotOf(key, true);
-        const uint32_t head = table_[s].second;
-        word.chainPrev[span] = kChainHead | uint32_t(s);
-        word.chainNext[span] = head;
-        if (head != kNil)
-            words_[head].chainPrev[span] = w;
-        table_[s].second = w;
-        word.setIndexed(span);
+        pushOnChain(w, span, slotOf(key, true));
         if (span == 1)
             word.stale = which == kStale;
         if (which == kStale) {
@@ -986,6 +979,10 @@ private:
             table_[s] = {tag, kNil};
             ++used_;
         }
+        pushOnChain(w, span, s);
+    }
+    // The word first in the chain of slot s, by its links of that span.
+    void pushOnChain(uint32_t w, int span, size_t s) {
         Word &word = words_[w];
         const uint32_t head = table_[s].second;
         word.chainPrev[span] = kChainHead | uint32_t(s);
@@ -2231,12 +2228,7 @@ private:
                     noteSpans(word, start0, start1, end, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                     spans += (start0 != kNoPos) + (start1 != kNoPos);
                 }
-                word.prev = tail_;
-                if (tail_ != kNil)
-                    words_[tail_].next = w;
-                else
-                    head_ = w;
-                tail_ = w;
+                link(w, tail_, kNil);
                 if (firstWord == kNil)
                     firstWord = w;
                 (kind == kIns ? insWord : remWord) = w;
