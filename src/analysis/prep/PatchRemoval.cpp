@@ -1159,7 +1159,8 @@ private:
     // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
     // up to `end`, then the longer one's part before the last PAT, taken on to it.
     // `before`: the record made before it, in its line (else null), whose shorter span, when it
-    // lies inside the longer one's part before the last PAT, is taken as hashed, not hashed again.
+    // lies inside the longer one's part before the last PAT (and is of kContext bytes at most,
+    // whose power is at hand), is taken as hashed, not hashed again.
     void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
@@ -2196,9 +2197,9 @@ private:
                 // (its fields written from what is known here, none read back)
                 const auto w = uint32_t(words_.size());
                 Word &word = words_.emplace_back();
-                const size_t pos = words[f].at, end = pos + (kind == kIns ? 8 : 7);
+                const size_t pos = words[f].at, wordEnd = pos + (kind == kIns ? 8 : 7);
                 word.pos = pos;
-                word.reach = uint16_t(end - 1 - pos);
+                word.reach = uint16_t(wordEnd - 1 - pos);
                 word.kind = uint8_t(kind);
                 word.group = g;
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
@@ -2222,10 +2223,10 @@ private:
                 lastWord = pos;
                 if (kind == kIns)
                     lastIns = pos;
-                if (sameAsBefore(word, w, end))
+                if (sameAsBefore(word, w, wordEnd))
                     ++spans;
                 else {
-                    noteSpans(word, start0, start1, end, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
+                    noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                     spans += (start0 != kNoPos) + (start1 != kNoPos);
                 }
                 link(w, tail_, kNil);
