@@ -40,6 +40,11 @@ public:
     explicit HugeVector(size_t n) { resize(n); }
     HugeVector(const HugeVector &) = delete;
     HugeVector &operator=(const HugeVector &) = delete;
+    HugeVector(HugeVector &&other) noexcept { swap(other); }
+    HugeVector &operator=(HugeVector &&other) noexcept {
+        HugeVector(std::move(other)).swap(*this);
+        return *this;
+    }
     ~HugeVector() { release(); }
 
     void swap(HugeVector &other) noexcept {

@@ -137,13 +137,13 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 8, then the sums of the powers 0 to k - 1 for k from 0 to 8 (below 2^64),
-// and each byte value times each of the powers 0 to 7: eight bytes then take eight look-ups and
-// adds (each below 2^61, so that their sum stays below 2^64) in place of eight products.
-constexpr size_t kPowerSums = 9;
+// The base's powers 0 to 16, then the sums of the powers 0 to k - 1 for k from 0 to 16 (modulo the
+// prime), and each byte value times each of the powers 0 to 15: sixteen bytes then take sixteen
+// look-ups and adds (two sums of eight, each below 2^64) in place of sixteen products.
+constexpr size_t kPowerSums = 17;
 struct Powers {
-    std::array<uint64_t, kPowerSums + 9> p{};
-    std::array<std::array<uint64_t, 256>, 8> times{};  // [k][byte]: byte * base^k
+    std::array<uint64_t, kPowerSums + 17> p{};
+    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: byte * base^k
     uint64_t operator[](size_t i) const { return p[i]; }
 };
 // Those of the process's base, made once.
@@ -152,26 +152,38 @@ const Powers &processPowers() {
         Powers w;
         const uint64_t base = hashBase();
         w.p[0] = 1;
-        for (size_t i = 1; i < 9; ++i)
+        for (size_t i = 1; i < 17; ++i)
             w.p[i] = mulMod(w.p[i - 1], base);
-        for (size_t k = 1; k < 9; ++k)
-            w.p[kPowerSums + k] = w.p[kPowerSums + k - 1] + w.p[k - 1];
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 1; k < 17; ++k)
+            w.p[kPowerSums + k] = reduce(__uint128_t(w.p[kPowerSums + k - 1]) + w.p[k - 1]);
+        for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
                 w.times[k][b] = mulMod(b, w.p[k]);
         return w;
     }();
     return powers;
 }
-// The bytes more of a text, each as h * base + byte + 1. Eight bytes, and the last fewer, take one
-// reduction: the bytes' terms are looked up and do not wait on each other, only the product of h
-// does; the ones come in as the sum of the powers below their count.
+// The bytes more of a text, each as h * base + byte + 1. Sixteen bytes, then eight, and the last
+// fewer, take one reduction each: the bytes' terms are looked up and do not wait on each other,
+// only the product of h does; the ones come in as the sum of the powers below their count.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
-    for (; n >= 8; p += 8, n -= 8) {
+    // Between the steps h is kept below 2^61 + 4, not fully reduced (the products and sums stay
+    // below 2^124): the last step's compare and subtract is done once, at the end.
+    auto fold = [](__uint128_t v) __attribute__((always_inline)) {
+        const uint64_t r = uint64_t(v & kHashModulus) + uint64_t(v >> 61);
+        return (r & kHashModulus) + (r >> 61);
+    };
+    for (; n >= 16; p += 16, n -= 16) {
+        const uint64_t high = t[15][p[0]] + t[14][p[1]] + t[13][p[2]] + t[12][p[3]] + t[11][p[4]] + t[10][p[5]] + t[9][p[6]] + t[8][p[7]];
+        const uint64_t low = t[7][p[8]] + t[6][p[9]] + t[5][p[10]] + t[4][p[11]] + t[3][p[12]] + t[2][p[13]] + t[1][p[14]] + t[0][p[15]];
+        h = fold(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
+    }
+    if (n >= 8) {
         const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
-        __uint128_t v = __uint128_t(h) * power[8] + power[kPowerSums + 8];
-        h = reduce(v + bytes);
+        h = fold(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
+        p += 8;
+        n -= 8;
     }
     if (n) {
         // (byte k from the end weighs base^k: one look-up and add a byte, no loop)
@@ -186,10 +198,9 @@ const Powers &processPowers() {
         case 2: bytes += t[1][e[-2]]; [[fallthrough]];
         default: bytes += t[0][e[-1]];
         }
-        __uint128_t v = __uint128_t(h) * power[n] + power[kPowerSums + n];
-        h = reduce(v + bytes);
+        h = fold(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
     }
-    return h;
+    return h >= kHashModulus ? h - kHashModulus : h;
 }
 }  // namespace
 
@@ -273,6 +284,14 @@ constexpr auto kJoins = [] {
             joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
     return joins;
 }();
+
+// A slot of the walk's index: a key's tag (0: empty) and the first word of its chain. Made
+// without a value: a table of them is zeroed at once (see Removal::emptyTable).
+struct Slot {
+    uint32_t first, second;
+    Slot() {}
+    Slot(uint32_t tag, uint32_t word) : first(tag), second(word) {}
+};
 
 // A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
 // as zero, which no place of such a text is, and reads and writes are an add, with no test (the
@@ -853,10 +872,30 @@ private:
             }
         }
     }
+    // A table of `size` slots (at least 64), all empty: not zeroed slot by slot.
+    // From HugeVector::kPage on, the table is a fresh anonymous mapping, which the kernel gives
+    // zeroed: its pages are first written by the inserts, not all at once here. A smaller one
+    // comes from the heap and is zeroed 64 bytes a step (its size is a multiple of 512).
+    static HugeVector<Slot> emptyTable(size_t size) {
+        HugeVector<Slot> table(std::max<size_t>(64, size));
+        const size_t bytes = table.size() * sizeof(Slot);
+        if (bytes < HugeVector<Slot>::kPage) {
+            auto *const at = reinterpret_cast<char *>(table.data());
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            for (size_t i = 0; i < bytes; i += 64)
+                for (size_t k = 0; k < 64; k += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(at + i + k), zero);
+#else
+            std::memset(at, 0, bytes);
+#endif
+        }
+        return table;
+    }
     // A table of `size` slots (a power of two); chains that became empty are left out. Each
     // chain's first word learns its new slot.
     void grow(size_t size) {
-        HugeVector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, size));
+        HugeVector<Slot> old = emptyTable(size);
         old.swap(table_);
         used_ = 0;
         const size_t mask = table_.size() - 1;
@@ -899,7 +938,31 @@ private:
     void index(uint32_t w, int which, uint64_t key) {
         Word &word = words_[w];
         const int span = which == kStale ? 1 : which;
-        const size_t s = slotOf(key, true);
+        pushOnChain(w, span, slotOf(key, true));
+        if (span == 1)
+            word.stale = which == kStale;
+        if (which == kStale) {
+            ++staleNow_;
+            ++staleMade_;
+        }
+    }
+    // At the build: the word first in its chain of span `span`, whose key is `key`. The table was
+    // made with room for every span, and no span is stale yet.
+    void indexAtBuild(uint32_t w, int span, uint64_t key) {
+        const size_t mask = table_.size() - 1;
+        const uint32_t tag = tagOf(key);
+        size_t s = key & mask;
+        while (table_[s].first != tag && table_[s].first != 0)
+            s = (s + 1) & mask;
+        if (table_[s].first == 0) {
+            table_[s] = {tag, kNil};
+            ++used_;
+        }
+        pushOnChain(w, span, s);
+    }
+    // The word first in the chain of slot s, by its links of that span.
+    void pushOnChain(uint32_t w, int span, size_t s) {
+        Word &word = words_[w];
         const uint32_t head = table_[s].second;
         word.chainPrev[span] = kChainHead | uint32_t(s);
         word.chainNext[span] = head;
@@ -907,12 +970,6 @@ private:
             words_[head].chainPrev[span] = w;
         table_[s].second = w;
         word.setIndexed(span);
-        if (span == 1)
-            word.stale = which == kStale;
-        if (which == kStale) {
-            ++staleNow_;
-            ++staleMade_;
-        }
     }
     // The word out of the list its links of that span hold it in.
     void unindex(uint32_t w, int span) {
@@ -1077,25 +1134,33 @@ private:
         if (has && !word.indexed(1))
             index(w, kStale);
     }
-    // At the build, before any removal: the word's spans from the starts its line's words tell
-    // (start[0], then start[1]; kNoPos: none), whose bytes are all the text's, hashed: the shorter
-    // span, then the longer one's part before the last PAT, taken on to it.
-    void noteSpans(uint32_t w) {
-        Word &word = words_[w];
-        const size_t start0 = word.start[0], end = lastByte(w) + 1;
-        if (start0 == kNoPos) {
-            word.start[1] = kNoPos;
+    // At the build, before any removal: the spans of the record being made, from the starts its
+    // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
+    // up to `end`, then the longer one's part before the last PAT, taken on to it.
+    // `before`: the record made before it, in its line (else null), whose shorter span, when it
+    // lies inside the longer one's part before the last PAT (and is of kContext bytes at most,
+    // whose power is at hand), is taken as hashed, not hashed again.
+    void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
+        word.start[0] = start0;
+        word.start[1] = start1;
+        if (start0 == kNoPos)
             return;
-        }
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         const uint64_t h = hashRun(0, bytes + start0, end - start0, powers_);
         word.hash[0] = h;
         word.length = end - start0;
         word.hash[1] = h;
-        word.longerMore = 0;
-        if (const size_t start1 = word.start[1]; start1 != kNoPos) {
-            const uint64_t before = hashRun(0, bytes + start1, start0 - start1, powers_);
-            word.hash[1] = reduce(__uint128_t(before) * powerOf(end - start0) + h);
+        if (start1 != kNoPos) {
+            uint64_t part = 0;
+            size_t from = start1;
+            if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
+                size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
+                const size_t at = before->start[0], length = before->length;
+                part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
+                from = at + length;
+            }
+            part = hashRun(part, bytes + from, start0 - from, powers_);
+            word.hash[1] = reduce(__uint128_t(part) * powerOf(end - start0) + h);
             word.setLonger(end - start1);
         }
     }
@@ -2001,16 +2066,15 @@ private:
     // shorter span (the same message again, side by side), has that span: a walk back from it
     // meets that span's PAT, then stops at the word before, which ends the stretch. Before any
     // removal, a line's bytes are all the text's, so the spans are compared as plain bytes.
-    bool sameAsBefore(uint32_t w) {
+    // `word` is the record being made for word w, whose bytes end at `end`.
+    bool sameAsBefore(Word &word, uint32_t w, size_t end) const {
         if (w == 0)
             return false;
         const Word &before = words_[w - 1];
-        Word &word = words_[w];
         if (before.group != word.group || before.kind != word.kind || before.start[0] == kNoPos)
             return false;
-        const size_t length = before.length, beforeEnd = lastByte(w - 1) + 1;
-        if (beforeEnd - size_t(before.start[0]) != length || lastByte(w) + 1 != beforeEnd + length ||
-            std::memcmp(b_ + beforeEnd, b_ + size_t(before.start[0]), length) != 0)
+        const size_t length = before.length, beforeStart = before.start[0], beforeEnd = lastByte(w - 1) + 1;
+        if (beforeEnd - beforeStart != length || end != beforeEnd + length || std::memcmp(b_ + beforeEnd, b_ + beforeStart, length) != 0)
             return false;
         word.start[0] = beforeEnd;
         word.start[1] = kNoPos;
@@ -2061,24 +2125,64 @@ private:
 #endif
     }
 
+    // Where the line that begins at `line` ends, as the layout has it: at its first CR (no line of
+    // a table holds one), else at the text's end. Inline, sixteen bytes at a time: the build asks
+    // it of every line, most of them a few dozen bytes.
+    size_t lineEnd(size_t line) const {
+        size_t x = line;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; x + 16 <= n_; x += 16)
+            if (const auto m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x)), cr))))
+                return x + size_t(__builtin_ctz(m));
+#endif
+        const void *at = std::memchr(b_ + x, '\r', n_ - x);
+        return at ? size_t(static_cast<const char *>(at) - b_) : n_;
+    }
+
+    // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
+    // when none: sixteen places at a time where SSE2 is there.
+    size_t lastPatIn(size_t lowest, size_t x) const {
+#ifdef __SSE2__
+        const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), t = _mm_set1_epi8('T');
+        for (; x + 1 > lowest && x >= 15;) {
+            const size_t first = x - 15;
+            auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + at)); };
+            auto m = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(first), p), _mm_cmpeq_epi8(load(first + 1), a)), _mm_cmpeq_epi8(load(first + 2), t))));
+            if (lowest > first)
+                m &= ~0u << (lowest - first);
+            if (m)
+                return first + size_t(31 - __builtin_clz(m));
+            if (first <= lowest)
+                return kNoPos;
+            x = first - 1;
+        }
+#endif
+        for (; x + 1 > lowest; --x)
+            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T')
+                return x;
+        return kNoPos;
+    }
+
     void build(std::vector<PatchWord> &found) {
-        size_t count = 0, lastAt = 0;
-        for (const PatchWord &w : found)
-            if (w.kind == kIns || w.kind == kRem) {
-                ++count;
-                lastAt = w.at;
-            }
         // The words before any PAT can begin never lose a byte nor take a span, and no call reads
         // their records (a walk back from a later word meets them in the bytes): they get none, as
         // a capture may open with a line of them as long as the rest. A line of them alone is then
         // one no call has touched yet.
+        size_t lastAt = 0;
+        for (size_t i = found.size(); i-- > 0;)
+            if (found[i].kind == kIns || found[i].kind == kRem) {
+                lastAt = found[i].at;
+                break;
+            }
         const size_t pinned = firstPatAtAll(lastAt);
-        // The words' room set aside once, from the count: a quarter more leaves room for those that
-        // form where pieces meet, and room not written is never given memory. A group is a line
-        // with a word found, so there are no more groups than words, though there may be far
-        // fewer: their room is taken once they are many, and its rest given back below.
-        groups_.reserveUpTo(count);
-        words_.reserve(count + count / 4 + 16);
+        // A record a word found at most, and a quarter more for those that form where pieces meet;
+        // a group a word at most, though there may be far fewer: the groups' room is taken once
+        // they are many, and its rest given back below. Room reserved but never written is never
+        // backed by memory, and neither array is copied as it grows.
+        words_.reserve(found.size() + found.size() / 4 + 16);
+        groups_.reserveUpTo(found.size());
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
         // a record's spans are made as it is, while its bytes are in the cache. A copy taken into
@@ -2094,14 +2198,11 @@ private:
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
-            const size_t end = layout_.endOf(line);
-            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
-            if (next != Layout::kNone && (end + 1 >= n_ || b_[end + 1] != '\n'))
-                inPlace_ = false;  // a CR alone: the new line end would take a byte more
+            const size_t end = lineEnd(line);
             while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
-            uint32_t g = kNil;
+            uint32_t g = kNil, firstWord = kNil, insWord = kNil, remWord = kNil;  // the line's group, if any, and its words
             size_t lastWordEntry = kNoPos, runLength = 0;
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
@@ -2132,18 +2233,8 @@ private:
                     runLength = 0;
                     continue;
                 }
-                if (g == kNil) {
-                    Group &group = groups_.emplace_back();
-                    group.firstLine = group.lastLine = group.pos = index;
-                    group.firstOff = line;
-                    group.endOff = end;
-                    g = uint32_t(groups_.size() - 1);
-                    if (lastGroup_ != kNil)
-                        groups_[lastGroup_].link = g;
-                    else
-                        firstGroup_ = g;
-                    lastGroup_ = g;
-                }
+                if (g == kNil)
+                    g = uint32_t(groups_.size());  // its record is made at the line's end
                 // An INSERTED message of one PAT and no other word right after the same bytes, when
                 // the record before already is such a copy: that record takes it in (see runs_).
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
@@ -2167,46 +2258,74 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
+                // (its fields written from what is known here, none read back)
+                const auto w = uint32_t(words_.size());
                 Word &word = words_.emplace_back();
-                word.pos = words[f].at;
-                word.reach = kind == kIns ? 8 - 1 : 7 - 1;
+                const size_t pos = words[f].at, wordEnd = pos + (kind == kIns ? 8 : 7);
+                word.pos = pos;
+                word.reach = uint16_t(wordEnd - 1 - pos);
                 word.kind = uint8_t(kind);
                 word.group = g;
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
                 // word that ends its stretch, then the PAT before that, or the byte 64 before it,
                 // whichever the walk meets first, unless it meets the word that ends the stretch.
                 const size_t stop = kind == kIns ? lastIns : lastWord;
+                size_t start0 = kNoPos, start1 = kNoPos;
                 if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
-                    word.start[0] = pat0;
+                    start0 = pat0;
                     const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
                     size_t before = pat1;
                     if (hidden)  // the last PAT of the run before pat0, where it can count
-                        for (size_t x = pat0 - 3, lowest = std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach); x + 1 > lowest; --x)
-                            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T') {
-                                before = x;
-                                break;
-                            }
+                        if (const size_t x = lastPatIn(std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach), pat0 - 3); x != kNoPos)
+                            before = x;
                     size_t from = reach;
                     if (before != kNoPos && (stop == kNoPos || before > stop) && (reach == kNoPos || before > reach))
                         from = before;
                     if (from != kNoPos && (stop == kNoPos || from > stop))
-                        word.start[1] = from;
+                        start1 = from;
                 }
-                lastWord = word.pos;
+                lastWord = pos;
                 if (kind == kIns)
-                    lastIns = word.pos;
-                const auto w = uint32_t(words_.size() - 1);
+                    lastIns = pos;
+                if (sameAsBefore(word, w, wordEnd))
+                    ++spans;
+                else {
+                    noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
+                    spans += (start0 != kNoPos) + (start1 != kNoPos);
+                }
                 link(w, tail_, kNil);
-                Group &group = groups_[g];
-                if (group.firstWord == kNil)
-                    group.firstWord = w;
-                (kind == kIns ? group.lastIns : group.lastRem) = w;
-                if (!sameAsBefore(w))
-                    noteSpans(w);
-                spans += (word.start[0] != kNoPos) + (word.start[1] != kNoPos);
+                if (firstWord == kNil)
+                    firstWord = w;
+                (kind == kIns ? insWord : remWord) = w;
             }
-            if (g != kNil)
-                groups_[g].firstPat = firstPat;
+            if (g != kNil) {
+                Group &group = groups_.emplace_back();
+                group.firstLine = group.lastLine = group.pos = index;
+                group.firstOff = line;
+                group.endOff = end;
+                group.firstPat = firstPat;
+                group.firstWord = firstWord;
+                group.lastIns = insWord;
+                group.lastRem = remWord;
+                if (lastGroup_ != kNil)
+                    groups_[lastGroup_].link = g;
+                else
+                    firstGroup_ = g;
+                lastGroup_ = g;
+            }
+            // The line after, as the layout's nextAfterEnd has it (the line's end is known: not
+            // looked for again). A page header begins with PAGE after its blanks, so only a line
+            // whose first word found is a PAGE can be one.
+            auto next = Layout::kNone;
+            if (end + 1 < n_) {
+                next = end + 1 + (b_[end + 1] == '\n');
+                if (next >= n_)
+                    next = Layout::kNone;
+                else if (f < wordCount && words[f].kind == 3 && layout_.isPageHeader(next))
+                    next = layout_.nextAfterEnd(end);
+            }
+            if (next != Layout::kNone && b_[end + 1] != '\n')
+                inPlace_ = false;  // a CR alone: the new line end would take a byte more
             line = next;
         }
         lineCount_ = index;
@@ -2222,24 +2341,26 @@ private:
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
         std::array<uint64_t, 2 * kAhead> keys{};  // by word modulo kAhead, two spans each
+        std::array<uint8_t, kAhead> spansOf{};     // how many: a word with a longer span has a shorter one
         auto fetch = [&](uint32_t w) {
             const Word &word = words_[w];
             uint64_t *key = &keys[2 * (w % kAhead)];
-            for (int span = 0; span < 2; ++span)
-                if (word.start[span] != kNoPos) {
-                    key[span] = keyOf(word, span);
-                    __builtin_prefetch(&table_[key[span] & mask], 1);
-                }
+            uint8_t n = 0;
+            for (; n < 2 && word.start[n] != kNoPos; ++n) {
+                key[n] = keyOf(word, n);
+                __builtin_prefetch(&table_[key[n] & mask], 1);
+            }
+            spansOf[w % kAhead] = n;
         };
         for (uint32_t w = 0; w < kAhead && w < words_.size(); ++w)
             fetch(w);
         for (uint32_t w = 0; w < words_.size(); ++w) {
             const uint64_t key[2] = {keys[2 * (w % kAhead)], keys[2 * (w % kAhead) + 1]};
+            const uint8_t n = spansOf[w % kAhead];
             if (w + kAhead < words_.size())
                 fetch(w + kAhead);
-            for (int span = 0; span < 2; ++span)
-                if (words_[w].start[span] != kNoPos)
-                    this->index(w, span, key[span]);
+            for (int span = 0; span < n; ++span)
+                indexAtBuild(w, span, key[span]);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
@@ -2601,7 +2722,7 @@ private:
     HugeVector<Word> words_;
     uint32_t head_ = kNil, tail_ = kNil;
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
-    HugeVector<std::pair<uint32_t, uint32_t>> table_ = HugeVector<std::pair<uint32_t, uint32_t>>(64);
+    HugeVector<Slot> table_ = emptyTable(64);
     size_t used_ = 0;
     // The words whose longer span is stale, and how many times one went stale: a lookup need not
     // look for stale words when there are none, nor again when none went stale since it did.
