@@ -2127,12 +2127,12 @@ private:
 
     // Where the line that begins at `line` ends, as the layout has it: at its first CR (no line of
     // a table holds one), else at the text's end. Inline, sixteen bytes at a time: the build asks
-    // it of every line, most of them a few dozen bytes.
+    // it of every line, most of them a few dozen bytes; past 64 bytes the library's search goes on.
     size_t lineEnd(size_t line) const {
         size_t x = line;
 #ifdef __SSE2__
         const __m128i cr = _mm_set1_epi8('\r');
-        for (; x + 16 <= n_; x += 16)
+        for (const size_t near = std::min(n_, line + 64); x + 16 <= near; x += 16)
             if (const auto m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x)), cr))))
                 return x + size_t(__builtin_ctz(m));
 #endif
