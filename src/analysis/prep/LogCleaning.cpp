@@ -82,8 +82,16 @@ public:
         constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
         if (words.size() * sizeof(logclean::PatchWord) < kStart)
             return;
-        if (words.capacity() < expected_)
+        if (words.capacity() < expected_) {
             words.reserve(expected_);
+            // Its whole 2 MiB pages marked for the kernel's huge pages: a few faults, not one each 4 KB.
+            constexpr quintptr kHuge = quintptr(2) << 20;
+            const auto base = reinterpret_cast<quintptr>(words.data());
+            const quintptr from = (base + kHuge - 1) & ~(kHuge - 1);
+            const quintptr to = (base + words.capacity() * sizeof(logclean::PatchWord)) & ~(kHuge - 1);
+            if (to > from)
+                madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);  // a hint, as below
+        }
 #ifdef MADV_POPULATE_WRITE
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const size_t used = words.size() * sizeof(logclean::PatchWord);

@@ -42,7 +42,8 @@ namespace logclean {
 
 // A fixed number of zeroed elements of a plain type. A large array is mapped with all its pages
 // given in one call: a fresh process would otherwise take a page fault for every 4 KB of it, which
-// costs more than the walk that fills it.
+// costs more than the walk that fills it. From 2 MiB on it lies in 2 MiB pages of its own, marked
+// for the kernel's huge pages, which take one fault each and are given only where written.
 template <typename T>
 class ZeroedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -50,6 +51,23 @@ class ZeroedArray {
 public:
     ZeroedArray() = default;
     explicit ZeroedArray(size_t count) : bytes_(std::max<size_t>(count, 1) * sizeof(T)) {
+        if (bytes_ >= kHuge) {
+            bytes_ = (bytes_ + kHuge - 1) & ~(kHuge - 1);
+            // A page more than asked, so that an aligned start is in it; the rest is given back.
+            void *p = ::mmap(nullptr, bytes_ + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                char *const first = static_cast<char *>(p);
+                char *const aligned = first + ((kHuge - reinterpret_cast<uintptr_t>(first) % kHuge) % kHuge);
+                if (aligned != first)
+                    ::munmap(first, size_t(aligned - first));
+                if (const size_t after = size_t(first + kHuge - aligned))
+                    ::munmap(aligned + bytes_, after);
+                ::madvise(aligned, bytes_, MADV_HUGEPAGE);
+                data_ = reinterpret_cast<T *>(aligned);
+                mapped_ = true;
+                return;
+            }
+        }
         if (bytes_ >= kMapped) {
             void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             if (p != MAP_FAILED) {
@@ -79,7 +97,7 @@ public:
     const T &operator[](size_t i) const { return data_[i]; }
 
 private:
-    static constexpr size_t kMapped = 256 * 1024;
+    static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
     void swap(ZeroedArray &o) noexcept {
         std::swap(data_, o.data_);
         std::swap(bytes_, o.bytes_);

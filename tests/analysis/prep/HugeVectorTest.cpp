@@ -1,11 +1,13 @@
 // The patch removal's large arrays: the same records as a vector after the same steps, across the
 // heap, their own pages and back; grown without their pages being copied or touched again.
 #include "analysis/prep/HugeVector.h"
+#include "analysis/prep/PatchSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <type_traits>
 #include <vector>
 
@@ -160,4 +162,36 @@ TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
+// The process's mapped size in pages.
+size_t MappedPages() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages;
+}
+
+// The direct walk's fixed arrays at the sizes around where they move from the heap to a mapping
+// and to 2 MiB pages of their own: all zero, every element writable, and when they go, exactly
+// their own room goes (the process maps what it mapped before).
+TEST(CleanRecords, zeroedArraysAreZeroAndGiveBackTheirOwnRoomOnly) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    for (const size_t bytes : {size_t(8), size_t(256 * 1024 - 8), size_t(256 * 1024), 2 * kMiB - 8, 2 * kMiB, 2 * kMiB + 8, 5 * kMiB + 24}) {
+        SCOPED_TRACE(bytes);
+        const size_t count = bytes / sizeof(uint64_t);
+        const size_t before = MappedPages();
+        {
+            logclean::ZeroedArray<uint64_t> array(count);
+            size_t nonzero = 0;
+            for (size_t i = 0; i < count; ++i) {
+                nonzero += array[i] != 0;
+                array[i] = i + 1;
+            }
+            EXPECT_EQ(nonzero, 0u);
+            EXPECT_EQ(array[count - 1], count);
+        }
+        EXPECT_EQ(MappedPages(), before);
+    }
+}
+
 }  // namespace
+
