@@ -1486,43 +1486,39 @@ private:
     // is removed; a level costs a constant to make, drop or take again, and a lookup makes one a
     // word at each depth it passes: the sum over the calls is linear in the text.
 
-    // Its places in `Place` and its lengths in as many bytes, the hashes first: 96 bytes with Place32.
+    // Its places in `Place` and its lengths in as many bytes, the hashes first: 72 bytes with
+    // Place32. A level's hash, length and depth are its node's (at depth 1, with no node, its
+    // word's shorter span and 1), so that a word's many levels do not hold them each.
     using Length = std::conditional_t<sizeof(Place) == sizeof(uint32_t), uint32_t, size_t>;
+    static constexpr uint32_t kClosed = kNil - 1;  // openPrev of a level out of its node's open levels
     struct Level {
-        uint64_t hash = 0;
         uint64_t segmentHash = 0;  // its bytes before the level below's start
         uint64_t knownHash = 0;    // those of [known, start) (see below)
-        Length length = 0;
         Place start = 0;              // its PAT
         uint32_t word = kNil;
         uint32_t below = kNil;        // the word's level with one PAT less
         uint32_t firstInside = kNil;  // the first word at or after start (the word itself when none)
         uint32_t node = kNil;         // kNil at depth 1, whose nodes are the index's chains
-        uint32_t depth = 1;
-        uint32_t prev = kNil, next = kNil;          // the node's levels (next: the free list)
-        uint32_t openPrev = kNil, openNext = kNil;  // the node's open levels
-        bool open = false;
+        // The node's levels; next also links the free list, and the word's spares, which are in no node.
+        uint32_t prev = kNil, next = kNil;
+        uint32_t openPrev = kClosed, openNext = kNil;  // the node's open levels
         Length segmentLength = 0;
         Place segmentLast = 0;  // the last of its bytes before the level below's start
-        uint32_t spareNext = kNil;
         // The bytes [known, start) of the stretch, which hold no PAT and no word that ends it, are
         // known and hashed already (kNoPos: none): the next level goes on from there.
         Place known = kNoPos;
         Length knownLength = 0;
         Place knownLast = 0;  // the last of them
     };
+    static_assert(sizeof(Place) != sizeof(uint32_t) || sizeof(Level) == 72, "a level grew");
+    // The levels of a kind with the same depth and the same hash and length (their span from their
+    // word's depth-th PAT back to its end). Its side is in the lowest bit of sideDepth.
     struct Node {
+        uint64_t hash = 0;
+        Length length = 0;
+        uint32_t sideDepth = 0;
         uint32_t all = kNil, open = kNil;
-    };
-    struct NodeKey {
-        uint64_t hash;
-        size_t length;
-        uint32_t depth;
-        uint8_t kind;
-        bool operator==(const NodeKey &) const = default;
-    };
-    struct NodeKeyHash {
-        size_t operator()(const NodeKey &k) const { return size_t(keyOf(k.kind, 0, k.hash ^ (uint64_t(k.depth) << 40), k.length)); }
+        uint32_t depth() const { return sideDepth >> 1; }
     };
     struct Deep {
         uint32_t top = kNil;  // its deepest level; kNil: not in the split
@@ -1547,6 +1543,54 @@ private:
     }
 
     static int sideOf(uint8_t kind) { return kind == kIns ? 0 : 1; }
+    // A level's hash and length, and its depth.
+    std::pair<uint64_t, size_t> spanOf(const Level &level) const {
+        if (level.node == kNil)
+            return {words_[level.word].hash[0], size_t(words_[level.word].length)};
+        return {nodes_[level.node].hash, size_t(nodes_[level.node].length)};
+    }
+    uint32_t depthOf(const Level &level) const { return level.node == kNil ? 1 : nodes_[level.node].depth(); }
+    static size_t nodeSlot(uint64_t hash, size_t length, uint32_t sideDepth) {
+        return size_t(keyOf(0, 0, hash ^ (uint64_t(sideDepth) << 40), length));
+    }
+    // The node of that key; kNil when there is none.
+    uint32_t findNode(uint64_t hash, size_t length, uint32_t depth, uint8_t kind) const {
+        if (nodeOf_.empty())
+            return kNil;
+        const uint32_t sideDepth = depth << 1 | uint32_t(sideOf(kind));
+        const size_t mask = nodeOf_.size() - 1;
+        for (size_t i = nodeSlot(hash, length, sideDepth) & mask;; i = (i + 1) & mask) {
+            const uint32_t n = nodeOf_[i];
+            if (n == kNil)
+                return kNil;
+            if (nodes_[n].hash == hash && size_t(nodes_[n].length) == length && nodes_[n].sideDepth == sideDepth)
+                return n;
+        }
+    }
+    // The node of that key, made when there is none. The table is filled to half at most.
+    uint32_t nodeFor(uint64_t hash, size_t length, uint32_t depth, uint8_t kind) {
+        if (const uint32_t n = findNode(hash, length, depth, kind); n != kNil)
+            return n;
+        const auto n = uint32_t(nodes_.size());
+        Node &node = nodes_.emplace_back();
+        node.hash = hash;
+        node.length = Length(length);
+        node.sideDepth = depth << 1 | uint32_t(sideOf(kind));
+        if (nodeOf_.size() < 2 * nodes_.size()) {
+            nodeOf_.assign(std::max<size_t>(64, nodeOf_.size() * 2), kNil);
+            for (uint32_t m = 0; m < n; ++m)
+                placeNode(m);
+        }
+        placeNode(n);
+        return n;
+    }
+    void placeNode(uint32_t n) {
+        const size_t mask = nodeOf_.size() - 1;
+        size_t i = nodeSlot(nodes_[n].hash, size_t(nodes_[n].length), nodes_[n].sideDepth) & mask;
+        while (nodeOf_[i] != kNil)
+            i = (i + 1) & mask;
+        nodeOf_[i] = n;
+    }
     bool inSplit(uint32_t w) const { return w < deep_.size() && deep_[w].top != kNil; }
     bool holds(const Mark &m) const { return m.owner != kNil && inSplit(m.owner); }
     void markFor(uint32_t on, uint32_t owner) {
@@ -1567,14 +1611,15 @@ private:
     }
     void setOpen(uint32_t l, bool open) {
         Level &level = levels_[l];
-        if (level.open == open || level.node == kNil)
+        if ((level.openPrev != kClosed) == open || level.node == kNil)
             return;
         Node &node = nodes_[level.node];
-        level.open = open;
-        if (open)
+        if (open) {
             pushLevel(l, node.open, &Level::openPrev, &Level::openNext);
-        else
+        } else {
             unlinkLevel(l, node.open, &Level::openPrev, &Level::openNext);
+            level.openPrev = kClosed;
+        }
     }
     // Level l first in, or out of, a list of levels: its head and the links it uses.
     void pushLevel(uint32_t l, uint32_t &head, uint32_t Level::*prev, uint32_t Level::*next) {
@@ -1611,7 +1656,7 @@ private:
     void popLevel(uint32_t w) { freeLevel(unlinkTop(w)); }
     void dropSpares(uint32_t w) {
         for (uint32_t l = deep_[w].spare; l != kNil;) {
-            const uint32_t next = levels_[l].spareNext;
+            const uint32_t next = levels_[l].next;
             freeLevel(l);
             l = next;
         }
@@ -1623,14 +1668,14 @@ private:
     void drop(uint32_t w) {
         if (!inSplit(w))
             return;
-        while (levels_[deep_[w].top].depth > 1) {
+        while (levels_[deep_[w].top].node != kNil) {
             const uint32_t l = unlinkTop(w);
-            levels_[l].spareNext = deep_[w].spare;
+            levels_[l].next = deep_[w].spare;
             deep_[w].spare = l;
         }
         if (levels_[deep_[w].top].known != kNoPos) {  // its known bytes, for the level 1 it comes back with
             const uint32_t l = unlinkTop(w);
-            levels_[l].spareNext = deep_[w].spare;
+            levels_[l].next = deep_[w].spare;
             deep_[w].spare = l;
         } else {
             popLevel(w);
@@ -1650,7 +1695,7 @@ private:
     // from the head of its chain.
     void reopen(uint32_t w) {
         deep_[w].done = false;
-        if (levels_[deep_[w].top].depth == 1) {
+        if (levels_[deep_[w].top].node == kNil) {
             unindex(w, 0);
             index(w, 0);
         } else {
@@ -1676,9 +1721,9 @@ private:
             // what is left of the bytes before them is only what the removal took.
             Level popped;
             uint32_t previous = kNil;
-            while (levels_[deep_[w].top].depth > 1 && levels_[deep_[w].top].start <= last) {
+            while (levels_[deep_[w].top].node != kNil && levels_[deep_[w].top].start <= last) {
                 if (previous != kNil) {
-                    levels_[previous].spareNext = deep_[w].spare;
+                    levels_[previous].next = deep_[w].spare;
                     deep_[w].spare = previous;
                 }
                 previous = unlinkTop(w);
@@ -1689,7 +1734,7 @@ private:
                 // Its span from its last PAT changed, and that span's bytes held the removal: the
                 // last level popped keeps its bytes too, and the word is taken in again.
                 if (previous != kNil) {
-                    levels_[previous].spareNext = deep_[w].spare;
+                    levels_[previous].next = deep_[w].spare;
                     deep_[w].spare = previous;
                 }
                 reopen(w);
@@ -1728,7 +1773,7 @@ private:
         if (p == kNoPos || words_[e].pos < p)
             return;
         const size_t begin = groups_[groupOf(w)].firstOff;
-        for (uint32_t l = deep_[w].spare; l != kNil; l = levels_[l].spareNext) {
+        for (uint32_t l = deep_[w].spare; l != kNil; l = levels_[l].next) {
             Level &s = levels_[l];
             if (stands(s) && s.start < p) {
                 if (p <= s.segmentLast)
@@ -1758,8 +1803,6 @@ private:
             deep_.resize(words_.size());
         const uint32_t l = newLevel();
         Level &level = levels_[l];
-        level.hash = words_[w].hash[0];
-        level.length = words_[w].length;
         level.start = words_[w].start[0];
         level.word = w;
         deep_[w].top = l;
@@ -1775,7 +1818,7 @@ private:
     // Whether a spare's bytes stand: a removal that takes one of them begins at their PAT, at one
     // before them (and takes their PAT), or at one that formed across their end (and takes their
     // last byte); they hold no other. A level 1 kept for its known bytes has none.
-    bool stands(const Level &level) const { return level.depth > 1 && content(level.start) && content(level.segmentLast); }
+    bool stands(const Level &level) const { return level.node != kNil && content(level.start) && content(level.segmentLast); }
     // Whether the known bytes before a level's PAT stand, for the same reason (a PAT before them
     // takes their first byte).
     bool knownStands(const Level &level) const {
@@ -1820,8 +1863,9 @@ private:
         const uint32_t top = deep_[w].top;
         const size_t begin = groups_[groupOf(w)].firstOff;
         uint32_t spare = deep_[w].spare;
-        for (; spare != kNil && !(stands(levels_[spare]) && levels_[spare].start < levels_[top].start); spare = levels_[spare].spareNext) {
+        for (uint32_t next; spare != kNil && !(stands(levels_[spare]) && levels_[spare].start < levels_[top].start); spare = next) {
             Level s = levels_[spare];
+            next = s.next;
             Level &t = levels_[top];
             if (t.known == kNoPos && knownStands(s) &&
                 (s.start == t.start || (s.known < t.start && t.start <= s.knownLast &&
@@ -1843,7 +1887,7 @@ private:
             dropSpares(w);
             return false;
         }
-        deep_[w].spare = s.spareNext;
+        deep_[w].spare = s.next;
         addLevel(w, spare, s.start, hash, length, last, s.firstInside);
         if (knownStands(s))
             takeKnown(levels_[spare], s);
@@ -1981,15 +2025,11 @@ private:
         }
         levels_[top].known = kNoPos;
         setOpen(top, false);
-        const NodeKey key{reduce(__uint128_t(hash) * powerOf(from.length) + from.hash), from.length + length, from.depth + 1,
-                          words_[w].kind};
-        const auto [it, added] = nodeOf_.try_emplace(key, uint32_t(nodes_.size()));
-        if (added)
-            nodes_.emplace_back();
+        const auto [fromHash, fromLength] = spanOf(from);
+        const uint32_t node = nodeFor(reduce(__uint128_t(hash) * powerOf(fromLength) + fromHash), fromLength + length,
+                                      depthOf(from) + 1, words_[w].kind);
         Level &level = levels_[l];
         level = Level();
-        level.hash = key.hash;
-        level.length = key.length;
         level.start = start;
         level.segmentHash = hash;
         level.segmentLength = length;
@@ -1997,8 +2037,7 @@ private:
         level.word = w;
         level.below = top;
         level.firstInside = inside;
-        level.node = it->second;
-        level.depth = key.depth;
+        level.node = node;
         pushLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
         deep_[w].top = l;
         setOpen(l, true);
@@ -2030,7 +2069,7 @@ private:
             return false;
         levels.clear();
         for (uint32_t l = deep_[e].top; l != kNil; l = levels_[l].below)
-            levels.push_back({levels_[l].hash, levels_[l].length});
+            levels.push_back(spanOf(levels_[l]));
         std::reverse(levels.begin(), levels.end());
         return true;
     }
@@ -2040,10 +2079,9 @@ private:
             return;
         const auto m = uint32_t(t.levels.size());
         for (uint32_t depth = 2; depth <= m; ++depth) {
-            const auto it = nodeOf_.find({t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind});
-            if (it == nodeOf_.end())
+            const uint32_t node = findNode(t.levels[depth - 1].first, t.levels[depth - 1].second, depth, t.kind);
+            if (node == kNil)
                 return;
-            const uint32_t node = it->second;
             if (depth < m) {
                 while (nodes_[node].open != kNil)
                     extend(levels_[nodes_[node].open].word);
@@ -2767,7 +2805,7 @@ private:
     BlockStore<Level> levels_;
     uint32_t freeLevel_ = kNil;
     HugeVector<Node> nodes_;
-    std::unordered_map<NodeKey, uint32_t, NodeKeyHash> nodeOf_;
+    HugeVector<uint32_t> nodeOf_;  // the nodes by their key, open addressing (kNil: a free slot)
     HugeVector<Deep> deep_;
     HugeVector<std::array<Mark, 2>> marks_, startMarks_;  // by word; by group
 };

@@ -559,6 +559,14 @@ TEST(LogCleaningPatches, largeTextsOfTheGeneralWalkEqualRepeatedCalls) {
                  return "CH " + number(n % 3) + " REMOVED PATCH " + number(n % 13) + " INSERTED\r\n";
              }
          })},
+        // Texts of 3 to 12 PATs that share their last ones: hundreds of words' levels from further
+        // PATs, split by depth, kind and span, and a REMOVED line now and then.
+        {"texts of many PATs", lines(400, [&](int n) {
+             QByteArray line = "PATCH " + number(n) + " yy" + QByteArray(" PATCH 2").repeated(1 + n % 10) + " PATCH 3 INSERTED\r\n";
+             if (n % 9 == 4)
+                 line += "PATCH " + number(n) + QByteArray(" PATCH 2").repeated(n % 4) + " PATCH 3 REMOVED\r\n";
+             return line;
+         })},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
