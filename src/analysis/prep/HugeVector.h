@@ -97,6 +97,15 @@ public:
             ::new (static_cast<void *>(data_ + i)) T();
         size_ = n;
     }
+    // `n` copies of `value` in place of the records held (none of which is kept or copied).
+    void assign(size_t n, const T &value) {
+        size_ = 0;
+        if (n > capacity_)
+            reallocate(n);
+        for (size_t i = 0; i < n; ++i)
+            ::new (static_cast<void *>(data_ + i)) T(value);
+        size_ = n;
+    }
     void push_back(const T &value) { emplace_back(value); }
     template <typename... Args>
     T &emplace_back(Args &&...args) {

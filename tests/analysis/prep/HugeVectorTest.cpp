@@ -32,7 +32,7 @@ struct Record {
 constexpr size_t kPageRecords = HugeVector<Record>::kPage / sizeof(Record);  // 2 MiB of them
 
 struct Step {
-    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst } kind;
+    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst, Assign } kind;
     size_t n;
 };
 
@@ -62,6 +62,9 @@ void Apply(const Step &s, Out &out) {
         for (size_t i = 0; i < s.n; ++i)
             out.push_back(out[0]);
         break;
+    case Step::Assign:  // the records held replaced by copies of one
+        out.assign(s.n, Record(7));
+        break;
     }
 }
 
@@ -88,6 +91,8 @@ TEST(CleanRecords, holdTheRecordsAVectorHolds) {
         {{Step::Push, k}, {Step::Resize, 0}, {Step::Shrink, 0}, {Step::Resize, 3}, {Step::Push, 2}},
         // room for many planned: taken once the records outgrow the heap's, then grown past it
         {{Step::ReserveUpTo, 3 * k}, {Step::Push, k / 4 + 1}, {Step::Push, 3 * k}, {Step::Shrink, 0}},
+        // refilled larger (a move with nothing kept), then smaller within its room
+        {{Step::Push, k / 2}, {Step::Assign, 3 * k + 5}, {Step::Push, 2}, {Step::Assign, 9}},
         // a few records only: the heap throughout
         {{Step::Push, 40}, {Step::Resize, 100}, {Step::Shrink, 0}},
     };
