@@ -2,6 +2,7 @@
 // heap, their own pages and back; grown without their pages being copied or touched again.
 #include "analysis/prep/HugeVector.h"
 #include "analysis/prep/PatchSweep.h"
+#include "support/SeededRounds.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,9 @@ TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
         wrong += !(records[i] == Record(uint32_t(i)));
     const size_t faults = MinorFaults() - before;
     EXPECT_EQ(wrong, 0u);
-    EXPECT_LT(faults, 64u);
+    if (!testsupport::kSanitized) {  // (the sanitizer's shadow of the records takes faults of its own)
+        EXPECT_LT(faults, 64u);
+    }
 
     // the first byte past its room: its room is whole 2 MiB pages
     const size_t page = HugeVector<Record>::kPage;
@@ -194,7 +197,9 @@ TEST(CleanRecords, zeroedArraysAreZeroAndGiveBackTheirOwnRoomOnly) {
             EXPECT_EQ(nonzero, 0u);
             EXPECT_EQ(array[count - 1], count);
         }
-        EXPECT_EQ(MappedPages(), before);
+        if (!testsupport::kSanitized) {  // (the sanitizer's allocator keeps freed room mapped)
+            EXPECT_EQ(MappedPages(), before);
+        }
     }
 }
 
