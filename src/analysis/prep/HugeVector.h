@@ -1,4 +1,4 @@
-// The patch removal's large arrays: records that grow without being copied.
+// The clean's large arrays: 2 MiB pages for them, and records that grow without being copied.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,24 @@
 #include <sys/mman.h>
 
 namespace logclean {
+
+// `bytes` (a multiple of 2 MiB) of fresh pages, aligned to 2 MiB and marked for the kernel's huge
+// pages before anything is written to them: a page more is mapped, so that an aligned start is in
+// it, and the rest given back. Null when the system gives no room.
+inline char *MapHugePages(size_t bytes) noexcept {
+    constexpr size_t kHuge = size_t(2) << 20;
+    void *const at = ::mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    char *const first = static_cast<char *>(at);
+    char *const aligned = first + ((kHuge - reinterpret_cast<uintptr_t>(first) % kHuge) % kHuge);
+    if (aligned != first)
+        ::munmap(first, size_t(aligned - first));
+    if (const size_t after = size_t(first + kHuge - aligned))
+        ::munmap(aligned + bytes, after);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
 
 // An array of records kept as bytes (they are moved with their bytes, so they must copy and
 // destroy trivially), for the walk's large arrays: its records and its index.
@@ -124,21 +142,11 @@ private:
     // The bytes of mapped room: its capacity is what they hold whole.
     size_t heldBytes() const { return roundedBytes(capacity_); }
 
-    // `bytes` (a multiple of kPage) of fresh pages, aligned to kPage and marked for huge pages
-    // before anything is written to them: a page more is mapped, so that an aligned start is in
-    // it, and the rest given back.
     static char *mapAligned(size_t bytes) {
-        void *const at = ::mmap(nullptr, bytes + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED)
+        char *const at = MapHugePages(bytes);
+        if (at == nullptr)
             throw std::bad_alloc();
-        char *const first = static_cast<char *>(at);
-        char *const aligned = first + ((kPage - reinterpret_cast<uintptr_t>(first) % kPage) % kPage);
-        if (aligned != first)
-            ::munmap(first, size_t(aligned - first));
-        if (const size_t after = size_t(first + bytes + kPage - (aligned + bytes)))
-            ::munmap(aligned + bytes, after);
-        ::madvise(aligned, bytes, MADV_HUGEPAGE);
-        return aligned;
+        return at;
     }
     void release() {
         if (mapped_)

@@ -23,6 +23,7 @@
 // one from the start, in one walk.
 #pragma once
 
+#include "analysis/prep/HugeVector.h"
 #include "analysis/prep/PatchWords.h"
 
 #include <algorithm>
@@ -52,18 +53,10 @@ public:
     ZeroedArray() = default;
     explicit ZeroedArray(size_t count) : bytes_(std::max<size_t>(count, 1) * sizeof(T)) {
         if (bytes_ >= kHuge) {
-            bytes_ = (bytes_ + kHuge - 1) & ~(kHuge - 1);
-            // A page more than asked, so that an aligned start is in it; the rest is given back.
-            void *p = ::mmap(nullptr, bytes_ + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                char *const first = static_cast<char *>(p);
-                char *const aligned = first + ((kHuge - reinterpret_cast<uintptr_t>(first) % kHuge) % kHuge);
-                if (aligned != first)
-                    ::munmap(first, size_t(aligned - first));
-                if (const size_t after = size_t(first + kHuge - aligned))
-                    ::munmap(aligned + bytes_, after);
-                ::madvise(aligned, bytes_, MADV_HUGEPAGE);
-                data_ = reinterpret_cast<T *>(aligned);
+            const size_t rounded = (bytes_ + kHuge - 1) & ~(kHuge - 1);
+            if (char *const at = MapHugePages(rounded)) {
+                bytes_ = rounded;
+                data_ = reinterpret_cast<T *>(at);
                 mapped_ = true;
                 return;
             }
