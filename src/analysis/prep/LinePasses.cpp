@@ -675,13 +675,6 @@ std::string_view Lines::keep(std::string text) {
 
 TextLines::TextLines(QByteArray text) : text_(std::move(text)) {}
 
-TextLines::Id TextLines::endOf(Id line) const {
-    const char *begin = text_.constData();
-    const size_t size = size_t(text_.size());
-    const void *cr = std::memchr(begin + line, '\r', size - line);
-    return cr ? Id(static_cast<const char *>(cr) - begin) : size;
-}
-
 void TextLines::reserve(qsizetype room) { text_.reserve(text_.size() + room); }
 
 void TextLines::rewritten(qsizetype size) {

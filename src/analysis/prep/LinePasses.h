@@ -4,11 +4,17 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 class MessageLoopTurner;
@@ -80,8 +86,22 @@ public:
     // lines still to be read), and the bytes when they are done.
     char *writableData() { return text_.data(); }
     QByteArray takeText();
-    // Where the line as written ends (the offset of its CR, or the end of the text).
-    Id endOf(Id line) const;
+    // Where the line as written ends (the offset of its CR, or the end of the text). Inline, sixteen
+    // bytes at a time: it is asked of every line, most of them a few dozen bytes; past 64 bytes the
+    // library's search goes on.
+    Id endOf(Id line) const {
+        const char *const b = text_.constData();
+        const size_t size = size_t(text_.size());
+        size_t x = line;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (const size_t near = std::min(size, line + 64); x + 16 <= near; x += 16)
+            if (const auto m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)), cr))))
+                return x + size_t(__builtin_ctz(m));
+#endif
+        const void *const at = std::memchr(b + x, '\r', size - x);
+        return at ? Id(static_cast<const char *>(at) - b) : size;
+    }
     // The line that starts after a line ending at `end` (page headers included); kNone at the end.
     Id startAfter(Id end) const {
         const size_t size = size_t(text_.size());

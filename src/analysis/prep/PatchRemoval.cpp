@@ -2163,21 +2163,6 @@ private:
 #endif
     }
 
-    // Where the line that begins at `line` ends, as the layout has it: at its first CR (no line of
-    // a table holds one), else at the text's end. Inline, sixteen bytes at a time: the build asks
-    // it of every line, most of them a few dozen bytes; past 64 bytes the library's search goes on.
-    size_t lineEnd(size_t line) const {
-        size_t x = line;
-#ifdef __SSE2__
-        const __m128i cr = _mm_set1_epi8('\r');
-        for (const size_t near = std::min(n_, line + 64); x + 16 <= near; x += 16)
-            if (const auto m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x)), cr))))
-                return x + size_t(__builtin_ctz(m));
-#endif
-        const void *at = std::memchr(b_ + x, '\r', n_ - x);
-        return at ? size_t(static_cast<const char *>(at) - b_) : n_;
-    }
-
     // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
     // when none: sixteen places at a time where SSE2 is there.
     size_t lastPatIn(size_t lowest, size_t x) const {
@@ -2236,7 +2221,7 @@ private:
         size_t f = 0;
         uint32_t index = 0;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
-            const size_t end = lineEnd(line);
+            const size_t end = layout_.endOf(line);
             while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
@@ -2351,17 +2336,7 @@ private:
                     firstGroup_ = g;
                 lastGroup_ = g;
             }
-            // The line after, as the layout's nextAfterEnd has it (the line's end is known: not
-            // looked for again). A page header begins with PAGE after its blanks, so only a line
-            // whose first word found is a PAGE can be one.
-            auto next = Layout::kNone;
-            if (end + 1 < n_) {
-                next = end + 1 + (b_[end + 1] == '\n');
-                if (next >= n_)
-                    next = Layout::kNone;
-                else if (f < wordCount && words[f].kind == 3 && layout_.isPageHeader(next))
-                    next = layout_.nextAfterEnd(end);
-            }
+            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && b_[end + 1] != '\n')
                 inPlace_ = false;  // a CR alone: the new line end would take a byte more
             line = next;
