@@ -2148,7 +2148,6 @@ private:
     // all the records are made. Gives where the next call starts.
     static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
     static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
-#ifdef MADV_DONTNEED
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const auto base = reinterpret_cast<uintptr_t>(words);
         const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
@@ -2156,11 +2155,6 @@ private:
         if (page > 0 && end > begin)
             ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
         return std::max<uintptr_t>(begin, end);
-#else
-        (void)words;
-        (void)upTo;
-        return from;
-#endif
     }
 
     // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
