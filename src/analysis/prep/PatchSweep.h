@@ -38,13 +38,16 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace logclean {
 
-// A fixed number of zeroed elements of a plain type. A large array is mapped with all its pages
-// given in one call: a fresh process would otherwise take a page fault for every 4 KB of it, which
-// costs more than the walk that fills it. From 2 MiB on it lies in 2 MiB pages of its own, marked
-// for the kernel's huge pages, which take one fault each and are given only where written.
+// A fixed number of zeroed elements of a plain type. A large array is mapped, and its pages are
+// given 128 KB at a time in one call each, ahead of the records written in order (see
+// ready): a fresh process would otherwise take a page fault for every 4 KB of it, which costs more
+// than the walk that fills it, and a walk that stops early has not paid for the rest. From 2 MiB
+// on it lies in 2 MiB pages of its own, marked for the kernel's huge pages, which take one fault
+// each and are given only where written.
 template <typename T>
 class ZeroedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -62,10 +65,11 @@ public:
             }
         }
         if (bytes_ >= kMapped) {
-            void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            void *p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p != MAP_FAILED) {
                 data_ = static_cast<T *>(p);
                 mapped_ = true;
+                given_ = 0;  // its pages given by ready()
                 return;
             }
         }
@@ -89,16 +93,38 @@ public:
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
 
+    // The records from `n` on are about to be written, in order: their pages are given in one call
+    // where they are not yet. Gives the number of records, from `n` on, that have them (the array's
+    // count, or more, once all have). An array of fresh pages of its own takes them 128 KB
+    // ahead of the records written; one from the heap or of huge pages has them all.
+    size_t ready(size_t n) {
+        if (given_ == kAll)
+            return kAll;
+        const size_t from = std::max(given_, n * sizeof(T));
+        const size_t to = std::min(bytes_, from + kStep);
+#ifdef MADV_POPULATE_WRITE
+        // A hint: a system without it, or a failure, leaves the pages to their faults.
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        if (const size_t start = page ? from / page * page : to; to > start)
+            ::madvise(reinterpret_cast<char *>(data_) + start, to - start, MADV_POPULATE_WRITE);
+#endif
+        given_ = std::max(from, to);
+        return given_ >= bytes_ ? (given_ = kAll) : given_ / sizeof(T);
+    }
+
 private:
     static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
+    static constexpr size_t kStep = 128 * 1024, kAll = ~size_t(0);
     void swap(ZeroedArray &o) noexcept {
         std::swap(data_, o.data_);
         std::swap(bytes_, o.bytes_);
         std::swap(mapped_, o.mapped_);
+        std::swap(given_, o.given_);
     }
     T *data_ = nullptr;
     size_t bytes_ = 0;
     bool mapped_ = false;
+    size_t given_ = kAll;  // the bytes from the start that have their pages (kAll: all of them)
 };
 
 // Whether a PAT or a word could form where two pieces come to meet: the end of a piece that a
@@ -316,7 +342,7 @@ private:
         // Every message takes two places of words or more.
         messages_ = ZeroedArray<Message>(tokenCount / 2);
         Message *const messages = &messages_[0];
-        size_t count = 0;
+        size_t count = 0, ready = messages_.ready(0);  // the messages that have their pages
         const Id first = layout_.first();
         const WordEnds &ends = wordEnds();
         Id afterLast = kNone;  // the line after the last message line
@@ -326,6 +352,8 @@ private:
             // and nothing else: a run of them is taken in a loop of its own, which keeps what it
             // needs in registers. The first line that is not such is left to the steps below.
             while (afterLast != kNone && i + 1 < tokenCount) {
+                if (count == ready)
+                    ready = messages_.ready(count);
                 const PatchWord pw = tokens[i], ww = tokens[i + 1];
                 if (pw.kind != 0 || (ww.kind != 1 && ww.kind != 2) || pw.at < afterLast)
                     break;
@@ -402,6 +430,8 @@ private:
                 return false;
             lineStart();
             const size_t stop = word + kPatchWords[kind].size();
+            if (count == ready)
+                ready = messages_.ready(count);
             messages[count++] = {uint32_t(line), uint32_t(pat), uint32_t(stop), uint32_t(lineEnd),
                                  (line == afterLast ? 2u : 0u) | (kind == 1 ? 1u : 0u)};
             lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
