@@ -53,6 +53,8 @@ class HugeVector {
 
 public:
     static constexpr size_t kPage = size_t(2) << 20;
+    // From this size on the records take pages of their own (see above).
+    static constexpr size_t kMappedFrom = kPage / 2;
 
     HugeVector() = default;
     explicit HugeVector(size_t n) { resize(n); }
@@ -101,7 +103,7 @@ public:
             return;
         }
         planned_ = std::max(planned_, n);
-        reserve(std::min(n, kPage / 4 / sizeof(T)));
+        reserve(std::min(n, kPage / 16 / sizeof(T)));
     }
     void shrink_to_fit() {
         if (size_ < capacity_)
@@ -137,7 +139,7 @@ public:
     }
 
 private:
-    static bool mapped(size_t n) { return n * sizeof(T) >= kPage; }
+    static bool mapped(size_t n) { return n * sizeof(T) >= kMappedFrom; }
     static size_t roundedBytes(size_t n) { return (n * sizeof(T) + kPage - 1) & ~(kPage - 1); }
     // The bytes of mapped room: its capacity is what they hold whole.
     size_t heldBytes() const { return roundedBytes(capacity_); }

@@ -879,7 +879,7 @@ private:
     static HugeVector<Slot> emptyTable(size_t size) {
         HugeVector<Slot> table(std::max<size_t>(64, size));
         const size_t bytes = table.size() * sizeof(Slot);
-        if (bytes < HugeVector<Slot>::kPage) {
+        if (bytes < HugeVector<Slot>::kMappedFrom) {
             auto *const at = reinterpret_cast<char *>(table.data());
 #ifdef __SSE2__
             const __m128i zero = _mm_setzero_si128();

@@ -43,11 +43,11 @@
 namespace logclean {
 
 // A fixed number of zeroed elements of a plain type. A large array is mapped, and its pages are
-// given 128 KB at a time in one call each, ahead of the records written in order (see
-// ready): a fresh process would otherwise take a page fault for every 4 KB of it, which costs more
-// than the walk that fills it, and a walk that stops early has not paid for the rest. From 2 MiB
-// on it lies in 2 MiB pages of its own, marked for the kernel's huge pages, which take one fault
-// each and are given only where written.
+// given a step at a time in one call each, ahead of the records written in order (see ready): a
+// fresh process would otherwise take a page fault for every 4 KB of it, which costs more than the
+// walk that fills it, and a walk that stops early has not paid for the rest. From 2 MiB on it
+// lies in 2 MiB pages of its own, marked for the kernel's huge pages, which take one fault each
+// and are given only where written.
 template <typename T>
 class ZeroedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -94,14 +94,15 @@ public:
     const T &operator[](size_t i) const { return data_[i]; }
 
     // The records from `n` on are about to be written, in order: their pages are given in one call
-    // where they are not yet. Gives the number of records, from `n` on, that have them (the array's
-    // count, or more, once all have). An array of fresh pages of its own takes them 128 KB
-    // ahead of the records written; one from the heap or of huge pages has them all.
+    // where they are not yet. Gives how many records, from the first, have them (the array's
+    // count, or more, once all have). An array of fresh pages of its own takes them ahead of the
+    // records written, 16 KB first and twice as much each time up to 128 KB (a walk that stops at
+    // its first lines takes few); one from the heap or of huge pages has them all.
     size_t ready(size_t n) {
         if (given_ == kAll)
             return kAll;
         const size_t from = std::max(given_, n * sizeof(T));
-        const size_t to = std::min(bytes_, from + kStep);
+        const size_t to = std::min(bytes_, from + std::clamp(given_, kFirstStep, kStep));
 #ifdef MADV_POPULATE_WRITE
         // A hint: a system without it, or a failure, leaves the pages to their faults.
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -114,7 +115,7 @@ public:
 
 private:
     static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
-    static constexpr size_t kStep = 128 * 1024, kAll = ~size_t(0);
+    static constexpr size_t kFirstStep = 16 * 1024, kStep = 128 * 1024, kAll = ~size_t(0);
     void swap(ZeroedArray &o) noexcept {
         std::swap(data_, o.data_);
         std::swap(bytes_, o.bytes_);
