@@ -36,11 +36,12 @@ inline char *MapHugePages(size_t bytes) noexcept {
 // An array of records kept as bytes (they are moved with their bytes, so they must copy and
 // destroy trivially), for the walk's large arrays: its records and its index.
 //
-// From 2 MiB on it is held in whole 2 MiB pages, aligned to them and marked for the kernel to back
+// From 1 MiB on it is held in whole 2 MiB pages, aligned to them and marked for the kernel to back
 // with huge pages (which it does unless its setting for them is `never`). The calls read the
 // records and the index all over, so that with small pages most reads of a large capture miss the
 // TLB, and each 4 KiB page first written takes a fault of its own; a huge page takes one of each
-// for 2 MiB. Smaller arrays come from the heap.
+// for 2 MiB. The kernel's zeroing of a huge page costs less than the faults of half of its small
+// pages, hence half a page as the start. Smaller arrays come from the heap.
 //
 // It grows by moving its pages to a larger place (mremap), not by copying its records into new
 // room: the pages it holds are neither copied nor touched again, no new ones are taken for them,
@@ -94,9 +95,9 @@ public:
             reallocate(n);
     }
     // Room for at most `n` records, where far fewer may come: the records start on the heap, and
-    // only once they pass a quarter of a page are they given pages of their own, for all `n` at
+    // only once they pass a sixteenth of a page are they given pages of their own, for all `n` at
     // once. A few records then do not take a whole 2 MiB page, and many are copied once only (the
-    // quarter page written on the heap).
+    // 128 KB written on the heap, whose fresh pages each took a fault as well).
     void reserveUpTo(size_t n) {
         if (!mapped(n) || mapped_) {
             reserve(n);

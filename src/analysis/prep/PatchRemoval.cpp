@@ -873,7 +873,7 @@ private:
         }
     }
     // A table of `size` slots (at least 64), all empty: not zeroed slot by slot.
-    // From HugeVector::kPage on, the table is a fresh anonymous mapping, which the kernel gives
+    // From HugeVector::kMappedFrom on, the table is a fresh anonymous mapping, which the kernel gives
     // zeroed: its pages are first written by the inserts, not all at once here. A smaller one
     // comes from the heap and is zeroed 64 bytes a step (its size is a multiple of 512).
     static HugeVector<Slot> emptyTable(size_t size) {

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(CleanRecords, holdTheRecordsAVectorHolds) {
 }
 
 // Room planned for many records: while they are few they take no page of their own; once they
-// pass a quarter of a page, the whole room planned is taken in one go, on a 2 MiB boundary.
+// pass a sixteenth of a page, the whole room planned is taken in one go, on a 2 MiB boundary.
 TEST(CleanRecords, takeThePlannedRoomOnlyWhenMany) {
     HugeVector<Record> records;
     records.reserveUpTo(10 * kPageRecords);
@@ -200,6 +201,45 @@ TEST(CleanRecords, zeroedArraysAreZeroAndGiveBackTheirOwnRoomOnly) {
         if (!testsupport::kSanitized) {  // (the sanitizer's allocator keeps freed room mapped)
             EXPECT_EQ(MappedPages(), before);
         }
+    }
+}
+
+// The pages of [p, p + bytes) in memory (p on a page's start).
+size_t ResidentPages(const void *p, size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(const_cast<void *>(p), bytes, in.data()) != 0)
+        return ~size_t(0);
+    size_t n = 0;
+    for (unsigned char c : in)
+        n += c & 1;
+    return n;
+}
+
+// A mapped array written in order, asking for its pages as it goes: each answer lies past the
+// record asked for, the records read zero until written, and an array left after its first
+// records holds few pages in memory, not all of it (a direct walk that fails on its first lines).
+TEST(CleanRecords, zeroedArraysGiveTheirPagesAheadOfTheRecordsWritten) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (const size_t bytes : {size_t(8), size_t(300 * 1024), kMiB + 8, 3 * kMiB}) {
+        SCOPED_TRACE(bytes);
+        const size_t count = bytes / sizeof(uint64_t);
+        logclean::ZeroedArray<uint64_t> array(count);
+        size_t ready = array.ready(0), nonzero = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (i == ready) {
+                ready = array.ready(i);
+                ASSERT_GT(ready, i);
+            }
+            nonzero += array[i] != 0;
+            array[i] = i + 1;
+            if (i == 0 && bytes >= 256 * 1024 && bytes < 2 * kMiB && !testsupport::kSanitized) {
+                EXPECT_LE(ResidentPages(&array[0], bytes), 16 * 1024 / page);
+            }
+        }
+        EXPECT_EQ(nonzero, 0u);
+        EXPECT_EQ(array[count - 1], count);
     }
 }
 
