@@ -96,26 +96,34 @@ public:
     // The records from `n` on are about to be written, in order: their pages are given in one call
     // where they are not yet. Gives how many records, from the first, have them (the array's
     // count, or more, once all have). An array of fresh pages of its own takes them ahead of the
-    // records written, 16 KB first and twice as much each time up to 128 KB (a walk that stops at
-    // its first lines takes few); one from the heap or of huge pages has them all.
+    // records written, as many bytes as have them already, from 16 KB up to 128 KB at a time (a
+    // walk that stops at its first lines takes few); one from the heap or of huge pages has them all.
     size_t ready(size_t n) {
         if (given_ == kAll)
             return kAll;
         const size_t from = std::max(given_, n * sizeof(T));
-        const size_t to = std::min(bytes_, from + std::clamp(given_, kFirstStep, kStep));
+        give(from, std::min(bytes_, from + std::clamp(given_, kFirstStep, kStep)));
+        return given_ == kAll ? kAll : given_ / sizeof(T);
+    }
+    // All its pages given in one call, for an array written all over.
+    void readyAll() {
+        if (given_ != kAll)
+            give(given_, bytes_);
+    }
+
+private:
+    static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
+    static constexpr size_t kFirstStep = 16 * 1024, kStep = 128 * 1024, kAll = ~size_t(0);
+    // The pages of bytes [from, to) given, those before `from` having theirs.
+    void give(size_t from, size_t to) {
 #ifdef MADV_POPULATE_WRITE
         // A hint: a system without it, or a failure, leaves the pages to their faults.
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         if (const size_t start = page ? from / page * page : to; to > start)
             ::madvise(reinterpret_cast<char *>(data_) + start, to - start, MADV_POPULATE_WRITE);
 #endif
-        given_ = std::max(from, to);
-        return given_ >= bytes_ ? (given_ = kAll) : given_ / sizeof(T);
+        given_ = to >= bytes_ ? kAll : std::max(from, to);
     }
-
-private:
-    static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
-    static constexpr size_t kFirstStep = 16 * 1024, kStep = 128 * 1024, kAll = ~size_t(0);
     void swap(ZeroedArray &o) noexcept {
         std::swap(data_, o.data_);
         std::swap(bytes_, o.bytes_);
@@ -498,6 +506,7 @@ private:
             ++numberBits;
         const uint32_t numberMask = numberBits == 32 ? ~uint32_t(0) : (uint32_t(1) << numberBits) - 1;
         ZeroedArray<uint32_t> table(width);
+        table.readyAll();
         uint32_t counted[2] = {0, 0};
         const uint64_t seed = hashSeed();
         auto hashOf = [&](size_t k) {
