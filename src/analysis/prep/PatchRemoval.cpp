@@ -2523,11 +2523,12 @@ private:
                 }
             }
         }
-        // A chain holds its words latest first, so the occurrences mostly come in reverse order.
+        // A chain holds its words latest first, so the occurrences mostly come in reverse order,
+        // else in text order when the words took their spans again from the last one back.
         auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
-        else
+        else if (!std::is_sorted(found.begin(), found.end(), before))
             std::sort(found.begin(), found.end(), before);
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
