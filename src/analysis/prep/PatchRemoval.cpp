@@ -755,13 +755,18 @@ private:
         const size_t end = groups_[g].endOff;
         // When the bytes of a group that joined g begin within those few, only g's own are: what
         // is left of many lines that joined would be read there at every call, where the records
-        // pass it. The look by the records then goes on from g's record.
+        // pass it. That look finds the PATs that begin before the joined bytes (across their
+        // start too), so the joined group's first PAT is next when it stands; else the look by
+        // the records goes on from g's record.
         size_t near = std::min(end, x + kNearLook);
         const bool joinedNear = g + 1 < groups_.size() && x < size_t(groups_[g + 1].firstOff) && size_t(groups_[g + 1].firstOff) < near;
         if (joinedNear)
             near = groups_[g + 1].firstOff;
         if (const size_t p = findPatUpTo(x, end, near); p != kNoPos || x >= end)
             return p;
+        if (joinedNear)
+            if (const size_t pat = groups_[g + 1].firstPat; pat != kNoPos && content(pat))
+                return pat;
         for (uint32_t part = joinedNear ? g : partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
             if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
