@@ -243,8 +243,8 @@ constexpr uint8_t kIns = 1, kRem = 2;
 // A removed run of at least this many bytes carries its length at its ends.
 constexpr size_t kLongRun = 12;
 // A removal of at most this many bytes clears them all, runs removed before among them: a few
-// stores cost less than looking for those runs.
-constexpr size_t kClearAtOnce = 256;
+// dozen stores cost less than looking for those runs.
+constexpr size_t kClearAtOnce = 2048;
 // The longer span of a word starts at the PAT before its last one, or this many bytes before its
 // last PAT when that one is further.
 constexpr size_t kContext = 64;

@@ -1490,12 +1490,12 @@ TEST(LogCleaningPatches, wordsFormedAcrossLongRemovalsEqualRepeatedCalls) {
 // A text whose bytes hold what earlier calls removed: messages inside it, short (all zeros when
 // removed) and long (a run that carries its length), one or two of them, with bytes of every
 // length around the removed ones, and a PAT that forms across the first removal. A later
-// removal of a few hundred bytes or more clears the bytes of the text only, a run of removed
-// ones at once: the texts are shorter and longer than that.
+// removal of a few kilobytes or more clears the bytes of the text only, a run of removed ones
+// at once: the texts are shorter and longer than that.
 TEST(LogCleaningPatches, textsAroundEarlierRemovalsEqualRepeatedCalls) {
     const std::vector<std::string> inners = {"PATREMOVED", "PATCH 1 REMOVED", "PATCH 1 " + std::string(40, 'y') + " REMOVED"};
     const std::vector<std::string> others = {"", "PATCH 2 REMOVED", "PATREMOVED"};
-    for (const size_t fill : {0, 1, 3, 8, 12, 17, 24, 33, 70, 150, 200, 240, 260, 300})
+    for (const size_t fill : {0, 1, 3, 8, 12, 17, 24, 33, 70, 300, 1300, 1360, 1400, 2040, 2100, 3000})
         for (const std::string &inner : inners)
             for (const std::string &other : others) {
                 const std::string f(fill, 'y'), g(fill / 2, 'w');
