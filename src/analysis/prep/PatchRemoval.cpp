@@ -242,6 +242,9 @@ constexpr size_t kNoPos = ~size_t(0);
 constexpr uint8_t kIns = 1, kRem = 2;
 // A removed run of at least this many bytes carries its length at its ends.
 constexpr size_t kLongRun = 12;
+// A removal of at most this many bytes clears them all, runs removed before among them: a few
+// dozen stores cost less than looking for those runs.
+constexpr size_t kClearAtOnce = 2048;
 // The longer span of a word starts at the PAT before its last one, or this many bytes before its
 // last PAT when that one is further.
 constexpr size_t kContext = 64;
@@ -586,6 +589,17 @@ private:
         }
         return kNoPos;
     }
+    // A long text often spans what earlier calls took (a text that formed around it): a run of
+    // those bytes is passed at once, not cleared again. No byte of a line is a 1, and each run of
+    // removed bytes inside [a, e) begins with one (a shorter one is zeros).
+    [[gnu::noinline]] void clearLong(size_t a, size_t e) {
+        for (size_t x = a; x < e;) {
+            const void *const one = std::memchr(b_ + x, 1, e - x);
+            const size_t y = one != nullptr ? size_t(static_cast<const char *>(one) - b_) : e;
+            std::memset(b_ + x, 0, y - x);
+            x = y < e ? y + lengthFrom(y) : e;
+        }
+    }
     // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
     // zeros), so that a walk steps over what lies between two bytes of the text at once.
     void markRemoved(size_t a, size_t e) {
@@ -609,8 +623,10 @@ private:
             } else if (n == 1) {
                 *p = 0;
             }
-        } else {
+        } else if (n <= kClearAtOnce) {
             std::memset(b_ + a, 0, n);
+        } else {
+            clearLong(a, e);
         }
         if (a > 0 && b_[a - 1] == 2)
             a -= lengthTo(a - 1);
@@ -737,9 +753,21 @@ private:
     // from where that one stopped.
     size_t patFrom(uint32_t g, size_t x) const {
         const size_t end = groups_[g].endOff;
-        if (const size_t p = findPatUpTo(x, end, std::min(end, x + kNearLook)); p != kNoPos || x >= end)
+        // When the bytes of a group that joined g begin within those few, only g's own are: what
+        // is left of many lines that joined would be read there at every call, where the records
+        // pass it. That look finds the PATs that begin before the joined bytes (across their
+        // start too), so the joined group's first PAT is next when it stands; else the look by
+        // the records goes on from g's record.
+        size_t near = std::min(end, x + kNearLook);
+        const bool joinedNear = g + 1 < groups_.size() && x < size_t(groups_[g + 1].firstOff) && size_t(groups_[g + 1].firstOff) < near;
+        if (joinedNear)
+            near = groups_[g + 1].firstOff;
+        if (const size_t p = findPatUpTo(x, end, near); p != kNoPos || x >= end)
             return p;
-        for (uint32_t part = partAt(g, x, end);; part = partAt(part, x, end)) {
+        if (joinedNear)
+            if (const size_t pat = groups_[g + 1].firstPat; pat != kNoPos && content(pat))
+                return pat;
+        for (uint32_t part = joinedNear ? g : partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
             if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
                 return findPat(x, end);
@@ -2500,11 +2528,12 @@ private:
                 }
             }
         }
-        // A chain holds its words latest first, so the occurrences mostly come in reverse order.
+        // A chain holds its words latest first, so the occurrences mostly come in reverse order,
+        // else in text order when the words took their spans again from the last one back.
         auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
-        else
+        else if (!std::is_sorted(found.begin(), found.end(), before))
             std::sort(found.begin(), found.end(), before);
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.

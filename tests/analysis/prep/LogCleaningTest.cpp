@@ -1487,6 +1487,35 @@ TEST(LogCleaningPatches, wordsFormedAcrossLongRemovalsEqualRepeatedCalls) {
         }
 }
 
+// A text whose bytes hold what earlier calls removed: messages inside it, short (all zeros when
+// removed) and long (a run that carries its length), one or two of them, with bytes of every
+// length around the removed ones, and a PAT that forms across the first removal. A later
+// removal of a few kilobytes or more clears the bytes of the text only, a run of removed ones
+// at once: the texts are shorter and longer than that.
+TEST(LogCleaningPatches, textsAroundEarlierRemovalsEqualRepeatedCalls) {
+    const std::vector<std::string> inners = {"PATREMOVED", "PATCH 1 REMOVED", "PATCH 1 " + std::string(40, 'y') + " REMOVED"};
+    const std::vector<std::string> others = {"", "PATCH 2 REMOVED", "PATREMOVED"};
+    for (const size_t fill : {0, 1, 3, 8, 12, 17, 24, 33, 70, 300, 1300, 1360, 1400, 2040, 2100, 3000})
+        for (const std::string &inner : inners)
+            for (const std::string &other : others) {
+                const std::string f(fill, 'y'), g(fill / 2, 'w');
+                // The outer text as the calls before it leave it, then as it stands at first.
+                const std::string kept = "PATCH 5 " + f + (other.empty() ? "" : " " + g + " ") + " REMOVED";
+                const std::string whole = "PATCH 5 " + f + inner + (other.empty() ? "" : " " + g + other + " ") + " REMOVED";
+                const std::string formed = "PA" + inner + "TCH 5 " + f + (other.empty() ? "" : " " + g + other + " ") + " REMOVED";
+                for (const std::string &outer : {whole, formed}) {
+                    std::string text = "Q\r\nX " + outer + " Z\r\nA " + outer + "\r\n" + kept + "\r\n";
+                    if (!other.empty() && other != inner)
+                        text += other + "\r\n";
+                    text += inner + "\r\n";
+                    SCOPED_TRACE(text);
+                    sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+}
+
 // The in-place writer moves what each message line keeps down over the removed text, a short
 // piece by loads and stores of its own: lines whose kept bytes before and after the message take
 // every length around the sizes those moves differ at, in runs whose rests all end in one line
