@@ -568,14 +568,17 @@ private:
     }
     // The first byte of the text at or after x, before end (or end).
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
-        // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time)
+        // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time,
+        // and from the last of them straight to the byte after)
         while (x < end && !content(x)) {
-            if (b_[x] == 1)
+            if (b_[x] == 1) {
                 x += lengthFrom(x);
-            else if (b_[x] == 0 && x + 8 <= end && load8(b_ + x) == 0)
-                x += 8;
-            else
+            } else if (b_[x] == 0 && x + 8 <= end) {
+                const uint64_t v = load8(b_ + x);
+                x += v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8;
+            } else {
                 ++x;
+            }
         }
         return x < end ? x : end;
     }
@@ -585,7 +588,15 @@ private:
             const size_t y = x - 1;
             if (content(y))
                 return y;
-            x = b_[y] == 2 ? y + 1 - lengthTo(y) : y;
+            if (b_[y] == 2) {
+                x = y + 1 - lengthTo(y);
+            } else if (b_[y] == 0 && x >= begin + 8) {
+                // (cleared bytes eight at a time, and back to the last byte before them)
+                const uint64_t v = load8(b_ + x - 8);
+                x -= v == 0 ? 8 : size_t(__builtin_clzll(v)) / 8;
+            } else {
+                x = y;
+            }
         }
         return kNoPos;
     }
@@ -2579,7 +2590,9 @@ private:
             const size_t start = gaps[firstPatGap].start;
             const size_t left = firstPatLeft = prevContent(start, group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
-            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : start);
+            // With none of the group's text before the gap, the look starts past it: at the
+            // gap's start it would step through the runs the gap took in, byte by byte.
+            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : gaps[firstPatGap].end);
         }
         // Gaps with none of the text between them are one place where two pieces meet. Only the
         // stretch between two gaps is looked at to tell, and the pieces' ends are looked for
