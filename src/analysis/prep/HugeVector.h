@@ -138,6 +138,9 @@ public:
         ++size_;
         return *at;
     }
+    // `value` added where room was reserved for it (size() < capacity()): no check, and the record
+    // is written once, as it is.
+    void pushReserved(const T &value) { ::new (static_cast<void *>(data_ + size_++)) T(value); }
 
 private:
     static bool mapped(size_t n) { return n * sizeof(T) >= kMappedFrom; }

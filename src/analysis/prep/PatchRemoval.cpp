@@ -2314,9 +2314,13 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
-                // (its fields written from what is known here, none read back)
+                // The record is made here and written to its room once, whole: its neighbours in
+                // the list of words are the records made before and after it (the last one's next
+                // is mended after the loop).
                 const auto w = uint32_t(words_.size());
-                Word &word = words_.emplace_back();
+                Word word;
+                word.prev = w - 1;  // (kNil for the first)
+                word.next = w + 1;
                 const size_t pos = words[f].at, wordEnd = pos + (kind == kIns ? 8 : 7);
                 word.pos = pos;
                 word.reach = uint16_t(wordEnd - 1 - pos);
@@ -2349,13 +2353,14 @@ private:
                     noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                     spans += (start0 != kNoPos) + (start1 != kNoPos);
                 }
-                link(w, tail_, kNil);
+                words_.pushReserved(word);
                 if (firstWord == kNil)
                     firstWord = w;
                 (kind == kIns ? insWord : remWord) = w;
             }
             if (g != kNil) {
-                Group &group = groups_.emplace_back();
+                // (made whole, as a word's record is; the group after it is the next one made)
+                Group group;
                 group.firstLine = group.lastLine = group.pos = index;
                 group.firstOff = line;
                 group.endOff = end;
@@ -2363,11 +2368,8 @@ private:
                 group.firstWord = firstWord;
                 group.lastIns = insWord;
                 group.lastRem = remWord;
-                if (lastGroup_ != kNil)
-                    groups_[lastGroup_].link = g;
-                else
-                    firstGroup_ = g;
-                lastGroup_ = g;
+                group.link = g + 1;
+                groups_.push_back(group);
             }
             const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && b_[end + 1] != '\n')
@@ -2375,6 +2377,16 @@ private:
             line = next;
         }
         lineCount_ = index;
+        if (!words_.empty()) {
+            words_.back().next = kNil;
+            head_ = 0;
+            tail_ = uint32_t(words_.size() - 1);
+        }
+        if (!groups_.empty()) {
+            groups_.back().link = kNil;
+            firstGroup_ = 0;
+            lastGroup_ = uint32_t(groups_.size() - 1);
+        }
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
         groups_.shrink_to_fit();  // no group is added from here on
         // The index made at its final size in one go: each slot is fetched some words ahead of its
