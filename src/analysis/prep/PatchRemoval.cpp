@@ -985,9 +985,20 @@ private:
             ++staleMade_;
         }
     }
-    // At the build: the word first in its chain of span `span`, whose key is `key`. The table was
-    // made with room for every span, and no span is stale yet.
-    void indexAtBuild(uint32_t w, int span, uint64_t key) {
+    // At the build, from a record's making to the index's, the key of each of its spans waits in
+    // its links of that span, which the index then sets, and the span's bit of indexedSpans is set:
+    // the index is made from the records alone, its keys not made again.
+    static void stashKey(Word &word, int span, uint64_t key) {
+        word.chainPrev[span] = uint32_t(key);
+        word.chainNext[span] = uint32_t(key >> 32);
+        word.setIndexed(span);
+    }
+    static uint64_t stashedKey(const Word &word, int span) { return uint64_t(word.chainNext[span]) << 32 | word.chainPrev[span]; }
+    // At the build: the word first in its chain of span `span`, whose key it holds (see stashKey).
+    // The table was made with room for every span, and no span is stale yet.
+    void indexAtBuild(uint32_t w, int span) {
+        Word &word = words_[w];
+        const uint64_t key = stashedKey(word, span);
         const size_t mask = table_.size() - 1;
         const uint32_t tag = tagOf(key);
         size_t s = key & mask;
@@ -997,7 +1008,12 @@ private:
             table_[s] = {tag, kNil};
             ++used_;
         }
-        pushOnChain(w, span, s);
+        const uint32_t head = table_[s].second;
+        word.chainPrev[span] = kChainHead | uint32_t(s);
+        word.chainNext[span] = head;
+        if (head != kNil)
+            words_[head].chainPrev[span] = w;
+        table_[s].second = w;
     }
     // The word first in the chain of slot s, by its links of that span.
     void pushOnChain(uint32_t w, int span, size_t s) {
@@ -2347,11 +2363,18 @@ private:
                 lastWord = pos;
                 if (kind == kIns)
                     lastIns = pos;
-                if (sameAsBefore(word, w, wordEnd))
+                if (sameAsBefore(word, w, wordEnd)) {
+                    // (the key of the span it shares with the record before)
+                    word.chainPrev[0] = words_[w - 1].chainPrev[0];
+                    word.chainNext[0] = words_[w - 1].chainNext[0];
+                    word.indexedSpans = 1;
                     ++spans;
-                else {
+                } else {
                     noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
-                    spans += (start0 != kNoPos) + (start1 != kNoPos);
+                    for (int span = 0; span < 2 && word.start[span] != kNoPos; ++span) {
+                        stashKey(word, span, keyOf(word, span));
+                        ++spans;
+                    }
                 }
                 words_.pushReserved(word);
                 if (firstWord == kNil)
@@ -2389,36 +2412,31 @@ private:
         }
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
         groups_.shrink_to_fit();  // no group is added from here on
-        // The index made at its final size in one go: each slot is fetched some words ahead of its
-        // insert, so that the inserts do not wait on memory one by one; the keys made for the
-        // fetch are kept for the insert.
+        // The index made at its final size in one go, from the records in order: each slot is
+        // fetched some words ahead of its insert, so that the inserts do not wait on memory one by
+        // one.
         size_t tableSize = 64;
         while (!roomFor(spans + 1, tableSize))
             tableSize *= 2;
         grow(tableSize);
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
-        std::array<uint64_t, 2 * kAhead> keys{};  // by word modulo kAhead, two spans each
-        std::array<uint8_t, kAhead> spansOf{};     // how many: a word with a longer span has a shorter one
-        auto fetch = [&](uint32_t w) {
-            const Word &word = words_[w];
-            uint64_t *key = &keys[2 * (w % kAhead)];
-            uint8_t n = 0;
-            for (; n < 2 && word.start[n] != kNoPos; ++n) {
-                key[n] = keyOf(word, n);
-                __builtin_prefetch(&table_[key[n] & mask], 1);
-            }
-            spansOf[w % kAhead] = n;
+        const auto count = uint32_t(words_.size());
+        auto fetch = [&](const Word &word) {
+            for (int span = 0; span < 2; ++span)
+                if (word.indexed(span))
+                    __builtin_prefetch(&table_[stashedKey(word, span) & mask], 1);
         };
-        for (uint32_t w = 0; w < kAhead && w < words_.size(); ++w)
-            fetch(w);
-        for (uint32_t w = 0; w < words_.size(); ++w) {
-            const uint64_t key[2] = {keys[2 * (w % kAhead)], keys[2 * (w % kAhead) + 1]};
-            const uint8_t n = spansOf[w % kAhead];
-            if (w + kAhead < words_.size())
-                fetch(w + kAhead);
-            for (int span = 0; span < n; ++span)
-                indexAtBuild(w, span, key[span]);
+        for (uint32_t w = 0; w < kAhead && w < count; ++w)
+            fetch(words_[w]);
+        for (uint32_t w = 0; w < count; ++w) {
+            if (w + kAhead < count)
+                fetch(words_[w + kAhead]);
+            const unsigned held = words_[w].indexedSpans;
+            if (held & 1)
+                indexAtBuild(w, 0);
+            if (held & 2)
+                indexAtBuild(w, 1);
         }
         ins_.resize(groups_.size());
         rem_.resize(groups_.size());
