@@ -144,6 +144,7 @@ constexpr size_t kPowerSums = 17;
 struct Powers {
     std::array<uint64_t, kPowerSums + 17> p{};
     std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: byte * base^k
+    std::array<uint64_t, 3> word{};  // [kind]: the hash of INSERTED (1) and of REMOVED (2)
     uint64_t operator[](size_t i) const { return p[i]; }
 };
 // Those of the process's base, made once.
@@ -159,6 +160,9 @@ const Powers &processPowers() {
         for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
                 w.times[k][b] = mulMod(b, w.p[k]);
+        for (const auto &[kind, text] : {std::pair<int, View>{1, "INSERTED"}, {2, "REMOVED"}})
+            for (const char c : text)
+                w.word[size_t(kind)] = reduce(__uint128_t(w.word[size_t(kind)]) * base + static_cast<unsigned char>(c) + 1);
         return w;
     }();
     return powers;
@@ -1191,8 +1195,8 @@ private:
     }
     // At the build, before any removal: the spans of the record being made, from the starts its
     // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
-    // up to `end`, then the longer one's part before the last PAT, taken on to it.
-    // `before`: the record made before it, in its line (else null), whose shorter span, when it
+    // up to `end` (the end of the word, whose first byte and kind the record holds), then the
+    // longer one's part before the last PAT, taken on to it. `before`: the record made before it, in its line (else null), whose shorter span, when it
     // lies inside the longer one's part before the last PAT (and is of kContext bytes at most,
     // whose power is at hand), is taken as hashed, not hashed again.
     void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
@@ -1201,7 +1205,9 @@ private:
         if (start0 == kNoPos)
             return;
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
-        const uint64_t h = hashRun(0, bytes + start0, end - start0, powers_);
+        // (the span ends with the word, whose bytes' hash is known)
+        const size_t at = word.pos;
+        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[word.kind]);
         word.hash[0] = h;
         word.length = end - start0;
         word.hash[1] = h;
