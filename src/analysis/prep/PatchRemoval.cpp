@@ -1012,23 +1012,21 @@ private:
             table_[s] = {tag, kNil};
             ++used_;
         }
-        const uint32_t head = table_[s].second;
-        word.chainPrev[span] = kChainHead | uint32_t(s);
-        word.chainNext[span] = head;
-        if (head != kNil)
-            words_[head].chainPrev[span] = w;
-        table_[s].second = w;
+        linkFirst(word, w, span, s);  // (its bit of indexedSpans is set already)
     }
     // The word first in the chain of slot s, by its links of that span.
     void pushOnChain(uint32_t w, int span, size_t s) {
         Word &word = words_[w];
+        linkFirst(word, w, span, s);
+        word.setIndexed(span);
+    }
+    void linkFirst(Word &word, uint32_t w, int span, size_t s) {
         const uint32_t head = table_[s].second;
         word.chainPrev[span] = kChainHead | uint32_t(s);
         word.chainNext[span] = head;
         if (head != kNil)
             words_[head].chainPrev[span] = w;
         table_[s].second = w;
-        word.setIndexed(span);
     }
     // The word out of the list its links of that span hold it in.
     void unindex(uint32_t w, int span) {
