@@ -1194,9 +1194,10 @@ private:
     // At the build, before any removal: the spans of the record being made, from the starts its
     // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
     // up to `end` (the end of the word, whose first byte and kind the record holds), then the
-    // longer one's part before the last PAT, taken on to it. `before`: the record made before it, in its line (else null), whose shorter span, when it
-    // lies inside the longer one's part before the last PAT (and is of kContext bytes at most,
-    // whose power is at hand), is taken as hashed, not hashed again.
+    // longer one's part before the last PAT, taken on to it. `before`: the record made before it,
+    // in its line (else null), whose shorter span, when it lies inside the longer one's part
+    // before the last PAT (and is of kContext bytes at most, whose power is at hand), is taken as
+    // hashed, not hashed again.
     void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
