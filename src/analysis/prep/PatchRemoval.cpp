@@ -1388,7 +1388,47 @@ private:
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
     // `cutBy`: the last word of the removal that made the meeting (kNil: a join).
-    void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
+    // Most meetings are met first by a message of one PAT after `right`: its shorter span stands,
+    // its longer one goes stale, and the walk ends at the next word, an INSERTED or a REMOVED
+    // after a PAT of its own (the second PAT). That is done here; anything else is left to the
+    // walk, from `w` again (the stale span is then stale already, and renew leaves it).
+    [[gnu::always_inline]] void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
+        const size_t end = groups_[g].endOff;
+        if (w == kNil || words_[w].pos < right || words_[w].pos >= end || words_[w].run) {
+            refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        const size_t last = words_[w].start[0];
+        if (last == kNoPos || last < right || !content(last)) {
+            refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        renew(w, right, cutBy);
+        const Word &word = words_[w];
+        if (word.kind == kIns)
+            return;
+        if (!word.stale) {
+            // A longer span that starts after `right` is the second PAT; with none the walk goes on.
+            const size_t longer = word.start[1];
+            if (longer == kNoPos || longer == last)
+                refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        const uint32_t n = word.next;
+        if (n == kNil || words_[n].pos >= end)
+            return;
+        const Word &next = words_[n];
+        if (next.run) {
+            refreshWalk(g, w, right, cutBy);
+        } else if (next.kind == kIns) {
+            renew(n, right, cutBy);
+        } else {
+            const size_t nextLast = next.start[0];
+            if (nextLast == kNoPos || nextLast < right || nextLast == last)
+                refreshWalk(g, w, right, cutBy);
+        }
+    }
+    [[gnu::noinline]] void refreshWalk(uint32_t g, uint32_t w, size_t right, uint32_t cutBy) {
         // The first PAT at or after `right` that a span starts at, and whether another one does.
         size_t pat = kNoPos;
         bool twoPats = false;
