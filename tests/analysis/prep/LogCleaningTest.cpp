@@ -1312,10 +1312,11 @@ TEST(LogCleaningPatches, wordsAfterARemovedAtARemovalEqualRepeatedCalls) {
     for (const std::string &before : befores)
         for (const std::string &after : afters) {
             const std::string line = before + "PATCH 5 INSERTED PATCH 2 REMOVED" + after;
-            for (const std::string &last : {std::string("PATCH 5 INSERTED"), "Q " + line})
+            for (const std::string &last : {std::string("PATCH 5 INSERTED"), "Q " + line}) {
                 sameInPlaceAsCalls(QByteArray::fromStdString(line + "\r\n" + last + "\r\n"));
-            if (HasFatalFailure())
-                return;
+                if (HasFatalFailure())
+                    return;
+            }
         }
 }
 
