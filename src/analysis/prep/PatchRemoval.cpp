@@ -1409,7 +1409,49 @@ private:
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
     // `cutBy`: the last word of the removal that made the meeting (kNil: a join).
+    // Most meetings are met first by a word whose last PAT stands at or after `right`: its shorter
+    // span stands and its longer one goes stale (renew), and the walk ends at the next word, an
+    // INSERTED, which renew takes, or a REMOVED after a PAT of its own, a second PAT. Those steps
+    // are taken here; in any other case the walk takes over from `w` (renew leaves that word as
+    // it made it).
     void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
+        const size_t end = groups_[g].endOff;
+        if (w == kNil || words_[w].pos < right || words_[w].pos >= end || words_[w].run) {
+            refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        const size_t last = words_[w].start[0];
+        if (last == kNoPos || last < right || !content(last)) {
+            refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        renew(w, right, cutBy);
+        const Word &word = words_[w];
+        if (word.kind == kIns)
+            return;
+        if (!word.stale) {
+            // (renew left it fresh: it starts at or after `right`, at the second PAT)
+            const size_t longer = word.start[1];
+            if (longer == kNoPos || longer == last)
+                refreshWalk(g, w, right, cutBy);
+            return;
+        }
+        const uint32_t n = word.next;
+        if (n == kNil || words_[n].pos >= end)
+            return;
+        const Word &next = words_[n];
+        if (next.run) {
+            refreshWalk(g, w, right, cutBy);
+        } else if (next.kind == kIns) {
+            renew(n, right, cutBy);
+        } else {
+            const size_t nextLast = next.start[0];
+            if (nextLast == kNoPos || nextLast < right || nextLast == last)
+                refreshWalk(g, w, right, cutBy);
+        }
+    }
+    // The walk itself.
+    [[gnu::noinline]] void refreshWalk(uint32_t g, uint32_t w, size_t right, uint32_t cutBy) {
         // The first PAT at or after `right` that a span starts at, and whether another one does.
         size_t pat = kNoPos;
         bool twoPats = false;

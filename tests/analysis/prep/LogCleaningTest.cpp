@@ -1300,6 +1300,26 @@ TEST(LogCleaningPatches, copiesSideBySideEqualRepeatedCalls) {
     }
 }
 
+// After a removal, the word right after it is a REMOVED of one PAT whose stretch reached the
+// removed text; the words after it may then reach further back: an INSERTED whose last PAT is the
+// REMOVED's (its longer span now reaches before the removal), one of its own, copies side by
+// side, a REMOVED of another PAT or of none, the group's end. The last line's text goes first;
+// then the first line's text, of two PATs, reaches back over the removal.
+TEST(LogCleaningPatches, wordsAfterARemovedAtARemovalEqualRepeatedCalls) {
+    const std::string m = "PATCH 1 INSERTED";
+    const std::vector<std::string> befores = {"PATCH 9 ", "A ", ""};
+    const std::vector<std::string> afters = {" X INSERTED", " " + m, m + m + m, " REMOVED INSERTED", " PATCH 3 REMOVED X INSERTED", "", " Y"};
+    for (const std::string &before : befores)
+        for (const std::string &after : afters) {
+            const std::string line = before + "PATCH 5 INSERTED PATCH 2 REMOVED" + after;
+            for (const std::string &last : {std::string("PATCH 5 INSERTED"), "Q " + line}) {
+                sameInPlaceAsCalls(QByteArray::fromStdString(line + "\r\n" + last + "\r\n"));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+}
+
 // The build takes a word's spans from the words found in its line, where a walk back would find
 // them: the PAT before the last one at, just inside or just beyond 64 bytes, a word that ends the
 // stretch there instead, the line's start there, and runs of PATs whose middle ones are not
