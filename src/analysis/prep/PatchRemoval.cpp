@@ -376,6 +376,7 @@ struct Text {
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
+    uint32_t word = kNil;  // its end word, whose span `which` it is
     uint64_t lastHash = 0;  // its part from its last PAT
     size_t lastLength = 0;
     uint64_t staleMade = 0;  // how many longer spans had gone stale when it was taken
@@ -2528,6 +2529,7 @@ private:
         const Word &word = words_[e];
         Text t;
         t.kind = kind;
+        t.word = e;
         t.lastHash = word.hash[0];
         t.lastLength = word.length;
         // A text of more PATs is looked up by the longer spans (the word's among them).
@@ -2541,9 +2543,8 @@ private:
             return t;
         // The text reaches further back than the span.
         int count = 0;
-        if (const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false); s != kNoPos)
-            for (uint32_t c = table_[s].second; c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
-                ++count;
+        for (uint32_t c = chainOf(t); c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
+            ++count;
         if (count <= kFewWords) {
             eachRun(group.firstPat, word.start[t.which], [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
             return t;
@@ -2562,6 +2563,20 @@ private:
         }
         return t;
     }
+    // The first word of the chain that holds the text's occurrences (kNil: none). Its end word
+    // heads that chain most often (a chain holds its words latest first, and the text is the last
+    // of its kind): the word then knows the chain's slot, and the index, read all over and so
+    // mostly out of the cache, is not read.
+    uint32_t chainOf(const Text &t) {
+        if (t.word != kNil) {
+            const Word &word = words_[t.word];
+            if (word.indexed(t.which) && listOf(word, t.which) == t.which && (word.chainPrev[t.which] & kChainHead) &&
+                word.kind == t.kind && word.hash[t.which] == t.hash && word.spanLength(t.which) == t.length)
+                return t.word;
+        }
+        const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
+        return s != kNoPos ? table_[s].second : kNil;
+    }
     // Every occurrence of the text, in text order; only those of group `only` when given.
     // (a call often has a text of one kind only: the other's empty look-up costs no call)
     [[gnu::always_inline]] void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
@@ -2576,10 +2591,7 @@ private:
             // Words may have gone stale since the text was taken.
             if (t.which == 1 && t.staleMade != staleMade_)
                 freshenAll(t.kind, t.lastHash, t.lastLength);
-            const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
-            if (s == kNoPos)
-                return;
-            for (uint32_t c = table_[s].second; c != kNil; c = words_[c].chainNext[t.which]) {
+            for (uint32_t c = chainOf(t); c != kNil; c = words_[c].chainNext[t.which]) {
                 const Word &word = words_[c];
                 if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
                     continue;
