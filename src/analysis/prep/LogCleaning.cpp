@@ -69,17 +69,21 @@ void replaceFile(const QString &path, const Lines &text) {
 namespace {
 
 // The room of the words' places, for a text dense with words (a word every dozen bytes, where
-// most captures have a few in all): once they pass 64 KB, room for three a line of 24 bytes of the
+// most captures have a few in all): once they pass 4 KB, room for three a line of 24 bytes of the
 // whole text is set aside at once (only what is used is ever given memory), so that they are not
-// copied again and again as they grow, and it is given its pages ahead of the finder, a quarter
-// megabyte at a time in one call, rather than by a page fault every 4 KB (a fresh process pays
-// more for the faults than for finding the words).
+// copied again and again as they grow, nor written first to the heap's pages and then to fresh
+// ones. The room is given its pages ahead of the finder, in one call a step, rather than by a page
+// fault every 4 KB (a fresh process pays more for the faults than for finding the words): a step
+// as large as the words so far, from 16 KB to a quarter megabyte, and never much past as many as
+// the text read so far tells of the whole (what comes past that takes its faults).
 class WordsRoom {
 public:
-    explicit WordsRoom(qint64 textSize) : expected_(size_t(std::max<qint64>(textSize, 0) / 8)) {}
+    explicit WordsRoom(qint64 textSize)
+        : textSize_(size_t(std::max<qint64>(textSize, 0))), expected_(textSize_ / 8) {}
 
-    void ahead(std::vector<logclean::PatchWord> &words) {
-        constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
+    // `read`: the bytes of the text the words so far were found in.
+    void ahead(std::vector<logclean::PatchWord> &words, size_t read) {
+        constexpr size_t kStart = 4 * 1024, kFirstStep = 16 * 1024, kStep = 256 * 1024;
         if (words.size() * sizeof(logclean::PatchWord) < kStart)
             return;
         if (words.capacity() < expected_) {
@@ -101,10 +105,14 @@ public:
             base_ = base;
             given_ = 0;
         }
-        if (given_ >= used + kAhead / 2 || page == 0)
+        const size_t step = std::clamp(used, kFirstStep, kStep);
+        if (given_ >= used + step / 2 || page == 0)
             return;
+        // The words of the whole text at the rate of those so far, an eighth more.
+        const double rate = read > 0 ? double(textSize_) / double(read) : 1.0;
+        const size_t whole = size_t(std::min(double(room), double(used) * rate * 1.125)) + kFirstStep;
         const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
-        const quintptr to = (base + std::min(room, used + kAhead)) / page * page;
+        const quintptr to = (base + std::min({room, used + step, std::max(whole, used)})) / page * page;
         if (to > from)
             madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
         given_ = std::max<size_t>(given_, to - base);
@@ -112,6 +120,7 @@ public:
     }
 
 private:
+    size_t textSize_;
     size_t expected_;  // places
     quintptr base_ = 0;
     size_t given_ = 0;  // bytes of the room from its start that have their pages
@@ -145,7 +154,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
         // next block).
         const std::string_view written = bytePass.written();
         const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
-        wordsRoom.ahead(words);
+        wordsRoom.ahead(words, size_t(done));
         logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
         scanned = std::max(scanned, upTo);
         done += block.size();
