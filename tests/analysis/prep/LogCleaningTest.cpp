@@ -443,6 +443,11 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
 }
 
 namespace {
+// A case of a table: what it is, and its text.
+struct NamedText {
+    const char *name;
+    QByteArray text;
+};
 // The lines `line` makes for 0 to count - 1, one after the other.
 QByteArray NumberedLines(int count, const std::function<QByteArray(int)> &line) {
     QByteArray out;
@@ -1117,11 +1122,8 @@ TEST_F(LogCleaning, rowsAfterGrownRowsAsThePlainClean) {
 // from memory, each must come out as the plain clean.
 TEST_F(LogCleaning, capturesDenseWithWordsAsThePlainClean) {
     const auto lines = NumberedLines;
-    auto number = [](int n) { return QByteArray::number(n); };
-    const struct {
-        const char *name;
-        QByteArray text;
-    } cases[] = {
+    const auto number = [](int n) { return QByteArray::number(n); };
+    const NamedText cases[] = {
         {"the same ten messages after a row", "ROW\r\n" + loggen::CleanShape(QStringLiteral("tenmessages"), 600'000)},
         {"both kinds between rows", lines(24'000, [&](int n) {
              if (n % 4 == 0)
