@@ -72,10 +72,11 @@ namespace {
 // most captures have a few in all): once they pass 4 KB and tell of more than the heap holds well
 // in the whole text, room for three a line of 24 bytes of the whole text is set aside at once
 // (only what is used is ever given memory), so that they are not copied again and again as they
-// grow, nor written first to the heap's pages and then to fresh ones. The room is given its pages ahead of the finder, in one call a step, rather than by a page
-// fault every 4 KB (a fresh process pays more for the faults than for finding the words): a step
-// as large as the words so far, from 16 KB to a quarter megabyte, and never much past as many as
-// the text read so far tells of the whole (what comes past that takes its faults).
+// grow, nor written first to the heap's pages and then to fresh ones. The room is given its pages
+// ahead of the finder, in one call a step, rather than by a page fault every 4 KB (a fresh process
+// pays more for the faults than for finding the words): a step as large as the words so far, from
+// 16 KB to a quarter megabyte, and never much past as many as the text read so far tells of the
+// whole (what comes past that takes its faults).
 class WordsRoom {
 public:
     explicit WordsRoom(qint64 textSize)
@@ -93,7 +94,6 @@ public:
         if (words.capacity() < expected_) {
             if (whole < double(kOwnRoom))
                 return;  // few in all: the heap holds them, and its pages serve the walks after
-
             words.reserve(expected_);
             // Its whole 2 MiB pages marked for the kernel's huge pages: a few faults, not one each 4 KB.
             constexpr quintptr kHuge = quintptr(2) << 20;
