@@ -69,20 +69,31 @@ void replaceFile(const QString &path, const Lines &text) {
 namespace {
 
 // The room of the words' places, for a text dense with words (a word every dozen bytes, where
-// most captures have a few in all): once they pass 64 KB, room for three a line of 24 bytes of the
-// whole text is set aside at once (only what is used is ever given memory), so that they are not
-// copied again and again as they grow, and it is given its pages ahead of the finder, a quarter
-// megabyte at a time in one call, rather than by a page fault every 4 KB (a fresh process pays
-// more for the faults than for finding the words).
+// most captures have a few in all): once they pass 4 KB and tell of more than the heap holds well
+// in the whole text, room for three a line of 24 bytes of the whole text is set aside at once
+// (only what is used is ever given memory), so that they are not copied again and again as they
+// grow, nor written first to the heap's pages and then to fresh ones. The room is given its pages
+// ahead of the finder, in one call a step, rather than by a page fault every 4 KB (a fresh process
+// pays more for the faults than for finding the words): a step as large as the words so far, from
+// 16 KB to a quarter megabyte, and never much past as many as the text read so far tells of the
+// whole (what comes past that takes its faults).
 class WordsRoom {
 public:
-    explicit WordsRoom(qint64 textSize) : expected_(size_t(std::max<qint64>(textSize, 0) / 8)) {}
+    explicit WordsRoom(qint64 textSize)
+        : textSize_(size_t(std::max<qint64>(textSize, 0))), expected_(textSize_ / 8) {}
 
-    void ahead(std::vector<logclean::PatchWord> &words) {
-        constexpr size_t kStart = 64 * 1024, kAhead = 256 * 1024;
-        if (words.size() * sizeof(logclean::PatchWord) < kStart)
+    // `read`: the bytes of the text the words so far were found in.
+    void ahead(std::vector<logclean::PatchWord> &words, size_t read) {
+        constexpr size_t kStart = 4 * 1024, kFirstStep = 16 * 1024, kStep = 256 * 1024, kOwnRoom = 128 * 1024;
+        const size_t used = words.size() * sizeof(logclean::PatchWord);
+        if (used < kStart)
             return;
+        // The words of the whole text at the rate of those so far, an eighth more.
+        const double rate = read > 0 ? double(textSize_) / double(read) : 1.0;
+        const double whole = double(used) * rate * 1.125;
         if (words.capacity() < expected_) {
+            if (whole < double(kOwnRoom))
+                return;  // few in all: the heap holds them, and its pages serve the walks after
             words.reserve(expected_);
             // Its whole 2 MiB pages marked for the kernel's huge pages: a few faults, not one each 4 KB.
             constexpr quintptr kHuge = quintptr(2) << 20;
@@ -94,17 +105,18 @@ public:
         }
 #ifdef MADV_POPULATE_WRITE
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t used = words.size() * sizeof(logclean::PatchWord);
         const size_t room = words.capacity() * sizeof(logclean::PatchWord);
         const auto base = reinterpret_cast<quintptr>(words.data());
         if (base != base_) {  // a new room: nothing of it given yet
             base_ = base;
             given_ = 0;
         }
-        if (given_ >= used + kAhead / 2 || page == 0)
+        const size_t step = std::clamp(used, kFirstStep, kStep);
+        if (given_ >= used + step / 2 || page == 0)
             return;
+        const size_t reach = size_t(std::min(double(room), whole)) + kFirstStep;
         const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
-        const quintptr to = (base + std::min(room, used + kAhead)) / page * page;
+        const quintptr to = (base + std::min({room, used + step, std::max(reach, used)})) / page * page;
         if (to > from)
             madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
         given_ = std::max<size_t>(given_, to - base);
@@ -112,6 +124,7 @@ public:
     }
 
 private:
+    size_t textSize_;
     size_t expected_;  // places
     quintptr base_ = 0;
     size_t given_ = 0;  // bytes of the room from its start that have their pages
@@ -145,7 +158,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
         // next block).
         const std::string_view written = bytePass.written();
         const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
-        wordsRoom.ahead(words);
+        wordsRoom.ahead(words, size_t(done));
         logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
         scanned = std::max(scanned, upTo);
         done += block.size();

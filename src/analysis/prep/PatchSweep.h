@@ -210,8 +210,10 @@ public:
     using Id = size_t;
     static constexpr Id kNone = ~Id(0);
 
-    // `words`, when given, are the places of the words in the whole text (FindPatchWords).
-    explicit PatchSweep(const Layout &layout, const std::vector<PatchWord> *words = nullptr)
+    // `words`, when given, are the places of the words in the whole text (FindPatchWords). Once
+    // the calls are worked out, their room holds the count of the texts (see rankCalls): they are
+    // of no more use then, and their pages are already given.
+    explicit PatchSweep(const Layout &layout, std::vector<PatchWord> *words = nullptr)
         : layout_(layout), b_(layout.source().data()), size_(layout.source().size()), words_(words) {}
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
@@ -342,10 +344,9 @@ private:
         const View s = layout_.source();
         if (s.size() >= (size_t(1) << 32))
             return false;  // the messages keep their places in 32 bits
-        std::vector<PatchWord> found;
         if (!words_)
-            FindPatchWords(s, 0, s.size(), found);
-        const std::vector<PatchWord> &all = words_ ? *words_ : found;
+            FindPatchWords(s, 0, s.size(), found_);
+        const std::vector<PatchWord> &all = words_ ? *words_ : found_;
         const PatchWord *const tokens = all.data();
         const size_t tokenCount = all.size();
         // Every message takes two places of words or more.
@@ -505,8 +506,7 @@ private:
         while (numberBits < 32 && (uint64_t(1) << numberBits) <= count_)
             ++numberBits;
         const uint32_t numberMask = numberBits == 32 ? ~uint32_t(0) : (uint32_t(1) << numberBits) - 1;
-        ZeroedArray<uint32_t> table(width);
-        table.readyAll();
+        uint32_t *const table = roomForCount(width);
         uint32_t counted[2] = {0, 0};
         const uint64_t seed = hashSeed();
         auto hashOf = [&](size_t k) {
@@ -552,6 +552,22 @@ private:
                 }
             }
         }
+    }
+
+    // `width` zeroed entries for the count, in the room of the words: every word has been read
+    // by then, and the pages of their room are given, while the table's own pages would each take
+    // a fault (or a call ahead). The words take 8 bytes each, two at least a message, and the
+    // table less than 12 a message: a text with messages has the room in pages it has written.
+    uint32_t *roomForCount(size_t width) {
+        std::vector<PatchWord> &room = words_ ? *words_ : found_;
+        const size_t places = (width * sizeof(uint32_t) + sizeof(PatchWord) - 1) / sizeof(PatchWord);
+        room.clear();
+        room.reserve(places);
+        static_assert(alignof(PatchWord) >= alignof(uint32_t));
+        auto *const table = reinterpret_cast<uint32_t *>(room.data());
+        for (size_t i = 0; i < width; ++i)
+            ::new (static_cast<void *>(table + i)) uint32_t(0);
+        return table;
     }
 
     // Eight bytes of the text at p.
@@ -661,7 +677,8 @@ private:
     const Layout &layout_;
     const char *b_;
     size_t size_;  // of the text
-    const std::vector<PatchWord> *words_;
+    std::vector<PatchWord> *words_;
+    std::vector<PatchWord> found_;  // the words, when none were given
     ZeroedArray<Message> messages_;  // as many as there are INSERTED and REMOVED words
     size_t count_ = 0;
     std::vector<Id> pages_;  // the lines holding "PAGE", in order

@@ -443,6 +443,11 @@ TEST(LogCleaningPatches, messagesOneToALineEqualRepeatedCalls) {
 }
 
 namespace {
+// A case of a table: what it is, and its text.
+struct NamedText {
+    const char *name;
+    QByteArray text;
+};
 // The lines `line` makes for 0 to count - 1, one after the other.
 QByteArray NumberedLines(int count, const std::function<QByteArray(int)> &line) {
     QByteArray out;
@@ -1108,6 +1113,33 @@ TEST_F(LogCleaning, rowsAfterGrownRowsAsThePlainClean) {
         const Cleaned expected = plainClean(in);
         ASSERT_TRUE(expected.error.isEmpty());
         ASSERT_EQ(clean(in), expected.bytes) << "round " << round << ", input " << in.toStdString();
+    }
+}
+
+// Captures dense with words, large enough that their words move to a room of their own part way
+// through the byte pass, which then takes its pages a step at a time, and that the direct walk
+// counts its texts in that room; and one whose few words the heap holds. Cleaned from a file and
+// from memory, each must come out as the plain clean.
+TEST_F(LogCleaning, capturesDenseWithWordsAsThePlainClean) {
+    const auto lines = NumberedLines;
+    const auto number = [](int n) { return QByteArray::number(n); };
+    const NamedText cases[] = {
+        {"the same ten messages after a row", "ROW\r\n" + loggen::CleanShape(QStringLiteral("tenmessages"), 600'000)},
+        {"both kinds between rows", lines(24'000, [&](int n) {
+             if (n % 4 == 0)
+                 return "ROW " + number(n) + "\r\n";
+             return "X PATCH " + number(n % 30) + (n % 3 ? " INSERTED" : " REMOVED") + "\r\n";
+         })},
+        {"a message every few hundred bytes", lines(3'000, [&](int n) {
+             return "ROW " + number(n) + QByteArray(200, 'x') + (n % 10 == 0 ? " PATCH 1 INSERTED" : "") + "\r\n";
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cleaned expected = plainClean(c.text);
+        ASSERT_TRUE(expected.error.isEmpty());
+        EXPECT_EQ(clean(c.text), expected.bytes);
+        EXPECT_EQ(modLOGManip::CleanLogText(c.text, 25, context_), expected.bytes);
     }
 }
 
