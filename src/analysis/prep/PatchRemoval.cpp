@@ -375,6 +375,11 @@ struct Text {
     uint64_t lastHash = 0;  // its part from its last PAT
     size_t lastLength = 0;
     uint64_t staleMade = 0;  // how many longer spans had gone stale when it was taken
+    // Its bytes before the span: the text's bytes of [prefixFrom, prefixTo) in its own group,
+    // prefixLength of them, read where they stand while no removal of the call has touched them
+    // (a long text is not copied at each call); `prefix` holds them once one may have (see
+    // Removal::keepPrefix).
+    size_t prefixFrom = 0, prefixTo = 0, prefixLength = 0;
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 };
@@ -2468,7 +2473,9 @@ private:
             for (uint32_t c = table_[s].second; c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
                 ++count;
         if (count <= kFewWords) {
-            eachRun(group.firstPat, word.start[t.which], [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
+            t.prefixFrom = group.firstPat;
+            t.prefixTo = word.start[t.which];
+            eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefixLength += y - x; });
             return t;
         }
         // The spans from each of its PATs, the shortest first.
@@ -2484,6 +2491,65 @@ private:
             t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
         }
         return t;
+    }
+    // The first byte of the run of the text's bytes that ends at y, back to `floor` at most (found
+    // eight bytes at a time).
+    size_t runFrom(size_t y, size_t floor) const {
+        size_t a = y;
+        while (a >= floor + 8 && allText(load8(b_ + a - 8)))
+            a -= 8;
+        while (a > floor && content(a - 1))
+            --a;
+        return a;
+    }
+    // Whether the text's bytes before its span are those right before `start` (a candidate's
+    // span start) in a group whose first byte is `begin`; `start` then moves to the first of them.
+    // Both are walked back a run of the text's bytes at a time, and compared at once where runs
+    // of the two overlap.
+    bool sameBefore(const Text &t, size_t &start, size_t begin) const {
+        const bool copied = t.prefix.size() == t.prefixLength;
+        size_t left = t.prefixLength;  // bytes still to compare
+        size_t s = copied ? left : size_t(t.prefixTo), sRun = 0;  // the text's: before s, sRun of them one run
+        size_t c = start, cRun = 0;                                  // the candidate's
+        const char *const text = copied ? t.prefix.data() : b_;
+        while (left > 0) {
+            if (sRun == 0) {
+                if (copied) {
+                    sRun = s;
+                } else {
+                    const size_t y = prevContent(s, t.prefixFrom);
+                    const size_t a = runFrom(y, t.prefixFrom);
+                    sRun = y + 1 - a;
+                    s = y + 1;
+                }
+            }
+            if (cRun == 0) {
+                const size_t y = prevContent(c, begin);
+                if (y == kNoPos)
+                    return false;
+                const size_t a = runFrom(y, std::max(begin, y + 1 - std::min(left, y + 1)));
+                cRun = y + 1 - a;
+                c = y + 1;
+            }
+            const size_t n = std::min(sRun, cRun);
+            if (std::memcmp(text + s - n, b_ + c - n, n) != 0)
+                return false;
+            s -= n;
+            c -= n;
+            sRun -= n;
+            cRun -= n;
+            left -= n;
+        }
+        start = c;
+        return true;
+    }
+    // The text's bytes before its span copied, ahead of a removal that may take some of them in
+    // its own group, for a lookup after it.
+    void keepPrefix(Text &t) const {
+        if (t.prefixLength == 0 || t.prefix.size() == t.prefixLength)
+            return;
+        t.prefix.reserve(t.prefixLength);
+        eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
     // (a call often has a text of one kind only: the other's empty look-up costs no call)
@@ -2509,29 +2575,8 @@ private:
                 const uint32_t g = groupOf(c);
                 if (only != kNil && g != only)
                     continue;
-                // The text's first bytes, back from the span's start, a run of the text's bytes
-                // at a time (found eight bytes at a time, then compared at once).
-                const size_t begin = groups_[g].firstOff;
                 size_t start = word.start[t.which];
-                bool same = true;
-                for (size_t i = t.prefix.size(); same && i > 0;) {
-                    const size_t y = prevContent(start, begin);
-                    if (y == kNoPos) {
-                        same = false;
-                        break;
-                    }
-                    const size_t floor = std::max(begin, y + 1 - std::min(i, y + 1));
-                    size_t a = y;
-                    while (a >= floor + 8 && allText(load8(b_ + a - 8)))
-                        a -= 8;
-                    while (a > floor && content(a - 1))
-                        --a;
-                    const size_t n = y + 1 - a;
-                    same = std::memcmp(b_ + a, t.prefix.data() + i - n, n) == 0;
-                    i -= n;
-                    start = a;
-                }
-                if (same) {
+                if (t.prefixLength == 0 || sameBefore(t, start, groups_[g].firstOff)) {
                     if (word.run)  // the copies side by side before it go with it
                         start = runs_.find(c)->second;
                     found.push_back({g, c, start});
@@ -2695,10 +2740,18 @@ private:
                 prefetchSlots(words_[w]);
         }
         const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
-        const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
+        Text rem = gr != kNil ? textOf(gr, kRem) : Text();
         std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
         occurrences(ins, insFound);
         occurrences(rem, remFound);
+        // The removed-patch text is looked up again in the first line's group once that lost the
+        // inserted-patch text, after removals that may have taken bytes of its own group.
+        if (rem.prefixLength > 0)
+            for (const Occurrence &o : insFound)
+                if (groups_[o.group].pos == 0) {
+                    keepPrefix(rem);
+                    break;
+                }
         std::vector<uint32_t> &moving = moving_;
         moving.clear();
         uint32_t first = kNil;  // the group at the first place, when it loses the inserted-patch text
