@@ -382,6 +382,16 @@ struct Text {
     size_t prefixFrom = 0, prefixTo = 0, prefixLength = 0;
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
+
+    // Empty again, its room kept: a call's texts are taken into the same two records.
+    void clear() {
+        kind = 0;
+        which = 0;
+        hash = lastHash = staleMade = 0;
+        length = lastLength = prefixFrom = prefixTo = prefixLength = 0;
+        prefix.clear();
+        levels.clear();
+    }
 };
 // The most words of a chain whose bytes before their span a lookup compares one by one: a lookup
 // then costs at most that many times the text.
@@ -2435,8 +2445,8 @@ private:
         rem_.put(g, kind == kRem);
     }
 
-    // The text group g gives of its kind.
-    Text textOf(uint32_t g, uint8_t kind) {
+    // The text group g gives of its kind, taken into t.
+    void textOf(uint32_t g, uint8_t kind, Text &t) {
         Group &group = groups_[g];
         // Most often no word stands before the first PAT. Else only words at or after it went
         // since patWord was kept: one that went leaves the word before it as the start.
@@ -2454,7 +2464,7 @@ private:
         while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
-        Text t;
+        t.clear();
         t.kind = kind;
         t.lastHash = word.hash[0];
         t.lastLength = word.length;
@@ -2466,7 +2476,7 @@ private:
         t.hash = word.hash[t.which];
         t.length = word.spanLength(t.which);
         if (t.which == 0 || group.firstPat >= word.start[1])
-            return t;
+            return;
         // The text reaches further back than the span.
         int count = 0;
         if (const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false); s != kNoPos)
@@ -2476,12 +2486,13 @@ private:
             t.prefixFrom = group.firstPat;
             t.prefixTo = word.start[t.which];
             eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefixLength += y - x; });
-            return t;
+            return;
         }
         // The spans from each of its PATs, the shortest first.
         if (textLevels(e, group.firstPat, t.levels))
-            return t;
-        std::vector<size_t> pats;
+            return;
+        std::vector<size_t> &pats = pats_;
+        pats.clear();
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
         t.levels.push_back({word.hash[0], word.length});
@@ -2490,7 +2501,7 @@ private:
             const auto &[inner, innerLength] = t.levels.back();
             t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
         }
-        return t;
+        return;
     }
     // The first byte of the run of the text's bytes that ends at y, back to `floor` at most (found
     // eight bytes at a time).
@@ -2739,8 +2750,15 @@ private:
             for (int k = 0; k < 4 && w != kNil; ++k, w = words_[w].next)
                 prefetchSlots(words_[w]);
         }
-        const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
-        Text rem = gr != kNil ? textOf(gr, kRem) : Text();
+        Text &ins = insText_, &rem = remText_;
+        if (gi != kNil)
+            textOf(gi, kIns, ins);
+        else
+            ins.clear();
+        if (gr != kNil)
+            textOf(gr, kRem, rem);
+        else
+            rem.clear();
         std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
         occurrences(ins, insFound);
         occurrences(rem, remFound);
@@ -2856,6 +2874,8 @@ private:
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
+    Text insText_, remText_;
+    std::vector<size_t> pats_;
     std::vector<uint32_t> moving_, merged_;
     // The records that stand for a run of copies of their message, the same INSERTED message of
     // one PAT side by side: their first copy's first byte. A copy after the first in such a run
