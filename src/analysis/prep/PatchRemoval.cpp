@@ -2501,7 +2501,6 @@ private:
             const auto &[inner, innerLength] = t.levels.back();
             t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
         }
-        return;
     }
     // The first byte of the run of the text's bytes that ends at y, back to `floor` at most (found
     // eight bytes at a time).
@@ -2520,7 +2519,7 @@ private:
     bool sameBefore(const Text &t, size_t &start, size_t begin) const {
         const bool copied = t.prefix.size() == t.prefixLength;
         size_t left = t.prefixLength;  // bytes still to compare
-        size_t s = copied ? left : size_t(t.prefixTo), sRun = 0;  // the text's: before s, sRun of them one run
+        size_t s = copied ? left : t.prefixTo, sRun = 0;  // the text's: before s, sRun of them one run
         size_t c = start, cRun = 0;                                  // the candidate's
         const char *const text = copied ? t.prefix.data() : b_;
         while (left > 0) {
