@@ -380,6 +380,7 @@ struct Text {
     // (a long text is not copied at each call); `prefix` holds them once one may have (see
     // Removal::keepPrefix).
     size_t prefixFrom = 0, prefixTo = 0, prefixLength = 0;
+    uint32_t end = ~uint32_t(0);  // the word it was taken from, whose bytes before the span are those
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 
@@ -389,6 +390,7 @@ struct Text {
         which = 0;
         hash = lastHash = staleMade = 0;
         length = lastLength = prefixFrom = prefixTo = prefixLength = 0;
+        end = ~uint32_t(0);
         prefix.clear();
         levels.clear();
     }
@@ -2485,6 +2487,7 @@ private:
         if (count <= kFewWords) {
             t.prefixFrom = group.firstPat;
             t.prefixTo = word.start[t.which];
+            t.end = e;
             eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefixLength += y - x; });
             return;
         }
@@ -2512,12 +2515,16 @@ private:
             --a;
         return a;
     }
-    // Whether the text's bytes before its span are those right before `start` (a candidate's
-    // span start) in a group whose first byte is `begin`; `start` then moves to the first of them.
+    // Whether the text's bytes before its span are those right before `start` (the span start of
+    // candidate w) in a group whose first byte is `begin`; `start` then moves to the first of them.
     // Both are walked back a run of the text's bytes at a time, and compared at once where runs
     // of the two overlap.
-    bool sameBefore(const Text &t, size_t &start, size_t begin) const {
+    bool sameBefore(const Text &t, uint32_t w, size_t &start, size_t begin) const {
         const bool copied = t.prefix.size() == t.prefixLength;
+        if (!copied && w == t.end) {  // the bytes compared would be the same ones
+            start = t.prefixFrom;
+            return true;
+        }
         size_t left = t.prefixLength;  // bytes still to compare
         size_t s = copied ? left : t.prefixTo, sRun = 0;  // the text's: before s, sRun of them one run
         size_t c = start, cRun = 0;                                  // the candidate's
@@ -2586,7 +2593,7 @@ private:
                 if (only != kNil && g != only)
                     continue;
                 size_t start = word.start[t.which];
-                if (t.prefixLength == 0 || sameBefore(t, start, groups_[g].firstOff)) {
+                if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
                     if (word.run)  // the copies side by side before it go with it
                         start = runs_.find(c)->second;
                     found.push_back({g, c, start});
