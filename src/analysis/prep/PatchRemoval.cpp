@@ -380,8 +380,25 @@ struct Text {
     uint64_t lastHash = 0;  // its part from its last PAT
     size_t lastLength = 0;
     uint64_t staleMade = 0;  // how many longer spans had gone stale when it was taken
+    // Its bytes before the span: the text's bytes of [prefixFrom, prefixTo) in its own group,
+    // prefixLength of them, read where they stand while no removal of the call has touched them
+    // (a long text is not copied at each call); `prefix` holds them once one may have (see
+    // Removal::keepPrefix).
+    size_t prefixFrom = 0, prefixTo = 0, prefixLength = 0;
+    uint32_t end = ~uint32_t(0);  // the word it was taken from, whose bytes before the span are those
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
+
+    // Empty again, its room kept: a call's texts are taken into the same two records.
+    void clear() {
+        kind = 0;
+        which = 0;
+        hash = lastHash = staleMade = 0;
+        length = lastLength = prefixFrom = prefixTo = prefixLength = 0;
+        end = ~uint32_t(0);
+        prefix.clear();
+        levels.clear();
+    }
 };
 // The most words of a chain whose bytes before their span a lookup compares one by one: a lookup
 // then costs at most that many times the text.
@@ -2508,8 +2525,8 @@ private:
         rem_.put(g, kind == kRem);
     }
 
-    // The text group g gives of its kind.
-    Text textOf(uint32_t g, uint8_t kind) {
+    // The text group g gives of its kind, taken into t.
+    void textOf(uint32_t g, uint8_t kind, Text &t) {
         Group &group = groups_[g];
         // Most often no word stands before the first PAT. Else only words at or after it went
         // since patWord was kept: one that went leaves the word before it as the start.
@@ -2527,7 +2544,7 @@ private:
         while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
-        Text t;
+        t.clear();
         t.kind = kind;
         t.word = e;
         t.lastHash = word.hash[0];
@@ -2540,19 +2557,23 @@ private:
         t.hash = word.hash[t.which];
         t.length = word.spanLength(t.which);
         if (t.which == 0 || group.firstPat >= word.start[1])
-            return t;
+            return;
         // The text reaches further back than the span.
         int count = 0;
         for (uint32_t c = chainOf(t); c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
             ++count;
         if (count <= kFewWords) {
-            eachRun(group.firstPat, word.start[t.which], [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
-            return t;
+            t.prefixFrom = group.firstPat;
+            t.prefixTo = word.start[t.which];
+            t.end = e;
+            eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefixLength += y - x; });
+            return;
         }
         // The spans from each of its PATs, the shortest first.
         if (textLevels(e, group.firstPat, t.levels))
-            return t;
-        std::vector<size_t> pats;
+            return;
+        std::vector<size_t> &pats = pats_;
+        pats.clear();
         for (size_t p = group.firstPat; p < word.start[0]; p = findPat(nextContent(p + 1, word.start[0]), word.start[0]))
             pats.push_back(p);
         t.levels.push_back({word.hash[0], word.length});
@@ -2561,7 +2582,69 @@ private:
             const auto &[inner, innerLength] = t.levels.back();
             t.levels.push_back({reduce(__uint128_t(h) * powerOf(innerLength) + inner), n + innerLength});
         }
-        return t;
+    }
+    // The first byte of the run of the text's bytes that ends at y, back to `floor` at most (found
+    // eight bytes at a time).
+    size_t runFrom(size_t y, size_t floor) const {
+        size_t a = y;
+        while (a >= floor + 8 && allText(load8(b_ + a - 8)))
+            a -= 8;
+        while (a > floor && content(a - 1))
+            --a;
+        return a;
+    }
+    // Whether the text's bytes before its span are those right before `start` (the span start of
+    // candidate w) in a group whose first byte is `begin`; `start` then moves to the first of them.
+    // Both are walked back a run of the text's bytes at a time, and compared at once where runs
+    // of the two overlap.
+    bool sameBefore(const Text &t, uint32_t w, size_t &start, size_t begin) const {
+        const bool copied = t.prefix.size() == t.prefixLength;
+        if (!copied && w == t.end) {  // the bytes compared would be the same ones
+            start = t.prefixFrom;
+            return true;
+        }
+        size_t left = t.prefixLength;  // bytes still to compare
+        size_t s = copied ? left : t.prefixTo, sRun = 0;  // the text's: before s, sRun of them one run
+        size_t c = start, cRun = 0;                                  // the candidate's
+        const char *const text = copied ? t.prefix.data() : b_;
+        while (left > 0) {
+            if (sRun == 0) {
+                if (copied) {
+                    sRun = s;
+                } else {
+                    const size_t y = prevContent(s, t.prefixFrom);
+                    const size_t a = runFrom(y, t.prefixFrom);
+                    sRun = y + 1 - a;
+                    s = y + 1;
+                }
+            }
+            if (cRun == 0) {
+                const size_t y = prevContent(c, begin);
+                if (y == kNoPos)
+                    return false;
+                const size_t a = runFrom(y, std::max(begin, y + 1 - std::min(left, y + 1)));
+                cRun = y + 1 - a;
+                c = y + 1;
+            }
+            const size_t n = std::min(sRun, cRun);
+            if (std::memcmp(text + s - n, b_ + c - n, n) != 0)
+                return false;
+            s -= n;
+            c -= n;
+            sRun -= n;
+            cRun -= n;
+            left -= n;
+        }
+        start = c;
+        return true;
+    }
+    // The text's bytes before its span copied, ahead of a removal that may take some of them in
+    // its own group, for a lookup after it.
+    void keepPrefix(Text &t) const {
+        if (t.prefixLength == 0 || t.prefix.size() == t.prefixLength)
+            return;
+        t.prefix.reserve(t.prefixLength);
+        eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefix.append(b_ + x, y - x); });
     }
     // The first word of the chain that holds the text's occurrences (kNil: none). Its end word
     // heads that chain most often (a chain holds its words latest first, and the text is the last
@@ -2598,29 +2681,8 @@ private:
                 const uint32_t g = groupOf(c);
                 if (only != kNil && g != only)
                     continue;
-                // The text's first bytes, back from the span's start, a run of the text's bytes
-                // at a time (found eight bytes at a time, then compared at once).
-                const size_t begin = groups_[g].firstOff;
                 size_t start = word.start[t.which];
-                bool same = true;
-                for (size_t i = t.prefix.size(); same && i > 0;) {
-                    const size_t y = prevContent(start, begin);
-                    if (y == kNoPos) {
-                        same = false;
-                        break;
-                    }
-                    const size_t floor = std::max(begin, y + 1 - std::min(i, y + 1));
-                    size_t a = y;
-                    while (a >= floor + 8 && allText(load8(b_ + a - 8)))
-                        a -= 8;
-                    while (a > floor && content(a - 1))
-                        --a;
-                    const size_t n = y + 1 - a;
-                    same = std::memcmp(b_ + a, t.prefix.data() + i - n, n) == 0;
-                    i -= n;
-                    start = a;
-                }
-                if (same) {
+                if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
                     if (word.run)  // the copies side by side before it go with it
                         start = runs_.find(c)->second;
                     found.push_back({g, c, start});
@@ -2783,11 +2845,26 @@ private:
             for (int k = 0; k < 4 && w != kNil; ++k, w = words_[w].next)
                 prefetchSlots(words_[w]);
         }
-        const Text ins = gi != kNil ? textOf(gi, kIns) : Text();
-        const Text rem = gr != kNil ? textOf(gr, kRem) : Text();
+        Text &ins = insText_, &rem = remText_;
+        if (gi != kNil)
+            textOf(gi, kIns, ins);
+        else
+            ins.clear();
+        if (gr != kNil)
+            textOf(gr, kRem, rem);
+        else
+            rem.clear();
         std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
         occurrences(ins, insFound);
         occurrences(rem, remFound);
+        // The removed-patch text is looked up again in the first line's group once that lost the
+        // inserted-patch text, after removals that may have taken bytes of its own group.
+        if (rem.prefixLength > 0)
+            for (const Occurrence &o : insFound)
+                if (groups_[o.group].pos == 0) {
+                    keepPrefix(rem);
+                    break;
+                }
         std::vector<uint32_t> &moving = moving_;
         moving.clear();
         uint32_t first = kNil;  // the group at the first place, when it loses the inserted-patch text
@@ -2892,6 +2969,8 @@ private:
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
+    Text insText_, remText_;
+    std::vector<size_t> pats_;
     std::vector<uint32_t> moving_, merged_;
     // The records that stand for a run of copies of their message, the same INSERTED message of
     // one PAT side by side: their first copy's first byte. A copy after the first in such a run

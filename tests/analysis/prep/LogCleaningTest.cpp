@@ -2014,6 +2014,27 @@ TEST(LogCleaningPatches, bytesBeforeTheSpanSplitByRemovalsEqualRepeatedCalls) {
             }
 }
 
+TEST(LogCleaningPatches, textsSplitByRemovalsAtOtherPlacesEqualRepeatedCalls) {
+    // The text's own bytes before its longer span are read where they stand: a removal splits them
+    // at one offset, and those of the words compared with them at another (the same text, and one
+    // with a byte more), so that the runs of the two end at different places. The removed runs are
+    // too short to carry their length, or long enough.
+    for (const std::string &lead : {std::string("abcdefghijklmnopqrstu"), std::string(43, 'q') + "zyx"})
+        for (const std::string &removed : {std::string("PATREMOVED"), "PATCH 9 " + std::string(40, 'f') + "REMOVED"})
+            for (const size_t own : {size_t(0), size_t(1), size_t(8), lead.size() / 2, lead.size()})
+                for (size_t k = 0; k <= lead.size(); ++k) {
+                    const std::string ends = " PATCH 1 x PATCH 2 INSERTED\r\n";
+                    auto split = [&](const std::string &bytes, size_t at) { return "PATCH 0 " + bytes.substr(0, at) + removed + bytes.substr(at) + ends; };
+                    const std::string other = lead.substr(0, k) + "Z" + lead.substr(k);
+                    const std::string text = split(lead, k) + split(other, lead.size() - k) + split(lead, own) + removed + "\r\nPATCH 5 INSERTED\r\n";
+                    SCOPED_TRACE(std::to_string(lead.size()) + " bytes, " + std::to_string(removed.size()) + " removed, at " + std::to_string(own) +
+                                 " and " + std::to_string(k));
+                    sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                    if (HasFatalFailure())
+                        return;
+                }
+}
+
 // A removal that takes the last PAT of the INSERTED after it (the removal ends at a REMOVED that
 // stands before that word, or starts at a PAT before that one) leaves the word's bytes after it as
 // they were: the word's walk back goes on from the removal's end, and its new hash comes from its
