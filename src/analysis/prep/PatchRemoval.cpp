@@ -1169,6 +1169,13 @@ private:
         const auto [h, n] = hashSpan(y, from);
         setSpans(w, y, {reduce(__uint128_t(h) * powerOf(keptLength) + kept), n + keptLength});
     }
+    // The hash and length of the word's span from `start`: its bytes before the word walked, the
+    // word's own (its letters, whatever gaps a word that formed spans) taken on as hashed once.
+    std::pair<uint64_t, size_t> spanFrom(size_t start, uint32_t w) const {
+        const auto [h, n] = hashSpan(start, words_[w].pos);
+        const size_t length = words_[w].kind == kIns ? kInserted.size() : kRemoved.size();
+        return {reduce(__uint128_t(h) * powers_[length] + wordHashes_[words_[w].kind == kIns ? 0 : 1]), n + length};
+    }
     // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
     // given), and the index touched only where it changed; its longer span goes stale (none with
     // the shorter). A stale word waits in the list of its shorter span, so it moves with it.
@@ -1176,7 +1183,7 @@ private:
         const bool has = start != kNoPos;
         const auto [hash, length] = !has                   ? std::pair<uint64_t, size_t>{0, 0}
                                     : given.second != kNoPos ? given
-                                                             : hashSpan(start, lastByte(w) + 1);
+                                                             : spanFrom(start, w);
         Word &word = words_[w];
         const bool same = word.indexed(0) == has && (!has || (word.hash[0] == hash && size_t(word.length) == length));
         if (!same || !word.stale)
@@ -2808,6 +2815,10 @@ private:
             p[i] = mulMod(p[i - 1], powers_[1]);
         return p;
     }();
+    // The hashes of INSERTED and REMOVED alone.
+    const std::array<uint64_t, 2> wordHashes_ = {
+        hashRun(0, reinterpret_cast<const unsigned char *>(kInserted.data()), kInserted.size(), powers_),
+        hashRun(0, reinterpret_cast<const unsigned char *>(kRemoved.data()), kRemoved.size(), powers_)};
     uint64_t powerOf(size_t e) const {
         if (e < smallPowers_.size())
             return smallPowers_[e];
