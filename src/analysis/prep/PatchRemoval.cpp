@@ -283,10 +283,27 @@ constexpr uint64_t kPatBits = 0x504154;                 // "PAT"
 constexpr uint64_t kInsertedBits = 0x494E534552544544;  // "INSERTED"
 constexpr uint64_t kRemovedBits = 0x52454D4F564544;     // "REMOVED"
 
+// The three words, and each pair of bytes side by side in one of them: the pair (the first byte in
+// the high half), the word and the place of the pair's first byte in it.
+constexpr View kFormingWords[3] = {"PAT", "INSERTED", "REMOVED"};
+struct WordPair {
+    uint16_t pair;
+    uint8_t word, j;
+};
+constexpr auto kWordPairs = [] {
+    std::array<WordPair, 2 + 7 + 6> pairs{};
+    size_t k = 0;
+    for (uint8_t w = 0; w < 3; ++w)
+        for (size_t j = 0; j + 1 < kFormingWords[w].size(); ++j)
+            pairs[k++] = {uint16_t(static_cast<unsigned char>(kFormingWords[w][j]) << 8 | static_cast<unsigned char>(kFormingWords[w][j + 1])), w,
+                          uint8_t(j)};
+    return pairs;
+}();
+
 // For each byte, the letters that follow it somewhere in PAT, INSERTED or REMOVED (bit c - 'A').
 constexpr auto kJoins = [] {
     std::array<uint32_t, 256> joins{};
-    for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
+    for (const View word : kFormingWords)
         for (size_t i = 0; i + 1 < word.size(); ++i)
             joins[static_cast<unsigned char>(word[i])] |= uint32_t(1) << (word[i + 1] - 'A');
     return joins;
@@ -896,8 +913,11 @@ private:
     // of each of its spans at most: the last two share its links of the longer span.
 
     static constexpr int kStale = 2;
+    // The list goes into the low bits too: a word's shorter span and its stale list have the same
+    // hash and length, and would otherwise start their probes at the same slot, every time.
     static uint64_t keyOf(uint8_t kind, int which, uint64_t hash, size_t length) {
-        uint64_t k = (hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind) << 60)) * 0xD6E8FEB86659FD93ULL;
+        uint64_t k = (hash ^ (uint64_t(length) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(kind) << 60) ^ (uint64_t(which) * 0xC2B2AE3D27D4EB4FULL)) *
+                     0xD6E8FEB86659FD93ULL;
         k ^= k >> 29;
         return (k & ~(uint64_t(3) << 32)) | (uint64_t(which) << 32);
     }
@@ -1185,6 +1205,13 @@ private:
         const auto [h, n] = hashSpan(y, from);
         setSpans(w, y, {reduce(__uint128_t(h) * powerOf(keptLength) + kept), n + keptLength});
     }
+    // The hash and length of the word's span from `start`: its bytes before the word walked, the
+    // word's own (its letters, whatever gaps a word that formed spans) taken on as hashed once.
+    std::pair<uint64_t, size_t> spanFrom(size_t start, uint32_t w) const {
+        const auto [h, n] = hashSpan(start, words_[w].pos);
+        const size_t length = words_[w].kind == kIns ? kInserted.size() : kRemoved.size();
+        return {reduce(__uint128_t(h) * powers_[length] + wordHashes_[words_[w].kind == kIns ? 0 : 1]), n + length};
+    }
     // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
     // given), and the index touched only where it changed; its longer span goes stale (none with
     // the shorter). A stale word waits in the list of its shorter span, so it moves with it.
@@ -1192,7 +1219,7 @@ private:
         const bool has = start != kNoPos;
         const auto [hash, length] = !has                   ? std::pair<uint64_t, size_t>{0, 0}
                                     : given.second != kNoPos ? given
-                                                             : hashSpan(start, lastByte(w) + 1);
+                                                             : spanFrom(start, w);
         Word &word = words_[w];
         const bool same = word.indexed(0) == has && (!has || (word.hash[0] == hash && size_t(word.length) == length));
         if (!same || !word.stale)
@@ -1399,29 +1426,30 @@ private:
         // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
         // the text before `left` and ends len - 2 - j after `right`. No two words can form across
         // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
-        for (const View word : {View("PAT"), View("INSERTED"), View("REMOVED")})
-            for (size_t j = 0; j + 1 < word.size(); ++j) {
-                if (word[j] != b_[left] || word[j + 1] != b_[right])
-                    continue;
-                size_t first = left, last = right;
-                bool same = true;
-                for (size_t t = j; same && t-- > 0;) {
-                    first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
-                    same = first != kNoPos && b_[first] == word[t];
-                }
-                for (size_t t = j + 2; same && t < word.size(); ++t) {
-                    last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
-                    same = last < group.endOff && b_[last] == word[t];
-                }
-                if (!same)
-                    continue;
-                if (word.size() == 3)
-                    return first;
-                if (after == kNil)
-                    after = firstWordAfter(g, first);
-                firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
-                return kNoPos;
+        const auto pair = uint16_t(static_cast<unsigned char>(b_[left]) << 8 | static_cast<unsigned char>(b_[right]));
+        for (const WordPair &at : kWordPairs) {
+            if (at.pair != pair)
+                continue;
+            const View word = kFormingWords[at.word];
+            size_t first = left, last = right;
+            bool same = true;
+            for (size_t t = at.j; same && t-- > 0;) {
+                first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
+                same = first != kNoPos && b_[first] == word[t];
             }
+            for (size_t t = at.j + 2; same && t < word.size(); ++t) {
+                last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
+                same = last < group.endOff && b_[last] == word[t];
+            }
+            if (!same)
+                continue;
+            if (word.size() == 3)
+                return first;
+            if (after == kNil)
+                after = firstWordAfter(g, first);
+            firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
+            return kNoPos;
+        }
         return kNoPos;
     }
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
@@ -2953,6 +2981,10 @@ private:
             p[i] = mulMod(p[i - 1], powers_[1]);
         return p;
     }();
+    // The hashes of INSERTED and REMOVED alone.
+    const std::array<uint64_t, 2> wordHashes_ = {
+        hashRun(0, reinterpret_cast<const unsigned char *>(kInserted.data()), kInserted.size(), powers_),
+        hashRun(0, reinterpret_cast<const unsigned char *>(kRemoved.data()), kRemoved.size(), powers_)};
     uint64_t powerOf(size_t e) const {
         if (e < smallPowers_.size())
             return smallPowers_[e];
