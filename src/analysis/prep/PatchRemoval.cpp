@@ -160,7 +160,7 @@ const Powers &processPowers() {
         for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
                 w.times[k][b] = mulMod(b, w.p[k]);
-        for (const auto &[kind, text] : {std::pair<int, View>{1, "INSERTED"}, {2, "REMOVED"}})
+        for (const auto &[kind, text] : {std::pair<int, View>{1, kInserted}, {2, kRemoved}})
             for (const char c : text)
                 w.word[size_t(kind)] = reduce(__uint128_t(w.word[size_t(kind)]) * base + static_cast<unsigned char>(c) + 1);
         return w;
@@ -1210,7 +1210,7 @@ private:
     std::pair<uint64_t, size_t> spanFrom(size_t start, uint32_t w) const {
         const auto [h, n] = hashSpan(start, words_[w].pos);
         const size_t length = words_[w].kind == kIns ? kInserted.size() : kRemoved.size();
-        return {reduce(__uint128_t(h) * powers_[length] + wordHashes_[words_[w].kind == kIns ? 0 : 1]), n + length};
+        return {reduce(__uint128_t(h) * powers_[length] + powers_.word[words_[w].kind]), n + length};
     }
     // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
     // given), and the index touched only where it changed; its longer span goes stale (none with
@@ -2981,10 +2981,6 @@ private:
             p[i] = mulMod(p[i - 1], powers_[1]);
         return p;
     }();
-    // The hashes of INSERTED and REMOVED alone.
-    const std::array<uint64_t, 2> wordHashes_ = {
-        hashRun(0, reinterpret_cast<const unsigned char *>(kInserted.data()), kInserted.size(), powers_),
-        hashRun(0, reinterpret_cast<const unsigned char *>(kRemoved.data()), kRemoved.size(), powers_)};
     uint64_t powerOf(size_t e) const {
         if (e < smallPowers_.size())
             return smallPowers_[e];
