@@ -393,7 +393,7 @@ struct Text {
     int which = 0;
     uint64_t hash = 0;
     size_t length = 0;
-    uint32_t word = kNil;  // its end word, whose span `which` it is
+    uint32_t word = kNil;  // its end word, whose span `which` it is (and whose bytes before it are the text's)
     uint64_t lastHash = 0;  // its part from its last PAT
     size_t lastLength = 0;
     uint64_t staleMade = 0;  // how many longer spans had gone stale when it was taken
@@ -402,7 +402,6 @@ struct Text {
     // (a long text is not copied at each call); `prefix` holds them once one may have (see
     // Removal::keepPrefix).
     size_t prefixFrom = 0, prefixTo = 0, prefixLength = 0;
-    uint32_t end = ~uint32_t(0);  // the word it was taken from, whose bytes before the span are those
     std::string prefix;
     std::vector<std::pair<uint64_t, size_t>> levels;  // from its last PAT, from the one before, ... (hash, length)
 
@@ -412,7 +411,7 @@ struct Text {
         which = 0;
         hash = lastHash = staleMade = 0;
         length = lastLength = prefixFrom = prefixTo = prefixLength = 0;
-        end = ~uint32_t(0);
+        word = kNil;
         prefix.clear();
         levels.clear();
     }
@@ -2593,7 +2592,6 @@ private:
         if (count <= kFewWords) {
             t.prefixFrom = group.firstPat;
             t.prefixTo = word.start[t.which];
-            t.end = e;
             eachRun(t.prefixFrom, t.prefixTo, [&](size_t x, size_t y) { t.prefixLength += y - x; });
             return;
         }
@@ -2627,7 +2625,7 @@ private:
     // of the two overlap.
     bool sameBefore(const Text &t, uint32_t w, size_t &start, size_t begin) const {
         const bool copied = t.prefix.size() == t.prefixLength;
-        if (!copied && w == t.end) {  // the bytes compared would be the same ones
+        if (!copied && w == t.word) {  // the bytes compared would be the same ones
             start = t.prefixFrom;
             return true;
         }
