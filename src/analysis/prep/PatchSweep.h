@@ -102,20 +102,7 @@ public:
         if (given_ == kAll)
             return kAll;
         const size_t from = std::max(given_, n * sizeof(T));
-        give(from, std::min(bytes_, from + std::clamp(given_, kFirstStep, kStep)));
-        return given_ == kAll ? kAll : given_ / sizeof(T);
-    }
-    // All its pages given in one call, for an array written all over.
-    void readyAll() {
-        if (given_ != kAll)
-            give(given_, bytes_);
-    }
-
-private:
-    static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
-    static constexpr size_t kFirstStep = 16 * 1024, kStep = 128 * 1024, kAll = ~size_t(0);
-    // The pages of bytes [from, to) given, those before `from` having theirs.
-    void give(size_t from, size_t to) {
+        const size_t to = std::min(bytes_, from + std::clamp(given_, kFirstStep, kStep));
 #ifdef MADV_POPULATE_WRITE
         // A hint: a system without it, or a failure, leaves the pages to their faults.
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -123,7 +110,12 @@ private:
             ::madvise(reinterpret_cast<char *>(data_) + start, to - start, MADV_POPULATE_WRITE);
 #endif
         given_ = to >= bytes_ ? kAll : std::max(from, to);
+        return given_ == kAll ? kAll : given_ / sizeof(T);
     }
+
+private:
+    static constexpr size_t kMapped = 256 * 1024, kHuge = size_t(2) << 20;
+    static constexpr size_t kFirstStep = 16 * 1024, kStep = 128 * 1024, kAll = ~size_t(0);
     void swap(ZeroedArray &o) noexcept {
         std::swap(data_, o.data_);
         std::swap(bytes_, o.bytes_);

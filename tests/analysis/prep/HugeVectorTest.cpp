@@ -243,25 +243,5 @@ TEST(CleanRecords, zeroedArraysGiveTheirPagesAheadOfTheRecordsWritten) {
     }
 }
 
-// An array written all over (a table) takes all its pages at once, still zero.
-TEST(CleanRecords, zeroedArraysGiveAllTheirPagesAtOnceWhenAsked) {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t bytes = 300 * 1024, count = bytes / sizeof(uint64_t);
-    logclean::ZeroedArray<uint64_t> array(count);
-    array.readyAll();
-#ifdef MADV_POPULATE_WRITE
-    if (!testsupport::kSanitized) {
-        EXPECT_EQ(ResidentPages(&array[0], bytes), (bytes + page - 1) / page);
-    }
-#endif
-    EXPECT_EQ(array.ready(0), ~size_t(0));
-    size_t nonzero = 0;
-    for (size_t i = count; i-- > 0;) {
-        nonzero += array[i] != 0;
-        array[i] = i;
-    }
-    EXPECT_EQ(nonzero, 0u);
-}
-
 }  // namespace
 
