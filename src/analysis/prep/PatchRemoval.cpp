@@ -935,32 +935,31 @@ private:
     // drawn for the process, so the runs of full slots stay short, and a lookup's slots mostly
     // share its first cache line.
     static bool roomFor(size_t used, size_t size) { return used * 4 <= size * 3; }
-    // A new key takes the first slot of its probe whose chain went empty, if any: the words leave
-    // their chains all the time, and their slots would otherwise fill the table until it grows.
-    // (a lookup stops only at its tag or at a slot never used, so it finds the key there as well)
     size_t slotOf(uint64_t key, bool add) {
         if (add && !roomFor(used_ + 1, table_.size()))
             grow(table_.size() * 2);
         const size_t mask = table_.size() - 1;
         const uint32_t tag = tagOf(key);
-        size_t idle = kNoPos;
         for (size_t i = key & mask;; i = (i + 1) & mask) {
             if (table_[i].first == tag)
                 return i;
-            if (table_[i].first == 0) {
-                if (!add)
-                    return kNoPos;
-                if (idle != kNoPos) {
-                    table_[idle] = {tag, kNil};
-                    return idle;
-                }
-                table_[i] = {tag, kNil};
-                ++used_;
-                return i;
-            }
-            if (add && idle == kNoPos && table_[i].second == kNil)
-                idle = i;
+            if (table_[i].first == 0)
+                return add ? claim(key & mask, i, tag) : kNoPos;
         }
+    }
+    // A new key's slot, its probe from `home` having ended at the never used slot `end`: the first
+    // slot of the probe whose chain went empty, else `end`. The words leave their chains all the
+    // time, and their slots would otherwise fill the table until it grows. (a lookup stops only at
+    // its tag or at a slot never used, so it finds the key there as well)
+    [[gnu::noinline]] size_t claim(size_t home, size_t end, uint32_t tag) {
+        const size_t mask = table_.size() - 1;
+        size_t i = home;
+        while (i != end && table_[i].second != kNil)
+            i = (i + 1) & mask;
+        if (i == end)
+            ++used_;
+        table_[i] = {tag, kNil};
+        return i;
     }
     // A table of `size` slots (at least 64), all empty: not zeroed slot by slot.
     // From HugeVector::kMappedFrom on, the table is a fresh anonymous mapping, which the kernel gives
