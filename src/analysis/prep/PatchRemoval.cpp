@@ -676,8 +676,9 @@ private:
         }
     }
     // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
-    // zeros), so that a walk steps over what lies between two bytes of the text at once.
-    void markRemoved(size_t a, size_t e) {
+    // zeros), so that a walk steps over what lies between two bytes of the text at once. Gives
+    // that run's bounds: a walk from the removal's ends that starts there passes no length again.
+    std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
         // message or a line end: up to 32 bytes take two stores, which may overlap.
         if (const size_t n = e - a; n <= 32) {
@@ -721,6 +722,7 @@ private:
             std::memcpy(b_ + e - 6, &length, 5);
             b_[e - 1] = 2;
         }
+        return {a, e};
     }
     // Each run of the text's bytes in [from, to), in order: use(first, end).
     template <typename Use>
@@ -2786,14 +2788,13 @@ private:
         }
         if (gaps.empty())
             return;
-        for (const Gap &gap : gaps)
-            markRemoved(gap.start, gap.end);
+        for (Gap &gap : gaps)
+            std::tie(gap.runFrom, gap.runTo) = markRemoved(gap.start, gap.end);
         fixEnds(g);
         Group &group = groups_[g];
         size_t firstPatLeft = kNoPos;  // the text's byte before that gap, looked for once
         if (firstPatGone) {
-            const size_t start = gaps[firstPatGap].start;
-            const size_t left = firstPatLeft = prevContent(start, group.firstOff);
+            const size_t left = firstPatLeft = prevContent(std::max<size_t>(gaps[firstPatGap].runFrom, group.firstOff), group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
             // With none of the group's text before the gap, the look starts past it: at the
             // gap's start it would step through the runs the gap took in, byte by byte.
@@ -2804,15 +2805,16 @@ private:
         // around the whole run of gaps: inside it the removed bytes carry no lengths, and a walk
         // from each gap over the ones after it would cost the square of their number.
         for (size_t i = 0, j = 0; i < gaps.size(); i = ++j) {
-            while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
+            while (j + 1 < gaps.size() && nextContent(gaps[j].runTo, gaps[j + 1].start) == gaps[j + 1].start)
                 ++j;
             const Gap &gap = gaps[i];
             // Gaps that reach the group's end leave nothing to meet: no byte of the text, and so no
             // word of the group, stands after them.
-            const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
+            const size_t right = nextContent(gaps[j].runTo, groups_[g].endOff);
             if (right >= groups_[g].endOff)
                 continue;
-            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
+            const size_t left =
+                firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(std::max<size_t>(gap.runFrom, groups_[g].firstOff), groups_[g].firstOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
@@ -2862,12 +2864,13 @@ private:
         }
         Group &group = groups_[into];
         // The line end between the two is inside the group now: it joins the runs beside it.
-        markRemoved(separator, oldFirstOff);
+        const size_t runFrom = markRemoved(separator, oldFirstOff).first;
         const size_t lowerPat = groups_[g].firstPat;
         uint32_t added = kNil;
         size_t meetPat = kNoPos;
         if (right < group.endOff) {
-            const size_t left = prevContent(right, group.firstOff);
+            // (no byte of the text lies between that run and `right`)
+            const size_t left = prevContent(std::max<size_t>(runFrom, group.firstOff), group.firstOff);
             // (a word that forms ends before the lower group's first word)
             if (left != kNoPos)
                 meetPat = meet(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
@@ -3020,6 +3023,7 @@ private:
     struct Gap {
         size_t start, end;
         uint32_t before;
+        size_t runFrom = 0, runTo = 0;  // the run of removed bytes that holds it, once marked
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
