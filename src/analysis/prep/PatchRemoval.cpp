@@ -614,7 +614,7 @@ private:
     }
     // A run's length, seven bits in each of five bytes, the lowest first: each byte's bits
     // shifted down by one more than the byte before's.
-    [[gnu::always_inline]] static size_t decodeLength(uint64_t v) {
+    static size_t decodeLength(uint64_t v) {
         static_assert(std::endian::native == std::endian::little);
         v &= 0x7F7F7F7F7FULL;
         return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
