@@ -461,21 +461,13 @@ public:
             total += size;
         } while (size > 1);
         bits_.assign(total, 0);
+        last_ = kNil;
     }
-    void put(size_t i, bool in) {
-        uint64_t *const bits = bits_.data();
-        // Most puts leave the number as it was: the lowest level (first in the array) tells.
-        if (((bits[i / 64] >> (i % 64) & 1) != 0) == in)
-            return;
-        for (size_t l = 0; l < levels_; ++l) {
-            uint64_t &word = bits[start_[l] + i / 64];
-            const uint64_t before = word;
-            word = in ? word | uint64_t(1) << (i % 64) : word & ~(uint64_t(1) << (i % 64));
-            if ((before != 0) == (word != 0))
-                return;
-            in = word != 0;
-            i /= 64;
-        }
+    // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
+    // the caller.
+    [[gnu::always_inline]] void put(size_t i, bool in) {
+        if (((bits_[i / 64] >> (i % 64) & 1) != 0) != in)
+            change(i, in);
     }
     // While the set is made: i in it, the levels above left to seal().
     void add(size_t i) { bits_[i / 64] |= uint64_t(1) << (i % 64); }
@@ -485,21 +477,56 @@ public:
             for (size_t i = 0; i < start_[l] - start_[l - 1]; ++i)
                 if (bits_[start_[l - 1] + i])
                     bits_[start_[l] + i / 64] |= uint64_t(1) << (i % 64);
+        last_ = kNil;
+        if (const uint64_t top = bits_[start_[levels_ - 1]]; top != 0)
+            last_ = down(levels_ - 1, size_t(63 - __builtin_clzll(top)));
     }
     // The largest number in the set; kNil when it is empty.
-    [[gnu::always_inline]] uint32_t last() const {
-        if (levels_ == 0 || bits_[start_[levels_ - 1]] == 0)
-            return kNil;
-        size_t i = 0;
-        for (size_t l = levels_; l-- > 0;)
-            i = i * 64 + size_t(63 - __builtin_clzll(bits_[start_[l] + i]));
-        return uint32_t(i);
-    }
+    uint32_t last() const { return last_; }
 
 private:
+    // i in the set or out of it, where it was not. The largest is kept: a number put above it is
+    // the new one; once it is taken out, the one before it is looked for from its place, most
+    // often in the same word of bits.
+    [[gnu::noinline]] void change(size_t i, bool in) {
+        uint64_t *const bits = bits_.data();
+        const size_t at = i;
+        const bool adding = in;
+        for (size_t l = 0; l < levels_; ++l) {
+            uint64_t &word = bits[start_[l] + i / 64];
+            const uint64_t before = word;
+            word = in ? word | uint64_t(1) << (i % 64) : word & ~(uint64_t(1) << (i % 64));
+            if ((before != 0) == (word != 0))
+                break;
+            in = word != 0;
+            i /= 64;
+        }
+        if (adding) {
+            if (last_ == kNil || at > last_)
+                last_ = uint32_t(at);
+        } else if (at == last_) {
+            last_ = below(at);
+        }
+    }
+    // The largest number under the bit `at` of level l (a bit that is set).
+    uint32_t down(size_t l, size_t at) const {
+        while (l-- > 0)
+            at = at * 64 + size_t(63 - __builtin_clzll(bits_[start_[l] + at]));
+        return uint32_t(at);
+    }
+    // The largest number in the set below i (kNil: none): up the levels from i's word until one
+    // holds a bit below i's place there, then down along the largest.
+    uint32_t below(size_t i) const {
+        for (size_t l = 0; l < levels_; ++l, i /= 64)
+            if (const uint64_t lower = bits_[start_[l] + i / 64] & ((uint64_t(1) << (i % 64)) - 1); lower != 0)
+                return down(l, i / 64 * 64 + size_t(63 - __builtin_clzll(lower)));
+        return kNil;
+    }
+
     std::vector<uint64_t> bits_;
     std::array<size_t, 12> start_{};  // where each level begins in bits_ (64^11 passes any bound)
     size_t levels_ = 0;
+    uint32_t last_ = kNil;  // the largest number in the set (kNil: none)
 };
 
 // The calls worked out on the text's bytes, which it marks and at the end writes over (see above).
@@ -599,10 +626,9 @@ private:
     static_assert(kLongRun >= 12);
     [[gnu::always_inline]] size_t lengthFrom(size_t first) const { return decodeLength(load8(b_ + first + 1)); }
     [[gnu::always_inline]] size_t lengthTo(size_t last) const { return decodeLength(load8(b_ + last - 8) >> 24); }
-    void setRunLength(size_t at, size_t v) {
-        const uint64_t bytes = 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
-                               ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
-        std::memcpy(b_ + at, &bytes, 5);
+    static uint64_t encodeLength(size_t v) {
+        return 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
+               ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
     }
     // The first byte of the text at or after x, before end (or end).
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
@@ -650,8 +676,9 @@ private:
         }
     }
     // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
-    // zeros), so that a walk steps over what lies between two bytes of the text at once.
-    void markRemoved(size_t a, size_t e) {
+    // zeros), so that a walk steps over what lies between two bytes of the text at once. Gives
+    // that run's bounds: a walk from the removal's ends that starts there passes no length again.
+    std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
         // message or a line end: up to 32 bytes take two stores, which may overlap.
         if (const size_t n = e - a; n <= 32) {
@@ -688,11 +715,14 @@ private:
             while (e < n_ && b_[e] == 0)
                 ++e;
         if (e - a >= kLongRun) {
+            // (the length is made once, and written at both ends)
+            const uint64_t length = encodeLength(e - a);
             b_[a] = 1;
-            setRunLength(a + 1, e - a);
-            setRunLength(e - 6, e - a);
+            std::memcpy(b_ + a + 1, &length, 5);
+            std::memcpy(b_ + e - 6, &length, 5);
             b_[e - 1] = 2;
         }
+        return {a, e};
     }
     // Each run of the text's bytes in [from, to), in order: use(first, end).
     template <typename Use>
@@ -2767,14 +2797,13 @@ private:
         }
         if (gaps.empty())
             return;
-        for (const Gap &gap : gaps)
-            markRemoved(gap.start, gap.end);
+        for (Gap &gap : gaps)
+            std::tie(gap.runFrom, gap.runTo) = markRemoved(gap.start, gap.end);
         fixEnds(g);
         Group &group = groups_[g];
         size_t firstPatLeft = kNoPos;  // the text's byte before that gap, looked for once
         if (firstPatGone) {
-            const size_t start = gaps[firstPatGap].start;
-            const size_t left = firstPatLeft = prevContent(start, group.firstOff);
+            const size_t left = firstPatLeft = prevContent(std::max<size_t>(gaps[firstPatGap].runFrom, group.firstOff), group.firstOff);
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
             // With none of the group's text before the gap, the look starts past it: at the
             // gap's start it would step through the runs the gap took in, byte by byte.
@@ -2785,15 +2814,16 @@ private:
         // around the whole run of gaps: inside it the removed bytes carry no lengths, and a walk
         // from each gap over the ones after it would cost the square of their number.
         for (size_t i = 0, j = 0; i < gaps.size(); i = ++j) {
-            while (j + 1 < gaps.size() && nextContent(gaps[j].end, gaps[j + 1].start) == gaps[j + 1].start)
+            while (j + 1 < gaps.size() && nextContent(gaps[j].runTo, gaps[j + 1].start) == gaps[j + 1].start)
                 ++j;
             const Gap &gap = gaps[i];
             // Gaps that reach the group's end leave nothing to meet: no byte of the text, and so no
             // word of the group, stands after them.
-            const size_t right = nextContent(gaps[j].end, groups_[g].endOff);
+            const size_t right = nextContent(gaps[j].runTo, groups_[g].endOff);
             if (right >= groups_[g].endOff)
                 continue;
-            const size_t left = firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(gap.start, groups_[g].firstOff);
+            const size_t left =
+                firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(std::max<size_t>(gap.runFrom, groups_[g].firstOff), groups_[g].firstOff);
             uint32_t after = aliveForward(words_[gap.before].next);
             uint32_t added = kNil;
             meet(g, left, right, after, added);
@@ -2843,12 +2873,13 @@ private:
         }
         Group &group = groups_[into];
         // The line end between the two is inside the group now: it joins the runs beside it.
-        markRemoved(separator, oldFirstOff);
+        const size_t runFrom = markRemoved(separator, oldFirstOff).first;
         const size_t lowerPat = groups_[g].firstPat;
         uint32_t added = kNil;
         size_t meetPat = kNoPos;
         if (right < group.endOff) {
-            const size_t left = prevContent(right, group.firstOff);
+            // (no byte of the text lies between that run and `right`)
+            const size_t left = prevContent(std::max<size_t>(runFrom, group.firstOff), group.firstOff);
             // (a word that forms ends before the lower group's first word)
             if (left != kNoPos)
                 meetPat = meet(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
@@ -3001,6 +3032,7 @@ private:
     struct Gap {
         size_t start, end;
         uint32_t before;
+        size_t runFrom = 0, runTo = 0;  // the run of removed bytes that holds it, once marked
     };
     std::vector<Gap> gaps_;
     std::vector<Occurrence> insFound_, remFound_, again_;
