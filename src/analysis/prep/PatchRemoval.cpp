@@ -2173,7 +2173,8 @@ private:
             last = prevContent(from.start, groups_[groupOf(w)].firstOff);
             from.known = kNoPos;
         }
-        setOpen(top, false);
+        if (from.openPrev != kClosed)
+            setOpen(top, false);
         const auto [fromHash, fromLength] = spanOf(from);
         const uint32_t node = nodeFor(reduce(__uint128_t(hash) * powerOf(fromLength) + fromHash), fromLength + length,
                                       depthOf(from) + 1, words_[w].kind);
