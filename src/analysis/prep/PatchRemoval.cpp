@@ -1784,11 +1784,11 @@ private:
             marks_.resize(words_.size());
         marks_[on][sideOf(words_[owner].kind)] = {owner};
     }
+    // A record for a level, as it was left when it is a free one (see addLevel, take).
     uint32_t newLevel() {
         uint32_t l = freeLevel_;
         if (l != kNil) {
             freeLevel_ = levels_[l].next;
-            levels_[l] = Level();
         } else {
             l = uint32_t(levels_.size());
             levels_.emplace_back();
@@ -1989,6 +1989,7 @@ private:
             deep_.resize(words_.size());
         const uint32_t l = newLevel();
         Level &level = levels_[l];
+        level = Level();
         level.start = words_[w].start[0];
         level.word = w;
         deep_[w].top = l;
@@ -2093,7 +2094,7 @@ private:
         if (deep_[w].spare != kNil && takeSpare(w))
             return;
         const uint32_t top = deep_[w].top;
-        const Level from = levels_[top];
+        const Level &from = levels_[top];
         const uint8_t kind = words_[w].kind;
         const uint32_t g = groupOf(w);
         const Group &group = groups_[g];
@@ -2116,7 +2117,7 @@ private:
                     window = (window >> 8) | (uint64_t(first[k]) << 56);
             }
             for (size_t x = walkFrom;;) {
-                const size_t y = prevContent(x, group.firstOff);
+                const size_t y = x > group.firstOff && content(x - 1) ? x - 1 : prevContent(x, group.firstOff);
                 if (y == kNoPos)
                     break;
                 whole = whole && y + 1 == x;
@@ -2197,7 +2198,8 @@ private:
     // record to use (kNil: a new one).
     void addLevel(uint32_t w, uint32_t l, size_t start, uint64_t hash, size_t length, size_t last, uint32_t inside) {
         const uint32_t top = deep_[w].top;
-        const Level from = levels_[top];
+        // (level records do not move: `from` stays good while records are made)
+        Level &from = levels_[top];
         if (l == kNil) {
             const auto [h, n] = hashSpan(start, from.known != kNoPos ? size_t(from.known) : size_t(from.start));
             hash = h;
@@ -2208,25 +2210,30 @@ private:
             hash = reduce(__uint128_t(hash) * powerOf(from.knownLength) + from.knownHash);
             length += from.knownLength;
             last = prevContent(from.start, groups_[groupOf(w)].firstOff);
+            from.known = kNoPos;
         }
-        levels_[top].known = kNoPos;
-        setOpen(top, false);
+        if (from.openPrev != kClosed)
+            setOpen(top, false);
         const auto [fromHash, fromLength] = spanOf(from);
         const uint32_t node = nodeFor(reduce(__uint128_t(hash) * powerOf(fromLength) + fromHash), fromLength + length,
                                       depthOf(from) + 1, words_[w].kind);
+        // Every field set once: the record may be a spare's or a free one, as it was left.
         Level &level = levels_[l];
-        level = Level();
-        level.start = start;
         level.segmentHash = hash;
-        level.segmentLength = length;
-        level.segmentLast = last;
+        level.knownHash = 0;
+        level.start = start;
         level.word = w;
         level.below = top;
         level.firstInside = inside;
         level.node = node;
-        pushLevel(l, nodes_[level.node].all, &Level::prev, &Level::next);
+        level.segmentLength = Length(length);
+        level.segmentLast = last;
+        level.known = kNoPos;
+        level.knownLength = 0;
+        level.knownLast = 0;
+        pushLevel(l, nodes_[node].all, &Level::prev, &Level::next);
+        pushLevel(l, nodes_[node].open, &Level::openPrev, &Level::openNext);
         deep_[w].top = l;
-        setOpen(l, true);
     }
     // The words of the index's chain of a span from a last PAT that are not in the split yet (they
     // stand at its head) taken in; gives false when no word has that span.
