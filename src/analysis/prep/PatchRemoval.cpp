@@ -1162,10 +1162,14 @@ private:
                 resume(w, cutBy, group);
                 return;
             }
-            WalkEnd end;
-            const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
-            if (end == WalkEnd::Pat)
-                start = y;
+            if (w == joinedWord_) {
+                start = joinedPat_;
+            } else {
+                WalkEnd end;
+                const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
+                if (end == WalkEnd::Pat)
+                    start = y;
+            }
         }
         setSpans(w, start);
     }
@@ -2852,8 +2856,18 @@ private:
             group.patWord = upperPat != kNoPos || meetPat != kNoPos ? kNil : group.patWord;
         else if (upperPat == kNoPos)
             group.patWord = meetPat != kNoPos ? (firstWord != kNil && words_[firstWord].alive ? firstWord : kNil) : groups_[g].patWord;
-        if (right < group.endOff)
+        if (right < group.endOff) {
+            // A PAT that formed where the two met is the last PAT of the lower group's first word
+            // when none stood before that word in its own group: nothing else stands between them
+            // (no word forms beside a PAT), so its walk back is not made.
+            if (meetPat != kNoPos && firstWord != kNil && words_[firstWord].alive && !words_[firstWord].run &&
+                size_t(words_[firstWord].start[0]) == kNoPos && words_[firstWord].pos < group.endOff) {
+                joinedWord_ = firstWord;
+                joinedPat_ = meetPat;
+            }
             refreshAfter(into, added != kNil ? added : firstWord, right);
+            joinedWord_ = kNil;
+        }
     }
 
     bool removeOnce() {
@@ -2969,6 +2983,10 @@ private:
     // look for stale words when there are none, nor again when none went stale since it did.
     size_t staleNow_ = 0;
     uint64_t staleMade_ = 0;
+    // While a join's words take their spans again: the lower group's first word, whose last PAT is
+    // the one that formed where the two met (see join).
+    uint32_t joinedWord_ = kNil;
+    size_t joinedPat_ = kNoPos;
     LastOfSet ins_, rem_;
     const Powers &powers_ = processPowers();
     // The base to the power e, from a table up to kContext and a little more, squared beyond.

@@ -1502,6 +1502,26 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
     }
 }
 
+// A PAT that forms where a line joins the one before ("ROW PA" and "T 1 ...") is the last PAT of
+// the joined line's first word when none of the line's own stands before that word, and not when
+// one does; with no PAT formed there, the last PAT of the line before is. The word's text is then
+// taken out, with its copies in other lines, and not the lines that hold only a part of it.
+TEST(LogCleaningPatches, patFormedAtAJoinBeforeTheNextLinesFirstWordEqualsRepeatedCalls) {
+    const std::pair<std::string, std::string> pieces[] = {{"PA", "T 1 "}, {"P", "AT 1 "}, {"PAT 0", " 1 "}, {"PAT 0 PA", "T 1 "}};
+    for (const auto &[upper, lower] : pieces)
+        for (const std::string own : {"", "PATCH 2 ", "PATCH 2 X ", "PA 2 "})
+            for (const std::string word : {"INSERTED", "REMOVED"}) {
+                // (the joined line loses "PATCH 9 REMOVED" at the first call, and joins "ROW ...")
+                const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nK " + upper + lower + own + word + "\r\nK " +
+                                         own + word + " Z\r\nROW " + upper + "\r\n" + lower + own + word +
+                                         " Q PATCH 9 REMOVED\r\nPATCH 9 INSERTED\r\nPATCH 9 REMOVED\r\n";
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 // A word that forms across a removal may end with its line's last byte: the bytes left after the
 // removed message, one or more, end the line, and where they meet the bytes before it must still
 // be looked at. A PAT formed there makes a message with the next line's bytes once that joins it.
