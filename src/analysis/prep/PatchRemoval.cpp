@@ -300,6 +300,18 @@ constexpr auto kWordPairs = [] {
     return pairs;
 }();
 
+// For each letter (c - 'A'), the pairs of kWordPairs whose first byte is that letter (bit k: pair
+// k), and those whose second is: a pair's one entry, or two, are where the two sets meet.
+constexpr auto kPairsByByte = [] {
+    std::array<std::array<uint16_t, 26>, 2> by{};
+    for (size_t k = 0; k < kWordPairs.size(); ++k) {
+        by[0][(kWordPairs[k].pair >> 8) - 'A'] |= uint16_t(1 << k);
+        by[1][(kWordPairs[k].pair & 0xFF) - 'A'] |= uint16_t(1 << k);
+    }
+    return by;
+}();
+static_assert(kWordPairs.size() <= 16);
+
 // For each byte, the letters that follow it somewhere in PAT, INSERTED or REMOVED (bit c - 'A').
 constexpr auto kJoins = [] {
     std::array<uint32_t, 256> joins{};
@@ -1429,10 +1441,10 @@ private:
         // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
         // the text before `left` and ends len - 2 - j after `right`. No two words can form across
         // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
-        const auto pair = uint16_t(static_cast<unsigned char>(b_[left]) << 8 | static_cast<unsigned char>(b_[right]));
-        for (const WordPair &at : kWordPairs) {
-            if (at.pair != pair)
-                continue;
+        // (meet let only two letters side by side in one of the words come here)
+        const auto l = static_cast<unsigned char>(b_[left]), r = static_cast<unsigned char>(b_[right]);
+        for (unsigned pairs = kPairsByByte[0][l - 'A'] & kPairsByByte[1][r - 'A']; pairs; pairs &= pairs - 1) {
+            const WordPair &at = kWordPairs[size_t(__builtin_ctz(pairs))];
             const View word = kFormingWords[at.word];
             size_t first = left, last = right;
             bool same = true;
