@@ -1522,6 +1522,22 @@ TEST(LogCleaningPatches, patFormedAtAJoinBeforeTheNextLinesFirstWordEqualsRepeat
             }
 }
 
+// Two bytes that come side by side where a message goes are a pair of one word ("ED", "RE") while
+// the bytes around them spell another word at another pair ("INSE" and "DTED" around "ED" spell
+// INSERTED with "ER" in the middle): no word forms there.
+TEST(LogCleaningPatches, bytesAroundAPairOfAnotherWordFormNoWordEqualRepeatedCalls) {
+    const std::pair<std::string, std::string> pieces[] = {{"INSE", "DTED"}, {"INSER", "EED"}, {"REMO", "OVED"}, {"P", "TCH"}};
+    for (const auto &[left, right] : pieces)
+        for (const std::string gap : {"PATCH 9 REMOVED", "PATCH 9 INSERTED"}) {
+            const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX PATCH 4 " + left + gap + right +
+                                     " Z PATCH 5 REMOVED\r\n" + gap + "\r\n";
+            SCOPED_TRACE(text);
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 // A word that forms across a removal may end with its line's last byte: the bytes left after the
 // removed message, one or more, end the line, and where they meet the bytes before it must still
 // be looked at. A PAT formed there makes a message with the next line's bytes once that joins it.
