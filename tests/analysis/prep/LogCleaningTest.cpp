@@ -1507,8 +1507,8 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
 // one does; with no PAT formed there, the last PAT of the line before is. The word's text is then
 // taken out, with its copies in other lines, and not the lines that hold only a part of it.
 TEST(LogCleaningPatches, patFormedAtAJoinBeforeTheNextLinesFirstWordEqualsRepeatedCalls) {
-    const std::pair<std::string, std::string> pieces[] = {{"PA", "T 1 "}, {"P", "AT 1 "}, {"PAT 0", " 1 "}, {"PAT 0 PA", "T 1 "}};
-    for (const auto &[upper, lower] : pieces)
+    const std::pair<std::string, std::string> halves[] = {{"PA", "T 1 "}, {"P", "AT 1 "}, {"PAT 0", " 1 "}, {"PAT 0 PA", "T 1 "}};
+    for (const auto &[upper, lower] : halves)
         for (const std::string own : {"", "PATCH 2 ", "PATCH 2 X ", "PA 2 "})
             for (const std::string word : {"INSERTED", "REMOVED"}) {
                 // (the joined line loses "PATCH 9 REMOVED" at the first call, and joins "ROW ...")
@@ -1526,8 +1526,8 @@ TEST(LogCleaningPatches, patFormedAtAJoinBeforeTheNextLinesFirstWordEqualsRepeat
 // the bytes around them spell another word at another pair ("INSE" and "DTED" around "ED" spell
 // INSERTED with "ER" in the middle): no word forms there.
 TEST(LogCleaningPatches, bytesAroundAPairOfAnotherWordFormNoWordEqualRepeatedCalls) {
-    const std::pair<std::string, std::string> pieces[] = {{"INSE", "DTED"}, {"INSER", "EED"}, {"REMO", "OVED"}, {"P", "TCH"}};
-    for (const auto &[left, right] : pieces)
+    const std::pair<std::string, std::string> halves[] = {{"INSE", "DTED"}, {"INSER", "EED"}, {"REMO", "OVED"}, {"P", "TCH"}};
+    for (const auto &[left, right] : halves)
         for (const std::string gap : {"PATCH 9 REMOVED", "PATCH 9 INSERTED"}) {
             const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX PATCH 4 " + left + gap + right +
                                      " Z PATCH 5 REMOVED\r\n" + gap + "\r\n";
