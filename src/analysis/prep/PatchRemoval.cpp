@@ -300,6 +300,18 @@ constexpr auto kWordPairs = [] {
     return pairs;
 }();
 
+// For each letter (c - 'A'), the pairs of kWordPairs whose first byte is that letter (bit k: pair
+// k), and those whose second is: a pair's one entry, or two, are where the two sets meet.
+constexpr auto kPairsByByte = [] {
+    std::array<std::array<uint16_t, 26>, 2> by{};
+    for (size_t k = 0; k < kWordPairs.size(); ++k) {
+        by[0][(kWordPairs[k].pair >> 8) - 'A'] |= uint16_t(1 << k);
+        by[1][(kWordPairs[k].pair & 0xFF) - 'A'] |= uint16_t(1 << k);
+    }
+    return by;
+}();
+static_assert(kWordPairs.size() <= 16);
+
 // For each byte, the letters that follow it somewhere in PAT, INSERTED or REMOVED (bit c - 'A').
 constexpr auto kJoins = [] {
     std::array<uint32_t, 256> joins{};
@@ -1201,10 +1213,14 @@ private:
                 resume(w, cutBy, group);
                 return;
             }
-            WalkEnd end;
-            const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
-            if (end == WalkEnd::Pat)
-                start = y;
+            if (w == joinedWord_) {
+                start = joinedPat_;
+            } else {
+                WalkEnd end;
+                const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
+                if (end == WalkEnd::Pat)
+                    start = y;
+            }
         }
         setSpans(w, start);
     }
@@ -1464,10 +1480,10 @@ private:
         // The word that forms has the two bytes side by side at its j-th: it begins j bytes of
         // the text before `left` and ends len - 2 - j after `right`. No two words can form across
         // one meeting (only INSERTED and REMOVED share a pair, ED, and the bytes before it differ).
-        const auto pair = uint16_t(static_cast<unsigned char>(b_[left]) << 8 | static_cast<unsigned char>(b_[right]));
-        for (const WordPair &at : kWordPairs) {
-            if (at.pair != pair)
-                continue;
+        // (meet let only two letters side by side in one of the words come here)
+        const auto l = static_cast<unsigned char>(b_[left]), r = static_cast<unsigned char>(b_[right]);
+        for (unsigned pairs = kPairsByByte[0][l - 'A'] & kPairsByByte[1][r - 'A']; pairs; pairs &= pairs - 1) {
+            const WordPair &at = kWordPairs[size_t(__builtin_ctz(pairs))];
             const View word = kFormingWords[at.word];
             size_t first = left, last = right;
             bool same = true;
@@ -2899,8 +2915,18 @@ private:
             group.patWord = upperPat != kNoPos || meetPat != kNoPos ? kNil : group.patWord;
         else if (upperPat == kNoPos)
             group.patWord = meetPat != kNoPos ? (firstWord != kNil && words_[firstWord].alive ? firstWord : kNil) : groups_[g].patWord;
-        if (right < group.endOff)
+        if (right < group.endOff) {
+            // A PAT that formed where the two met is the last PAT of the lower group's first word
+            // when none stood before that word in its own group: nothing else stands between them
+            // (no word forms beside a PAT), so its walk back is not made.
+            if (meetPat != kNoPos && firstWord != kNil && words_[firstWord].alive && !words_[firstWord].run &&
+                size_t(words_[firstWord].start[0]) == kNoPos && words_[firstWord].pos < group.endOff) {
+                joinedWord_ = firstWord;
+                joinedPat_ = meetPat;
+            }
             refreshAfter(into, added != kNil ? added : firstWord, right);
+            joinedWord_ = kNil;
+        }
     }
 
     bool removeOnce() {
@@ -3016,6 +3042,10 @@ private:
     // look for stale words when there are none, nor again when none went stale since it did.
     size_t staleNow_ = 0;
     uint64_t staleMade_ = 0;
+    // While a join's words take their spans again: the lower group's first word, whose last PAT is
+    // the one that formed where the two met (see join).
+    uint32_t joinedWord_ = kNil;
+    size_t joinedPat_ = kNoPos;
     LastOfSet ins_, rem_;
     const Powers &powers_ = processPowers();
     // The base to the power e, from a table up to kContext and a little more, squared beyond.

@@ -1502,6 +1502,42 @@ TEST(LogCleaningPatches, wordsFormedAtEachPairOfTheirLettersEqualRepeatedCalls) 
     }
 }
 
+// A PAT that forms where a line joins the one before ("ROW PA" and "T 1 ...") is the last PAT of
+// the joined line's first word when none of the line's own stands before that word, and not when
+// one does; with no PAT formed there, the last PAT of the line before is. The word's text is then
+// taken out, with its copies in other lines, and not the lines that hold only a part of it.
+TEST(LogCleaningPatches, patFormedAtAJoinBeforeTheNextLinesFirstWordEqualsRepeatedCalls) {
+    const std::pair<std::string, std::string> halves[] = {{"PA", "T 1 "}, {"P", "AT 1 "}, {"PAT 0", " 1 "}, {"PAT 0 PA", "T 1 "}};
+    for (const auto &[upper, lower] : halves)
+        for (const std::string own : {"", "PATCH 2 ", "PATCH 2 X ", "PA 2 "})
+            for (const std::string word : {"INSERTED", "REMOVED"}) {
+                // (the joined line loses "PATCH 9 REMOVED" at the first call, and joins "ROW ...")
+                const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nK " + upper + lower + own + word + "\r\nK " +
+                                         own + word + " Z\r\nROW " + upper + "\r\n" + lower + own + word +
+                                         " Q PATCH 9 REMOVED\r\nPATCH 9 INSERTED\r\nPATCH 9 REMOVED\r\n";
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
+// Two bytes that come side by side where a message goes are a pair of one word ("ED", "RE") while
+// the bytes around them spell another word at another pair ("INSE" and "DTED" around "ED" spell
+// INSERTED with "ER" in the middle): no word forms there.
+TEST(LogCleaningPatches, bytesAroundAPairOfAnotherWordFormNoWordEqualRepeatedCalls) {
+    const std::pair<std::string, std::string> halves[] = {{"INSE", "DTED"}, {"INSER", "EED"}, {"REMO", "OVED"}, {"P", "TCH"}};
+    for (const auto &[left, right] : halves)
+        for (const std::string gap : {"PATCH 9 REMOVED", "PATCH 9 INSERTED"}) {
+            const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX PATCH 4 " + left + gap + right +
+                                     " Z PATCH 5 REMOVED\r\n" + gap + "\r\n";
+            SCOPED_TRACE(text);
+            sameInPlaceAsCalls(QByteArray::fromStdString(text));
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 // A word that forms across a removal may end with its line's last byte: the bytes left after the
 // removed message, one or more, end the line, and where they meet the bytes before it must still
 // be looked at. A PAT formed there makes a message with the next line's bytes once that joins it.
