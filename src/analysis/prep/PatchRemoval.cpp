@@ -420,44 +420,6 @@ struct Text {
 // then costs at most that many times the text.
 constexpr int kFewWords = 8;
 
-// Records numbered from 0, in blocks that never move: it grows without copying what it holds, and
-// without holding its old room and its new one at once, as a vector does when it doubles.
-// The blocks are cut from rooms that double (as many records as it holds so far): a few from the
-// heap, many from 2 MiB pages of their own (see HugeVector), not a heap that grows a block at a
-// time, in small pages each first written with a fault of its own.
-template <typename T>
-class BlockStore {
-public:
-    T &operator[](size_t i) { return blocks_[i >> kBits][i & kMask]; }
-    const T &operator[](size_t i) const { return blocks_[i >> kBits][i & kMask]; }
-    size_t size() const { return size_; }
-    void emplace_back() {
-        if ((size_ & kMask) == 0)
-            addBlock();
-        ::new (static_cast<void *>(&(*this)[size_])) T();
-        ++size_;
-    }
-
-private:
-    static constexpr size_t kBits = 10, kMask = (size_t(1) << kBits) - 1;
-    void addBlock() {
-        if (left_ == 0) {
-            HugeVector<T> &room = rooms_.emplace_back();
-            room.reserve(std::max(kMask + 1, size_));
-            next_ = room.data();
-            left_ = room.capacity() >> kBits;  // (mapped room is used whole)
-        }
-        blocks_.push_back(next_);
-        next_ += kMask + 1;
-        --left_;
-    }
-    std::vector<T *> blocks_;
-    std::vector<HugeVector<T>> rooms_;
-    T *next_ = nullptr;  // the next block's room in the last room, left_ blocks of it
-    size_t left_ = 0;
-    size_t size_ = 0;
-};
-
 struct Occurrence {
     uint32_t group;
     uint32_t word;
