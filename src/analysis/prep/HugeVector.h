@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -86,6 +87,8 @@ public:
     T *end() { return data_ + size_; }
     const T *begin() const { return data_; }
     const T *end() const { return data_ + size_; }
+    std::reverse_iterator<T *> rbegin() { return std::reverse_iterator<T *>(end()); }
+    std::reverse_iterator<T *> rend() { return std::reverse_iterator<T *>(begin()); }
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
     T &back() { return data_[size_ - 1]; }
@@ -107,6 +110,8 @@ public:
         planned_ = std::max(planned_, n);
         reserve(std::min(n, kPage / 16 / sizeof(T)));
     }
+    // Empty, its room kept.
+    void clear() { size_ = 0; }
     void shrink_to_fit() {
         if (size_ < capacity_)
             reallocate(size_);
