@@ -420,12 +420,6 @@ struct Text {
 // then costs at most that many times the text.
 constexpr int kFewWords = 8;
 
-struct Occurrence {
-    uint32_t group;
-    uint32_t word;
-    size_t start;
-};
-
 // A set of numbers below a bound that gives its largest at once: a bit a number, and above each
 // word of bits a bit for whether it holds any, level on level. The levels lie one after the
 // other in one array, the lowest first.
@@ -490,6 +484,12 @@ template <typename Layout, typename Place>
 class Removal {
     using Word = WordOf<Place>;
     using Group = GroupOf<Place>;
+    // A place where a call's text occurs: its group, its end word and its first byte.
+    struct Occurrence {
+        uint32_t group;
+        uint32_t word;
+        Place start;
+    };
 
 public:
     // Takes the words found, and frees them once it has its records.
