@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -85,6 +87,8 @@ public:
     T *end() { return data_ + size_; }
     const T *begin() const { return data_; }
     const T *end() const { return data_ + size_; }
+    std::reverse_iterator<T *> rbegin() { return std::reverse_iterator<T *>(end()); }
+    std::reverse_iterator<T *> rend() { return std::reverse_iterator<T *>(begin()); }
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
     T &back() { return data_[size_ - 1]; }
@@ -106,6 +110,8 @@ public:
         planned_ = std::max(planned_, n);
         reserve(std::min(n, kPage / 16 / sizeof(T)));
     }
+    // Empty, its room kept.
+    void clear() { size_ = 0; }
     void shrink_to_fit() {
         if (size_ < capacity_)
             reallocate(size_);
@@ -219,6 +225,44 @@ private:
     size_t size_ = 0, capacity_ = 0;
     bool mapped_ = false;  // in pages of its own (else from the heap)
     size_t planned_ = 0;   // the room to take when the heap's is outgrown (see reserveUpTo)
+};
+
+// Records numbered from 0, in blocks that never move: it grows without copying what it holds, and
+// without holding its old room and its new one at once, as a vector does when it doubles.
+// The blocks are cut from rooms that double (as many records as it holds so far): a few from the
+// heap, many from 2 MiB pages of their own (see HugeVector), not a heap that grows a block at a
+// time, in small pages each first written with a fault of its own.
+template <typename T>
+class BlockStore {
+public:
+    T &operator[](size_t i) { return blocks_[i >> kBits][i & kMask]; }
+    const T &operator[](size_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    size_t size() const { return size_; }
+    void emplace_back() {
+        if ((size_ & kMask) == 0)
+            addBlock();
+        ::new (static_cast<void *>(&(*this)[size_])) T();
+        ++size_;
+    }
+
+private:
+    static constexpr size_t kBits = 10, kMask = (size_t(1) << kBits) - 1;
+    void addBlock() {
+        if (left_ == 0) {
+            HugeVector<T> &room = rooms_.emplace_back();
+            room.reserve(std::max(kMask + 1, size_));
+            next_ = room.data();
+            left_ = room.capacity() >> kBits;  // (mapped room is used whole)
+        }
+        blocks_.push_back(next_);
+        next_ += kMask + 1;
+        --left_;
+    }
+    std::vector<T *> blocks_;
+    std::vector<HugeVector<T>> rooms_;
+    T *next_ = nullptr;  // the next block's room in the last room, left_ blocks of it
+    size_t left_ = 0;
+    size_t size_ = 0;
 };
 
 }  // namespace logclean

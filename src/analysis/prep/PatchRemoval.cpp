@@ -432,32 +432,6 @@ struct Text {
 // then costs at most that many times the text.
 constexpr int kFewWords = 8;
 
-// Records numbered from 0, in blocks that never move: it grows without copying what it holds, and
-// without holding its old room and its new one at once, as a vector does when it doubles.
-template <typename T>
-class BlockStore {
-public:
-    T &operator[](size_t i) { return blocks_[i >> kBits][i & kMask]; }
-    const T &operator[](size_t i) const { return blocks_[i >> kBits][i & kMask]; }
-    size_t size() const { return size_; }
-    void emplace_back() {
-        if ((size_ & kMask) == 0)
-            blocks_.push_back(std::make_unique<T[]>(kMask + 1));
-        ++size_;
-    }
-
-private:
-    static constexpr size_t kBits = 10, kMask = (size_t(1) << kBits) - 1;
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    size_t size_ = 0;
-};
-
-struct Occurrence {
-    uint32_t group;
-    uint32_t word;
-    size_t start;
-};
-
 // A set of numbers below a bound that gives its largest at once: a bit a number, and above each
 // word of bits a bit for whether it holds any, level on level. The levels lie one after the
 // other in one array, the lowest first.
@@ -549,6 +523,12 @@ template <typename Layout, typename Place>
 class Removal {
     using Word = WordOf<Place>;
     using Group = GroupOf<Place>;
+    // A place where a call's text occurs: its group, its end word and its first byte.
+    struct Occurrence {
+        uint32_t group;
+        uint32_t word;
+        Place start;
+    };
 
 public:
     // Takes the words found, and frees them once it has its records.
@@ -2283,7 +2263,7 @@ private:
         return true;
     }
     // The occurrences of a text that reaches further back than its end word's spans (see above).
-    void deepOccurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+    void deepOccurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
         if (!takeChain(t.kind, t.levels[0].first, t.levels[0].second))
             return;
         const auto m = uint32_t(t.levels.size());
@@ -2750,12 +2730,12 @@ private:
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
     // (a call often has a text of one kind only: the other's empty look-up costs no call)
-    [[gnu::always_inline]] void occurrences(const Text &t, std::vector<Occurrence> &found, uint32_t only = kNil) {
+    [[gnu::always_inline]] void occurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only = kNil) {
         found.clear();
         if (t.kind != 0)
             lookUp(t, found, only);
     }
-    [[gnu::noinline]] void lookUp(const Text &t, std::vector<Occurrence> &found, uint32_t only) {
+    [[gnu::noinline]] void lookUp(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
         if (!t.levels.empty()) {
             deepOccurrences(t, found, only);
         } else {
@@ -2789,7 +2769,7 @@ private:
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     // The caller notes the group's kind once it has moved.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
-        std::vector<Gap> &gaps = gaps_;
+        HugeVector<Gap> &gaps = gaps_;
         gaps.clear();
         bool firstPatGone = false;
         size_t firstPatGap = 0;
@@ -2808,10 +2788,10 @@ private:
                 w = p;
             }
             if (!gaps.empty() && gaps.back().end == o->start) {
-                gaps.back().end = e;
+                gaps.back().end = Place(e);
                 gaps.back().before = o->word;
             } else {
-                gaps.push_back({o->start, e, o->word});
+                gaps.push_back({Place(o->start), Place(e), o->word});
             }
             if (!firstPatGone && groups_[g].firstPat >= o->start && groups_[g].firstPat < e) {
                 firstPatGone = true;
@@ -2830,7 +2810,7 @@ private:
             const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
             // With none of the group's text before the gap, the look starts past it: at the
             // gap's start it would step through the runs the gap took in, byte by byte.
-            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : gaps[firstPatGap].end);
+            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : size_t(gaps[firstPatGap].end));
         }
         // Gaps with none of the text between them are one place where two pieces meet. Only the
         // stretch between two gaps is looked at to tell, and the pieces' ends are looked for
@@ -2953,7 +2933,7 @@ private:
             textOf(gr, kRem, rem);
         else
             rem.clear();
-        std::vector<Occurrence> &insFound = insFound_, &remFound = remFound_;
+        HugeVector<Occurrence> &insFound = insFound_, &remFound = remFound_;
         occurrences(ins, insFound);
         occurrences(rem, remFound);
         // The removed-patch text is looked up again in the first line's group once that lost the
@@ -3065,14 +3045,15 @@ private:
                 result = mulMod(result, base);
         return result;
     }
-    // Kept from call to call, so that a call allocates nothing.
+    // Kept from call to call, so that a call allocates nothing; the lists of occurrences and gaps
+    // a call may fill with many grow in place, their pages kept (see HugeVector).
     struct Gap {
-        size_t start, end;
+        Place start, end;
         uint32_t before;
         size_t runFrom = 0, runTo = 0;  // the run of removed bytes that holds it, once marked
     };
-    std::vector<Gap> gaps_;
-    std::vector<Occurrence> insFound_, remFound_, again_;
+    HugeVector<Gap> gaps_;
+    HugeVector<Occurrence> insFound_, remFound_, again_;
     Text insText_, remText_;
     std::vector<size_t> pats_;
     std::vector<uint32_t> moving_, merged_;

@@ -171,6 +171,26 @@ TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
+// The levels' store across its rooms, from the heap's to 2 MiB pages: each record added at its
+// default, none moved as more come, and none sharing its room with another.
+TEST(CleanRecords, blocksKeepTheirRecordsInPlaceAsTheyGrow) {
+    logclean::BlockStore<Record> records;
+    const size_t n = 3 * kPageRecords + 5;
+    std::vector<const Record *> at;
+    size_t wrong = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        records.emplace_back();
+        wrong += !(records[i] == Record());
+        records[i] = Record(i);
+        at.push_back(&records[i]);
+    }
+    ASSERT_EQ(records.size(), n);
+    EXPECT_EQ(wrong, 0u);
+    for (uint32_t i = 0; i < n; ++i)
+        wrong += !(records[i] == Record(i)) + (&records[i] != at[i]);
+    EXPECT_EQ(wrong, 0u);
+}
+
 // The process's mapped size in pages.
 size_t MappedPages() {
     std::ifstream statm("/proc/self/statm");
