@@ -3050,7 +3050,7 @@ private:
     struct Gap {
         Place start, end;
         uint32_t before;
-        size_t runFrom = 0, runTo = 0;  // the run of removed bytes that holds it, once marked
+        Place runFrom = 0, runTo = 0;  // the run of removed bytes that holds it, once marked
     };
     HugeVector<Gap> gaps_;
     HugeVector<Occurrence> insFound_, remFound_, again_;
