@@ -437,17 +437,23 @@ constexpr int kFewWords = 8;
 // other in one array, the lowest first.
 class LastOfSet {
 public:
-    void resize(size_t size) {
-        size = std::max<size_t>(size, 1);
+    // Empty, to be made anew by append() and seal(); room for `upTo` numbers taken ahead.
+    void start(size_t upTo) {
+        bits_.clear();
+        bits_.reserve(upTo / 64 + 16);
+        count_ = 0;
+        filling_ = 0;
         levels_ = 0;
-        size_t total = 0;
-        do {
-            size = (size + 63) / 64;
-            start_[levels_++] = total;
-            total += size;
-        } while (size > 1);
-        bits_.assign(total, 0);
         last_ = kNil;
+    }
+    // While the set is made: the next number (0, then 1, ...) in the set or not. Its word of bits
+    // is added once whole.
+    [[gnu::always_inline]] void append(bool in) {
+        filling_ |= uint64_t(in) << (count_ % 64);
+        if (++count_ % 64 == 0) {
+            bits_.push_back(filling_);
+            filling_ = 0;
+        }
     }
     // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
     // the caller.
@@ -455,10 +461,18 @@ public:
         if (((bits_[i / 64] >> (i % 64) & 1) != 0) != in)
             change(i, in);
     }
-    // While the set is made: i in it, the levels above left to seal().
-    void add(size_t i) { bits_[i / 64] |= uint64_t(1) << (i % 64); }
-    // The levels above made from the numbers add() put in, one pass over each.
+    // The levels above the numbers appended made, one pass over each: the set then holds numbers
+    // below as many as were appended (at least one).
     void seal() {
+        if (count_ % 64 != 0)
+            bits_.push_back(filling_);
+        size_t size = std::max<size_t>(count_, 1), total = 0;
+        do {
+            size = (size + 63) / 64;
+            start_[levels_++] = total;
+            total += size;
+        } while (size > 1);
+        bits_.resize(total, 0);
         for (size_t l = 1; l < levels_; ++l)
             for (size_t i = 0; i < start_[l] - start_[l - 1]; ++i)
                 if (bits_[start_[l - 1] + i])
@@ -510,6 +524,8 @@ private:
     }
 
     std::vector<uint64_t> bits_;
+    size_t count_ = 0;      // the numbers appended
+    uint64_t filling_ = 0;  // the bits of those past the last whole word
     std::array<size_t, 12> start_{};  // where each level begins in bits_ (64^11 passes any bound)
     size_t levels_ = 0;
     uint32_t last_ = kNil;  // the largest number in the set (kNil: none)
@@ -2389,6 +2405,8 @@ private:
         // backed by memory, and neither array is copied as it grows.
         words_.reserve(found.size() + found.size() / 4 + 16);
         groups_.reserveUpTo(found.size());
+        ins_.start(found.size());
+        rem_.start(found.size());
         // A line's bytes are all the text's (a walk passes over none), so the starts the line's
         // words tell are where refresh's walk back would end, and each span is one run of bytes:
         // a record's spans are made as it is, while its bytes are in the cache. A copy taken into
@@ -2527,6 +2545,10 @@ private:
                 group.lastRem = remWord;
                 group.link = g + 1;
                 groups_.push_back(group);
+                // Its kind noted while its words' records are in the cache.
+                const uint8_t kind = kindOf(group);
+                ins_.append(kind == kIns);
+                rem_.append(kind == kRem);
             }
             const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
             if (next != Layout::kNone && b_[end + 1] != '\n')
@@ -2571,15 +2593,6 @@ private:
                 indexAtBuild(w, 0);
             if (held & 2)
                 indexAtBuild(w, 1);
-        }
-        ins_.resize(groups_.size());
-        rem_.resize(groups_.size());
-        for (uint32_t g = 0; g < groups_.size(); ++g) {
-            const uint8_t kind = kindOf(groups_[g]);
-            if (kind == kIns)
-                ins_.add(g);
-            else if (kind == kRem)
-                rem_.add(g);
         }
         ins_.seal();
         rem_.seal();
