@@ -437,10 +437,11 @@ constexpr int kFewWords = 8;
 // other in one array, the lowest first.
 class LastOfSet {
 public:
-    // Empty, to be made anew by append() and seal(); room for `upTo` numbers taken ahead.
+    // Empty, to be made anew by append() and seal(); room for `upTo` numbers and the levels
+    // above them taken ahead.
     void start(size_t upTo) {
         bits_.clear();
-        bits_.reserve(upTo / 64 + 16);
+        bits_.reserve(upTo / 63 + 16);
         count_ = 0;
         filling_ = 0;
         levels_ = 0;
