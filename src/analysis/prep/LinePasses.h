@@ -89,7 +89,7 @@ public:
     // Where the line as written ends (the offset of its CR, or the end of the text). Inline, sixteen
     // bytes at a time: it is asked of every line, most of them a few dozen bytes; past 64 bytes the
     // library's search goes on.
-    Id endOf(Id line) const {
+    [[gnu::always_inline]] Id endOf(Id line) const {
         const char *const b = text_.constData();
         const size_t size = size_t(text_.size());
         size_t x = line;

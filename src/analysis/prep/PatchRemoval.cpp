@@ -552,6 +552,7 @@ public:
     Removal(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found)
         : layout_(layout), b_(bytes), n_(size) {
         build(found);
+        gone_.assign((words_.size() + 63) / 64, 0);
     }
 
     bool inPlace() const { return inPlace_; }
@@ -993,7 +994,7 @@ private:
     [[gnu::noinline]] size_t claim(size_t home, size_t end, uint32_t tag) {
         const size_t mask = table_.size() - 1;
         size_t i = home;
-        while (i != end && table_[i].second != kNil)
+        while (i != end && headAt(i) != kNil)
             i = (i + 1) & mask;
         if (i == end)
             ++used_;
@@ -1028,7 +1029,7 @@ private:
         used_ = 0;
         const size_t mask = table_.size() - 1;
         for (const auto &slot : old) {
-            if (slot.first == 0 || slot.second == kNil)
+            if (slot.first == 0 || slot.second == kNil || isGone(slot.second))
                 continue;
             const int which = int(slot.first & 3);
             size_t i = keyOf(words_[slot.second], which) & mask;
@@ -1097,24 +1098,37 @@ private:
             table_[s] = {tag, kNil};
             ++used_;
         }
-        linkFirst(word, w, span, s);  // (its bit of indexedSpans is set already)
+        linkFirst(word, w, span, s, table_[s].second);  // (its bit of indexedSpans is set already; no word has gone yet)
     }
     // The word first in the chain of slot s, by its links of that span.
     void pushOnChain(uint32_t w, int span, size_t s) {
         Word &word = words_[w];
-        linkFirst(word, w, span, s);
+        linkFirst(word, w, span, s, headAt(s));
         word.setIndexed(span);
     }
-    void linkFirst(Word &word, uint32_t w, int span, size_t s) {
-        const uint32_t head = table_[s].second;
+    // (`head`: the chain's first word, kNil for none)
+    void linkFirst(Word &word, uint32_t w, int span, size_t s, uint32_t head) {
         word.chainPrev[span] = kChainHead | uint32_t(s);
         word.chainNext[span] = head;
         if (head != kNil)
             words_[head].chainPrev[span] = w;
         table_[s].second = w;
     }
-    // The word out of the list its links of that span hold it in.
-    void unindex(uint32_t w, int span) {
+    // The first word of slot s's chain (kNil: none). A word that went for good alone in its chain
+    // is left in the slot (see unindex): its chain is empty. Told by gone_, not by the word's
+    // record, which is mostly out of the cache.
+    uint32_t headAt(size_t s) const {
+        const uint32_t w = table_[s].second;
+        return w != kNil && !isGone(w) ? w : kNil;
+    }
+    // (gone_ has a bit for every record: made with the index, grown with the records)
+    bool isGone(uint32_t w) const { return (gone_[w / 64] >> (w % 64) & 1) != 0; }
+    void setGone(uint32_t w) { gone_[w / 64] |= uint64_t(1) << (w % 64); }
+    // The word out of the list its links of that span hold it in. A word that goes for good
+    // (`gone`, alive until the caller clears it) and is alone in its chain stays in its slot: the
+    // slot, read all over and so mostly out of the cache, is not written, and headAt tells the
+    // chain is empty once the word is dead.
+    void unindex(uint32_t w, int span, bool gone = false) {
         if (span == 0)
             drop(w);  // its spans from further PATs extend the one that changed
         Word &word = words_[w];
@@ -1124,9 +1138,10 @@ private:
         const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
         if (after != kNil)
             words_[after].chainPrev[span] = before;
-        if (before & kChainHead)
-            table_[before & ~kChainHead].second = after;
-        else
+        if (before & kChainHead) {
+            if (!gone || after != kNil)
+                table_[before & ~kChainHead].second = after;
+        } else
             words_[before].chainNext[span] = after;
         if (span == 1 && word.stale) {
             word.stale = false;
@@ -1350,7 +1365,7 @@ private:
         const size_t s = slotOf(keyOf(kind, kStale, hash, length), false);
         if (s == kNoPos)
             return;
-        for (uint32_t w = table_[s].second; w != kNil;) {
+        for (uint32_t w = headAt(s); w != kNil;) {
             const uint32_t next = words_[w].chainNext[1];
             freshen(w);
             w = next;
@@ -1373,9 +1388,10 @@ private:
         if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
             lostFromStretch(w);
         Word &word = words_[w];
-        unindex(w, 0);
-        unindex(w, 1);
+        unindex(w, 0, true);
+        unindex(w, 1, true);
         word.alive = false;
+        setGone(w);
         if (word.prev != kNil)
             words_[word.prev].next = word.next;
         else
@@ -1420,6 +1436,8 @@ private:
             words_.reserve(words_.size() + words_.size() / 4 + 16);
         words_.push_back(word);
         const auto w = uint32_t(words_.size() - 1);
+        if (w / 64 == gone_.size())
+            gone_.push_back(0);
         if (last - pos < Word::kFar) {
             words_[w].reach = uint16_t(last - pos);
         } else {
@@ -2254,7 +2272,7 @@ private:
         const size_t s = slotOf(keyOf(kind, 0, hash, length), false);
         if (s == kNoPos)
             return false;
-        for (uint32_t c = table_[s].second; c != kNil && !inSplit(c);) {
+        for (uint32_t c = headAt(s); c != kNil && !inSplit(c);) {
             const uint32_t next = words_[c].chainNext[0];
             take(c);
             c = next;
@@ -2740,7 +2758,7 @@ private:
                 return t.word;
         }
         const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
-        return s != kNoPos ? table_[s].second : kNil;
+        return s != kNoPos ? headAt(s) : kNil;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
     // (a call often has a text of one kind only: the other's empty look-up costs no call)
@@ -3032,6 +3050,9 @@ private:
     uint32_t firstGroup_ = kNil, lastGroup_ = kNil;
     HugeVector<Slot> table_ = emptyTable(64);
     size_t used_ = 0;
+    // A bit a word, set once it went for good (a word's record is 64 bytes, its bit here stays in
+    // the cache): see headAt.
+    std::vector<uint64_t> gone_;
     // The words whose longer span is stale, and how many times one went stale: a lookup need not
     // look for stale words when there are none, nor again when none went stale since it did.
     size_t staleNow_ = 0;
