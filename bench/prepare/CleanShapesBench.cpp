@@ -3,7 +3,9 @@
 // once per measure, and that run cleans one file once, from a cold start (its buffers fresh from
 // the system, its page faults included). Prints the median CPU time of the runs, the CPU time per
 // MB, and its ratio to the normal capture's of the same size; the growth from 1 MB to 4 MB shows
-// whether the cost stays linear.
+// whether the cost stays linear. Each run of a shape follows a run of the normal capture of its
+// size, and its ratio is to the median of those: a machine whose pace drifts while the bench runs
+// (another load, its clock) moves both figures of a ratio alike.
 //
 // With --baseline=PROGRAM, each file is cleaned by that program too (a build of an earlier commit
 // that answers "--clean FILE" the same way), in the same run, and both are printed side by side.
@@ -170,25 +172,50 @@ int main(int argc, char **argv) {
     if (!baseline.empty())
         std::printf(" %10s %9s %8s", "base CPU s", "ms/MB", "ratio");
     std::printf(" %10s %9s %8s  (median of %d runs, each in a fresh process)\n", "CPU s", "ms/MB", "ratio", rounds);
-    // The median CPU seconds of the program's cleans of the file, or nothing when one did not end.
     const QString source = dir.filePath(QStringLiteral("shape.log"));
+    const QString normalSource = dir.filePath(QStringLiteral("normal.log"));
     const QString work = dir.filePath(QStringLiteral("work.log"));
-    auto measure = [&](const std::string &program) -> std::optional<double> {
-        std::vector<double> cpu;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    auto runOn = [&](const std::string &program, const QString &file) {
+        QFile::remove(work);
+        QFile::copy(file, work);
+        return MeasureInChild(program.c_str(), work, timeout);
+    };
+    // The medians of the program's cleans of the shape's file and of the normal capture's run
+    // before each of them (none when the shape is the normal capture); the shape's median is
+    // nothing when one clean did not end.
+    struct Medians {
+        std::optional<double> shape;
+        double normal = 0;
+    };
+    auto measure = [&](const std::string &program, bool yardstick) -> Medians {
+        std::vector<double> cpu, normal;
         for (int r = 0; r < rounds; ++r) {
-            QFile::remove(work);
-            QFile::copy(source, work);
-            const std::optional<double> c = MeasureInChild(program.c_str(), work, timeout);
+            if (yardstick)
+                if (const std::optional<double> c = runOn(program, normalSource))
+                    normal.push_back(*c);
+            const std::optional<double> c = runOn(program, source);
             if (!c)
-                return std::nullopt;
+                return {std::nullopt, median(normal)};
             cpu.push_back(*c);
         }
-        std::sort(cpu.begin(), cpu.end());
-        return cpu[cpu.size() / 2];
+        return {median(cpu), median(normal)};
+    };
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
     for (const std::string &sizeText : sizes) {
         const qint64 size = qint64(std::atof(sizeText.c_str()) * 1'000'000);
-        double normalPerMb[2] = {0, 0};
+        QByteArray normalBytes = loggen::CleanShape(QStringLiteral("normal"), size);
+        if (noMessages)
+            normalBytes.replace("PAT", "PAX");
+        if (!write(normalSource, normalBytes))
+            return 2;
+        const double normalMb = double(normalBytes.size()) / 1e6;
         for (const std::string &shape : shapes) {
             QByteArray bytes = loggen::CleanShape(QString::fromStdString(shape), size);
             if (noMessages)
@@ -197,26 +224,23 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "bench_cleanshapes: unknown shape %s\n", shape.c_str());
                 return 2;
             }
-            {
-                QFile f(source);
-                if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-                    return 2;
-            }
+            if (!write(source, bytes))
+                return 2;
             const double mb = double(bytes.size()) / 1e6;
+            const bool yardstick = shape != "normal";
             std::printf("%-12s %6.2f", shape.c_str(), mb);
-            auto print = [&](const std::optional<double> &median, double &normal) {
-                if (!median) {
+            auto print = [&](const Medians &m) {
+                if (!m.shape) {
                     std::printf(" %10s %9s %8s", (">" + std::to_string(int(timeout))).c_str(), "-", "-");
                     return;
                 }
-                const double perMb = *median * 1000 / mb;
-                if (shape == "normal")
-                    normal = perMb;
-                std::printf(" %10.4f %9.2f %8.2f", *median, perMb, normal > 0 ? perMb / normal : 0.0);
+                const double perMb = *m.shape * 1000 / mb;
+                const double normalPerMb = yardstick ? m.normal * 1000 / normalMb : perMb;
+                std::printf(" %10.4f %9.2f %8.2f", *m.shape, perMb, normalPerMb > 0 ? perMb / normalPerMb : 0.0);
             };
             if (!baseline.empty())
-                print(measure(baseline), normalPerMb[0]);
-            print(measure(self), normalPerMb[1]);
+                print(measure(baseline, yardstick));
+            print(measure(self, yardstick));
             std::printf("\n");
             std::fflush(stdout);
         }
