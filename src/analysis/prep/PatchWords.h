@@ -55,6 +55,7 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         run = out.back().at;
         further = out.back().kind == 4;
     }
+    // (one place adds to `out`: the scan is inlined where it is used, and the vector's add with it)
     auto add = [&](size_t i, unsigned kind) __attribute__((always_inline)) {
         if (kind == 0 && run != kNoRun && noLineEnd(run, i)) {
             run = i;
@@ -63,11 +64,11 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
                 return;
             }
             further = true;
-            out.push_back(MakePatchWord(i, 4));  // a further PAT in the line of the one before
-            return;
+            kind = 4;  // a further PAT in the line of the one before
+        } else {
+            run = kind == 0 ? i : kNoRun;
+            further = false;
         }
-        run = kind == 0 ? i : kNoRun;
-        further = false;
         out.push_back(MakePatchWord(i, kind));
     };
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
@@ -133,25 +134,13 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
             } else {
                 // (one test of either: in a line of both kinds, which comes next is not foreseen)
                 const bool inserted = eight == kInserted;
-                if (inserted | ((eight & kSeven) == kRemoved)) {
-                    run = kNoRun;
-                    further = false;
-                    out.push_back(MakePatchWord(k, 2 - unsigned(inserted)));
-                }
+                if (inserted | ((eight & kSeven) == kRemoved))
+                    add(k, 2 - unsigned(inserted));
             }
         }
     }
-    for (; i + 16 <= to && i + 17 <= n; i += 16) {
-        for (unsigned m = unsigned(pairsAt(i)); m; m &= m - 1) {
-            // (the byte after a place of the block lies in the text; the one after that may not)
-            const size_t k = i + size_t(__builtin_ctz(m));
-            if (b[k] == 'P' && b[k + 1] == 'A' && k + 2 < n && b[k + 2] == 'T')
-                add(k, 0);
-            else
-                at(k);
-        }
-    }
 #endif
+    // The last places, fewer than seventy-two, one by one.
     for (; i < to && i < n; ++i)
         at(i);
 }
