@@ -3294,6 +3294,25 @@ bool MarkableText(const Lines &text) {
     return true;
 }
 
+// The first PAGE of the words from `p` on, or `end`. A text dense with messages holds few among
+// many words: they are looked at four at a time where the processor allows.
+const PatchWord *NextPage(const PatchWord *p, const PatchWord *end) {
+#ifdef __SSE2__
+    static_assert(sizeof(PatchWord) == 8);
+    const __m128i kinds = _mm_set1_epi64x(int64_t(uint64_t(7) << 61)), page = _mm_set1_epi64x(int64_t(uint64_t(3) << 61));
+    for (; end - p >= 4; p += 4) {
+        const __m128i x = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), kinds);
+        const __m128i y = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2)), kinds);
+        // Masked, a word's low half is zero in both: its high half, which holds the kind, tells.
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(x, page), _mm_cmpeq_epi32(y, page))) & 0xF0F0)
+            break;
+    }
+#endif
+    while (p != end && p->kind != 3)
+        ++p;
+    return p;
+}
+
 // The page header lines dropped from the text, and the words' places moved with what follows
 // them: a group may come to hold the lines around a header, and must not hold the header.
 void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
@@ -3301,9 +3320,9 @@ void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
     std::vector<std::pair<size_t, size_t>> headers;  // [first byte, first byte of the next line)
     // The line of each PAGE: a CR is looked for back to the PAGE before only.
     size_t searched = 0, line = 0, tested = TextLines::kNone;
-    for (const PatchWord &w : words) {
-        if (w.kind != 3)
-            continue;
+    const PatchWord *const end = words.data() + words.size();
+    for (const PatchWord *p = NextPage(words.data(), end); p != end; p = NextPage(p + 1, end)) {
+        const PatchWord &w = *p;
         const void *cr = w.at > searched ? ::memrchr(s.data() + searched, '\r', w.at - searched) : nullptr;
         if (cr)
             line = text.startAfter(size_t(static_cast<const char *>(cr) - s.data()));

@@ -55,6 +55,7 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         run = out.back().at;
         further = out.back().kind == 4;
     }
+    // (one place adds to `out`: the scan is inlined where it is used, and the vector's add with it)
     auto add = [&](size_t i, unsigned kind) __attribute__((always_inline)) {
         if (kind == 0 && run != kNoRun && noLineEnd(run, i)) {
             run = i;
@@ -63,11 +64,11 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
                 return;
             }
             further = true;
-            out.push_back(MakePatchWord(i, 4));  // a further PAT in the line of the one before
-            return;
+            kind = 4;  // a further PAT in the line of the one before
+        } else {
+            run = kind == 0 ? i : kNoRun;
+            further = false;
         }
-        run = kind == 0 ? i : kNoRun;
-        further = false;
         out.push_back(MakePatchWord(i, kind));
     };
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
@@ -99,22 +100,47 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
     // Sixteen places at a time look for the words' first two bytes.
     const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
                   r = _mm_set1_epi8('R'), e = _mm_set1_epi8('E');
-    for (; i + 16 <= to && i + 17 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1));
+    auto pairsAt = [&](size_t x) __attribute__((always_inline)) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x + 1));
         const __m128i pairs = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, p), _mm_cmpeq_epi8(w, a)),
                                                         _mm_and_si128(_mm_cmpeq_epi8(v, in), _mm_cmpeq_epi8(w, nn))),
                                            _mm_and_si128(_mm_cmpeq_epi8(v, r), _mm_cmpeq_epi8(w, e)));
-        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1) {
-            // (the byte after a place of the block lies in the text; the one after that may not)
-            const size_t k = i + size_t(__builtin_ctz(m));
-            if (b[k] == 'P' && b[k + 1] == 'A' && k + 2 < n && b[k + 2] == 'T')
-                add(k, 0);
-            else
-                at(k);
+        return uint64_t(unsigned(_mm_movemask_epi8(pairs)));
+    };
+    // INSERTED and REMOVED as eight bytes of the text read in one load give them (REMOVED's seven
+    // with the eighth masked off).
+    auto eightBytes = [](const char *w) __attribute__((always_inline)) {
+        uint64_t v = 0;
+        std::memcpy(&v, w, std::strlen(w));
+        return v;
+    };
+    const uint64_t kInserted = eightBytes("INSERTED"), kRemoved = eightBytes("REMOVED"),
+                   kSeven = eightBytes("\xFF\xFF\xFF\xFF\xFF\xFF\xFF");
+    // Sixty-four places at a time while the longest word from any of them lies in the text: a place
+    // found needs no test of the text's end, and a text dense with words leaves the loop over a
+    // window's places once a window, not once every sixteen bytes.
+    for (; i + 64 <= to && i + 64 + 8 <= n; i += 64) {
+        uint64_t m = pairsAt(i) | pairsAt(i + 16) << 16 | pairsAt(i + 32) << 32 | pairsAt(i + 48) << 48;
+        for (; m; m &= m - 1) {
+            const size_t k = i + size_t(__builtin_ctzll(m));
+            uint64_t eight;
+            std::memcpy(&eight, b + k, 8);
+            if (b[k] == 'P') {
+                if (b[k + 2] == 'T')
+                    add(k, 0);
+                else if (b[k + 2] == 'G' && b[k + 3] == 'E')
+                    add(k, 3);
+            } else {
+                // (one test of either: in a line of both kinds, which comes next is not foreseen)
+                const bool inserted = eight == kInserted;
+                if (inserted | ((eight & kSeven) == kRemoved))
+                    add(k, 2 - unsigned(inserted));
+            }
         }
     }
 #endif
+    // The last places, fewer than seventy-two, one by one.
     for (; i < to && i < n; ++i)
         at(i);
 }

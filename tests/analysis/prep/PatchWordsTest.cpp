@@ -68,11 +68,14 @@ Found InBlocks(const std::string &s, const std::vector<size_t> &cuts) {
 
 // Runs of PATs whose stretches between them are shorter and longer than the sixteen bytes looked
 // at in one compare, with a CR at each distance before the next PAT, at the text's start (fewer
-// than sixteen bytes before the PAT) and across the blocks the text is found in.
+// than sixteen bytes before the PAT) and across the blocks the text is found in; words and words
+// cut short at every place of the sixty-four looked at in one window.
 TEST(PatchWords, sameAsAPlainScan) {
     const std::vector<std::string> fragments = {"PAT", "PAT ", "PATPAT", "\r", "\r\n", "INSERTED", "REMOVED", "PAGE", "PA",
                                              "T", "x", std::string(12, 'y'), std::string(13, 'y'), std::string(16, 'y'),
-                                             std::string(40, 'y'), "IN", "RE", "P"};
+                                             std::string(40, 'y'), "IN", "RE", "P",
+                                             // a word's first bytes but its last: no word
+                                             "INSERTE", "REMOVE", "PAG", "INSERTEDREMOVEDPAT"};
     std::mt19937 rng(20061221);
     for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
         std::string s;
@@ -100,17 +103,21 @@ TEST(PatchWords, sameAsAPlainScan) {
             EXPECT_EQ(InBlocks(s, {}), PlainScan(s));
             EXPECT_EQ(InBlocks(s, {5, 17}), PlainScan(s));
         }
-    // A text that ends in "PA" or "P", in a buffer of exactly its bytes: no byte past its end is
-    // read (the sanitizer build checks it), at every place against the sixteen-byte blocks.
-    for (size_t size = 2; size <= 40; ++size)
-        for (const std::string end : {"PA", "P", "IN", "RE"}) {
+    // A text that ends in "PA" or "P", or in a whole word, in a buffer of exactly its bytes: no
+    // byte past its end is read (the sanitizer build checks it), and a word that ends the text is
+    // found, at every place against the sixteen-byte blocks and the sixty-four-byte windows.
+    for (size_t size = 2; size <= 160; ++size)
+        for (const std::string end : {"PA", "P", "IN", "RE", "REMOVE", "INSERTE", "PAT", "PAGE", "REMOVED", "INSERTED"}) {
             if (end.size() > size)
                 continue;
             const std::string text = std::string(size - end.size(), 'x') + end;
             const std::vector<char> exact(text.begin(), text.end());
             std::vector<logclean::PatchWord> words;
             logclean::FindPatchWords(std::string_view(exact.data(), exact.size()), 0, exact.size(), words);
-            EXPECT_TRUE(words.empty()) << text;
+            Found found;
+            for (const logclean::PatchWord &w : words)
+                found.emplace_back(size_t(w.at), unsigned(w.kind));
+            EXPECT_EQ(found, PlainScan(text)) << text;
         }
 }
 
