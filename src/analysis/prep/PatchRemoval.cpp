@@ -656,8 +656,14 @@ private:
         }
         return x < end ? x : end;
     }
-    // The last byte of the text before x, at or after begin (or kNoPos).
-    size_t prevContent(size_t x, size_t begin) const {
+    // The last byte of the text before x, at or after begin (or kNoPos). Most often the byte
+    // right before x, told here; a walk over removed bytes is a call of its own.
+    [[gnu::always_inline]] size_t prevContent(size_t x, size_t begin) const {
+        if (x > begin && static_cast<unsigned char>(b_[x - 1]) - 32u < 96u)
+            return x - 1;
+        return prevContentPast(x, begin);
+    }
+    [[gnu::noinline]] size_t prevContentPast(size_t x, size_t begin) const {
         while (x > begin) {
             const size_t y = x - 1;
             if (content(y))
@@ -922,7 +928,11 @@ private:
     // The first word still there at or after w (`link` next), or at or before it (prev). A word
     // that went keeps its neighbours of then; the walk makes each word it passes point at what it
     // found, so that a long run of words gone is walked once.
-    uint32_t alive(uint32_t w, uint32_t Word::*link) {
+    // (most often w itself is there: told before the call)
+    [[gnu::always_inline]] uint32_t alive(uint32_t w, uint32_t Word::*link) {
+        return w == kNil || words_[w].alive ? w : aliveFrom(w, link);
+    }
+    [[gnu::noinline]] uint32_t aliveFrom(uint32_t w, uint32_t Word::*link) {
         uint32_t found = w;
         while (found != kNil && !words_[found].alive)
             found = words_[found].*link;
