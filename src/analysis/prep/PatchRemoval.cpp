@@ -624,7 +624,7 @@ private:
     }
     // A run's length, seven bits in each of five bytes, the lowest first: each byte's bits
     // shifted down by one more than the byte before's.
-    static size_t decodeLength(uint64_t v) {
+    [[gnu::always_inline]] static size_t decodeLength(uint64_t v) {
         static_assert(std::endian::native == std::endian::little);
         v &= 0x7F7F7F7F7FULL;
         return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
@@ -636,7 +636,7 @@ private:
     static_assert(kLongRun >= 12);
     [[gnu::always_inline]] size_t lengthFrom(size_t first) const { return decodeLength(load8(b_ + first + 1)); }
     [[gnu::always_inline]] size_t lengthTo(size_t last) const { return decodeLength(load8(b_ + last - 8) >> 24); }
-    static uint64_t encodeLength(size_t v) {
+    [[gnu::always_inline]] static uint64_t encodeLength(size_t v) {
         return 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
                ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
     }
@@ -656,8 +656,14 @@ private:
         }
         return x < end ? x : end;
     }
-    // The last byte of the text before x, at or after begin (or kNoPos).
-    size_t prevContent(size_t x, size_t begin) const {
+    // The last byte of the text before x, at or after begin (or kNoPos). Most often the byte
+    // right before x, told here; a walk over removed bytes is a call of its own.
+    [[gnu::always_inline]] size_t prevContent(size_t x, size_t begin) const {
+        if (x > begin && static_cast<unsigned char>(b_[x - 1]) - 32u < 96u)
+            return x - 1;
+        return prevContentPast(x, begin);
+    }
+    [[gnu::noinline]] size_t prevContentPast(size_t x, size_t begin) const {
         while (x > begin) {
             const size_t y = x - 1;
             if (content(y))
@@ -688,7 +694,7 @@ private:
     // Marks [a, e) removed, one run with the runs beside it (a run shorter than kLongRun is all
     // zeros), so that a walk steps over what lies between two bytes of the text at once. Gives
     // that run's bounds: a walk from the removal's ends that starts there passes no length again.
-    std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
+    [[gnu::always_inline]] std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
         // message or a line end: up to 32 bytes take two stores, which may overlap.
         if (const size_t n = e - a; n <= 32) {
@@ -922,7 +928,11 @@ private:
     // The first word still there at or after w (`link` next), or at or before it (prev). A word
     // that went keeps its neighbours of then; the walk makes each word it passes point at what it
     // found, so that a long run of words gone is walked once.
-    uint32_t alive(uint32_t w, uint32_t Word::*link) {
+    // (most often w itself is there: told before the call)
+    [[gnu::always_inline]] uint32_t alive(uint32_t w, uint32_t Word::*link) {
+        return w == kNil || words_[w].alive ? w : aliveFrom(w, link);
+    }
+    [[gnu::noinline]] uint32_t aliveFrom(uint32_t w, uint32_t Word::*link) {
         uint32_t found = w;
         while (found != kNil && !words_[found].alive)
             found = words_[found].*link;
@@ -1144,6 +1154,32 @@ private:
         } else
             words_[before].chainNext[span] = after;
         if (span == 1 && word.stale) {
+            word.stale = false;
+            --staleNow_;
+        }
+    }
+
+    // The word out of both its lists as it goes for good: unindex(w, 0, true) then
+    // unindex(w, 1, true), in one pass over its record (a word goes at every removal).
+    [[gnu::always_inline]] void unindexGone(uint32_t w, Word &word) {
+        drop(w);
+        const unsigned spans = word.indexedSpans;
+        if (spans == 0)
+            return;
+        word.indexedSpans = 0;
+        for (int span = 0; span < 2; ++span) {
+            if (!(spans >> span & 1))
+                continue;
+            const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
+            if (after != kNil)
+                words_[after].chainPrev[span] = before;
+            if (before & kChainHead) {
+                if (after != kNil)
+                    table_[before & ~kChainHead].second = after;
+            } else
+                words_[before].chainNext[span] = after;
+        }
+        if ((spans & 2) && word.stale) {
             word.stale = false;
             --staleNow_;
         }
@@ -1388,8 +1424,7 @@ private:
         if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
             lostFromStretch(w);
         Word &word = words_[w];
-        unindex(w, 0, true);
-        unindex(w, 1, true);
+        unindexGone(w, word);
         word.alive = false;
         setGone(w);
         if (word.prev != kNil)
