@@ -137,13 +137,12 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 16, then the sums of the powers 0 to k - 1 for k from 0 to 16 (modulo the
-// prime), and each byte value times each of the powers 0 to 15: sixteen bytes then take sixteen
-// look-ups and adds (two sums of eight, each below 2^64) in place of sixteen products.
-constexpr size_t kPowerSums = 17;
+// The base's powers 0 to 16, and each byte value plus one times each of the powers 0 to 15
+// (modulo the prime): sixteen bytes then take sixteen look-ups and adds (two sums of eight, each
+// below 2^64) in place of sixteen products, their ones with them.
 struct Powers {
-    std::array<uint64_t, kPowerSums + 17> p{};
-    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: byte * base^k
+    std::array<uint64_t, 17> p{};
+    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: (byte + 1) * base^k
     std::array<uint64_t, 3> word{};  // [kind]: the hash of INSERTED (1) and of REMOVED (2)
     uint64_t operator[](size_t i) const { return p[i]; }
 };
@@ -155,11 +154,9 @@ const Powers &processPowers() {
         w.p[0] = 1;
         for (size_t i = 1; i < 17; ++i)
             w.p[i] = mulMod(w.p[i - 1], base);
-        for (size_t k = 1; k < 17; ++k)
-            w.p[kPowerSums + k] = reduce(__uint128_t(w.p[kPowerSums + k - 1]) + w.p[k - 1]);
         for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
-                w.times[k][b] = mulMod(b, w.p[k]);
+                w.times[k][b] = mulMod(b + 1, w.p[k]);
         for (const auto &[kind, text] : {std::pair<int, View>{1, kInserted}, {2, kRemoved}})
             for (const char c : text)
                 w.word[size_t(kind)] = reduce(__uint128_t(w.word[size_t(kind)]) * base + static_cast<unsigned char>(c) + 1);
@@ -169,7 +166,7 @@ const Powers &processPowers() {
 }
 // The bytes more of a text, each as h * base + byte + 1. Sixteen bytes, then eight, and the last
 // fewer, take one reduction each: the bytes' terms are looked up and do not wait on each other,
-// only the product of h does; the ones come in as the sum of the powers below their count.
+// only the product of h does.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
     // Between the steps h is kept below 2^61 + 4, not fully reduced (the products and sums stay
@@ -181,11 +178,11 @@ const Powers &processPowers() {
     for (; n >= 16; p += 16, n -= 16) {
         const uint64_t high = t[15][p[0]] + t[14][p[1]] + t[13][p[2]] + t[12][p[3]] + t[11][p[4]] + t[10][p[5]] + t[9][p[6]] + t[8][p[7]];
         const uint64_t low = t[7][p[8]] + t[6][p[9]] + t[5][p[10]] + t[4][p[11]] + t[3][p[12]] + t[2][p[13]] + t[1][p[14]] + t[0][p[15]];
-        h = fold(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
+        h = fold(__uint128_t(h) * power[16] + high + low);
     }
     if (n >= 8) {
         const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
-        h = fold(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
+        h = fold(__uint128_t(h) * power[8] + bytes);
         p += 8;
         n -= 8;
     }
@@ -202,7 +199,7 @@ const Powers &processPowers() {
         case 2: bytes += t[1][e[-2]]; [[fallthrough]];
         default: bytes += t[0][e[-1]];
         }
-        h = fold(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
+        h = fold(__uint128_t(h) * power[n] + bytes);
     }
     return h >= kHashModulus ? h - kHashModulus : h;
 }
@@ -2458,19 +2455,21 @@ private:
                     released = giveBack(words, f - 1, released);
                     releaseAt = f + kGiveBackWords;
                 }
-                const unsigned kind = words[f].kind;
+                // (read once: the records written below could be its bytes, to the compiler)
+                const PatchWord entry = words[f];
+                const unsigned kind = entry.kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
-                        firstPat = words[f].at;
+                        firstPat = entry.at;
                     pat1 = pat0;
-                    pat0 = words[f].at;
+                    pat0 = entry.at;
                     hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
-                if (words[f].at < pinned) {
-                    lastWord = words[f].at;
+                if (entry.at < pinned) {
+                    lastWord = entry.at;
                     if (kind == kIns)
                         lastIns = lastWord;
                     runLength = 0;
@@ -2482,7 +2481,7 @@ private:
                 // the record before already is such a copy: that record takes it in (see runs_).
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
                     Word &before = words_.back();
-                    const size_t pat = words[f - 1].at, length = words[f].at + 8 - pat;
+                    const size_t pat = words[f - 1].at, length = entry.at + 8 - pat;
                     const bool same = before.kind == kIns && pat == lastByte(uint32_t(words_.size() - 1)) + 1 && pat - line >= length &&
                                       std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
                     if (same && runLength == length) {
@@ -2490,10 +2489,10 @@ private:
                             before.run = true;
                             runs_[uint32_t(words_.size() - 1)] = Place(pat - length);
                         }
-                        before.pos = words[f].at;  // its last byte follows: the same distance from it
+                        before.pos = entry.at;  // its last byte follows: the same distance from it
                         before.start[0] = pat;
                         lastWordEntry = f;
-                        lastIns = lastWord = words[f].at;
+                        lastIns = lastWord = entry.at;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -2501,14 +2500,13 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
-                // The record is made here and written to its room once, whole: its neighbours in
-                // the list of words are the records made before and after it (the last one's next
-                // is mended after the loop).
+                // The record is made here, in its room: its neighbours in the list of words are the
+                // records made before and after it (the last one's next is mended after the loop).
                 const auto w = uint32_t(words_.size());
-                Word word;
+                Word &word = words_.emplaceReserved();
                 word.prev = w - 1;  // (kNil for the first)
                 word.next = w + 1;
-                const size_t pos = words[f].at, wordEnd = pos + (kind == kIns ? 8 : 7);
+                const size_t pos = entry.at, wordEnd = pos + (kind == kIns ? 8 : 7);
                 word.pos = pos;
                 word.reach = uint16_t(wordEnd - 1 - pos);
                 word.kind = uint8_t(kind);
@@ -2547,14 +2545,13 @@ private:
                         ++spans;
                     }
                 }
-                words_.pushReserved(word);
                 if (firstWord == kNil)
                     firstWord = w;
                 (kind == kIns ? insWord : remWord) = w;
             }
             if (g != kNil) {
-                // (made whole, as a word's record is; the group after it is the next one made)
-                Group group;
+                // (made in its room, as a word's record is; the group after it is the next one made)
+                Group &group = groups_.emplace_back();
                 group.firstLine = group.lastLine = group.pos = index;
                 group.firstOff = line;
                 group.endOff = end;
@@ -2563,7 +2560,6 @@ private:
                 group.lastIns = insWord;
                 group.lastRem = remWord;
                 group.link = g + 1;
-                groups_.push_back(group);
                 // Its kind noted while its words' records are in the cache.
                 const uint8_t kind = kindOf(group);
                 ins_.append(kind == kIns);
