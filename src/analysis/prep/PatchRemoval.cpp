@@ -1073,12 +1073,12 @@ private:
         }
     }
     // At the build, from a record's making to the index's, the key of each of its spans waits in
-    // its links of that span, which the index then sets, and the span's bit of indexedSpans is set:
-    // the index is made from the records alone, its keys not made again.
+    // its links of that span, which the index then sets, and the span's bit of indexedSpans is set
+    // (by the caller, once for both spans): the index is made from the records alone, its keys not
+    // made again.
     static void stashKey(Word &word, int span, uint64_t key) {
         word.chainPrev[span] = uint32_t(key);
         word.chainNext[span] = uint32_t(key >> 32);
-        word.setIndexed(span);
     }
     static uint64_t stashedKey(const Word &word, int span) { return uint64_t(word.chainNext[span]) << 32 | word.chainPrev[span]; }
     // At the build: the word first in its chain of span `span`, whose key it holds (see stashKey).
@@ -1305,20 +1305,24 @@ private:
     // longer one's part before the last PAT, taken on to it. `before`: the record made before it,
     // in its line (else null), whose shorter span, when it lies inside the longer one's part
     // before the last PAT (and is of kContext bytes at most, whose power is at hand), is taken as
-    // hashed, not hashed again.
-    void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
+    // hashed, not hashed again. Each span's key is stashed (see stashKey) from the values at hand,
+    // not read back from the record. `at` and `kind`: the word's first byte and kind, which the
+    // record holds.
+    void noteSpans(Word &word, size_t at, uint8_t kind, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
         if (start0 == kNoPos)
             return;
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         // (the span ends with the word, whose bytes' hash is known)
-        const size_t at = word.pos;
-        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[word.kind]);
+        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[kind]);
         word.hash[0] = h;
         word.length = end - start0;
-        word.hash[1] = h;
-        if (start1 != kNoPos) {
+        stashKey(word, 0, keyOf(kind, 0, h, end - start0));
+        if (start1 == kNoPos) {
+            word.hash[1] = h;
+            word.indexedSpans = 1;
+        } else {
             uint64_t part = 0;
             size_t from = start1;
             if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
@@ -1328,8 +1332,11 @@ private:
                 from = at + length;
             }
             part = hashRun(part, bytes + from, start0 - from, powers_);
-            word.hash[1] = reduce(__uint128_t(part) * powerOf(end - start0) + h);
+            const uint64_t longer = reduce(__uint128_t(part) * powerOf(end - start0) + h);
+            word.hash[1] = longer;
             word.setLonger(end - start1);
+            stashKey(word, 1, keyOf(kind, 1, longer, end - start1));
+            word.indexedSpans = 3;
         }
     }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
@@ -2539,11 +2546,8 @@ private:
                     word.indexedSpans = 1;
                     ++spans;
                 } else {
-                    noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
-                    for (int span = 0; span < 2 && word.start[span] != kNoPos; ++span) {
-                        stashKey(word, span, keyOf(word, span));
-                        ++spans;
-                    }
+                    noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
+                    spans += (start0 != kNoPos) + (start0 != kNoPos && start1 != kNoPos);
                 }
                 if (firstWord == kNil)
                     firstWord = w;
