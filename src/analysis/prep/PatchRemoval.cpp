@@ -1307,12 +1307,12 @@ private:
     // before the last PAT (and is of kContext bytes at most, whose power is at hand), is taken as
     // hashed, not hashed again. Each span's key is stashed (see stashKey) from the values at hand,
     // not read back from the record. `at` and `kind`: the word's first byte and kind, which the
-    // record holds.
-    void noteSpans(Word &word, size_t at, uint8_t kind, size_t start0, size_t start1, size_t end, const Word *before) const {
+    // record holds. Gives the number of spans it has.
+    unsigned noteSpans(Word &word, size_t at, uint8_t kind, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
         if (start0 == kNoPos)
-            return;
+            return 0;
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         // (the span ends with the word, whose bytes' hash is known)
         const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[kind]);
@@ -1322,22 +1322,23 @@ private:
         if (start1 == kNoPos) {
             word.hash[1] = h;
             word.indexedSpans = 1;
-        } else {
-            uint64_t part = 0;
-            size_t from = start1;
-            if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
-                size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
-                const size_t at = before->start[0], length = before->length;
-                part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
-                from = at + length;
-            }
-            part = hashRun(part, bytes + from, start0 - from, powers_);
-            const uint64_t longer = reduce(__uint128_t(part) * powerOf(end - start0) + h);
-            word.hash[1] = longer;
-            word.setLonger(end - start1);
-            stashKey(word, 1, keyOf(kind, 1, longer, end - start1));
-            word.indexedSpans = 3;
+            return 1;
         }
+        uint64_t part = 0;
+        size_t from = start1;
+        if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
+            size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
+            const size_t at = before->start[0], length = before->length;
+            part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
+            from = at + length;
+        }
+        part = hashRun(part, bytes + from, start0 - from, powers_);
+        const uint64_t longer = reduce(__uint128_t(part) * powerOf(end - start0) + h);
+        word.hash[1] = longer;
+        word.setLonger(end - start1);
+        stashKey(word, 1, keyOf(kind, 1, longer, end - start1));
+        word.indexedSpans = 3;
+        return 2;
     }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
     // before its last PAT when that one is further; none when the walk back meets the word that
@@ -2546,8 +2547,7 @@ private:
                     word.indexedSpans = 1;
                     ++spans;
                 } else {
-                    noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
-                    spans += (start0 != kNoPos) + (start0 != kNoPos && start1 != kNoPos);
+                    spans += noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                 }
                 if (firstWord == kNil)
                     firstWord = w;
