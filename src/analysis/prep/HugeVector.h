@@ -144,9 +144,10 @@ public:
         ++size_;
         return *at;
     }
-    // `value` added where room was reserved for it (size() < capacity()): no check, and the record
-    // is written once, as it is.
-    void pushReserved(const T &value) { ::new (static_cast<void *>(data_ + size_++)) T(value); }
+    // A record added where room was reserved for it (size() < capacity()), with no check, as T()
+    // makes it, for the caller to fill in place: a record first made elsewhere and copied in
+    // would be written twice.
+    T &emplaceReserved() { return *::new (static_cast<void *>(data_ + size_++)) T(); }
 
 private:
     static bool mapped(size_t n) { return n * sizeof(T) >= kMappedFrom; }

@@ -137,13 +137,12 @@ uint64_t hashBase() {
     }();
     return base;
 }
-// The base's powers 0 to 16, then the sums of the powers 0 to k - 1 for k from 0 to 16 (modulo the
-// prime), and each byte value times each of the powers 0 to 15: sixteen bytes then take sixteen
-// look-ups and adds (two sums of eight, each below 2^64) in place of sixteen products.
-constexpr size_t kPowerSums = 17;
+// The base's powers 0 to 16, and each byte value plus one times each of the powers 0 to 15
+// (modulo the prime): sixteen bytes then take sixteen look-ups and adds (two sums of eight, each
+// below 2^64) in place of sixteen products, their ones with them.
 struct Powers {
-    std::array<uint64_t, kPowerSums + 17> p{};
-    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: byte * base^k
+    std::array<uint64_t, 17> p{};
+    std::array<std::array<uint64_t, 256>, 16> times{};  // [k][byte]: (byte + 1) * base^k
     std::array<uint64_t, 3> word{};  // [kind]: the hash of INSERTED (1) and of REMOVED (2)
     uint64_t operator[](size_t i) const { return p[i]; }
 };
@@ -155,11 +154,9 @@ const Powers &processPowers() {
         w.p[0] = 1;
         for (size_t i = 1; i < 17; ++i)
             w.p[i] = mulMod(w.p[i - 1], base);
-        for (size_t k = 1; k < 17; ++k)
-            w.p[kPowerSums + k] = reduce(__uint128_t(w.p[kPowerSums + k - 1]) + w.p[k - 1]);
         for (size_t k = 0; k < 16; ++k)
             for (size_t b = 0; b < 256; ++b)
-                w.times[k][b] = mulMod(b, w.p[k]);
+                w.times[k][b] = mulMod(b + 1, w.p[k]);
         for (const auto &[kind, text] : {std::pair<int, View>{1, kInserted}, {2, kRemoved}})
             for (const char c : text)
                 w.word[size_t(kind)] = reduce(__uint128_t(w.word[size_t(kind)]) * base + static_cast<unsigned char>(c) + 1);
@@ -169,7 +166,7 @@ const Powers &processPowers() {
 }
 // The bytes more of a text, each as h * base + byte + 1. Sixteen bytes, then eight, and the last
 // fewer, take one reduction each: the bytes' terms are looked up and do not wait on each other,
-// only the product of h does; the ones come in as the sum of the powers below their count.
+// only the product of h does.
 [[gnu::always_inline]] inline uint64_t hashRun(uint64_t h, const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
     // Between the steps h is kept below 2^61 + 4, not fully reduced (the products and sums stay
@@ -181,11 +178,11 @@ const Powers &processPowers() {
     for (; n >= 16; p += 16, n -= 16) {
         const uint64_t high = t[15][p[0]] + t[14][p[1]] + t[13][p[2]] + t[12][p[3]] + t[11][p[4]] + t[10][p[5]] + t[9][p[6]] + t[8][p[7]];
         const uint64_t low = t[7][p[8]] + t[6][p[9]] + t[5][p[10]] + t[4][p[11]] + t[3][p[12]] + t[2][p[13]] + t[1][p[14]] + t[0][p[15]];
-        h = fold(__uint128_t(h) * power[16] + power[kPowerSums + 16] + high + low);
+        h = fold(__uint128_t(h) * power[16] + high + low);
     }
     if (n >= 8) {
         const uint64_t bytes = t[7][p[0]] + t[6][p[1]] + t[5][p[2]] + t[4][p[3]] + t[3][p[4]] + t[2][p[5]] + t[1][p[6]] + t[0][p[7]];
-        h = fold(__uint128_t(h) * power[8] + power[kPowerSums + 8] + bytes);
+        h = fold(__uint128_t(h) * power[8] + bytes);
         p += 8;
         n -= 8;
     }
@@ -202,7 +199,7 @@ const Powers &processPowers() {
         case 2: bytes += t[1][e[-2]]; [[fallthrough]];
         default: bytes += t[0][e[-1]];
         }
-        h = fold(__uint128_t(h) * power[n] + power[kPowerSums + n] + bytes);
+        h = fold(__uint128_t(h) * power[n] + bytes);
     }
     return h >= kHashModulus ? h - kHashModulus : h;
 }
@@ -1086,12 +1083,12 @@ private:
         }
     }
     // At the build, from a record's making to the index's, the key of each of its spans waits in
-    // its links of that span, which the index then sets, and the span's bit of indexedSpans is set:
-    // the index is made from the records alone, its keys not made again.
+    // its links of that span, which the index then sets, and the span's bit of indexedSpans is set
+    // (by the caller, once for both spans): the index is made from the records alone, its keys not
+    // made again.
     static void stashKey(Word &word, int span, uint64_t key) {
         word.chainPrev[span] = uint32_t(key);
         word.chainNext[span] = uint32_t(key >> 32);
-        word.setIndexed(span);
     }
     static uint64_t stashedKey(const Word &word, int span) { return uint64_t(word.chainNext[span]) << 32 | word.chainPrev[span]; }
     // At the build: the word first in its chain of span `span`, whose key it holds (see stashKey).
@@ -1344,32 +1341,40 @@ private:
     // longer one's part before the last PAT, taken on to it. `before`: the record made before it,
     // in its line (else null), whose shorter span, when it lies inside the longer one's part
     // before the last PAT (and is of kContext bytes at most, whose power is at hand), is taken as
-    // hashed, not hashed again.
-    void noteSpans(Word &word, size_t start0, size_t start1, size_t end, const Word *before) const {
+    // hashed, not hashed again. Each span's key is stashed (see stashKey) from the values at hand,
+    // not read back from the record. `at` and `kind`: the word's first byte and kind, which the
+    // record holds. Gives the number of spans it has.
+    unsigned noteSpans(Word &word, size_t at, uint8_t kind, size_t start0, size_t start1, size_t end, const Word *before) const {
         word.start[0] = start0;
         word.start[1] = start1;
         if (start0 == kNoPos)
-            return;
+            return 0;
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         // (the span ends with the word, whose bytes' hash is known)
-        const size_t at = word.pos;
-        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[word.kind]);
+        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[kind]);
         word.hash[0] = h;
         word.length = end - start0;
-        word.hash[1] = h;
-        if (start1 != kNoPos) {
-            uint64_t part = 0;
-            size_t from = start1;
-            if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
-                size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
-                const size_t at = before->start[0], length = before->length;
-                part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
-                from = at + length;
-            }
-            part = hashRun(part, bytes + from, start0 - from, powers_);
-            word.hash[1] = reduce(__uint128_t(part) * powerOf(end - start0) + h);
-            word.setLonger(end - start1);
+        stashKey(word, 0, keyOf(kind, 0, h, end - start0));
+        if (start1 == kNoPos) {
+            word.hash[1] = h;
+            word.indexedSpans = 1;
+            return 1;
         }
+        uint64_t part = 0;
+        size_t from = start1;
+        if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
+            size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
+            const size_t at = before->start[0], length = before->length;
+            part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
+            from = at + length;
+        }
+        part = hashRun(part, bytes + from, start0 - from, powers_);
+        const uint64_t longer = reduce(__uint128_t(part) * powerOf(end - start0) + h);
+        word.hash[1] = longer;
+        word.setLonger(end - start1);
+        stashKey(word, 1, keyOf(kind, 1, longer, end - start1));
+        word.indexedSpans = 3;
+        return 2;
     }
     // The word's longer span made known: from the PAT before its last one, or from kContext bytes
     // before its last PAT when that one is further; none when the walk back meets the word that
@@ -2493,19 +2498,21 @@ private:
                     released = giveBack(words, f - 1, released);
                     releaseAt = f + kGiveBackWords;
                 }
-                const unsigned kind = words[f].kind;
+                // (read once: the records written below could be its bytes, to the compiler)
+                const PatchWord entry = words[f];
+                const unsigned kind = entry.kind;
                 if (kind == 0 || kind == 4) {
                     if (firstPat == kNoPos)
-                        firstPat = words[f].at;
+                        firstPat = entry.at;
                     pat1 = pat0;
-                    pat0 = words[f].at;
+                    pat0 = entry.at;
                     hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
-                if (words[f].at < pinned) {
-                    lastWord = words[f].at;
+                if (entry.at < pinned) {
+                    lastWord = entry.at;
                     if (kind == kIns)
                         lastIns = lastWord;
                     runLength = 0;
@@ -2517,7 +2524,7 @@ private:
                 // the record before already is such a copy: that record takes it in (see runs_).
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
                     Word &before = words_.back();
-                    const size_t pat = words[f - 1].at, length = words[f].at + 8 - pat;
+                    const size_t pat = words[f - 1].at, length = entry.at + 8 - pat;
                     const bool same = before.kind == kIns && pat == lastByte(uint32_t(words_.size() - 1)) + 1 && pat - line >= length &&
                                       std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
                     if (same && runLength == length) {
@@ -2525,10 +2532,10 @@ private:
                             before.run = true;
                             runs_[uint32_t(words_.size() - 1)] = Place(pat - length);
                         }
-                        before.pos = words[f].at;  // its last byte follows: the same distance from it
+                        before.pos = entry.at;  // its last byte follows: the same distance from it
                         before.start[0] = pat;
                         lastWordEntry = f;
-                        lastIns = lastWord = words[f].at;
+                        lastIns = lastWord = entry.at;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -2536,14 +2543,13 @@ private:
                     runLength = 0;
                 }
                 lastWordEntry = f;
-                // The record is made here and written to its room once, whole: its neighbours in
-                // the list of words are the records made before and after it (the last one's next
-                // is mended after the loop).
+                // The record is made here, in its room: its neighbours in the list of words are the
+                // records made before and after it (the last one's next is mended after the loop).
                 const auto w = uint32_t(words_.size());
-                Word word;
+                Word &word = words_.emplaceReserved();
                 word.prev = w - 1;  // (kNil for the first)
                 word.next = w + 1;
-                const size_t pos = words[f].at, wordEnd = pos + (kind == kIns ? 8 : 7);
+                const size_t pos = entry.at, wordEnd = pos + (kind == kIns ? 8 : 7);
                 word.pos = pos;
                 word.reach = uint16_t(wordEnd - 1 - pos);
                 word.kind = uint8_t(kind);
@@ -2576,20 +2582,15 @@ private:
                     word.indexedSpans = 1;
                     ++spans;
                 } else {
-                    noteSpans(word, start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
-                    for (int span = 0; span < 2 && word.start[span] != kNoPos; ++span) {
-                        stashKey(word, span, keyOf(word, span));
-                        ++spans;
-                    }
+                    spans += noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
                 }
-                words_.pushReserved(word);
                 if (firstWord == kNil)
                     firstWord = w;
                 (kind == kIns ? insWord : remWord) = w;
             }
             if (g != kNil) {
-                // (made whole, as a word's record is; the group after it is the next one made)
-                Group group;
+                // (made in its room, as a word's record is; the group after it is the next one made)
+                Group &group = groups_.emplace_back();
                 group.firstLine = group.lastLine = group.pos = index;
                 group.firstOff = line;
                 group.endOff = end;
@@ -2598,7 +2599,6 @@ private:
                 group.lastIns = insWord;
                 group.lastRem = remWord;
                 group.link = g + 1;
-                groups_.push_back(group);
                 // Its kind noted while its words' records are in the cache.
                 const uint8_t kind = kindOf(group);
                 ins_.append(kind == kIns);

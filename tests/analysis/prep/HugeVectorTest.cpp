@@ -34,7 +34,7 @@ struct Record {
 constexpr size_t kPageRecords = HugeVector<Record>::kPage / sizeof(Record);  // 2 MiB of them
 
 struct Step {
-    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst, Assign } kind;
+    enum Kind { Push, Reserve, ReserveUpTo, Resize, Shrink, PushOwnFirst, Assign, MakeInRoom } kind;
     size_t n;
 };
 
@@ -67,6 +67,15 @@ void Apply(const Step &s, Out &out) {
     case Step::Assign:  // the records held replaced by copies of one
         out.assign(s.n, Record(7));
         break;
+    case Step::MakeInRoom:  // records made at their default in room reserved first, one field then set
+        out.reserve(out.size() + s.n);
+        for (size_t i = 0; i < s.n; ++i) {
+            if constexpr (std::is_same_v<Out, HugeVector<Record>>)
+                out.emplaceReserved().v[0] = uint32_t(i);
+            else
+                out.emplace_back().v[0] = uint32_t(i);
+        }
+        break;
     }
 }
 
@@ -97,6 +106,8 @@ TEST(CleanRecords, holdTheRecordsAVectorHolds) {
         {{Step::Push, k / 2}, {Step::Assign, 3 * k + 5}, {Step::Push, 2}, {Step::Assign, 9}},
         // a few records only: the heap throughout
         {{Step::Push, 40}, {Step::Resize, 100}, {Step::Shrink, 0}},
+        // made in place: in room that still holds records cut off before, then on into pages of their own
+        {{Step::Push, 50}, {Step::Resize, 10}, {Step::MakeInRoom, 30}, {Step::MakeInRoom, 2 * k}, {Step::Push, 3}},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         std::vector<Record> expected;
