@@ -1084,11 +1084,11 @@ private:
         ++staleNow_;
         ++staleMade_;
         if (staleWaits_)
-            wait(w);
+            waitForList(w);
         else
             index(w, kStale);
     }
-    [[gnu::noinline]] void wait(uint32_t w) {
+    [[gnu::noinline]] void waitForList(uint32_t w) {
         Word &word = words_[w];
         word.setIndexed(1);
         word.stale = true;
@@ -1202,6 +1202,7 @@ private:
         }
     }
 
+    // A waiting word that goes, or gets its spans again: it is in no list to leave.
     [[gnu::noinline]] void leaveWaiting(Word &word) {
         word.waiting = false;
         word.stale = false;
