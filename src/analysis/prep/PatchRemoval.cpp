@@ -367,6 +367,9 @@ struct WordOf {
     bool stale : 1 = false;
     bool alive : 1 = true;
     uint8_t indexedSpans : 2 = 0;  // bit s: in its chain of span s (the longer: or in the stale list)
+    // Stale and not yet in the stale list: it goes there only when a lookup needs the list (see
+    // Removal::makeStale); its links of the longer span are then not read.
+    bool waiting : 1 = false;
 
     static constexpr uint16_t kFar = 0xFFFF;
     bool indexed(int span) const { return indexedSpans >> span & 1; }
@@ -1052,7 +1055,7 @@ private:
     void prefetchSlots(const Word &word) const {
         const size_t mask = table_.size() - 1;
         for (int span = 0; span < 2; ++span)
-            if (word.indexed(span)) {
+            if (word.indexed(span) && !(span == 1 && word.waiting)) {
                 const uint32_t before = word.chainPrev[span];
                 __builtin_prefetch(&table_[before & kChainHead ? before & ~kChainHead : keyOf(word, listOf(word, span)) & mask]);
             }
@@ -1060,7 +1063,7 @@ private:
     // Fetches what taking the word out of its lists writes: its slot, or the word before it.
     void prefetchLinks(const Word &word) const {
         for (int span = 0; span < 2; ++span)
-            if (word.indexed(span)) {
+            if (word.indexed(span) && !(span == 1 && word.waiting)) {
                 const uint32_t before = word.chainPrev[span];
                 if (before & kChainHead)
                     __builtin_prefetch(&table_[before & ~kChainHead], 1);
@@ -1077,10 +1080,56 @@ private:
         pushOnChain(w, span, slotOf(key, true));
         if (span == 1)
             word.stale = which == kStale;
-        if (which == kStale) {
-            ++staleNow_;
-            ++staleMade_;
+    }
+    // The word's longer span stale (it is in no list of that span). In many captures most stale
+    // words go before any lookup needs the stale list: a word then waits in staleWaiting_ until
+    // one does (see flushWaiting), and one that goes first, or gets its spans again, costs no slot
+    // of the index, read all over and so mostly out of the cache, and no write to the word first
+    // in that list. Where the lookups found most of the waiting words still there, they go into
+    // the list at once.
+    void makeStale(uint32_t w) {
+        ++staleNow_;
+        ++staleMade_;
+        if (staleWaits_)
+            waitForList(w);
+        else
+            index(w, kStale);
+    }
+    [[gnu::noinline]] void waitForList(uint32_t w) {
+        Word &word = words_[w];
+        word.setIndexed(1);
+        word.stale = true;
+        word.waiting = true;
+        ++waitingNow_;
+        if (listed_ == staleWaiting_.size())
+            dropGone();
+        staleWaiting_[listed_++] = w;
+    }
+    // Once the list is full, the words that went for good leave it (told by gone_, not by their
+    // records); it grows when those left fill more than half of it.
+    [[gnu::noinline]] void dropGone() {
+        size_t kept = 0;
+        for (size_t i = 0; i < listed_; ++i)
+            if (!isGone(staleWaiting_[i]))
+                staleWaiting_[kept++] = staleWaiting_[i];
+        listed_ = kept;
+        if (2 * kept >= staleWaiting_.size())
+            staleWaiting_.resize(std::max<size_t>(1024, 2 * staleWaiting_.size()));
+    }
+    // The waiting stale words into the stale list, in the order they went stale.
+    [[gnu::noinline]] void flushWaiting() {
+        size_t still = 0;
+        for (size_t i = 0; i < listed_; ++i) {
+            const uint32_t x = staleWaiting_[i];
+            if (!isGone(x) && words_[x].waiting) {  // (a word gone for good is not read)
+                words_[x].waiting = false;
+                index(x, kStale);
+                ++still;
+            }
         }
+        staleWaits_ = 2 * still < listed_;
+        listed_ = 0;
+        waitingNow_ = 0;
     }
     // At the build, from a record's making to the index's, the key of each of its spans waits in
     // its links of that span, which the index then sets, and the span's bit of indexedSpans is set
@@ -1142,6 +1191,10 @@ private:
         if (!word.indexed(span))
             return;
         word.clearIndexed(span);
+        if (span == 1 && word.waiting) {
+            leaveWaiting(word);
+            return;
+        }
         const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
         if (after != kNil)
             words_[after].chainPrev[span] = before;
@@ -1167,6 +1220,10 @@ private:
         for (int span = 0; span < 2; ++span) {
             if (!(spans >> span & 1))
                 continue;
+            if (span == 1 && word.waiting) {
+                leaveWaiting(word);
+                return;
+            }
             const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
             if (after != kNil)
                 words_[after].chainPrev[span] = before;
@@ -1180,6 +1237,14 @@ private:
             word.stale = false;
             --staleNow_;
         }
+    }
+
+    // A waiting word that goes, or gets its spans again: it is in no list to leave.
+    [[gnu::noinline]] void leaveWaiting(Word &word) {
+        word.waiting = false;
+        word.stale = false;
+        --staleNow_;
+        --waitingNow_;
     }
 
     // What ended a walk back over a stretch: a PAT, the word that ends the stretch, the last byte
@@ -1333,7 +1398,7 @@ private:
                 index(w, 0);
         }
         if (has && !word.indexed(1))
-            index(w, kStale);
+            makeStale(w);
     }
     // At the build, before any removal: the spans of the record being made, from the starts its
     // line's words tell (kNoPos: none), whose bytes are all the text's, hashed: the shorter span
@@ -1403,6 +1468,8 @@ private:
     void freshenAll(uint8_t kind, uint64_t hash, size_t length) {
         if (staleNow_ == 0)
             return;
+        if (waitingNow_ != 0)
+            flushWaiting();
         const size_t s = slotOf(keyOf(kind, kStale, hash, length), false);
         if (s == kNoPos)
             return;
@@ -1675,7 +1742,7 @@ private:
             refresh(w, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
-            index(w, kStale);
+            makeStale(w);
         }
     }
 
@@ -3092,6 +3159,12 @@ private:
     // look for stale words when there are none, nor again when none went stale since it did.
     size_t staleNow_ = 0;
     uint64_t staleMade_ = 0;
+    // The stale words not yet in the stale list (see makeStale): the first listed_, in the order
+    // they went stale, with some that no longer wait (a word may be listed twice); waitingNow_ of
+    // them wait.
+    std::vector<uint32_t> staleWaiting_;
+    size_t listed_ = 0, waitingNow_ = 0;
+    bool staleWaits_ = true;  // (see makeStale)
     // While a join's words take their spans again: the lower group's first word, whose last PAT is
     // the one that formed where the two met (see join).
     uint32_t joinedWord_ = kNil;
