@@ -1195,6 +1195,14 @@ private:
             leaveWaiting(word);
             return;
         }
+        leaveChain(word, span, gone);
+        if (span == 1 && word.stale) {
+            word.stale = false;
+            --staleNow_;
+        }
+    }
+    // The word's links of that span out of their chain (see unindex for `gone`).
+    [[gnu::always_inline]] void leaveChain(Word &word, int span, bool gone) {
         const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
         if (after != kNil)
             words_[after].chainPrev[span] = before;
@@ -1203,10 +1211,6 @@ private:
                 table_[before & ~kChainHead].second = after;
         } else
             words_[before].chainNext[span] = after;
-        if (span == 1 && word.stale) {
-            word.stale = false;
-            --staleNow_;
-        }
     }
 
     // The word out of both its lists as it goes for good: unindex(w, 0, true) then
@@ -1224,14 +1228,7 @@ private:
                 leaveWaiting(word);
                 return;
             }
-            const uint32_t before = word.chainPrev[span], after = word.chainNext[span];
-            if (after != kNil)
-                words_[after].chainPrev[span] = before;
-            if (before & kChainHead) {
-                if (after != kNil)
-                    table_[before & ~kChainHead].second = after;
-            } else
-                words_[before].chainNext[span] = after;
+            leaveChain(word, span, true);
         }
         if ((spans & 2) && word.stale) {
             word.stale = false;
