@@ -3159,7 +3159,7 @@ private:
     // The stale words not yet in the stale list (see makeStale): the first listed_, in the order
     // they went stale, with some that no longer wait (a word may be listed twice); waitingNow_ of
     // them wait.
-    std::vector<uint32_t> staleWaiting_;
+    HugeVector<uint32_t> staleWaiting_;  // (grown in place: a copy would hold both rooms at once)
     size_t listed_ = 0, waitingNow_ = 0;
     bool staleWaits_ = true;  // (see makeStale)
     // While a join's words take their spans again: the lower group's first word, whose last PAT is
