@@ -431,6 +431,20 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         moveAfter(end);
         return line;
     };
+    // When two empty lines or more come next, goes on to the last of them: the ones before it
+    // are lines of a CR LF alone, which would each be held and dropped as blank. Stops before the
+    // next line the patch removal changed. The last is walked as any line (a page header may
+    // follow it).
+    auto passEmptyRun = [&] {
+        const size_t size = text.source().size();
+        if (at == kNone || source[at] != '\r' || size - at < 4 || std::memcmp(source + at, "\r\n\r\n", 4) != 0)
+            return;
+        changedAt();
+        const size_t limit = std::min(size, change != changedLines.end() ? change->first : ~size_t(0));
+        const size_t end = at < limit ? emptyLinesEnd(text.source(), at, limit, turner) : at;
+        if (end > at + 2)
+            at = end - 2;
+    };
     // The lines not read yet, each with its line end, hold more than `limit` bytes.
     auto moreThanLeft = [&](qint64 limit) {
         qint64 left = 0;
@@ -494,8 +508,7 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                 bool candidate = false;
                 const Id end = finder.find(at, candidate);
                 const View line(source + at, end - at);
-                if (candidate || changedAt() || mayBeMessage(line) ||
-                    (leadOf(line) == '\0' && textEnd - line.data() >= 4 && std::memcmp(line.data(), "\r\n\r\n", 4) == 0))
+                if (candidate || changedAt() || mayBeMessage(line))
                     break;
                 if (leadOf(held->text) != '\0') {  // a blank held line is dropped
                     anyAfterIdle = true;
@@ -514,6 +527,9 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                 }
                 held = Line{line, false};
                 moveAfter(end);
+                // Empty lines are plain too, but a run of them (as a patch removal leaves) is
+                // passed over at once rather than held and dropped line by line.
+                passEmptyRun();
                 turner.maybeTurn();
             }
             flushStretch(std::min(source + std::min(at, text.source().size()), held->text.data()));
@@ -523,16 +539,7 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         // Empty lines after a blank held line: each would pass the held one, which the passes drop
         // as blank, and be held in its place. A run of them is passed over at once.
         if (held && leadOf(held->text) == '\0') {
-            // The run up to its last line goes at once: lines of a CR LF alone, up to the next
-            // line the patch removal changed. The last is walked below (a page header may follow).
-            const size_t size = text.source().size();
-            if (at != kNone && size - at >= 4 && std::memcmp(source + at, "\r\n\r\n", 4) == 0) {
-                changedAt();
-                const size_t limit = std::min(size, change != changedLines.end() ? change->first : ~size_t(0));
-                const size_t end = at < limit ? emptyLinesEnd(text.source(), at, limit, turner) : at;
-                if (end > at + 2)
-                    at = end - 2;
-            }
+            passEmptyRun();
             int walked = 0;
             while (at != kNone && source[at] == '\r' && !changedAt()) {
                 held = Line{View(source + at, 0), false};  // the last of them is held

@@ -753,11 +753,37 @@ private:
             x = y;
         }
     }
+    // Copies the text's bytes of [from, to) to out + w on (at or before them, when out is the
+    // text's own start); gives where the copy ends. A group that took many removals holds many
+    // short runs between short stretches of cleared bytes: those are passed eight at a time
+    // (nextContent), and a run of up to sixteen bytes is copied inline, both loads before the
+    // stores, which stay inside the run's new place.
     size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
-        eachRun(from, to, [&](size_t x, size_t y) {
-            std::memmove(out + w, b_ + x, y - x);
-            w += y - x;
-        });
+        for (size_t x = nextContent(from, to); x < to; x = nextContent(x, to)) {
+            const size_t y = contentEnd(x, to), n = y - x;
+            const char *const p = b_ + x;
+            if (n >= 8 && n <= 16) {
+                const uint64_t head = load8(p), tail = load8(p + n - 8);
+                std::memcpy(out + w, &head, 8);
+                std::memcpy(out + w + n - 8, &tail, 8);
+            } else if (n >= 4 && n < 8) {
+                uint32_t head, tail;
+                std::memcpy(&head, p, 4);
+                std::memcpy(&tail, p + n - 4, 4);
+                std::memcpy(out + w, &head, 4);
+                std::memcpy(out + w + n - 4, &tail, 4);
+            } else if (n < 4) {
+                // (one to three bytes: the first, the middle and the last, read before any is written)
+                const char first = p[0], middle = p[n / 2], last = p[n - 1];
+                out[w] = first;
+                out[w + n / 2] = middle;
+                out[w + n - 1] = last;
+            } else {
+                std::memmove(out + w, p, n);
+            }
+            w += n;
+            x = y;
+        }
         return w;
     }
     // The first byte of the run of plain bytes (kPlainByte) that ends before y, back to `floor` at
