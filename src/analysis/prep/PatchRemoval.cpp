@@ -614,10 +614,21 @@ private:
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
     // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
+    // Eight bytes at a time: the lowest byte of eight that is below 32 or above 127 is told
+    // exactly (see allText), and most such bytes end the run.
     size_t contentEnd(size_t x, size_t to) const {
         size_t y = x + 1;
-        while (y + 8 <= to && allText(load8(b_ + y)))
-            y += 8;
+        while (y + 8 <= to) {
+            const uint64_t v = load8(b_ + y);
+            if (const uint64_t other = (((v - 32 * kOnes) & ~v) | v) & kHighs) {
+                y += size_t(__builtin_ctzll(other)) / 8;
+                if (!content(y))
+                    return y;
+                ++y;
+            } else {
+                y += 8;
+            }
+        }
         while (y < to && content(y))
             ++y;
         return y;

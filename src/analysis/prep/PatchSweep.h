@@ -410,7 +410,9 @@ private:
                 kind = tokens[i + 1].kind;
                 j = i + 2;
             }
-            for (; j < tokenCount && tokens[j].at < lineEnd; ++j) {
+            // (a line that holds a message and another PAT or word is known once they are read: a
+            // long line of words is not read to its end)
+            for (; j < tokenCount && tokens[j].at < lineEnd && (wordsAfterPat == 0 || pats + words == 2); ++j) {
                 if (tokens[j].kind == 3) {
                     if (pages_.empty() || pages_.back() != lineStart())
                         pages_.push_back(lineStart());
