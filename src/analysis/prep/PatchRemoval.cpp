@@ -614,21 +614,10 @@ private:
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
     // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
-    // Eight bytes at a time: the lowest byte of eight that is below 32 or above 127 is told
-    // exactly (see allText), and most such bytes end the run.
     size_t contentEnd(size_t x, size_t to) const {
         size_t y = x + 1;
-        while (y + 8 <= to) {
-            const uint64_t v = load8(b_ + y);
-            if (const uint64_t other = (((v - 32 * kOnes) & ~v) | v) & kHighs) {
-                y += size_t(__builtin_ctzll(other)) / 8;
-                if (!content(y))
-                    return y;
-                ++y;
-            } else {
-                y += 8;
-            }
-        }
+        while (y + 8 <= to && allText(load8(b_ + y)))
+            y += 8;
         while (y < to && content(y))
             ++y;
         return y;
@@ -764,37 +753,11 @@ private:
             x = y;
         }
     }
-    // Copies the text's bytes of [from, to) to out + w on (at or before them, when out is the
-    // text's own start); gives where the copy ends. A group that took many removals holds many
-    // short runs between short stretches of cleared bytes: those are passed eight at a time
-    // (nextContent), and a run of up to sixteen bytes is copied inline, both loads before the
-    // stores, which stay inside the run's new place.
     size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
-        for (size_t x = nextContent(from, to); x < to; x = nextContent(x, to)) {
-            const size_t y = contentEnd(x, to), n = y - x;
-            const char *const p = b_ + x;
-            if (n >= 8 && n <= 16) {
-                const uint64_t head = load8(p), tail = load8(p + n - 8);
-                std::memcpy(out + w, &head, 8);
-                std::memcpy(out + w + n - 8, &tail, 8);
-            } else if (n >= 4 && n < 8) {
-                uint32_t head, tail;
-                std::memcpy(&head, p, 4);
-                std::memcpy(&tail, p + n - 4, 4);
-                std::memcpy(out + w, &head, 4);
-                std::memcpy(out + w + n - 4, &tail, 4);
-            } else if (n < 4) {
-                // (one to three bytes: the first, the middle and the last, read before any is written)
-                const char first = p[0], middle = p[n / 2], last = p[n - 1];
-                out[w] = first;
-                out[w + n / 2] = middle;
-                out[w + n - 1] = last;
-            } else {
-                std::memmove(out + w, p, n);
-            }
-            w += n;
-            x = y;
-        }
+        eachRun(from, to, [&](size_t x, size_t y) {
+            std::memmove(out + w, b_ + x, y - x);
+            w += y - x;
+        });
         return w;
     }
     // The first byte of the run of plain bytes (kPlainByte) that ends before y, back to `floor` at
