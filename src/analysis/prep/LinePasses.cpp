@@ -529,7 +529,8 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
                 moveAfter(end);
                 // Empty lines are plain too, but a run of them (as a patch removal leaves) is
                 // passed over at once rather than held and dropped line by line.
-                passEmptyRun();
+                if (line.empty() && at != kNone && source[at] == '\r')
+                    passEmptyRun();
                 turner.maybeTurn();
             }
             flushStretch(std::min(source + std::min(at, text.source().size()), held->text.data()));
