@@ -1089,6 +1089,29 @@ TEST_F(LogCleaning, shortRowsBetweenBlankLinesAsThePlainClean) {
     }
 }
 
+// A run of empty lines, as the patch removal leaves where message lines stood, is passed over at
+// once: runs of every length from none to six, made by hand or by that many message lines, after a
+// plain row, followed by a plain row, a page header, a timer message, a BUG message, a blank row
+// or the text's end, must come out as the plain clean has them.
+TEST_F(LogCleaning, runsOfEmptyLinesAsThePlainClean) {
+    const std::vector<QByteArray> afters = {"NEXT ROW", "PAGE 012", "TIM101 08:15", "BUG1234 0000ABCD X", "   ", ""};
+    for (int run = 0; run <= 6; ++run) {
+        for (const QByteArray &after : afters) {
+            for (const bool messages : {false, true}) {
+                QByteArray lines;
+                for (int n = 0; n < run; ++n)
+                    lines += messages ? "PATCH " + QByteArray::number(n) + " REMOVED\r\n" : QByteArray("\r\n");
+                QByteArray in = "FIRST\r\nROW A\r\n" + lines;
+                if (!after.isEmpty())
+                    in += after + "\r\nROW B\r\n" + lines + "LAST LINE OF THE FILE\r\n";
+                const Cleaned expected = plainClean(in);
+                ASSERT_TRUE(expected.error.isEmpty());
+                ASSERT_EQ(clean(in), expected.bytes) << "run " << run << ", input " << in.toStdString();
+            }
+        }
+    }
+}
+
 // The BUG reduction finds the last "+", "#" or ":" once and walks to it; dropping one character and
 // searching again, as the rule reads, must leave the same text: lines with none of them, with
 // several, with blanks between and after them, with the hexadecimal words before and after, and
