@@ -487,7 +487,7 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         // begin as a message (mayBeMessage), and no patch changed them. While
         // the held line and the next one are plain, the held line goes out as it is and the next
         // one is held, without the steps below. A blank line is plain too: held, it is dropped
-        // (a run of them is left to the step below).
+        // (a run of empty lines after it is passed over at once, below).
         if (held && !setTypeRow && !held->candidate) {
             const bool plain = !mayBeMessage(held->text);
             // The lines written here stand one after the other in the text, each with its CR LF,
