@@ -1609,11 +1609,11 @@ private:
             // Most often the word's other bytes stand right beside the two, as they are: compared
             // there at once (bytes equal to its letters are the text's). Else the walk passes
             // over what was removed between them.
-            const size_t before = at.j, after2 = word.size() - 2 - at.j;
-            if (left >= size_t(group.firstOff) + before && right + after2 < size_t(group.endOff) &&
-                sideBySide(left - before, word.data(), before) && sideBySide(right + 1, word.data() + at.j + 2, after2)) {
-                first = left - before;
-                last = right + after2;
+            const size_t lead = at.j, tail = word.size() - 2 - at.j;  // its bytes before the two, and after
+            if (left >= size_t(group.firstOff) + lead && right + tail < size_t(group.endOff) &&
+                sideBySide(left - lead, word.data(), lead) && sideBySide(right + 1, word.data() + at.j + 2, tail)) {
+                first = left - lead;
+                last = right + tail;
             } else {
                 formWalk(group, left, right, at.j, word, first, last, same);
             }
@@ -2887,6 +2887,7 @@ private:
         }
         return chainInIndex(t);
     }
+    // (the look in the index, out of line)
     [[gnu::noinline]] uint32_t chainInIndex(const Text &t) {
         const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
         return s != kNoPos ? headAt(s) : kNil;
@@ -2923,9 +2924,9 @@ private:
         }
         // A chain holds its words latest first, so the occurrences mostly come in reverse order,
         // else in text order when the words took their spans again from the last one back.
-        auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (found.size() < 2)
             return;
+        auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
         else if (!std::is_sorted(found.begin(), found.end(), before))
