@@ -1604,15 +1604,18 @@ private:
         for (unsigned pairs = kPairsByByte[0][l - 'A'] & kPairsByByte[1][r - 'A']; pairs; pairs &= pairs - 1) {
             const WordPair &at = kWordPairs[size_t(__builtin_ctz(pairs))];
             const View word = kFormingWords[at.word];
-            size_t first = left, last = right;
+            size_t first = 0, last = 0;
             bool same = true;
-            for (size_t t = at.j; same && t-- > 0;) {
-                first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
-                same = first != kNoPos && b_[first] == word[t];
-            }
-            for (size_t t = at.j + 2; same && t < word.size(); ++t) {
-                last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
-                same = last < group.endOff && b_[last] == word[t];
+            // Most often the word's other bytes stand right beside the two, as they are: compared
+            // there at once (bytes equal to its letters are the text's). Else the walk passes
+            // over what was removed between them.
+            const size_t lead = at.j, tail = word.size() - 2 - at.j;  // its bytes before the two, and after
+            if (left >= size_t(group.firstOff) + lead && right + tail < size_t(group.endOff) &&
+                sideBySide(left - lead, word.data(), lead) && sideBySide(right + 1, word.data() + at.j + 2, tail)) {
+                first = left - lead;
+                last = right + tail;
+            } else {
+                formWalk(group, left, right, at.j, word, first, last, same);
             }
             if (!same)
                 continue;
@@ -1624,6 +1627,28 @@ private:
             return kNoPos;
         }
         return kNoPos;
+    }
+    // Whether the n bytes from x are those of `letters`.
+    bool sideBySide(size_t x, const char *letters, size_t n) const {
+        for (size_t i = 0; i < n; ++i)
+            if (b_[x + i] != letters[i])
+                return false;
+        return true;
+    }
+    // formAt's walk from the two bytes, over removed bytes too: the word's bytes before `left`
+    // back to `first`, and after `right` on to `last`; `same` tells whether they are the word's.
+    void formWalk(const Group &group, size_t left, size_t right, size_t j, View word, size_t &first, size_t &last, bool &same) const {
+        first = left;
+        last = right;
+        same = true;
+        for (size_t t = j; same && t-- > 0;) {
+            first = first > group.firstOff && plainByte(b_[first - 1]) ? first - 1 : prevContent(first, group.firstOff);
+            same = first != kNoPos && b_[first] == word[t];
+        }
+        for (size_t t = j + 2; same && t < word.size(); ++t) {
+            last = last + 1 < group.endOff && plainByte(b_[last + 1]) ? last + 1 : nextContent(last + 1, group.endOff);
+            same = last < group.endOff && b_[last] == word[t];
+        }
     }
     // The words after a meeting at `right` whose spans may reach over it get their spans again,
     // from `w` on: up to the first INSERTED, or until two PATs after it have been seen.
@@ -2758,7 +2783,11 @@ private:
         t.length = word.spanLength(t.which);
         if (t.which == 0 || group.firstPat >= word.start[1])
             return;
-        // The text reaches further back than the span.
+        reachBack(group, e, t);
+    }
+    // The text t, whose end word is e, reaches further back than the span, to its group's first PAT.
+    [[gnu::noinline]] void reachBack(const Group &group, uint32_t e, Text &t) {
+        const Word &word = words_[e];
         int count = 0;
         for (uint32_t c = chainOf(t); c != kNil && count <= kFewWords; c = words_[c].chainNext[t.which])
             ++count;
@@ -2849,13 +2878,17 @@ private:
     // heads that chain most often (a chain holds its words latest first, and the text is the last
     // of its kind): the word then knows the chain's slot, and the index, read all over and so
     // mostly out of the cache, is not read.
-    uint32_t chainOf(const Text &t) {
+    [[gnu::always_inline]] uint32_t chainOf(const Text &t) {
         if (t.word != kNil) {
             const Word &word = words_[t.word];
             if (word.indexed(t.which) && listOf(word, t.which) == t.which && (word.chainPrev[t.which] & kChainHead) &&
                 word.kind == t.kind && word.hash[t.which] == t.hash && word.spanLength(t.which) == t.length)
                 return t.word;
         }
+        return chainInIndex(t);
+    }
+    // (the look in the index, out of line)
+    [[gnu::noinline]] uint32_t chainInIndex(const Text &t) {
         const size_t s = slotOf(keyOf(t.kind, t.which, t.hash, t.length), false);
         return s != kNoPos ? headAt(s) : kNil;
     }
@@ -2891,6 +2924,8 @@ private:
         }
         // A chain holds its words latest first, so the occurrences mostly come in reverse order,
         // else in text order when the words took their spans again from the last one back.
+        if (found.size() < 2)
+            return;
         auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
