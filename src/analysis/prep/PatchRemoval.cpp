@@ -2011,9 +2011,12 @@ private:
     // The word leaves the split (its span from its last PAT changed): its levels from further
     // PATs become spares, the shallowest first, before those it had, so that it comes back
     // without walking the bytes they hold (see takeSpare).
-    void drop(uint32_t w) {
-        if (!inSplit(w))
-            return;
+    // (most words are in no split: told where it is called)
+    [[gnu::always_inline]] void drop(uint32_t w) {
+        if (inSplit(w))
+            leaveSplit(w);
+    }
+    [[gnu::noinline]] void leaveSplit(uint32_t w) {
         while (levels_[deep_[w].top].node != kNil) {
             const uint32_t l = unlinkTop(w);
             levels_[l].next = deep_[w].spare;
@@ -2947,12 +2950,13 @@ private:
             if (!end.alive || (!gaps.empty() && o->start < gaps.back().end) || !content(o->start))
                 continue;
             const size_t e = lastByte(o->word) + 1;
+            // (the end word itself begins after the text's start)
             uint32_t w = o->word;
-            while (w != kNil && words_[w].pos >= o->start) {
+            do {
                 const uint32_t p = words_[w].prev;
                 kill(w);
                 w = p;
-            }
+            } while (w != kNil && words_[w].pos >= o->start);
             if (!gaps.empty() && gaps.back().end == o->start) {
                 gaps.back().end = Place(e);
                 gaps.back().before = o->word;
