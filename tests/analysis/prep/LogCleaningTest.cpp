@@ -38,6 +38,16 @@ struct BytesCase {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
+// The removal's records are checked at its start and after each of its calls in every test of
+// this program: a link that breaks fails the test whose text broke it, with what broke, even
+// where the text the removal leaves comes out right.
+class RemovalLinksChecked : public ::testing::Environment {
+public:
+    void SetUp() override { logclean::CheckRemovalLinks(true); }
+    void TearDown() override { logclean::CheckRemovalLinks(false); }
+};
+[[maybe_unused]] ::testing::Environment *const kRemovalLinksChecked = ::testing::AddGlobalTestEnvironment(new RemovalLinksChecked);
+
 class LogCleaning : public ::testing::Test {
 protected:
     QString file(const QByteArray &bytes, const QString &name = QStringLiteral("work.log")) {
