@@ -1632,6 +1632,10 @@ private:
                 return first;
             if (after == kNil)
                 after = firstWordAfter(g, first);
+            // A word whose letters stand on both sides of the bytes between two gaps of one
+            // removal formed at the first of the two meetings already: it has its record.
+            if (const uint32_t prior = after != kNil ? words_[after].prev : tail_; prior != kNil && size_t(words_[prior].pos) == first)
+                return kNoPos;
             firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
             return kNoPos;
         }
@@ -3242,7 +3246,7 @@ private:
             check(w < count && listed++ < live, "the list of words holds more than the words still there", before);
             check(words_[w].alive, "a word that went is in the list of words", w);
             check(words_[w].prev == before, "a word's prev is not the word before it", w);
-            check(before == kNil || words_[before].pos < words_[w].pos, "the list of words is out of text order", w);
+            check(before == kNil || words_[before].pos < words_[w].pos, "the list of words is out of text order, or holds a word twice", w);
         }
         check(listed == live, "the list of words misses a word still there");
         check(tail_ == before, "tail_ is not the last word of the list");
