@@ -565,11 +565,16 @@ public:
     bool inPlace() const { return inPlace_; }
 
     void run(const std::function<void()> &between) {
-        if (checkingLinks) [[unlikely]]
-            checkLinks("at the start");
+        while (removeOnce())
+            if (between)
+                between();
+    }
+    // The same, the records checked at the start and after each call (see CheckRemovalLinks): a
+    // loop of its own, so that the calls' loop is the same without the check.
+    [[gnu::cold, gnu::noinline]] void runChecked(const std::function<void()> &between) {
+        checkLinks("at the start");
         for (size_t call = 1; removeOnce(); ++call) {
-            if (checkingLinks) [[unlikely]]
-                checkLinks("after call " + std::to_string(call));
+            checkLinks("after call " + std::to_string(call));
             if (between)
                 between();
         }
@@ -3056,7 +3061,7 @@ private:
         }
     }
 
-    bool removeOnce() {
+    [[gnu::always_inline]] bool removeOnce() {
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
@@ -3782,7 +3787,10 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
     std::string out;
     WithRemoval(layout, layout.bytes.data(), layout.bytes.size(), found, [&](auto &removal) {
-        removal.run(between);
+        if (checkingLinks)
+            removal.runChecked(between);
+        else
+            removal.run(between);
         out.assign(layout.bytes.size(), '\0');
         out.resize(removal.write(out.data()));
     });
@@ -3817,7 +3825,10 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
     DropPageHeaders(text, found);
     const TextLayout layout(text);
     WithRemoval(layout, text.writableData(), text.source().size(), found, [&](auto &removal) {
-        removal.run(between);
+        if (checkingLinks)
+            removal.runChecked(between);
+        else
+            removal.run(between);
         if (removal.inPlace()) {
             text.rewritten(qsizetype(removal.write(text.writableData())));
             return;
