@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +27,10 @@
 
 namespace logclean {
 namespace {
+
+// Whether the general walk checks its records at its start and after each call (see
+// CheckRemovalLinks).
+bool checkingLinks = false;
 
 // Every occurrence of `find` (not empty) removed, left to right without overlap.
 std::string removeAll(View s, View find) {
@@ -484,6 +489,8 @@ public:
     }
     // The largest number in the set; kNil when it is empty.
     uint32_t last() const { return last_; }
+    // Whether number i (below the bound) is in the set.
+    bool has(size_t i) const { return (bits_[i / 64] >> (i % 64) & 1) != 0; }
 
 private:
     // i in the set or out of it, where it was not. The largest is kept: a number put above it is
@@ -561,6 +568,16 @@ public:
         while (removeOnce())
             if (between)
                 between();
+    }
+    // The same, the records checked at the start and after each call (see CheckRemovalLinks): a
+    // loop of its own, so that the calls' loop is the same without the check.
+    [[gnu::cold, gnu::noinline]] void runChecked(const std::function<void()> &between) {
+        checkLinks("at the start");
+        for (size_t call = 1; removeOnce(); ++call) {
+            checkLinks("after call " + std::to_string(call));
+            if (between)
+                between();
+        }
     }
 
     // Writes the new text, each line followed by CR LF, from `out` on (which may be the text's own
@@ -1623,6 +1640,10 @@ private:
                 return first;
             if (after == kNil)
                 after = firstWordAfter(g, first);
+            // A word whose letters stand on both sides of the bytes between two gaps of one
+            // removal formed at the first of the two meetings already: it has its record.
+            if (const uint32_t prior = after != kNil ? words_[after].prev : tail_; prior != kNil && size_t(words_[prior].pos) == first)
+                return kNoPos;
             firstNew = addWord(g, word.size() == 8 ? kIns : kRem, first, last, after);
             return kNoPos;
         }
@@ -3079,7 +3100,7 @@ private:
         }
     }
 
-    bool removeOnce() {
+    [[gnu::always_inline]] bool removeOnce() {
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
@@ -3175,6 +3196,287 @@ private:
             note(root(g));  // its kind, once it stands where it goes
         }
         return true;
+    }
+
+    // --- The records checked (for tests: see CheckRemovalLinks) ---
+    //
+    // What the calls rely on of the records' links and counts, read from the records and the
+    // bytes alone (nothing is changed, no link is shortened): the words in text order and their
+    // bytes, the index's chains, the stale and waiting words, the groups and their words, the sets
+    // of groups of each kind, and the levels and nodes. The first that does not hold is thrown as
+    // a std::logic_error that names it, the record it was seen at and `when`.
+    void checkLinks(const std::string &when) const {
+        auto check = [&](bool holds, const char *what, uint64_t at = kNil) {
+            if (!holds)
+                throw std::logic_error("patch removal " + when + ": " + what + (at != kNil ? " (record " + std::to_string(at) + ")" : ""));
+        };
+        const auto count = uint32_t(words_.size());
+        const auto groupCount = uint32_t(groups_.size());
+        // The group that stands for g, and the word still there at or before w, without the
+        // shortened links of root and aliveBack.
+        auto standing = [&](uint32_t g) {
+            while (groups_[g].link < g)
+                g = groups_[g].link;
+            return g;
+        };
+        auto liveAtOrBefore = [&](uint32_t w) {
+            for (uint32_t steps = 0; w != kNil && !words_[w].alive; ++steps, w = words_[w].prev)
+                check(steps <= count, "the links of words that went run in a circle");
+            return w;
+        };
+        // A PAT at x: its three letters with only removed bytes between.
+        auto patAt = [&](size_t x) {
+            if (x >= n_ || !content(x) || b_[x] != 'P')
+                return false;
+            const size_t a = nextContent(x + 1, n_);
+            const size_t t = a < n_ && b_[a] == 'A' ? nextContent(a + 1, n_) : n_;
+            return t < n_ && b_[t] == 'T';
+        };
+
+        // The words: gone_, their flags, their bytes and spans, their groups.
+        check(gone_.size() * 64 >= count, "gone_ has no bit for a word");
+        size_t live = 0, stale = 0, waiting = 0;
+        for (uint32_t w = 0; w < count; ++w) {
+            const Word &word = words_[w];
+            check(word.alive != isGone(w), "a word's alive and its bit in gone_ differ", w);
+            if (!word.alive) {
+                check(word.indexedSpans == 0 && !word.stale && !word.waiting, "a word that went is still indexed, stale or waiting", w);
+                check(!inSplit(w) && (w >= deep_.size() || deep_[w].spare == kNil), "a word that went keeps levels", w);
+                continue;
+            }
+            ++live;
+            stale += word.stale;
+            waiting += word.waiting;
+            check(word.kind == kIns || word.kind == kRem, "a word of no kind", w);
+            check(word.group < groupCount, "a word of no group", w);
+            const Group &group = groups_[standing(word.group)];
+            check(word.pos >= group.firstOff && word.pos < group.endOff, "a word lies outside the group that stands for its own", w);
+            check((word.reach == Word::kFar) == (farLast_.count(w) != 0), "a word's far last byte is kept where its reach does not say", w);
+            const View name = word.kind == kIns ? kInserted : kRemoved;
+            size_t x = word.pos, k = 0;
+            while (k < name.size() && x < n_ && content(x) && b_[x] == name[k] && ++k < name.size())
+                x = nextContent(x + 1, n_);
+            check(k == name.size() && x == lastByte(w), "a word's bytes do not spell it up to its last byte", w);
+            check(!word.run || (word.kind == kIns && runs_.count(w) != 0 && size_t(runs_.find(w)->second) <= size_t(word.start[0])),
+                  "a word that stands for copies has no first copy before its span", w);
+            check(!word.waiting || word.stale, "a waiting word is not stale", w);
+            check(!word.stale || word.indexed(1), "a stale word is not indexed by its longer span", w);
+            check(word.indexed(0) == (size_t(word.start[0]) != kNoPos), "a word is indexed by its shorter span other than when it has one", w);
+            check(!word.indexed(1) || word.indexed(0), "a word is indexed by its longer span and not by its shorter", w);
+            if (word.indexed(0)) {
+                const size_t start = word.start[0];
+                check(start >= group.firstOff && start < word.pos && patAt(start), "a word's shorter span does not start at a PAT of its group", w);
+                check(spanFrom(start, w) == std::pair<uint64_t, size_t>{word.hash[0], size_t(word.length)},
+                      "a word's shorter span's hash or length is not that of its bytes", w);
+            }
+            if (word.indexed(1) && !word.stale) {
+                const size_t start = word.start[1];
+                check(start != kNoPos && start >= group.firstOff && start < size_t(word.start[0]) && content(start),
+                      "a fresh longer span does not start in its group before the shorter one", w);
+                const auto [h, n] = hashSpan(start, word.start[0]);
+                check(word.hash[1] == reduce(__uint128_t(h) * powerOf(word.length) + word.hash[0]) && word.spanLength(1) == n + word.length,
+                      "a word's longer span's hash or length is not that of its bytes", w);
+            }
+        }
+        for (const auto &[w, first] : runs_)
+            check(w < count && words_[w].run, "a first copy is kept for a word that stands for none", w);
+        for (const auto &[w, last] : farLast_)
+            check(w < count && words_[w].reach == Word::kFar, "a far last byte is kept for a word that is not far", w);
+
+        // The words still there in text order, both ways.
+        size_t listed = 0;
+        uint32_t before = kNil;
+        for (uint32_t w = head_; w != kNil; before = w, w = words_[w].next) {
+            check(w < count && listed++ < live, "the list of words holds more than the words still there", before);
+            check(words_[w].alive, "a word that went is in the list of words", w);
+            check(words_[w].prev == before, "a word's prev is not the word before it", w);
+            check(before == kNil || words_[before].pos < words_[w].pos, "the list of words is out of text order, or holds a word twice", w);
+        }
+        check(listed == live, "the list of words misses a word still there");
+        check(tail_ == before, "tail_ is not the last word of the list");
+
+        // The index: each chain from its slot, both ways, of words still there indexed by that
+        // span and key; each indexed span, but a waiting one, in exactly one chain.
+        const size_t size = table_.size(), mask = size - 1;
+        check(size >= 64 && (size & mask) == 0, "the table's size is not a power of two");
+        std::vector<uint8_t> inChain(count, 0);
+        size_t used = 0;
+        for (size_t s = 0; s < size; ++s) {
+            const Slot &slot = table_[s];
+            if (slot.first == 0)
+                continue;
+            ++used;
+            const int which = int(slot.first & 3);
+            check((slot.first & 4) != 0 && which <= kStale, "a slot's tag names no list", s);
+            check(slot.second == kNil || slot.second < count, "a slot's chain begins at no word", s);
+            const int span = which == kStale ? 1 : which;
+            uint32_t prev = kChainHead | uint32_t(s);
+            for (uint32_t c = headAt(s); c != kNil; prev = c, c = words_[c].chainNext[span]) {
+                check(c < count, "a chain runs to no word", prev);
+                const Word &word = words_[c];
+                check(word.alive, "a word that went is in a chain", c);
+                check(!(inChain[c] >> span & 1), "a word is twice in the chains of one span", c);
+                inChain[c] |= uint8_t(1 << span);
+                check(word.chainPrev[span] == prev, "a word's chainPrev is not what comes before it in its chain", c);
+                check(word.indexed(span), "a word in a chain is not indexed by that span", c);
+                check(!(span == 1 && word.waiting), "a waiting word is in a chain of its longer span", c);
+                check(listOf(word, span) == which, "a word is in the stale list while fresh, or the other way", c);
+                const uint64_t key = keyOf(word, which);
+                check(tagOf(key) == slot.first, "a word is in the chain of another key", c);
+                size_t i = key & mask;
+                while (i != s && table_[i].first != 0 && table_[i].first != slot.first)
+                    i = (i + 1) & mask;
+                check(i == s, "a word's key does not lead to its chain's slot", c);
+            }
+        }
+        check(used == used_, "used_ is not the number of slots in use");
+        check(roomFor(used_, size), "the table is fuller than three quarters");
+        for (uint32_t w = 0; w < count; ++w)
+            for (int span = 0; span < 2; ++span)
+                if (words_[w].alive && words_[w].indexed(span) && !(span == 1 && words_[w].waiting))
+                    check(inChain[w] >> span & 1, span == 0 ? "an indexed shorter span is in no chain" : "an indexed longer span is in no chain", w);
+
+        // The stale and waiting words and their counts.
+        check(staleNow_ == stale, "staleNow_ is not the number of stale words");
+        check(waitingNow_ == waiting, "waitingNow_ is not the number of waiting words");
+        check(staleWaits_ || waitingNow_ == 0, "words wait while stale words go into the list at once");
+        check(listed_ <= staleWaiting_.size(), "staleWaiting_ lists more than its room");
+        std::vector<bool> waitListed(count, false);
+        for (size_t i = 0; i < listed_; ++i) {
+            check(staleWaiting_[i] < count, "staleWaiting_ lists no word", i);
+            waitListed[staleWaiting_[i]] = true;
+        }
+        for (uint32_t w = 0; w < count; ++w)
+            check(!words_[w].alive || !words_[w].waiting || waitListed[w], "a waiting word is not in staleWaiting_", w);
+
+        // The groups: those that stand, in text order from the first through their links, and
+        // each of the others joined to the one before it that stands.
+        if (groupCount == 0) {
+            check(firstGroup_ == kNil && lastGroup_ == kNil, "no groups but a first or last one");
+            check(live == 0, "words but no groups");
+        }
+        uint32_t up = kNil;
+        for (uint32_t g = firstGroup_; g != kNil; up = g, g = groups_[g].link) {
+            check(g < groupCount && (up == kNil ? g == 0 : g > up), "the standing groups' links are out of order", up);
+            const Group &group = groups_[g];
+            check(group.firstLine <= group.lastLine && group.lastLine < lineCount_ && group.firstOff < group.endOff,
+                  "a group's lines or bytes are out of order", g);
+            check(group.pos <= group.firstLine, "a group stands below its first line", g);
+            if (up == kNil || groups_[up].lastLine + 1 < group.firstLine)
+                check(group.pos == group.firstLine, "a group moved past the untouched line before it without joining it", g);
+            if (up != kNil)
+                check(groups_[up].lastLine < group.firstLine && groups_[up].endOff < group.firstOff && groups_[up].pos < group.pos,
+                      "two standing groups overlap or stand out of order", g);
+            for (uint32_t h = up == kNil ? 0 : up + 1; h < g; ++h)
+                check(standing(h) == up, "a group that joined does not lead to the group it stands in", h);
+        }
+        check(lastGroup_ == up, "lastGroup_ is not the last group that stands");
+        for (uint32_t h = up == kNil ? 0 : up + 1; h < groupCount; ++h)
+            check(standing(h) == up, "a group that joined does not lead to the group it stands in", h);
+
+        // Each standing group's first word, last INSERTED and last REMOVED, first PAT, the word
+        // its look for its first PAT's word starts at, and its kind in the sets of each kind.
+        std::vector<uint32_t> firstOf(groupCount, kNil), insOf(groupCount, kNil), remOf(groupCount, kNil);
+        for (uint32_t w = head_; w != kNil; w = words_[w].next) {
+            const uint32_t g = standing(words_[w].group);
+            if (firstOf[g] == kNil)
+                firstOf[g] = w;
+            (words_[w].kind == kIns ? insOf : remOf)[g] = w;
+        }
+        uint32_t lastIns = kNil, lastRem = kNil;
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            const Group &group = groups_[g];
+            const bool stands = stillStands(g);
+            const uint8_t kind = stands ? kindOf(group) : 0;
+            check(ins_.has(g) == (kind == kIns) && rem_.has(g) == (kind == kRem), "a group's kind in the sets of each kind is not its own", g);
+            if (kind == kIns)
+                lastIns = g;
+            if (kind == kRem)
+                lastRem = g;
+            if (!stands)
+                continue;
+            check(group.firstWord == firstOf[g], "a group's first word is not its first word still there", g);
+            check(group.lastIns == insOf[g], "a group's lastIns is not its last INSERTED", g);
+            check(group.lastRem == remOf[g], "a group's lastRem is not its last REMOVED", g);
+            check(size_t(group.firstPat) == findPat(group.firstOff, group.endOff), "a group's firstPat is not its first PAT", g);
+            if (size_t(group.firstPat) != kNoPos && group.patWord != kNil) {
+                check(group.patWord < count, "a group's patWord is no word", g);
+                const uint32_t kept = liveAtOrBefore(group.patWord);
+                uint32_t atPat = firstOf[g];
+                while (atPat != kNil && words_[atPat].pos < group.firstPat)
+                    atPat = words_[atPat].next;
+                check(kept == kNil || words_[kept].pos < group.firstOff || words_[kept].pos < group.firstPat || kept == atPat,
+                      "a group's patWord is past its first word at its first PAT", g);
+            }
+        }
+        check(ins_.last() == lastIns && rem_.last() == lastRem, "a set's last group is not the last of its kind");
+
+        // The levels: each a word's, a spare or free, once; a word's from its shorter span
+        // through each further PAT, in their nodes, only its deepest open; each node found by
+        // its key and listing its levels both ways.
+        if (deep_.empty())
+            return;
+        check(deep_.size() <= count, "deep_ holds more than the words");
+        std::vector<uint8_t> held(levels_.size(), 0);
+        auto hold = [&](uint32_t l, uint8_t as) {
+            check(l < levels_.size(), "a level's link names no level");
+            check(held[l] == 0, "a level is held twice", l);
+            held[l] = as;
+        };
+        for (uint32_t l = freeLevel_; l != kNil; l = levels_[l].next)
+            hold(l, 3);
+        size_t inNodes = 0, openLevels = 0;
+        for (uint32_t w = 0; w < deep_.size(); ++w) {
+            const Word &word = words_[w];
+            for (uint32_t l = deep_[w].spare; l != kNil; l = levels_[l].next) {
+                hold(l, 2);
+                check(levels_[l].word == w, "a spare is another word's", w);
+            }
+            if (deep_[w].top == kNil)
+                continue;
+            check(word.alive && word.indexed(0), "a word in the split has no shorter span", w);
+            std::vector<uint32_t> down;
+            for (uint32_t l = deep_[w].top; l != kNil; l = levels_[l].below) {
+                hold(l, 1);
+                down.push_back(l);
+            }
+            for (size_t d = down.size(); d-- > 0;) {
+                const Level &level = levels_[down[d]];
+                const auto depth = uint32_t(down.size() - d);
+                check(level.word == w, "a word's level is another word's", w);
+                if (depth == 1) {
+                    check(level.node == kNil && size_t(level.start) == size_t(word.start[0]) && level.openPrev == kClosed,
+                          "a word's level 1 is not its shorter span", w);
+                    continue;
+                }
+                check(level.node < nodes_.size() && nodes_[level.node].depth() == depth && (nodes_[level.node].sideDepth & 1) == uint32_t(sideOf(word.kind)),
+                      "a word's level is in a node of another depth or kind", w);
+                check(level.start < levels_[down[d + 1]].start, "a word's level starts after the one below it", w);
+                check(d == 0 || level.openPrev == kClosed, "a level under a word's deepest is open", w);
+                ++inNodes;
+                openLevels += level.openPrev != kClosed;
+            }
+        }
+        for (size_t l = 0; l < levels_.size(); ++l)
+            check(held[l] != 0, "a level is held by no word, spare or free list", l);
+        size_t nodeLevels = 0, nodeOpen = 0;
+        for (uint32_t n = 0; n < nodes_.size(); ++n) {
+            const Node &node = nodes_[n];
+            check(findNode(node.hash, node.length, node.depth(), (node.sideDepth & 1) ? kRem : kIns) == n, "a node is not found by its key", n);
+            uint32_t prev = kNil;
+            for (uint32_t l = node.all; l != kNil; prev = l, l = levels_[l].next) {
+                check(l < levels_.size() && held[l] == 1 && levels_[l].node == n, "a node lists a level not its own", n);
+                check(levels_[l].prev == prev, "a level's prev is not the level before it in its node", l);
+                check(++nodeLevels <= inNodes, "the nodes list more levels than the words hold");
+            }
+            prev = kNil;
+            for (uint32_t l = node.open; l != kNil; prev = l, l = levels_[l].openNext) {
+                check(l < levels_.size() && held[l] == 1 && levels_[l].node == n, "a node's open levels hold one not its own", n);
+                check(levels_[l].openPrev == prev, "an open level's openPrev is not the level before it", l);
+                check(++nodeOpen <= openLevels, "the nodes list more open levels than the words hold");
+            }
+        }
+        check(nodeLevels == inNodes && nodeOpen == openLevels, "a level of a word is in no node's lists");
     }
 
     const Layout &layout_;
@@ -3504,6 +3806,8 @@ void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
 
 }  // namespace
 
+void CheckRemovalLinks(bool on) { checkingLinks = on; }
+
 void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     if (!MarkableText(text)) {
         for (bool first = true; RemovePatchOnce(text); first = false)
@@ -3522,7 +3826,10 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
     std::string out;
     WithRemoval(layout, layout.bytes.data(), layout.bytes.size(), found, [&](auto &removal) {
-        removal.run(between);
+        if (checkingLinks)
+            removal.runChecked(between);
+        else
+            removal.run(between);
         out.assign(layout.bytes.size(), '\0');
         out.resize(removal.write(out.data()));
     });
@@ -3557,7 +3864,10 @@ void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std
     DropPageHeaders(text, found);
     const TextLayout layout(text);
     WithRemoval(layout, text.writableData(), text.source().size(), found, [&](auto &removal) {
-        removal.run(between);
+        if (checkingLinks)
+            removal.runChecked(between);
+        else
+            removal.run(between);
         if (removal.inPlace()) {
             text.rewritten(qsizetype(removal.write(text.writableData())));
             return;

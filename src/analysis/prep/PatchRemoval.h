@@ -20,4 +20,9 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
 // (FindPatchWords), found as the text was written; the removal uses them up.
 void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, std::vector<PatchWord> *words = nullptr);
 
+// For tests: while on, the walk of RemoveAllPatches that works the calls out on the text checks
+// the links and counts of its records at its start and after each call, and throws a
+// std::logic_error that names the first that does not hold. Off unless turned on.
+void CheckRemovalLinks(bool on);
+
 }  // namespace logclean

@@ -38,6 +38,16 @@ struct BytesCase {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
+// The removal's records are checked at its start and after each of its calls in every test of
+// this program: a link that breaks fails the test whose text broke it, with what broke, even
+// where the text the removal leaves comes out right.
+class RemovalLinksChecked : public ::testing::Environment {
+public:
+    void SetUp() override { logclean::CheckRemovalLinks(true); }
+    void TearDown() override { logclean::CheckRemovalLinks(false); }
+};
+[[maybe_unused]] ::testing::Environment *const kRemovalLinksChecked = ::testing::AddGlobalTestEnvironment(new RemovalLinksChecked);
+
 class LogCleaning : public ::testing::Test {
 protected:
     QString file(const QByteArray &bytes, const QString &name = QStringLiteral("work.log")) {
@@ -1904,6 +1914,13 @@ TEST(LogCleaningPatches, longerSpansMadeWhenLookedUpEqualRepeatedCalls) {
          "Q\r\nPATCH 1 A PATCH 4 REMOVED PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\n"
          "PATCH 1 A  PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\nPATCH 4 REMOVED\r\n"
          "PATCH 9 PATCH 2 REMOVED REMOVED REMOVED X INSERTED\r\n"},
+        // The longer spans of the two REMOVEDs reach 64 bytes back, into the INSERTED before each:
+        // the same bytes, one chain. The first call takes "PAT INSERTED" from the last line: its
+        // REMOVED goes stale and waits. The second takes "PATINSERTED" from the second line, whose
+        // REMOVED then leaves the chain too, and then the last line's REMOVED message: a word that
+        // waits is in no chain, and must leave none as it goes (its old links there are stale).
+        {"a waiting word that goes after the chain it left changed",
+         "ROW\r\nPATINSERTED" + QByteArray(60, 'y') + "PATCH 2 REMOVED\r\n\r\nPAT INSERTED" + QByteArray(60, 'y') + "PATCH 2 REMOVED\r\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
