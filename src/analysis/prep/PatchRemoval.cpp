@@ -208,6 +208,41 @@ const Powers &processPowers() {
     }
     return h >= kHashModulus ? h - kHashModulus : h;
 }
+// The hash of n bytes from p followed by a word of `length` bytes whose own hash is `word`. Most
+// spans at the build hold sixteen bytes or fewer before their word: those bytes' terms are looked
+// up and added in two sums of eight at most, reduced once, and the word taken on.
+[[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
+    if (n > 16)
+        return reduce(__uint128_t(hashRun(0, p, n, power)) * power[length] + word);
+    const auto &t = power.times;
+    const unsigned char *e = p + n;
+    // (byte k from the end weighs base^k; each term is below 2^61, so a sum of eight stays below 2^64)
+    uint64_t near = 0, far = 0;
+    switch (n) {
+    case 16: far += t[15][e[-16]]; [[fallthrough]];
+    case 15: far += t[14][e[-15]]; [[fallthrough]];
+    case 14: far += t[13][e[-14]]; [[fallthrough]];
+    case 13: far += t[12][e[-13]]; [[fallthrough]];
+    case 12: far += t[11][e[-12]]; [[fallthrough]];
+    case 11: far += t[10][e[-11]]; [[fallthrough]];
+    case 10: far += t[9][e[-10]]; [[fallthrough]];
+    case 9: far += t[8][e[-9]]; [[fallthrough]];
+    case 8: near += t[7][e[-8]]; [[fallthrough]];
+    case 7: near += t[6][e[-7]]; [[fallthrough]];
+    case 6: near += t[5][e[-6]]; [[fallthrough]];
+    case 5: near += t[4][e[-5]]; [[fallthrough]];
+    case 4: near += t[3][e[-4]]; [[fallthrough]];
+    case 3: near += t[2][e[-3]]; [[fallthrough]];
+    case 2: near += t[1][e[-2]]; [[fallthrough]];
+    case 1: near += t[0][e[-1]]; [[fallthrough]];
+    default: break;
+    }
+    // (the sum folded below 2^61 + 2, so that its product with a power stays below 2^122)
+    const __uint128_t sum = __uint128_t(near) + far;
+    uint64_t h = uint64_t(sum & kHashModulus) + uint64_t(sum >> 61);
+    h = (h & kHashModulus) + (h >> 61);
+    return reduce(__uint128_t(h) * power[length] + word);
+}
 }  // namespace
 
 namespace {
@@ -1430,7 +1465,7 @@ private:
             return 0;
         const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
         // (the span ends with the word, whose bytes' hash is known)
-        const uint64_t h = reduce(__uint128_t(hashRun(0, bytes + start0, at - start0, powers_)) * powers_[end - at] + powers_.word[kind]);
+        const uint64_t h = hashThenWord(bytes + start0, at - start0, end - at, powers_.word[kind], powers_);
         word.hash[0] = h;
         word.length = end - start0;
         stashKey(word, 0, keyOf(kind, 0, h, end - start0));
@@ -2481,20 +2516,18 @@ private:
     // shorter span (the same message again, side by side), has that span: a walk back from it
     // meets that span's PAT, then stops at the word before, which ends the stretch. Before any
     // removal, a line's bytes are all the text's, so the spans are compared as plain bytes.
-    // `word` is the record being made for word w, whose bytes end at `end`.
-    bool sameAsBefore(Word &word, uint32_t w, size_t end) const {
-        if (w == 0)
+    // `word` is the record being made for word w, whose bytes end at `end`; `before` the record
+    // made before it in its line (null: none).
+    bool sameAsBefore(Word &word, uint32_t w, const Word *before, size_t end) const {
+        if (before == nullptr || before->kind != word.kind || before->start[0] == kNoPos)
             return false;
-        const Word &before = words_[w - 1];
-        if (before.group != word.group || before.kind != word.kind || before.start[0] == kNoPos)
-            return false;
-        const size_t length = before.length, beforeStart = before.start[0], beforeEnd = lastByte(w - 1) + 1;
+        const size_t length = before->length, beforeStart = before->start[0], beforeEnd = lastByte(w - 1) + 1;
         if (beforeEnd - beforeStart != length || end != beforeEnd + length || std::memcmp(b_ + beforeEnd, b_ + beforeStart, length) != 0)
             return false;
         word.start[0] = beforeEnd;
         word.start[1] = kNoPos;
-        word.hash[0] = before.hash[0];
-        word.length = before.length;
+        word.hash[0] = before->hash[0];
+        word.length = before->length;
         return true;
     }
 
@@ -2688,14 +2721,16 @@ private:
                 lastWord = pos;
                 if (kind == kIns)
                     lastIns = pos;
-                if (sameAsBefore(word, w, wordEnd)) {
+                // (the record made before it in its line, if any: the last one made)
+                const Word *const before = firstWord != kNil ? &words_[w - 1] : nullptr;
+                if (sameAsBefore(word, w, before, wordEnd)) {
                     // (the key of the span it shares with the record before)
-                    word.chainPrev[0] = words_[w - 1].chainPrev[0];
-                    word.chainNext[0] = words_[w - 1].chainNext[0];
+                    word.chainPrev[0] = before->chainPrev[0];
+                    word.chainNext[0] = before->chainNext[0];
                     word.indexedSpans = 1;
                     ++spans;
                 } else {
-                    spans += noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, w > 0 && words_[w - 1].group == g ? &words_[w - 1] : nullptr);
+                    spans += noteSpans(word, pos, uint8_t(kind), start0, start1, wordEnd, before);
                 }
                 if (firstWord == kNil)
                     firstWord = w;
