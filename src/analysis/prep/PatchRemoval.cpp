@@ -2806,7 +2806,10 @@ private:
         while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
-        t.clear();
+        // (each other field of t is set below: what clear() would empty of them is not written twice)
+        t.prefixFrom = t.prefixTo = t.prefixLength = 0;
+        t.prefix.clear();
+        t.levels.clear();
         t.kind = kind;
         t.word = e;
         t.lastHash = word.hash[0];
@@ -2815,10 +2818,11 @@ private:
         if (word.start[0] != group.firstPat)
             freshenAll(kind, word.hash[0], word.length);
         t.staleMade = staleMade_;
-        t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
-        t.hash = word.hash[t.which];
-        t.length = word.spanLength(t.which);
-        if (t.which == 0 || group.firstPat >= word.start[1])
+        const int which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
+        t.which = which;
+        t.hash = word.hash[which];
+        t.length = word.spanLength(which);
+        if (which == 0 || group.firstPat >= word.start[1])
             return;
         reachBack(group, e, t);
     }
