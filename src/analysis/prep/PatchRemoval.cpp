@@ -533,23 +533,36 @@ private:
     // often in the same word of bits.
     [[gnu::noinline]] void change(size_t i, bool in) {
         uint64_t *const bits = bits_.data();
-        const size_t at = i;
-        const bool adding = in;
-        for (size_t l = 0; l < levels_; ++l) {
-            uint64_t &word = bits[start_[l] + i / 64];
-            const uint64_t before = word;
-            word = in ? word | uint64_t(1) << (i % 64) : word & ~(uint64_t(1) << (i % 64));
-            if ((before != 0) == (word != 0))
+        if (in) {
+            // Up the levels while a word that held none now holds one.
+            for (size_t l = 0, x = i; l < levels_; ++l, x /= 64) {
+                uint64_t &word = bits[start_[l] + x / 64];
+                const uint64_t before = word;
+                word = before | uint64_t(1) << (x % 64);
+                if (before != 0)
+                    break;
+            }
+            if (last_ == kNil || i > last_)
+                last_ = uint32_t(i);
+            return;
+        }
+        uint64_t &lowest = bits[i / 64];
+        lowest &= ~(uint64_t(1) << (i % 64));
+        if (lowest != 0) {
+            // (the largest's word keeps only numbers below it: the new largest is its highest)
+            if (i == last_)
+                last_ = uint32_t(i / 64 * 64 + size_t(63 - __builtin_clzll(lowest)));
+            return;
+        }
+        // Up the levels while a word that held one now holds none.
+        for (size_t l = 1, x = i / 64; l < levels_; ++l, x /= 64) {
+            uint64_t &word = bits[start_[l] + x / 64];
+            word &= ~(uint64_t(1) << (x % 64));
+            if (word != 0)
                 break;
-            in = word != 0;
-            i /= 64;
         }
-        if (adding) {
-            if (last_ == kNil || at > last_)
-                last_ = uint32_t(at);
-        } else if (at == last_) {
-            last_ = below(at);
-        }
+        if (i == last_)
+            last_ = below(i);
     }
     // The largest number under the bit `at` of level l (a bit that is set).
     uint32_t down(size_t l, size_t at) const {
@@ -2810,7 +2823,7 @@ private:
     }
 
     // The text group g gives of its kind, taken into t.
-    void textOf(uint32_t g, uint8_t kind, Text &t) {
+    [[gnu::always_inline]] void textOf(uint32_t g, uint8_t kind, Text &t) {
         Group &group = groups_[g];
         // Most often no word stands before the first PAT. Else only words at or after it went
         // since patWord was kept: one that went leaves the word before it as the start.
@@ -2828,7 +2841,10 @@ private:
         while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
-        t.clear();
+        // (each other field of t is set below: what clear() would empty of them is not written twice)
+        t.prefixFrom = t.prefixTo = t.prefixLength = 0;
+        t.prefix.clear();
+        t.levels.clear();
         t.kind = kind;
         t.word = e;
         t.lastHash = word.hash[0];
@@ -2837,10 +2853,11 @@ private:
         if (word.start[0] != group.firstPat)
             freshenAll(kind, word.hash[0], word.length);
         t.staleMade = staleMade_;
-        t.which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
-        t.hash = word.hash[t.which];
-        t.length = word.spanLength(t.which);
-        if (t.which == 0 || group.firstPat >= word.start[1])
+        const int which = word.start[0] == group.firstPat || word.start[1] == kNoPos ? 0 : 1;
+        t.which = which;
+        t.hash = word.hash[which];
+        t.length = word.spanLength(which);
+        if (which == 0 || group.firstPat >= word.start[1])
             return;
         reachBack(group, e, t);
     }
@@ -3139,17 +3156,6 @@ private:
         const uint32_t gi = ins_.last(), gr = rem_.last();
         if (gi == kNil && gr == kNil)
             return false;
-        // The next call most often takes its texts from these groups or the ones before them:
-        // their first words' slots are fetched now, while this call works.
-        const uint32_t near[4] = {gi, gr != gi ? gr : kNil, gi != kNil ? prevGroup(gi) : kNil,
-                                  gr != kNil && gr != gi ? prevGroup(gr) : kNil};
-        for (const uint32_t g : near) {
-            if (g == kNil)
-                continue;
-            uint32_t w = groups_[g].firstWord;
-            for (int k = 0; k < 4 && w != kNil; ++k, w = words_[w].next)
-                prefetchSlots(words_[w]);
-        }
         Text &ins = insText_, &rem = remText_;
         if (gi != kNil)
             textOf(gi, kIns, ins);
