@@ -630,6 +630,9 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // Whether the PAT that began at p still does: a byte keeps its value until it is removed, and a
+    // removed byte is below 32 or above 127, so its P tells, with no look at what marks removed bytes.
+    bool patStands(size_t p) const { return b_[p] == 'P'; }
     // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
     size_t contentEnd(size_t x, size_t to) const {
         size_t y = x + 1;
@@ -1686,7 +1689,7 @@ private:
             return;
         }
         const size_t last = words_[w].start[0];
-        if (last == kNoPos || last < right || !content(last)) {
+        if (last == kNoPos || last < right || !patStands(last)) {
             refreshWalk(g, w, right, cutBy);
             return;
         }
@@ -1781,7 +1784,7 @@ private:
     void renew(uint32_t w, size_t right, uint32_t cutBy) {
         const Word &word = words_[w];
         const size_t last = word.start[0];
-        if (last == kNoPos || last < right || !content(last)) {
+        if (last == kNoPos || last < right || !patStands(last)) {
             refresh(w, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
