@@ -1120,19 +1120,24 @@ private:
         word.setIndexed(1);
         word.stale = true;
         word.waiting = true;
-        ++waitingNow_;
         if (listed_ == staleWaiting_.size())
             dropGone();
+        ++waitingNow_;
         staleWaiting_[listed_++] = w;
     }
     // Once the list is full, the words that went for good leave it (told by gone_, not by their
-    // records); it grows when those left fill more than half of it.
+    // records); it grows when those left fill half of it or more. Every waiting word is listed and
+    // none of them went: with half of the list waiting or more, it grows at once, with no look
+    // over it (the look would keep that half).
     [[gnu::noinline]] void dropGone() {
-        size_t kept = 0;
-        for (size_t i = 0; i < listed_; ++i)
-            if (!isGone(staleWaiting_[i]))
-                staleWaiting_[kept++] = staleWaiting_[i];
-        listed_ = kept;
+        size_t kept = waitingNow_;
+        if (2 * kept < listed_) {
+            kept = 0;
+            for (size_t i = 0; i < listed_; ++i)
+                if (!isGone(staleWaiting_[i]))
+                    staleWaiting_[kept++] = staleWaiting_[i];
+            listed_ = kept;
+        }
         if (2 * kept >= staleWaiting_.size())
             staleWaiting_.resize(std::max<size_t>(1024, 2 * staleWaiting_.size()));
     }
