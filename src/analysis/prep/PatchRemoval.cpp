@@ -678,6 +678,9 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // Whether the PAT that began at p still does: a byte keeps its value until it is removed, and a
+    // removed byte is below 32 or above 127, so its P tells, with no look at what marks removed bytes.
+    bool patStands(size_t p) const { return b_[p] == 'P'; }
     // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
     size_t contentEnd(size_t x, size_t to) const {
         size_t y = x + 1;
@@ -1165,19 +1168,24 @@ private:
         word.setIndexed(1);
         word.stale = true;
         word.waiting = true;
-        ++waitingNow_;
         if (listed_ == staleWaiting_.size())
             dropGone();
+        ++waitingNow_;
         staleWaiting_[listed_++] = w;
     }
     // Once the list is full, the words that went for good leave it (told by gone_, not by their
-    // records); it grows when those left fill more than half of it.
+    // records); it grows when those left fill half of it or more. Every waiting word is listed and
+    // none of them went: with half of the list waiting or more, it grows at once, with no look
+    // over it (the look would keep that half).
     [[gnu::noinline]] void dropGone() {
-        size_t kept = 0;
-        for (size_t i = 0; i < listed_; ++i)
-            if (!isGone(staleWaiting_[i]))
-                staleWaiting_[kept++] = staleWaiting_[i];
-        listed_ = kept;
+        size_t kept = waitingNow_;
+        if (2 * kept < listed_) {
+            kept = 0;
+            for (size_t i = 0; i < listed_; ++i)
+                if (!isGone(staleWaiting_[i]))
+                    staleWaiting_[kept++] = staleWaiting_[i];
+            listed_ = kept;
+        }
         if (2 * kept >= staleWaiting_.size())
             staleWaiting_.resize(std::max<size_t>(1024, 2 * staleWaiting_.size()));
     }
@@ -1734,7 +1742,7 @@ private:
             return;
         }
         const size_t last = words_[w].start[0];
-        if (last == kNoPos || last < right || !content(last)) {
+        if (last == kNoPos || last < right || !patStands(last)) {
             refreshWalk(g, w, right, cutBy);
             return;
         }
@@ -1829,7 +1837,7 @@ private:
     void renew(uint32_t w, size_t right, uint32_t cutBy) {
         const Word &word = words_[w];
         const size_t last = word.start[0];
-        if (last == kNoPos || last < right || !content(last)) {
+        if (last == kNoPos || last < right || !patStands(last)) {
             refresh(w, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
