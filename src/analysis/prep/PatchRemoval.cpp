@@ -806,7 +806,9 @@ private:
                     stop |= 0xFFFFu << (to - x);
                 if (stop != 0) {
                     const size_t y = x + size_t(__builtin_ctz(stop));
-                    if ((y >= to || !content(y)) && (w == x || w + 16 <= y)) {
+                    // (a mark, a CR or a byte above 127 ends the run; a TAB or an LF is asked)
+                    const auto c = static_cast<unsigned char>(y < to ? b_[y] : 0);
+                    if ((c < 3 || c == '\r' || c >= 128 || !content(y)) && (w == x || w + 16 <= y)) {
                         if (w != x)
                             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), v);
                         w += y - x;
