@@ -1704,7 +1704,8 @@ TEST(LogCleaningPatches, messageLinesOfEveryLengthEqualRepeatedCalls) {
 // sixteen-byte load and store where that writes over nothing still to be read, and a short line
 // of no group likewise: runs and lines of every length from 0 to 40, each piece at its own
 // distance behind the writer, pieces holding a TAB or a lone LF (bytes below 32 that are the
-// text's), messages two to a line with few texts so that lines join, the text ending with or
+// text's), messages two to a line with few texts of a dozen bytes (the writer a dozen bytes behind
+// the reader) so that lines join, the text ending with or
 // without its last line end (the last sixteen bytes cannot be loaded from every place).
 TEST(LogCleaningPatches, keptRunsAndLinesOfEveryLengthWrittenInPlaceEqualRepeatedCalls) {
     std::mt19937 rng(20061227);
@@ -1721,8 +1722,9 @@ TEST(LogCleaningPatches, keptRunsAndLinesOfEveryLengthWrittenInPlaceEqualRepeate
             const int id = int(rng() % 3);
             if (n % 3 == 1)
                 text += piece(length) + "\r\n";  // a line of no group
-            text += piece(length) + "PATCH " + std::to_string(id) + " INSERTED" + piece(rng() % (length + 1)) + "PATCH " +
-                    std::to_string(id) + " REMOVED" + piece(length) + "\r\n";
+            const std::string tag(size_t(id), 'x');
+            text += piece(length) + "PAT" + tag + "INSERTED" + piece(rng() % (length + 1)) + "PAT" + tag + "REMOVED" +
+                    piece(length) + "\r\n";
         }
         text += piece(length) + "\r\n";
         for (const bool lineEnd : {true, false}) {
