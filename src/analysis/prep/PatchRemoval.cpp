@@ -670,17 +670,19 @@ private:
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
         // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time,
         // and from the last of them straight to the byte after)
-        while (x < end && !content(x)) {
-            if (b_[x] == 1) {
-                x += lengthFrom(x);
-            } else if (b_[x] == 0 && x + 8 <= end) {
-                const uint64_t v = load8(b_ + x);
-                x += v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8;
-            } else {
-                ++x;
-            }
-        }
+        while (x < end && !content(x))
+            x = pastCleared(x, end);
         return x < end ? x : end;
+    }
+    // A step over bytes that are not the text's, from x (one of them) on, before end.
+    [[gnu::always_inline]] size_t pastCleared(size_t x, size_t end) const {
+        if (b_[x] == 1)
+            return x + lengthFrom(x);
+        if (b_[x] == 0 && x + 8 <= end) {
+            const uint64_t v = load8(b_ + x);
+            return x + (v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8);
+        }
+        return x + 1;
     }
     // The last byte of the text before x, at or after begin (or kNoPos). Most often the byte
     // right before x, told here; a walk over removed bytes is a call of its own.
@@ -780,24 +782,19 @@ private:
         }
     }
     // Copies the text's bytes of [from, to) to out + w on, in order, and gives the new w. Cleared
-    // bytes are passed eight at a time, as nextContent does. `out` may be the text's own start (w
-    // never passes from): see moveRun.
+    // bytes are passed eight at a time (pastCleared). `out` may be the text's own start (w never
+    // passes from).
     size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
         for (size_t x = from; x < to;) {
             if (!content(x)) {
-                if (b_[x] == 1) {
-                    x += lengthFrom(x);
-                } else if (b_[x] == 0 && x + 8 <= to) {
-                    const uint64_t v = load8(b_ + x);
-                    x += v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8;
-                } else {
-                    ++x;
-                }
+                x = pastCleared(x, to);
                 continue;
             }
+            size_t known = x;  // the last byte known to be of the run
 #ifdef __SSE2__
             // Most runs a group keeps are a few bytes: their end is found among the sixteen bytes
             // loaded, which are stored as they are where that writes over nothing still to be read.
+            // A longer run goes on from past them.
             if (out == b_ && x + 16 <= n_) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x));
                 // (a byte below 32 or above 127 is below 32 as a signed byte)
@@ -815,10 +812,12 @@ private:
                         x = y;
                         continue;
                     }
+                } else {
+                    known = x + 15;
                 }
             }
 #endif
-            const size_t y = contentEnd(x, to);
+            const size_t y = contentEnd(known, to);
             std::memmove(out + w, b_ + x, y - x);
             w += y - x;
             x = y;
