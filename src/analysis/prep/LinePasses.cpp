@@ -183,6 +183,13 @@ size_t emptyLinesEnd(View text, size_t from, size_t limit, platform::MessageLoop
     size_t at = from;
 #ifdef __SSE2__
     const __m128i pairs = _mm_set1_epi16(short('\r' | ('\n' << 8)));
+    // Most runs are a few lines (what a patch message's line leaves): their end is among the
+    // first sixteen bytes, at the first pair that is not a CR LF.
+    if (at + 16 <= limit) {
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)), pairs)));
+        if (same != 0xFFFF)
+            return at + (unsigned(__builtin_ctz(~same)) & ~1u);
+    }
     while (at + 64 <= limit) {
         unsigned same = 0xFFFF;
         for (int k = 0; k < 4; ++k)
@@ -225,8 +232,17 @@ public:
         put("\r\n", 2);
     }
     // Lines as they stand in the text, each with its CR LF.
+    // (p is in the text: only its stretches come here)
     void writeBytes(const char *p, size_t n) {
 #ifdef __SSE2__
+        // A stretch shorter than sixteen bytes (a short line between lines left empty), where
+        // sixteen bytes can be read from it and written to where it goes, goes with one load and
+        // one store: what the store writes past it is written over by what follows.
+        if (n < 16 && waitingFrom_ == waiting_.size() && written_ + 16 <= limit_ && size_t(p - base_) + 16 <= size_) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(base_ + written_), _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+            written_ += n;
+            return;
+        }
         // A short stretch (a line or two, as between the lines a patch message left empty) that
         // fits goes with two loads and two stores, both loads first (the places may overlap).
         if (n >= 16 && n <= 32 && waitingFrom_ == waiting_.size() && written_ + n <= limit_) {
@@ -415,7 +431,7 @@ QByteArray finishLines(TextLines &text, platform::MessageLoopTurner &turner) {
         return change != changedLines.end() && change->first == at ? &change->second : nullptr;
     };
     // Goes on to the line after the one that ends at `end`, past page headers.
-    auto moveAfter = [&](Id end) {
+    auto moveAfter = [&](Id end) __attribute__((always_inline)) {
         bool candidate = false;
         at = text.startAfter(end);
         while (at != kNone && text.isPageHeader(at))

@@ -656,7 +656,16 @@ public:
                 endLine();
             const size_t end = layout_.endOf(line);
             const auto next = layout_.nextAfterEnd(end);
-            std::memmove(out + w, b_ + line, end - line);
+            if (out != b_ || w != line) {
+#ifdef __SSE2__
+                // A short line goes with one load and one store, where that writes over nothing
+                // still to be read (nothing from its line end on).
+                if (out == b_ && end - line <= 16 && line + 16 <= n_ && w + 16 <= end)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + line)));
+                else
+#endif
+                    std::memmove(out + w, b_ + line, end - line);
+            }
             w += end - line;
             endLine();
             line = next;
@@ -712,17 +721,19 @@ private:
     [[gnu::always_inline]] size_t nextContent(size_t x, size_t end) const {
         // (a walk that starts inside a run meets the bytes its removals cleared: eight at a time,
         // and from the last of them straight to the byte after)
-        while (x < end && !content(x)) {
-            if (b_[x] == 1) {
-                x += lengthFrom(x);
-            } else if (b_[x] == 0 && x + 8 <= end) {
-                const uint64_t v = load8(b_ + x);
-                x += v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8;
-            } else {
-                ++x;
-            }
-        }
+        while (x < end && !content(x))
+            x = pastCleared(x, end);
         return x < end ? x : end;
+    }
+    // A step over bytes that are not the text's, from x (one of them) on, before end.
+    [[gnu::always_inline]] size_t pastCleared(size_t x, size_t end) const {
+        if (b_[x] == 1)
+            return x + lengthFrom(x);
+        if (b_[x] == 0 && x + 8 <= end) {
+            const uint64_t v = load8(b_ + x);
+            return x + (v == 0 ? 8 : size_t(__builtin_ctzll(v)) / 8);
+        }
+        return x + 1;
     }
     // The last byte of the text before x, at or after begin (or kNoPos). Most often the byte
     // right before x, told here; a walk over removed bytes is a call of its own.
@@ -821,11 +832,47 @@ private:
             x = y;
         }
     }
+    // Copies the text's bytes of [from, to) to out + w on, in order, and gives the new w. Cleared
+    // bytes are passed eight at a time (pastCleared). `out` may be the text's own start (w never
+    // passes from).
     size_t copyContent(size_t from, size_t to, char *out, size_t w) const {
-        eachRun(from, to, [&](size_t x, size_t y) {
+        for (size_t x = from; x < to;) {
+            if (!content(x)) {
+                x = pastCleared(x, to);
+                continue;
+            }
+            size_t known = x;  // the last byte known to be of the run
+#ifdef __SSE2__
+            // Most runs a group keeps are a few bytes: their end is found among the sixteen bytes
+            // loaded, which are stored as they are where that writes over nothing still to be read.
+            // A longer run goes on from past them.
+            if (out == b_ && x + 16 <= n_) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x));
+                // (a byte below 32 or above 127 is below 32 as a signed byte)
+                unsigned stop = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(' '))));
+                if (to - x < 16)
+                    stop |= 0xFFFFu << (to - x);
+                if (stop != 0) {
+                    const size_t y = x + size_t(__builtin_ctz(stop));
+                    // (a mark, a CR or a byte above 127 ends the run; a TAB or an LF is asked)
+                    const auto c = static_cast<unsigned char>(y < to ? b_[y] : 0);
+                    if ((c < 3 || c == '\r' || c >= 128 || !content(y)) && (w == x || w + 16 <= y)) {
+                        if (w != x)
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), v);
+                        w += y - x;
+                        x = y;
+                        continue;
+                    }
+                } else {
+                    known = x + 15;
+                }
+            }
+#endif
+            const size_t y = contentEnd(known, to);
             std::memmove(out + w, b_ + x, y - x);
             w += y - x;
-        });
+            x = y;
+        }
         return w;
     }
     // The first byte of the run of plain bytes (kPlainByte) that ends before y, back to `floor` at

@@ -1700,6 +1700,42 @@ TEST(LogCleaningPatches, messageLinesOfEveryLengthEqualRepeatedCalls) {
     }
 }
 
+// The general walk writes what a group keeps run by run over the text, a short run with one
+// sixteen-byte load and store where that writes over nothing still to be read, and a short line
+// of no group likewise: runs and lines of every length from 0 to 40, each piece at its own
+// distance behind the writer, pieces holding a TAB or a lone LF (bytes below 32 that are the
+// text's), messages two to a line with few texts of a dozen bytes (the writer a dozen bytes behind
+// the reader) so that lines join, the text ending with or
+// without its last line end (the last sixteen bytes cannot be loaded from every place).
+TEST(LogCleaningPatches, keptRunsAndLinesOfEveryLengthWrittenInPlaceEqualRepeatedCalls) {
+    std::mt19937 rng(20061227);
+    auto piece = [&rng](size_t n) {
+        static const char kBytes[] = "abcdefgh xyz\t\n";
+        std::string bytes(n, ' ');
+        for (char &c : bytes)
+            c = kBytes[rng() % (sizeof(kBytes) - 1)];
+        return bytes;
+    };
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string text = "HEAD\r\n";
+        for (int n = 0; n < 8; ++n) {
+            const int id = int(rng() % 3);
+            if (n % 3 == 1)
+                text += piece(length) + "\r\n";  // a line of no group
+            const std::string tag(size_t(id), 'x');
+            text += piece(length) + "PAT" + tag + "INSERTED" + piece(rng() % (length + 1)) + "PAT" + tag + "REMOVED" +
+                    piece(length) + "\r\n";
+        }
+        text += piece(length) + "\r\n";
+        for (const bool lineEnd : {true, false}) {
+            SCOPED_TRACE("piece length " + std::to_string(length));
+            sameInPlaceAsCalls(QByteArray::fromStdString(lineEnd ? text : text.substr(0, text.size() - 2)));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Texts of several PATs are found by the words' spans from their m-th PAT back. Random lines of
 // messages with one to seven PATs, spans of up to 200 bytes between them (further than the 64
 // bytes before the last PAT that the index holds), few distinct heads, middles and tails so that
