@@ -704,6 +704,8 @@ private:
     [[gnu::always_inline]] static size_t decodeLength(uint64_t v) {
         static_assert(std::endian::native == std::endian::little);
         v &= 0x7F7F7F7F7FULL;
+        if (v < (uint64_t(1) << 16))  // (most runs: see encodeLength)
+            return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)));
         return size_t((v & 0x7F) | ((v >> 1) & (uint64_t(0x7F) << 7)) | ((v >> 2) & (uint64_t(0x7F) << 14)) |
                       ((v >> 3) & (uint64_t(0x7F) << 21)) | ((v >> 4) & (uint64_t(0x7F) << 28)));
     }
@@ -714,6 +716,8 @@ private:
     [[gnu::always_inline]] size_t lengthFrom(size_t first) const { return decodeLength(load8(b_ + first + 1)); }
     [[gnu::always_inline]] size_t lengthTo(size_t last) const { return decodeLength(load8(b_ + last - 8) >> 24); }
     [[gnu::always_inline]] static uint64_t encodeLength(size_t v) {
+        if (v < (size_t(1) << 14))  // (most runs: their upper three bytes are empty)
+            return 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1);
         return 0x8080808080ULL | (v & 0x7F) | ((v & (uint64_t(0x7F) << 7)) << 1) | ((v & (uint64_t(0x7F) << 14)) << 2) |
                ((v & (uint64_t(0x7F) << 21)) << 3) | ((v & (uint64_t(0x7F) << 28)) << 4);
     }

@@ -1591,12 +1591,17 @@ TEST(LogCleaningPatches, wordsFormedAtTheEndOfTheirLineEqualRepeatedCalls) {
 
 // A word that forms across a removal spans the removed bytes: "RE" and "MOVED" around a removed
 // message of every length around 64 KiB, where the removal keeps how far the word's last byte
-// stands from its first in two bytes and a word that reaches further elsewhere. The formed REMOVED
-// is then taken out up to its last byte, once as the last one and once behind a later one.
+// stands from its first in two bytes and a word that reaches further elsewhere, and around the
+// lengths at which the run of removed bytes needs a second and a third byte of seven bits for its
+// length (128 and 16 KiB: the walk that forms the word steps over the run by that length). The
+// formed REMOVED is then taken out up to its last byte, once as the last one and once behind a
+// later one.
 TEST(LogCleaningPatches, wordsFormedAcrossLongRemovalsEqualRepeatedCalls) {
-    const size_t kEdge = 0xFFFF;
+    const size_t kEdge = 0xFFFF, kRunBytes = 6;  // (the run is the word's reach less kRunBytes)
+    const size_t kSecond = (size_t(1) << 7) + kRunBytes, kThird = (size_t(1) << 14) + kRunBytes;
     // (its last byte less its first: the removed message and the seven bytes of the word, less one)
-    for (const size_t reach : {kEdge - 2, kEdge - 1, kEdge, kEdge + 1, kEdge + 2, 2 * kEdge + 1, 2 * kEdge + 2})
+    for (const size_t reach : {kSecond - 1, kSecond, kSecond + 1, kThird - 1, kThird, kThird + 1, kEdge - 2, kEdge - 1, kEdge, kEdge + 1,
+                               kEdge + 2, 2 * kEdge + 1, 2 * kEdge + 2})
         for (const bool later : {false, true}) {
             const std::string message = "PATCH 2 " + std::string(reach - 6 - 17, 'y') + " INSERTED";
             const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX PATCH 1 RE" + message + "MOVED Z\r\n" +
