@@ -3145,7 +3145,6 @@ private:
     void join(uint32_t g, uint32_t upper) {
         reopenAtStart(g);
         Group &lower = groups_[g];
-        const size_t right = nextContent(lower.firstOff, lower.endOff);
         const uint32_t firstWord = lower.firstWord;
         uint32_t into = g;
         size_t upperPat = kNoPos;
@@ -3173,21 +3172,27 @@ private:
             if (lower.lastRem != kNil)
                 up.lastRem = lower.lastRem;
             lower.link = upper;
-            note(g);
+            // (g stands no more: it leaves both kinds' sets)
+            ins_.put(g, false);
+            rem_.put(g, false);
             into = upper;
         }
         Group &group = groups_[into];
+        // (the joined group ends where the lower one did; read once, before the bytes change)
+        const size_t end = lower.endOff, begin = group.firstOff;
         // The line end between the two is inside the group now: it joins the runs beside it.
-        const size_t runFrom = markRemoved(separator, oldFirstOff).first;
+        const auto [runFrom, runTo] = markRemoved(separator, oldFirstOff);
+        // (the lower group's first byte of the text: past that run, whose length is known now)
+        const size_t right = nextContent(runTo, end);
         const size_t lowerPat = groups_[g].firstPat;
         uint32_t added = kNil;
         size_t meetPat = kNoPos;
-        if (right < group.endOff) {
+        if (right < end) {
             // (no byte of the text lies between that run and `right`)
-            const size_t left = prevContent(std::max<size_t>(runFrom, group.firstOff), group.firstOff);
+            const size_t left = prevContent(std::max<size_t>(runFrom, begin), begin);
             // (a word that forms ends before the lower group's first word)
-            if (left != kNoPos)
-                meetPat = meet(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
+            if (left != kNoPos && joinsWord(b_[left], b_[right]))
+                meetPat = formAt(into, left, right, firstWord != kNil && words_[firstWord].alive ? firstWord : kNil, added);
         }
         group.firstPat = upperPat != kNoPos ? upperPat : meetPat != kNoPos ? meetPat : lowerPat;
         // The words before the first PAT: the upper group's before its own; with a PAT of the
@@ -3197,12 +3202,12 @@ private:
             group.patWord = upperPat != kNoPos || meetPat != kNoPos ? kNil : group.patWord;
         else if (upperPat == kNoPos)
             group.patWord = meetPat != kNoPos ? (firstWord != kNil && words_[firstWord].alive ? firstWord : kNil) : groups_[g].patWord;
-        if (right < group.endOff) {
+        if (right < end) {
             // A PAT that formed where the two met is the last PAT of the lower group's first word
             // when none stood before that word in its own group: nothing else stands between them
             // (no word forms beside a PAT), so its walk back is not made.
             if (meetPat != kNoPos && firstWord != kNil && words_[firstWord].alive && !words_[firstWord].run &&
-                size_t(words_[firstWord].start[0]) == kNoPos && words_[firstWord].pos < group.endOff) {
+                size_t(words_[firstWord].start[0]) == kNoPos && words_[firstWord].pos < end) {
                 joinedWord_ = firstWord;
                 joinedPat_ = meetPat;
             }
