@@ -1613,21 +1613,30 @@ private:
         else
             tail_ = w;
     }
-    void kill(uint32_t w) {
-        if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
-            lostFromStretch(w);
-        Word &word = words_[w];
-        unindexGone(w, word);
-        word.alive = false;
-        setGone(w);
-        if (word.prev != kNil)
-            words_[word.prev].next = word.next;
+    // The words from `last` back to the first at or after `start` go: they lie side by side in
+    // the list, which links the word before them to the one after them once. Each keeps its word
+    // before and points at the one after, where a walk from it goes on.
+    void killRun(uint32_t last, size_t start) {
+        const uint32_t after = words_[last].next;
+        uint32_t w = last;
+        do {
+            if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
+                lostFromStretch(w);
+            Word &word = words_[w];
+            unindexGone(w, word);
+            word.alive = false;
+            setGone(w);
+            word.next = after;
+            w = word.prev;
+        } while (w != kNil && words_[w].pos >= start);
+        if (w != kNil)
+            words_[w].next = after;
         else
-            head_ = word.next;
-        if (word.next != kNil)
-            words_[word.next].prev = word.prev;
+            head_ = after;
+        if (after != kNil)
+            words_[after].prev = w;
         else
-            tail_ = word.prev;
+            tail_ = w;
     }
     // The group's first word and its last INSERTED and REMOVED, after words of it went.
     void fixEnds(uint32_t g) {
@@ -3083,12 +3092,7 @@ private:
                 continue;
             const size_t e = lastByte(o->word) + 1;
             // (the end word itself begins after the text's start)
-            uint32_t w = o->word;
-            do {
-                const uint32_t p = words_[w].prev;
-                kill(w);
-                w = p;
-            } while (w != kNil && words_[w].pos >= o->start);
+            killRun(o->word, o->start);
             if (!gaps.empty() && gaps.back().end == o->start) {
                 gaps.back().end = Place(e);
                 gaps.back().before = o->word;
