@@ -1765,12 +1765,21 @@ private:
         }
         return kNoPos;
     }
-    // Whether the n bytes from x are those of `letters`.
+    // Whether the n bytes from x (at most 8) are those of `letters`: two loads that may overlap,
+    // each within the n bytes, in place of a byte by byte loop.
     bool sideBySide(size_t x, const char *letters, size_t n) const {
-        for (size_t i = 0; i < n; ++i)
-            if (b_[x + i] != letters[i])
-                return false;
-        return true;
+        const char *const at = b_ + x;
+        auto same = [&](size_t k, auto word) {
+            decltype(word) a, b;
+            std::memcpy(&a, at + k, sizeof a);
+            std::memcpy(&b, letters + k, sizeof b);
+            return a == b;
+        };
+        if (n >= 4)
+            return same(0, uint32_t()) && same(n - 4, uint32_t());
+        if (n >= 2)
+            return same(0, uint16_t()) && same(n - 2, uint16_t());
+        return n == 0 || at[0] == letters[0];
     }
     // formAt's walk from the two bytes, over removed bytes too: the word's bytes before `left`
     // back to `first`, and after `right` on to `last`; `same` tells whether they are the word's.

@@ -1571,6 +1571,26 @@ TEST(LogCleaningPatches, bytesAroundAPairOfAnotherWordFormNoWordEqualRepeatedCal
         }
 }
 
+// Where a removal brings two letters of a word side by side, the word forms only when every other
+// letter beside them is the word's: each letter in turn is changed, the far ones included.
+TEST(LogCleaningPatches, wordsWithOneLetterChangedFormNoWordEqualRepeatedCalls) {
+    for (const std::string word : {"PAT", "INSERTED", "REMOVED"})
+        for (size_t k = 1; k < word.size(); ++k)
+            for (size_t changed = 0; changed < word.size(); ++changed) {
+                if (changed + 1 == k || changed == k)
+                    continue;
+                std::string near = word;
+                near[changed] = 'Q';
+                const std::string before = word == "PAT" ? "" : "PATCH 4 ", after = word == "PAT" ? "CH 4 INSERTED" : " Z";
+                const std::string text = "A\r\nB PATCH 6 INSERTED C PATCH 7 REMOVED D\r\nX " + before + near.substr(0, k) +
+                                         "PATCH 9 REMOVED" + near.substr(k) + after + "\r\nPATCH 9 REMOVED\r\n";
+                SCOPED_TRACE(text);
+                sameInPlaceAsCalls(QByteArray::fromStdString(text));
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 // A word that forms across a removal may end with its line's last byte: the bytes left after the
 // removed message, one or more, end the line, and where they meet the bytes before it must still
 // be looked at. A PAT formed there makes a message with the next line's bytes once that joins it.
