@@ -462,8 +462,13 @@ struct Text {
         kind = 0;
         which = 0;
         hash = lastHash = staleMade = 0;
-        length = lastLength = prefixFrom = prefixTo = prefixLength = 0;
+        length = lastLength = 0;
         word = kNil;
+        clearBefore();
+    }
+    // Its bytes before the span and its levels emptied (a text being taken sets the rest).
+    void clearBefore() {
+        prefixFrom = prefixTo = prefixLength = 0;
         prefix.clear();
         levels.clear();
     }
@@ -2918,10 +2923,8 @@ private:
         while (kind == kIns && words_[e].kind != kIns)
             e = words_[e].next;
         const Word &word = words_[e];
-        // (each other field of t is set below: what clear() would empty of them is not written twice)
-        t.prefixFrom = t.prefixTo = t.prefixLength = 0;
-        t.prefix.clear();
-        t.levels.clear();
+        // (each other field of t is set below)
+        t.clearBefore();
         t.kind = kind;
         t.word = e;
         t.lastHash = word.hash[0];
