@@ -625,6 +625,7 @@ public:
     // The same, the records checked at the start and after each call (see CheckRemovalLinks): a
     // loop of its own, so that the calls' loop is the same without the check.
     [[gnu::cold, gnu::noinline]] void runChecked(const std::function<void()> &between) {
+        checkLines();
         checkLinks("at the start");
         for (size_t call = 1; removeOnce(); ++call) {
             checkLinks("after call " + std::to_string(call));
@@ -1146,9 +1147,14 @@ private:
             auto *const at = reinterpret_cast<char *>(table.data());
 #ifdef __SSE2__
             const __m128i zero = _mm_setzero_si128();
-            for (size_t i = 0; i < bytes; i += 64)
+            for (size_t i = 0; i < bytes; i += 64) {
                 for (size_t k = 0; k < 64; k += 16)
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(at + i + k), zero);
+                // (kept a loop of wide stores: the compiler would otherwise make it a call of the
+                // library's fill, which clears a table of this size with a string store that counts
+                // a step a byte)
+                __asm__ volatile("" ::: "memory");
+            }
 #else
             std::memset(at, 0, bytes);
 #endif
@@ -2687,6 +2693,43 @@ private:
         return kNoPos;
     }
 
+    // The ends of the lines (their CRs, or the text's end), found in order: a block of 64 places
+    // is compared at once and its CRs kept as bits, so that a line of a few dozen bytes takes a
+    // shift and a count, not a search of its own.
+    struct LineEnds {
+        size_t base = ~size_t(63);  // the block [base, base + 64) whose CRs `crs` holds (bit k: base + k); none at first
+        uint64_t crs = 0;
+        // The first CR of the n bytes from b at or after x, else n; x never below the x asked
+        // before. A line that runs on past the block after its start is searched by the library's
+        // memchr from there.
+        [[gnu::always_inline]] size_t from(const char *b, size_t n, size_t x) {
+            if (x - base < 64) {
+                if (const uint64_t m = crs >> (x - base))
+                    return x + size_t(__builtin_ctzll(m));
+                x = base + 64;
+            }
+            if (x + 64 <= n) {
+                base = x;
+#ifdef __SSE2__
+                const __m128i cr = _mm_set1_epi8('\r');
+                auto block = [&](size_t k) __attribute__((always_inline)) {
+                    return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x + k)), cr))));
+                };
+                crs = block(0) | block(16) << 16 | block(32) << 32 | block(48) << 48;
+#else
+                crs = 0;
+                for (int k = 0; k < 64; ++k)
+                    crs |= uint64_t(b[x + k] == '\r') << k;
+#endif
+                if (crs)
+                    return x + size_t(__builtin_ctzll(crs));
+                x += 64;
+            }
+            const void *const at = x < n ? std::memchr(b + x, '\r', n - x) : nullptr;
+            return at ? size_t(static_cast<const char *>(at) - b) : n;
+        }
+    };
+
     void build(std::vector<PatchWord> &found) {
         // The words before any PAT can begin never lose a byte nor take a span, and no call reads
         // their records (a walk back from a later word meets them in the bytes): they get none, as
@@ -2721,8 +2764,13 @@ private:
         size_t released = 0, releaseAt = kGiveBackWords;
         size_t f = 0;
         uint32_t index = 0;
+        // The lines are told by their CRs, 64 places at a time: neither layout has one inside a
+        // line, and neither has a page header line left to pass over (a table has none, and the
+        // byte pass's text has had them dropped before the walk). CheckRemovalLinks holds the
+        // lines so counted to the layout's.
+        LineEnds ends;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
-            const size_t end = layout_.endOf(line);
+            const size_t end = ends.from(b_, n_, line);
             while (f < wordCount && words[f].at < line)
                 ++f;
             size_t firstPat = kNoPos;
@@ -2847,8 +2895,11 @@ private:
                 ins_.append(kind == kIns);
                 rem_.append(kind == kRem);
             }
-            const auto next = layout_.nextAfterEnd(end);  // the line's end is known: not looked for again
-            if (next != Layout::kNone && b_[end + 1] != '\n')
+            // (the line after the CR and the LF that may follow it)
+            auto next = end + 1 < n_ ? end + 1 + (b_[end + 1] == '\n') : n_;
+            if (next >= n_)
+                next = Layout::kNone;
+            else if (b_[end + 1] != '\n')
                 inPlace_ = false;  // a CR alone: the new line end would take a byte more
             line = next;
         }
@@ -3326,6 +3377,20 @@ private:
     // bytes, the index's chains, the stale and waiting words, the groups and their words, the sets
     // of groups of each kind, and the levels and nodes. The first that does not hold is thrown as
     // a std::logic_error that names it, the record it was seen at and `when`.
+    // Before any call (a join then takes line ends away): the lines the build counted are the
+    // layout's, and each group's first line starts where the layout has that line start.
+    void checkLines() const {
+        std::vector<size_t> starts;
+        for (auto line = layout_.first(); line != Layout::kNone; line = layout_.nextAfterEnd(layout_.endOf(line)))
+            starts.push_back(line);
+        if (starts.size() != lineCount_)
+            throw std::logic_error("patch removal at the start: the build counted " + std::to_string(lineCount_) + " lines, the layout has " +
+                                   std::to_string(starts.size()));
+        for (uint32_t g = 0; g < groups_.size(); ++g)
+            if (groups_[g].firstLine >= starts.size() || starts[groups_[g].firstLine] != size_t(groups_[g].firstOff) ||
+                groups_[g].endOff != layout_.endOf(groups_[g].firstOff))
+                throw std::logic_error("patch removal at the start: group " + std::to_string(g) + " is not the layout's line");
+    }
     void checkLinks(const std::string &when) const {
         auto check = [&](bool holds, const char *what, uint64_t at = kNil) {
             if (!holds)
