@@ -2770,9 +2770,8 @@ private:
         // lines so counted to the layout's.
         LineEnds ends;
         for (auto line = layout_.first(); line != Layout::kNone; ++index) {
+            // (words[f], if any, is the first at or after the line: none stands in a line end)
             const size_t end = ends.from(b_, n_, line);
-            while (f < wordCount && words[f].at < line)
-                ++f;
             size_t firstPat = kNoPos;
             uint32_t g = kNil, firstWord = kNil, insWord = kNil, remWord = kNil;  // the line's group, if any, and its words
             size_t lastWordEntry = kNoPos, runLength = 0;
