@@ -936,6 +936,26 @@ private:
         }
         return kNoPos;
     }
+    // The first PAT in [x, end) where every byte is the text's (a line no call has touched): no
+    // byte is passed over, so the three letters are compared sixteen places at a time.
+    size_t plainPat(size_t x, size_t end) const {
+#ifdef __SSE2__
+        for (; x + 2 < end && x + 18 <= n_; x += 16) {
+            auto is = [&](size_t k, char c) {
+                return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x + k)), _mm_set1_epi8(c));
+            };
+            auto found = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(is(0, 'P'), is(1, 'A')), is(2, 'T'))));
+            if (end - x < 18)  // (a PAT ends before `end`)
+                found &= (1u << (end - x - 2)) - 1;
+            if (found != 0)
+                return x + size_t(__builtin_ctz(found));
+        }
+#endif
+        for (; x + 2 < end; ++x)
+            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T')
+                return x;
+        return kNoPos;
+    }
     // Where a look for a PAT from before `at` goes on: the second last byte of the text before it,
     // at or after `begin` (a PAT that formed across a removal there begins at most two bytes
     // before it); `at` when there is none.
@@ -3167,9 +3187,9 @@ private:
         const size_t oldFirstOff = lower.firstOff;
         size_t separator = 0;
         if (upper == kNil) {
-            const auto line = layout_.before(lower.firstOff);
-            separator = layout_.endOf(line);
-            upperPat = findPat(line, separator);
+            // (its end is found with it, and its bytes are all the text's)
+            const auto line = layout_.before(lower.firstOff, separator);
+            upperPat = plainPat(line, separator);
             lower.firstOff = line;
             --lower.firstLine;
         } else {
@@ -3710,6 +3730,12 @@ public:
         const size_t i = index(line);
         return i == 0 ? kNone : starts_[i - 1];
     }
+    // The same, and where that line ends.
+    Id before(Id line, size_t &end) const {
+        const size_t i = index(line);
+        end = line - 2;
+        return i == 0 ? kNone : starts_[i - 1];
+    }
     size_t endOf(Id line) const {
         const size_t i = index(line);
         return (i + 1 < starts_.size() ? starts_[i + 1] : bytes.size()) - 2;
@@ -3734,6 +3760,7 @@ public:
     Id first() const { return text_.first(); }
     Id next(Id line) const { return text_.next(line); }
     Id before(Id line) const { return text_.before(line); }
+    Id before(Id line, size_t &end) const { return text_.before(line, end); }
     size_t endOf(Id line) const { return text_.endOf(line); }
     Id nextAfterEnd(size_t end) const {
         Id line = text_.startAfter(end);
