@@ -502,10 +502,31 @@ public:
         }
     }
     // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
-    // the caller.
+    // the caller. Most changes leave its word of bits holding some number, before and after: the
+    // levels above stay as they were, and the largest is told from that word, also here.
     [[gnu::always_inline]] void put(size_t i, bool in) {
-        if (((bits_[i / 64] >> (i % 64) & 1) != 0) != in)
-            change(i, in);
+        uint64_t &word = bits_[i / 64];
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        if (((word & bit) != 0) == in)
+            return;
+        if (in) {
+            if (word == 0) {
+                change(i, true);
+                return;
+            }
+            word |= bit;
+            if (i > last_)  // (a word that holds a number: the set has a largest)
+                last_ = uint32_t(i);
+            return;
+        }
+        word &= ~bit;
+        if (word == 0) {
+            change(i, false);
+            return;
+        }
+        // (the largest's word keeps only numbers below it: the new largest is its highest)
+        if (i == last_)
+            last_ = uint32_t(i / 64 * 64 + size_t(63 - __builtin_clzll(word)));
     }
     // The levels above the numbers appended made, one pass over each: the set then holds numbers
     // below as many as were appended (at least one).
@@ -533,9 +554,9 @@ public:
     bool has(size_t i) const { return (bits_[i / 64] >> (i % 64) & 1) != 0; }
 
 private:
-    // i in the set or out of it, where it was not. The largest is kept: a number put above it is
-    // the new one; once it is taken out, the one before it is looked for from its place, most
-    // often in the same word of bits.
+    // i in the set, where its word of bits held none, or out of it, where its word holds none
+    // now (put has made that change to the word). The largest is kept: a number put above it is
+    // the new one; once it is taken out, the one before it is looked for from its place.
     [[gnu::noinline]] void change(size_t i, bool in) {
         uint64_t *const bits = bits_.data();
         if (in) {
@@ -549,14 +570,6 @@ private:
             }
             if (last_ == kNil || i > last_)
                 last_ = uint32_t(i);
-            return;
-        }
-        uint64_t &lowest = bits[i / 64];
-        lowest &= ~(uint64_t(1) << (i % 64));
-        if (lowest != 0) {
-            // (the largest's word keeps only numbers below it: the new largest is its highest)
-            if (i == last_)
-                last_ = uint32_t(i / 64 * 64 + size_t(63 - __builtin_clzll(lowest)));
             return;
         }
         // Up the levels while a word that held one now holds none.
