@@ -2614,7 +2614,7 @@ private:
         return true;
     }
     // The occurrences of a text that reaches further back than its end word's spans (see above).
-    void deepOccurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
+    [[gnu::noinline]] void deepOccurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
         if (!takeChain(t.kind, t.levels[0].first, t.levels[0].second))
             return;
         const auto m = uint32_t(t.levels.size());
@@ -3082,8 +3082,22 @@ private:
         return s != kNoPos ? headAt(s) : kNil;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
-    // (a call often has a text of one kind only: the other's empty look-up costs no call)
+    // (the two look-ups of each call are made in the call's loop when the text's chain is all
+    // there is to walk: most find one occurrence or two, and the steps of a call of their own
+    // would be a good part of theirs)
     [[gnu::always_inline]] void occurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only = kNil) {
+        found.clear();
+        if (t.kind == 0)
+            return;
+        if (!t.levels.empty() || (t.which == 1 && t.staleMade != staleMade_)) {
+            lookUp(t, found, only);
+            return;
+        }
+        inChain(t, found, only);
+        inOrder(found);
+    }
+    // (the look in the first line's group, made in few calls, out of line)
+    [[gnu::noinline]] void occurrencesIn(uint32_t only, const Text &t, HugeVector<Occurrence> &found) {
         found.clear();
         if (t.kind != 0)
             lookUp(t, found, only);
@@ -3095,26 +3109,40 @@ private:
             // Words may have gone stale since the text was taken.
             if (t.which == 1 && t.staleMade != staleMade_)
                 freshenAll(t.kind, t.lastHash, t.lastLength);
-            for (uint32_t c = chainOf(t); c != kNil; c = words_[c].chainNext[t.which]) {
-                const Word &word = words_[c];
-                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
-                    continue;
-                const uint32_t g = groupOf(c);
-                if (only != kNil && g != only)
-                    continue;
-                size_t start = word.start[t.which];
-                if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
-                    if (word.run)  // the copies side by side before it go with it
-                        start = runs_.find(c)->second;
-                    found.push_back({g, c, start});
-                    prefetchLinks(word);  // it leaves its lists when it goes
-                }
+            inChain(t, found, only);
+        }
+        inOrder(found);
+    }
+    // The occurrences in the chain of the text's span.
+    [[gnu::always_inline]] void inChain(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
+        for (uint32_t c = chainOf(t); c != kNil; c = words_[c].chainNext[t.which]) {
+            const Word &word = words_[c];
+            if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
+                continue;
+            const uint32_t g = groupOf(c);
+            if (only != kNil && g != only)
+                continue;
+            size_t start = word.start[t.which];
+            if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
+                if (word.run)  // the copies side by side before it go with it
+                    start = runs_.find(c)->second;
+                found.push_back({g, c, start});
+                prefetchLinks(word);  // it leaves its lists when it goes
             }
         }
-        // A chain holds its words latest first, so the occurrences mostly come in reverse order,
-        // else in text order when the words took their spans again from the last one back.
-        if (found.size() < 2)
-            return;
+    }
+    // A chain holds its words latest first, so the occurrences mostly come in reverse order,
+    // else in text order when the words took their spans again from the last one back. (two
+    // are put in order here; more, in a call)
+    [[gnu::always_inline]] static void inOrder(HugeVector<Occurrence> &found) {
+        if (found.size() == 2) {
+            if (!(found[0].start < found[1].start))
+                std::swap(found[0], found[1]);
+        } else if (found.size() > 2) {
+            inTextOrder(found);
+        }
+    }
+    [[gnu::noinline]] static void inTextOrder(HugeVector<Occurrence> &found) {
         auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
@@ -3325,7 +3353,7 @@ private:
         }
         if (first != kNil) {
             // The first line loses the removed-patch text from what the inserted-patch text left.
-            occurrences(rem, again_, first);
+            occurrencesIn(first, rem, again_);
             removeFrom(first, again_.data(), again_.data() + again_.size());
             note(first);
         }
