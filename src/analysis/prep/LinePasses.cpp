@@ -748,6 +748,20 @@ TextLines::Id TextLines::before(Id line) const {
     return kNone;
 }
 
+TextLines::Id TextLines::before(Id line, size_t &end) const {
+    const char *begin = text_.constData();
+    while (line > 0) {
+        end = line - 1;
+        if (begin[end] == '\n' && end > 0 && begin[end - 1] == '\r')
+            --end;
+        const void *cr = end > 0 ? ::memrchr(begin, '\r', end) : nullptr;
+        line = cr ? startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
+        if (!isPageHeader(line))
+            return begin[end] == '\r' ? line : (end = endOf(line), line);
+    }
+    return kNone;
+}
+
 View TextLines::text(Id line) const {
     if (!changed_.empty())
         if (const auto c = changed_.find(line); c != changed_.end())

@@ -74,6 +74,8 @@ public:
     Id first() const;
     Id next(Id line) const;
     Id before(Id line) const;
+    // The same, and where that line ends (see endOf), found on the way.
+    Id before(Id line, size_t &end) const;
     // The line as it is now.
     std::string_view text(Id line) const;
     // Gives the line a new text.

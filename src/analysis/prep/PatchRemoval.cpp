@@ -502,10 +502,31 @@ public:
         }
     }
     // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
-    // the caller.
+    // the caller. Most changes leave its word of bits holding some number, before and after: the
+    // levels above stay as they were, and the largest is told from that word, also here.
     [[gnu::always_inline]] void put(size_t i, bool in) {
-        if (((bits_[i / 64] >> (i % 64) & 1) != 0) != in)
-            change(i, in);
+        uint64_t &word = bits_[i / 64];
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        if (((word & bit) != 0) == in)
+            return;
+        if (in) {
+            if (word == 0) {
+                change(i, true);
+                return;
+            }
+            word |= bit;
+            if (i > last_)  // (a word that holds a number: the set has a largest)
+                last_ = uint32_t(i);
+            return;
+        }
+        word &= ~bit;
+        if (word == 0) {
+            change(i, false);
+            return;
+        }
+        // (the largest's word keeps only numbers below it: the new largest is its highest)
+        if (i == last_)
+            last_ = uint32_t(i / 64 * 64 + size_t(63 - __builtin_clzll(word)));
     }
     // The levels above the numbers appended made, one pass over each: the set then holds numbers
     // below as many as were appended (at least one).
@@ -533,9 +554,9 @@ public:
     bool has(size_t i) const { return (bits_[i / 64] >> (i % 64) & 1) != 0; }
 
 private:
-    // i in the set or out of it, where it was not. The largest is kept: a number put above it is
-    // the new one; once it is taken out, the one before it is looked for from its place, most
-    // often in the same word of bits.
+    // i in the set, where its word of bits held none, or out of it, where its word holds none
+    // now (put has made that change to the word). The largest is kept: a number put above it is
+    // the new one; once it is taken out, the one before it is looked for from its place.
     [[gnu::noinline]] void change(size_t i, bool in) {
         uint64_t *const bits = bits_.data();
         if (in) {
@@ -549,14 +570,6 @@ private:
             }
             if (last_ == kNil || i > last_)
                 last_ = uint32_t(i);
-            return;
-        }
-        uint64_t &lowest = bits[i / 64];
-        lowest &= ~(uint64_t(1) << (i % 64));
-        if (lowest != 0) {
-            // (the largest's word keeps only numbers below it: the new largest is its highest)
-            if (i == last_)
-                last_ = uint32_t(i / 64 * 64 + size_t(63 - __builtin_clzll(lowest)));
             return;
         }
         // Up the levels while a word that held one now holds none.
@@ -935,6 +948,26 @@ private:
                 ++y;
             x = nextContent(y, end);
         }
+        return kNoPos;
+    }
+    // The first PAT in [x, end) where every byte is the text's (a line no call has touched): no
+    // byte is passed over, so the three letters are compared sixteen places at a time.
+    size_t plainPat(size_t x, size_t end) const {
+#ifdef __SSE2__
+        for (; x + 2 < end && x + 18 <= n_; x += 16) {
+            auto is = [&](size_t k, char c) {
+                return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x + k)), _mm_set1_epi8(c));
+            };
+            auto found = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(is(0, 'P'), is(1, 'A')), is(2, 'T'))));
+            if (end - x < 18)  // (a PAT ends before `end`)
+                found &= (1u << (end - x - 2)) - 1;
+            if (found != 0)
+                return x + size_t(__builtin_ctz(found));
+        }
+#endif
+        for (; x + 2 < end; ++x)
+            if (b_[x] == 'P' && b_[x + 1] == 'A' && b_[x + 2] == 'T')
+                return x;
         return kNoPos;
     }
     // Where a look for a PAT from before `at` goes on: the second last byte of the text before it,
@@ -2587,7 +2620,7 @@ private:
         return true;
     }
     // The occurrences of a text that reaches further back than its end word's spans (see above).
-    void deepOccurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
+    [[gnu::noinline]] void deepOccurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
         if (!takeChain(t.kind, t.levels[0].first, t.levels[0].second))
             return;
         const auto m = uint32_t(t.levels.size());
@@ -3099,8 +3132,22 @@ private:
         return s != kNoPos ? headAt(s) : kNil;
     }
     // Every occurrence of the text, in text order; only those of group `only` when given.
-    // (a call often has a text of one kind only: the other's empty look-up costs no call)
+    // (the two look-ups of each call are made in the call's loop when the text's chain is all
+    // there is to walk: most find one occurrence or two, and the steps of a call of their own
+    // would be a good part of theirs)
     [[gnu::always_inline]] void occurrences(const Text &t, HugeVector<Occurrence> &found, uint32_t only = kNil) {
+        found.clear();
+        if (t.kind == 0)
+            return;
+        if (!t.levels.empty() || (t.which == 1 && t.staleMade != staleMade_)) {
+            lookUp(t, found, only);
+            return;
+        }
+        inChain(t, found, only);
+        inOrder(found);
+    }
+    // (the look in the first line's group, made in few calls, out of line)
+    [[gnu::noinline]] void occurrencesIn(uint32_t only, const Text &t, HugeVector<Occurrence> &found) {
         found.clear();
         if (t.kind != 0)
             lookUp(t, found, only);
@@ -3112,26 +3159,40 @@ private:
             // Words may have gone stale since the text was taken.
             if (t.which == 1 && t.staleMade != staleMade_)
                 freshenAll(t.kind, t.lastHash, t.lastLength);
-            for (uint32_t c = chainOf(t); c != kNil; c = words_[c].chainNext[t.which]) {
-                const Word &word = words_[c];
-                if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
-                    continue;
-                const uint32_t g = groupOf(c);
-                if (only != kNil && g != only)
-                    continue;
-                size_t start = word.start[t.which];
-                if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
-                    if (word.run)  // the copies side by side before it go with it
-                        start = runs_.find(c)->second;
-                    found.push_back({g, c, start});
-                    prefetchLinks(word);  // it leaves its lists when it goes
-                }
+            inChain(t, found, only);
+        }
+        inOrder(found);
+    }
+    // The occurrences in the chain of the text's span.
+    [[gnu::always_inline]] void inChain(const Text &t, HugeVector<Occurrence> &found, uint32_t only) {
+        for (uint32_t c = chainOf(t); c != kNil; c = words_[c].chainNext[t.which]) {
+            const Word &word = words_[c];
+            if (word.kind != t.kind || word.hash[t.which] != t.hash || word.spanLength(t.which) != t.length)
+                continue;
+            const uint32_t g = groupOf(c);
+            if (only != kNil && g != only)
+                continue;
+            size_t start = word.start[t.which];
+            if (t.prefixLength == 0 || sameBefore(t, c, start, groups_[g].firstOff)) {
+                if (word.run)  // the copies side by side before it go with it
+                    start = runs_.find(c)->second;
+                found.push_back({g, c, start});
+                prefetchLinks(word);  // it leaves its lists when it goes
             }
         }
-        // A chain holds its words latest first, so the occurrences mostly come in reverse order,
-        // else in text order when the words took their spans again from the last one back.
-        if (found.size() < 2)
-            return;
+    }
+    // A chain holds its words latest first, so the occurrences mostly come in reverse order,
+    // else in text order when the words took their spans again from the last one back. (two
+    // are put in order here; more, in a call)
+    [[gnu::always_inline]] static void inOrder(HugeVector<Occurrence> &found) {
+        if (found.size() == 2) {
+            if (!(found[0].start < found[1].start))
+                std::swap(found[0], found[1]);
+        } else if (found.size() > 2) {
+            inTextOrder(found);
+        }
+    }
+    [[gnu::noinline]] static void inTextOrder(HugeVector<Occurrence> &found) {
         auto before = [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; };
         if (std::is_sorted(found.rbegin(), found.rend(), before))
             std::reverse(found.begin(), found.end());
@@ -3217,9 +3278,9 @@ private:
         const size_t oldFirstOff = lower.firstOff;
         size_t separator = 0;
         if (upper == kNil) {
-            const auto line = layout_.before(lower.firstOff);
-            separator = layout_.endOf(line);
-            upperPat = findPat(line, separator);
+            // (its end is found with it, and its bytes are all the text's)
+            const auto line = layout_.before(lower.firstOff, separator);
+            upperPat = plainPat(line, separator);
             lower.firstOff = line;
             --lower.firstLine;
         } else {
@@ -3342,7 +3403,7 @@ private:
         }
         if (first != kNil) {
             // The first line loses the removed-patch text from what the inserted-patch text left.
-            occurrences(rem, again_, first);
+            occurrencesIn(first, rem, again_);
             removeFrom(first, again_.data(), again_.data() + again_.size());
             note(first);
         }
@@ -3774,6 +3835,12 @@ public:
         const size_t i = index(line);
         return i == 0 ? kNone : starts_[i - 1];
     }
+    // The same, and where that line ends.
+    Id before(Id line, size_t &end) const {
+        const size_t i = index(line);
+        end = line - 2;
+        return i == 0 ? kNone : starts_[i - 1];
+    }
     size_t endOf(Id line) const {
         const size_t i = index(line);
         return (i + 1 < starts_.size() ? starts_[i + 1] : bytes.size()) - 2;
@@ -3798,6 +3865,7 @@ public:
     Id first() const { return text_.first(); }
     Id next(Id line) const { return text_.next(line); }
     Id before(Id line) const { return text_.before(line); }
+    Id before(Id line, size_t &end) const { return text_.before(line, end); }
     size_t endOf(Id line) const { return text_.endOf(line); }
     Id nextAfterEnd(size_t end) const {
         Id line = text_.startAfter(end);

@@ -441,9 +441,10 @@ private:
             lookAtPieces(ends, View(b_ + line, pat - line), View(b_ + stop, lineEnd - stop));
             // A line without a message before a message line takes its rest.
             if (line != first && line != afterLast) {
-                const Id before = layout_.before(line);
+                size_t end = 0;
+                const Id before = layout_.before(line, end);  // (its end found with it)
                 if (before != kNone)
-                    lookAtLeft(View(b_ + before, layout_.endOf(before) - before));
+                    lookAtLeft(View(b_ + before, end - before));
             }
             afterLast = lineAfter(lineEnd);
         }
