@@ -3091,6 +3091,10 @@ private:
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     // The caller notes the group's kind once it has moved.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
+        if (to - from == 1) {  // (most groups hold the text once: no list of gaps)
+            removeOne(g, *from);
+            return;
+        }
         HugeVector<Gap> &gaps = gaps_;
         gaps.clear();
         bool firstPatGone = false;
@@ -3145,15 +3149,47 @@ private:
                 continue;
             const size_t left =
                 firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(std::max<size_t>(gap.runFrom, groups_[g].firstOff), groups_[g].firstOff);
-            uint32_t after = aliveForward(words_[gap.before].next);
-            uint32_t added = kNil;
-            meet(g, left, right, after, added);
-            // (a word past the group's end is a later group's: g holds every word before its end)
-            if (after != kNil && words_[after].pos >= groups_[g].endOff)
-                after = kNil;
-            if (added != kNil || after != kNil)
-                refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
+            mendAt(g, left, right, gap.before, gaps[j].before);
         }
+    }
+    // removeFrom for one occurrence: the same steps, its one gap held here.
+    void removeOne(uint32_t g, const Occurrence &o) {
+        if (!words_[o.word].alive || !content(o.start))
+            return;
+        const size_t e = lastByte(o.word) + 1;
+        killRun(o.word, o.start);
+        const size_t pat = groups_[g].firstPat;
+        const bool firstPatGone = pat >= o.start && pat < e;
+        const auto [runFrom, runTo] = markRemoved(o.start, e);
+        fixEnds(g);
+        Group &group = groups_[g];
+        const size_t begin = group.firstOff;
+        size_t left = kNoPos;
+        if (firstPatGone) {
+            left = prevContent(std::max<size_t>(runFrom, begin), begin);
+            const size_t back = left == kNoPos ? kNoPos : prevContent(left, begin);
+            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : e);
+        }
+        const size_t end = group.endOff;
+        const size_t right = nextContent(runTo, end);
+        if (right >= end)
+            return;
+        if (!firstPatGone)
+            left = prevContent(std::max<size_t>(runFrom, begin), begin);
+        mendAt(g, left, right, o.word, o.word);
+    }
+    // Where the text's byte `left` comes to stand before `right` in group g, past the words
+    // that went up to `before` (the gap's first) and `last` (the last gap's at that place): the
+    // words that form there are added, and the spans from there on made again.
+    [[gnu::always_inline]] void mendAt(uint32_t g, size_t left, size_t right, uint32_t before, uint32_t last) {
+        uint32_t after = aliveForward(words_[before].next);
+        uint32_t added = kNil;
+        meet(g, left, right, after, added);
+        // (a word past the group's end is a later group's: g holds every word before its end)
+        if (after != kNil && words_[after].pos >= groups_[g].endOff)
+            after = kNil;
+        if (added != kNil || after != kNil)
+            refreshAfter(g, added != kNil ? added : after, right, last);
     }
 
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
