@@ -783,10 +783,11 @@ private:
     // zeros), so that a walk steps over what lies between two bytes of the text at once. Gives
     // that run's bounds: a walk from the removal's ends that starts there passes no length again.
     [[gnu::always_inline]] std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
+        char *const b = b_;  // (read once: a store of a byte could be to any record)
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
         // message or a line end: up to 32 bytes take two stores, which may overlap.
         if (const size_t n = e - a; n <= 32) {
-            char *const p = b_ + a;
+            char *const p = b + a;
             static constexpr char kZeros[16] = {};
             if (n >= 16) {
                 std::memcpy(p, kZeros, 16);
@@ -804,27 +805,27 @@ private:
                 *p = 0;
             }
         } else if (n <= kClearAtOnce) {
-            std::memset(b_ + a, 0, n);
+            std::memset(b + a, 0, n);
         } else {
             clearLong(a, e);
         }
-        if (a > 0 && b_[a - 1] == 2)
+        if (a > 0 && b[a - 1] == 2)
             a -= lengthTo(a - 1);
         else
-            while (a > 0 && b_[a - 1] == 0)
+            while (a > 0 && b[a - 1] == 0)
                 --a;
-        if (e < n_ && b_[e] == 1)
+        if (e < n_ && b[e] == 1)
             e += lengthFrom(e);
         else
-            while (e < n_ && b_[e] == 0)
+            while (e < n_ && b[e] == 0)
                 ++e;
         if (e - a >= kLongRun) {
             // (the length is made once, and written at both ends)
             const uint64_t length = encodeLength(e - a);
-            b_[a] = 1;
-            std::memcpy(b_ + a + 1, &length, 5);
-            std::memcpy(b_ + e - 6, &length, 5);
-            b_[e - 1] = 2;
+            b[a] = 1;
+            std::memcpy(b + a + 1, &length, 5);
+            std::memcpy(b + e - 6, &length, 5);
+            b[e - 1] = 2;
         }
         return {a, e};
     }
@@ -970,7 +971,8 @@ private:
     // over the joined records' bytes at once, not over their bytes again at each call. Most often
     // the PAT is a few bytes on: those are looked at first, as they are, and the look goes on
     // from where that one stopped.
-    size_t patFrom(uint32_t g, size_t x) const {
+    // (the look among the few bytes is made in the caller; the one by the records is a call)
+    [[gnu::always_inline]] size_t patFrom(uint32_t g, size_t x) const {
         const size_t end = groups_[g].endOff;
         // When the bytes of a group that joined g begin within those few, only g's own are: what
         // is left of many lines that joined would be read there at every call, where the records
@@ -986,6 +988,9 @@ private:
         if (joinedNear)
             if (const size_t pat = groups_[g + 1].firstPat; pat != kNoPos && content(pat))
                 return pat;
+        return patByParts(g, x, end, joinedNear);
+    }
+    [[gnu::noinline]] size_t patByParts(uint32_t g, size_t x, size_t end, bool joinedNear) const {
         for (uint32_t part = joinedNear ? g : partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
             if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
@@ -1621,7 +1626,7 @@ private:
     // The words from `last` back to the first at or after `start` go: they lie side by side in
     // the list, which links the word before them to the one after them once. Each keeps its word
     // before and points at the one after, where a walk from it goes on.
-    void killRun(uint32_t last, size_t start) {
+    [[gnu::always_inline]] void killRun(uint32_t last, size_t start) {
         const uint32_t after = words_[last].next;
         uint32_t w = last;
         do {
@@ -1644,7 +1649,7 @@ private:
             tail_ = w;
     }
     // The group's first word and its last INSERTED and REMOVED, after words of it went.
-    void fixEnds(uint32_t g) {
+    [[gnu::always_inline]] void fixEnds(uint32_t g) {
         Group &group = groups_[g];
         // (a group stands for the bytes from its first line's first to its last line's end, and
         // holds every word there)
