@@ -1626,11 +1626,21 @@ private:
     // The words from `last` back to the first at or after `start` go: they lie side by side in
     // the list, which links the word before them to the one after them once. Each keeps its word
     // before and points at the one after, where a walk from it goes on.
+    // (no word has levels, nor marks, before a lookup made some: the run's words then leave
+    // theirs in a call of its own)
     [[gnu::always_inline]] void killRun(uint32_t last, size_t start) {
+        if (!deep_.empty())
+            killDeepRun(last, start);
+        else
+            killWords<false>(last, start);
+    }
+    [[gnu::noinline]] void killDeepRun(uint32_t last, size_t start) { killWords<true>(last, start); }
+    template <bool Deep>
+    [[gnu::always_inline]] void killWords(uint32_t last, size_t start) {
         const uint32_t after = words_[last].next;
         uint32_t w = last;
         do {
-            if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
+            if constexpr (Deep)
                 lostFromStretch(w);
             Word &word = words_[w];
             unindexGone(w, word);
@@ -2208,67 +2218,69 @@ private:
         }
     }
     // Word e goes: the words whose levels passed over it or ended at it drop those that held it.
-    void lostFromStretch(uint32_t e) {
+    // (most words that go are held by no level: that is told where they go, the rest is a call)
+    [[gnu::always_inline]] void lostFromStretch(uint32_t e) {
         release(e);
         if (e >= marks_.size())
             return;
-        const size_t last = lastByte(e);
         const std::array<Mark, 2> marks = marks_[e];
         for (const Mark &m : marks) {
             if (m.owner != kNil && !inSplit(m.owner) && m.owner < deep_.size() && deep_[m.owner].spare != kNil)
                 cutSpares(m.owner, e);
-            if (!holds(m))
-                continue;
-            const uint32_t w = m.owner;
-            // The levels that held it go. Of those, all but the one whose bytes held it keep their
-            // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
-            // they are kept as spares, the shallowest first, and taken again without a walk when
-            // what is left of the bytes before them is only what the removal took.
-            Level popped;
-            uint32_t previous = kNil;
-            while (levels_[deep_[w].top].node != kNil && levels_[deep_[w].top].start <= last) {
-                if (previous != kNil) {
-                    levels_[previous].next = deep_[w].spare;
-                    deep_[w].spare = previous;
-                }
-                previous = unlinkTop(w);
-                popped = levels_[previous];
+            if (holds(m))
+                dropHolding(m.owner, lastByte(e));
+        }
+    }
+    // The levels of word w that held a word that goes, whose last byte is `last`.
+    [[gnu::noinline]] void dropHolding(uint32_t w, size_t last) {
+        // The levels that held it go. Of those, all but the one whose bytes held it keep their
+        // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
+        // they are kept as spares, the shallowest first, and taken again without a walk when
+        // what is left of the bytes before them is only what the removal took.
+        Level popped;
+        uint32_t previous = kNil;
+        while (levels_[deep_[w].top].node != kNil && levels_[deep_[w].top].start <= last) {
+            if (previous != kNil) {
+                levels_[previous].next = deep_[w].spare;
+                deep_[w].spare = previous;
             }
-            Level &top = levels_[deep_[w].top];
-            if (top.start <= last) {
-                // Its span from its last PAT changed, and that span's bytes held the removal: the
-                // last level popped keeps its bytes too, and the word is taken in again.
-                if (previous != kNil) {
-                    levels_[previous].next = deep_[w].spare;
-                    deep_[w].spare = previous;
-                }
-                reopen(w);
-                continue;
-            }
-            if (previous != kNil)
-                freeLevel(previous);
-            // What is left of the bytes before the level, behind the removal that takes [.., last]
-            // (its bytes are hashed here, once, as they go), stays known.
-            size_t from = kNoPos, length = 0;
-            uint64_t hash = 0;
-            if (popped.word != kNil) {
-                from = popped.start;
-                hash = popped.segmentHash;
-                length = popped.segmentLength;
-            } else if (top.known != kNoPos && last >= top.known) {
-                from = top.known;
-                hash = top.knownHash;
-                length = top.knownLength;
-            }
-            if (from != kNoPos) {
-                const auto [gone, goneLength] = hashSpan(from, last + 1);
-                top.knownLength = length - goneLength;
-                top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
-                top.known = nextContent(last + 1, top.start);
-                top.knownLast = prevContent(top.start, groups_[groupOf(w)].firstOff);
+            previous = unlinkTop(w);
+            popped = levels_[previous];
+        }
+        Level &top = levels_[deep_[w].top];
+        if (top.start <= last) {
+            // Its span from its last PAT changed, and that span's bytes held the removal: the
+            // last level popped keeps its bytes too, and the word is taken in again.
+            if (previous != kNil) {
+                levels_[previous].next = deep_[w].spare;
+                deep_[w].spare = previous;
             }
             reopen(w);
+            return;
         }
+        if (previous != kNil)
+            freeLevel(previous);
+        // What is left of the bytes before the level, behind the removal that takes [.., last]
+        // (its bytes are hashed here, once, as they go), stays known.
+        size_t from = kNoPos, length = 0;
+        uint64_t hash = 0;
+        if (popped.word != kNil) {
+            from = popped.start;
+            hash = popped.segmentHash;
+            length = popped.segmentLength;
+        } else if (top.known != kNoPos && last >= top.known) {
+            from = top.known;
+            hash = top.knownHash;
+            length = top.knownLength;
+        }
+        if (from != kNoPos) {
+            const auto [gone, goneLength] = hashSpan(from, last + 1);
+            top.knownLength = length - goneLength;
+            top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
+            top.known = nextContent(last + 1, top.start);
+            top.knownLast = prevContent(top.start, groups_[groupOf(w)].firstOff);
+        }
+        reopen(w);
     }
     // Word e goes while w is out of the split. When the removal takes w's last PAT (e stands after
     // it), and that PAT formed across an earlier removal from the last bytes of a spare's (or of
