@@ -797,10 +797,11 @@ private:
     // zeros), so that a walk steps over what lies between two bytes of the text at once. Gives
     // that run's bounds: a walk from the removal's ends that starts there passes no length again.
     [[gnu::always_inline]] std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
+        char *const b = b_;  // (read once: a store of a byte could be to any record)
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
         // message or a line end: up to 32 bytes take two stores, which may overlap.
         if (const size_t n = e - a; n <= 32) {
-            char *const p = b_ + a;
+            char *const p = b + a;
             static constexpr char kZeros[16] = {};
             if (n >= 16) {
                 std::memcpy(p, kZeros, 16);
@@ -818,27 +819,27 @@ private:
                 *p = 0;
             }
         } else if (n <= kClearAtOnce) {
-            std::memset(b_ + a, 0, n);
+            std::memset(b + a, 0, n);
         } else {
             clearLong(a, e);
         }
-        if (a > 0 && b_[a - 1] == 2)
+        if (a > 0 && b[a - 1] == 2)
             a -= lengthTo(a - 1);
         else
-            while (a > 0 && b_[a - 1] == 0)
+            while (a > 0 && b[a - 1] == 0)
                 --a;
-        if (e < n_ && b_[e] == 1)
+        if (e < n_ && b[e] == 1)
             e += lengthFrom(e);
         else
-            while (e < n_ && b_[e] == 0)
+            while (e < n_ && b[e] == 0)
                 ++e;
         if (e - a >= kLongRun) {
             // (the length is made once, and written at both ends)
             const uint64_t length = encodeLength(e - a);
-            b_[a] = 1;
-            std::memcpy(b_ + a + 1, &length, 5);
-            std::memcpy(b_ + e - 6, &length, 5);
-            b_[e - 1] = 2;
+            b[a] = 1;
+            std::memcpy(b + a + 1, &length, 5);
+            std::memcpy(b + e - 6, &length, 5);
+            b[e - 1] = 2;
         }
         return {a, e};
     }
@@ -1004,7 +1005,8 @@ private:
     // over the joined records' bytes at once, not over their bytes again at each call. Most often
     // the PAT is a few bytes on: those are looked at first, as they are, and the look goes on
     // from where that one stopped.
-    size_t patFrom(uint32_t g, size_t x) const {
+    // (the look among the few bytes is made in the caller; the one by the records is a call)
+    [[gnu::always_inline]] size_t patFrom(uint32_t g, size_t x) const {
         const size_t end = groups_[g].endOff;
         // When the bytes of a group that joined g begin within those few, only g's own are: what
         // is left of many lines that joined would be read there at every call, where the records
@@ -1020,6 +1022,9 @@ private:
         if (joinedNear)
             if (const size_t pat = groups_[g + 1].firstPat; pat != kNoPos && content(pat))
                 return pat;
+        return patByParts(g, x, end, joinedNear);
+    }
+    [[gnu::noinline]] size_t patByParts(uint32_t g, size_t x, size_t end, bool joinedNear) const {
         for (uint32_t part = joinedNear ? g : partAt(g, x, end);; part = partAt(part, x, end)) {
             const size_t next = size_t(part) + 1;
             if (next >= groups_.size() || size_t(groups_[next].firstOff) >= end)
@@ -1660,11 +1665,21 @@ private:
     // The words from `last` back to the first at or after `start` go: they lie side by side in
     // the list, which links the word before them to the one after them once. Each keeps its word
     // before and points at the one after, where a walk from it goes on.
-    void killRun(uint32_t last, size_t start) {
+    // (no word has levels, nor marks, before a lookup made some: the run's words then leave
+    // theirs in a call of its own)
+    [[gnu::always_inline]] void killRun(uint32_t last, size_t start) {
+        if (!deep_.empty())
+            killDeepRun(last, start);
+        else
+            killWords<false>(last, start);
+    }
+    [[gnu::noinline]] void killDeepRun(uint32_t last, size_t start) { killWords<true>(last, start); }
+    template <bool Deep>
+    [[gnu::always_inline]] void killWords(uint32_t last, size_t start) {
         const uint32_t after = words_[last].next;
         uint32_t w = last;
         do {
-            if (!deep_.empty())  // (no word has levels, nor marks, before a lookup made some)
+            if constexpr (Deep)
                 lostFromStretch(w);
             Word &word = words_[w];
             unindexGone(w, word);
@@ -1683,7 +1698,7 @@ private:
             tail_ = w;
     }
     // The group's first word and its last INSERTED and REMOVED, after words of it went.
-    void fixEnds(uint32_t g) {
+    [[gnu::always_inline]] void fixEnds(uint32_t g) {
         Group &group = groups_[g];
         // (a group stands for the bytes from its first line's first to its last line's end, and
         // holds every word there)
@@ -2242,67 +2257,69 @@ private:
         }
     }
     // Word e goes: the words whose levels passed over it or ended at it drop those that held it.
-    void lostFromStretch(uint32_t e) {
+    // (most words that go are held by no level: that is told where they go, the rest is a call)
+    [[gnu::always_inline]] void lostFromStretch(uint32_t e) {
         release(e);
         if (e >= marks_.size())
             return;
-        const size_t last = lastByte(e);
         const std::array<Mark, 2> marks = marks_[e];
         for (const Mark &m : marks) {
             if (m.owner != kNil && !inSplit(m.owner) && m.owner < deep_.size() && deep_[m.owner].spare != kNil)
                 cutSpares(m.owner, e);
-            if (!holds(m))
-                continue;
-            const uint32_t w = m.owner;
-            // The levels that held it go. Of those, all but the one whose bytes held it keep their
-            // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
-            // they are kept as spares, the shallowest first, and taken again without a walk when
-            // what is left of the bytes before them is only what the removal took.
-            Level popped;
-            uint32_t previous = kNil;
-            while (levels_[deep_[w].top].node != kNil && levels_[deep_[w].top].start <= last) {
-                if (previous != kNil) {
-                    levels_[previous].next = deep_[w].spare;
-                    deep_[w].spare = previous;
-                }
-                previous = unlinkTop(w);
-                popped = levels_[previous];
+            if (holds(m))
+                dropHolding(m.owner, lastByte(e));
+        }
+    }
+    // The levels of word w that held a word that goes, whose last byte is `last`.
+    [[gnu::noinline]] void dropHolding(uint32_t w, size_t last) {
+        // The levels that held it go. Of those, all but the one whose bytes held it keep their
+        // bytes (a removal begins at a PAT, and a level's bytes hold one only at their start):
+        // they are kept as spares, the shallowest first, and taken again without a walk when
+        // what is left of the bytes before them is only what the removal took.
+        Level popped;
+        uint32_t previous = kNil;
+        while (levels_[deep_[w].top].node != kNil && levels_[deep_[w].top].start <= last) {
+            if (previous != kNil) {
+                levels_[previous].next = deep_[w].spare;
+                deep_[w].spare = previous;
             }
-            Level &top = levels_[deep_[w].top];
-            if (top.start <= last) {
-                // Its span from its last PAT changed, and that span's bytes held the removal: the
-                // last level popped keeps its bytes too, and the word is taken in again.
-                if (previous != kNil) {
-                    levels_[previous].next = deep_[w].spare;
-                    deep_[w].spare = previous;
-                }
-                reopen(w);
-                continue;
-            }
-            if (previous != kNil)
-                freeLevel(previous);
-            // What is left of the bytes before the level, behind the removal that takes [.., last]
-            // (its bytes are hashed here, once, as they go), stays known.
-            size_t from = kNoPos, length = 0;
-            uint64_t hash = 0;
-            if (popped.word != kNil) {
-                from = popped.start;
-                hash = popped.segmentHash;
-                length = popped.segmentLength;
-            } else if (top.known != kNoPos && last >= top.known) {
-                from = top.known;
-                hash = top.knownHash;
-                length = top.knownLength;
-            }
-            if (from != kNoPos) {
-                const auto [gone, goneLength] = hashSpan(from, last + 1);
-                top.knownLength = length - goneLength;
-                top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
-                top.known = nextContent(last + 1, top.start);
-                top.knownLast = prevContent(top.start, groups_[groupOf(w)].firstOff);
+            previous = unlinkTop(w);
+            popped = levels_[previous];
+        }
+        Level &top = levels_[deep_[w].top];
+        if (top.start <= last) {
+            // Its span from its last PAT changed, and that span's bytes held the removal: the
+            // last level popped keeps its bytes too, and the word is taken in again.
+            if (previous != kNil) {
+                levels_[previous].next = deep_[w].spare;
+                deep_[w].spare = previous;
             }
             reopen(w);
+            return;
         }
+        if (previous != kNil)
+            freeLevel(previous);
+        // What is left of the bytes before the level, behind the removal that takes [.., last]
+        // (its bytes are hashed here, once, as they go), stays known.
+        size_t from = kNoPos, length = 0;
+        uint64_t hash = 0;
+        if (popped.word != kNil) {
+            from = popped.start;
+            hash = popped.segmentHash;
+            length = popped.segmentLength;
+        } else if (top.known != kNoPos && last >= top.known) {
+            from = top.known;
+            hash = top.knownHash;
+            length = top.knownLength;
+        }
+        if (from != kNoPos) {
+            const auto [gone, goneLength] = hashSpan(from, last + 1);
+            top.knownLength = length - goneLength;
+            top.knownHash = reduce(__uint128_t(hash) + kHashModulus - mulMod(gone, powerOf(top.knownLength)));
+            top.known = nextContent(last + 1, top.start);
+            top.knownLast = prevContent(top.start, groups_[groupOf(w)].firstOff);
+        }
+        reopen(w);
     }
     // Word e goes while w is out of the split. When the removal takes w's last PAT (e stands after
     // it), and that PAT formed across an earlier removal from the last bytes of a spare's (or of
@@ -3202,6 +3219,10 @@ private:
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     // The caller notes the group's kind once it has moved.
     void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
+        if (to - from == 1) {  // (most groups hold the text once: no list of gaps)
+            removeOne(g, *from);
+            return;
+        }
         HugeVector<Gap> &gaps = gaps_;
         gaps.clear();
         bool firstPatGone = false;
@@ -3256,15 +3277,47 @@ private:
                 continue;
             const size_t left =
                 firstPatGone && i == firstPatGap ? firstPatLeft : prevContent(std::max<size_t>(gap.runFrom, groups_[g].firstOff), groups_[g].firstOff);
-            uint32_t after = aliveForward(words_[gap.before].next);
-            uint32_t added = kNil;
-            meet(g, left, right, after, added);
-            // (a word past the group's end is a later group's: g holds every word before its end)
-            if (after != kNil && words_[after].pos >= groups_[g].endOff)
-                after = kNil;
-            if (added != kNil || after != kNil)
-                refreshAfter(g, added != kNil ? added : after, right, gaps[j].before);
+            mendAt(g, left, right, gap.before, gaps[j].before);
         }
+    }
+    // removeFrom for one occurrence: the same steps, its one gap held here.
+    void removeOne(uint32_t g, const Occurrence &o) {
+        if (!words_[o.word].alive || !content(o.start))
+            return;
+        const size_t e = lastByte(o.word) + 1;
+        killRun(o.word, o.start);
+        const size_t pat = groups_[g].firstPat;
+        const bool firstPatGone = pat >= o.start && pat < e;
+        const auto [runFrom, runTo] = markRemoved(o.start, e);
+        fixEnds(g);
+        Group &group = groups_[g];
+        const size_t begin = group.firstOff;
+        size_t left = kNoPos;
+        if (firstPatGone) {
+            left = prevContent(std::max<size_t>(runFrom, begin), begin);
+            const size_t back = left == kNoPos ? kNoPos : prevContent(left, begin);
+            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : e);
+        }
+        const size_t end = group.endOff;
+        const size_t right = nextContent(runTo, end);
+        if (right >= end)
+            return;
+        if (!firstPatGone)
+            left = prevContent(std::max<size_t>(runFrom, begin), begin);
+        mendAt(g, left, right, o.word, o.word);
+    }
+    // Where the text's byte `left` comes to stand before `right` in group g, past the words
+    // that went up to `before` (the gap's first) and `last` (the last gap's at that place): the
+    // words that form there are added, and the spans from there on made again.
+    [[gnu::always_inline]] void mendAt(uint32_t g, size_t left, size_t right, uint32_t before, uint32_t last) {
+        uint32_t after = aliveForward(words_[before].next);
+        uint32_t added = kNil;
+        meet(g, left, right, after, added);
+        // (a word past the group's end is a later group's: g holds every word before its end)
+        if (after != kNil && words_[after].pos >= groups_[g].endOff)
+            after = kNil;
+        if (added != kNil || after != kNil)
+            refreshAfter(g, added != kNil ? added : after, right, last);
     }
 
     // Group g, now at place p, joins the group before it: `upper` (kNil: the untouched line
