@@ -3493,8 +3493,16 @@ private:
             if (word.indexed(0)) {
                 const size_t start = word.start[0];
                 check(start >= group.firstOff && start < word.pos && patAt(start), "a word's shorter span does not start at a PAT of its group", w);
-                check(spanFrom(start, w) == std::pair<uint64_t, size_t>{word.hash[0], size_t(word.length)},
+                // (hashed by its runs, not as the walk hashes a short span)
+                const auto [h, n] = hashSpan(start, word.pos);
+                check(reduce(__uint128_t(h) * powers_[name.size()] + powers_.word[word.kind]) == word.hash[0] &&
+                          n + name.size() == size_t(word.length),
                       "a word's shorter span's hash or length is not that of its bytes", w);
+            }
+            if (!word.run) {
+                WalkEnd end;
+                const size_t y = walkBack(word.pos, group.firstOff, word.kind, kNoPos, kNoCount, 0, 0, end);
+                check((end == WalkEnd::Pat ? y : kNoPos) == size_t(word.start[0]), "a word's shorter span does not start at the last PAT of its stretch", w);
             }
             if (word.indexed(1) && !word.stale) {
                 const size_t start = word.start[1];
