@@ -709,6 +709,58 @@ private:
     // Whether the PAT that began at p still does: a byte keeps its value until it is removed, and a
     // removed byte is below 32 or above 127, so its P tells, with no look at what marks removed bytes.
     bool patStands(size_t p) const { return b_[p] == 'P'; }
+    // The text's bytes of [from, to), when that holds kContext bytes or fewer and the text's bytes
+    // among them are all between 32 and 127 (most spans): where they lie side by side (the text
+    // itself when none was removed, else copied into `room`, kGatherRoom bytes), their number in
+    // n. Removed bytes are passed as eachRun passes them: a zero alone, a long run from its
+    // first byte to past its last. Null for any other stretch (a tab, a line end), or one too
+    // near the text's end for sixteen bytes read past it: the caller then walks its runs.
+    // Sixteen bytes are looked at a time, and each run of the text's copied in one store.
+    static constexpr size_t kGatherRoom = kContext + 16;
+    const unsigned char *gather(size_t from, size_t to, unsigned char *room, size_t &n) const {
+#ifdef __SSE2__
+        if (to - from > kContext || to + 32 > n_)
+            return nullptr;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
+        size_t k = 0;
+        for (size_t x = from; x < to;) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + x));
+            // (a byte above 127 is below 32 as a signed byte)
+            const unsigned printable = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(31))));
+            const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+            const unsigned valid = to - x >= 16 ? 0xFFFFu : (1u << (to - x)) - 1;
+            unsigned runs = printable & valid;
+            size_t next = x + 16;
+            if (const unsigned other = ~(printable | zero) & valid; other != 0) {
+                const auto q = unsigned(__builtin_ctz(other));
+                if (bytes[x + q] != 1)
+                    return nullptr;
+                runs &= (1u << q) - 1;
+                next = x + q + lengthFrom(x + q);
+            } else if (x == from && runs == valid) {
+                n = to - from;  // (all of them the text's: no copy)
+                if (n <= 16)
+                    return bytes + from;
+            }
+            while (runs != 0) {
+                const auto s = unsigned(__builtin_ctz(runs));
+                const auto length = unsigned(__builtin_ctz(~(runs >> s)));
+                std::memcpy(room + k, bytes + x + s, 16);
+                k += length;
+                runs &= runs + (1u << s);  // (the lowest run of ones cleared)
+            }
+            x = next;
+        }
+        n = k;
+        return room;
+#else
+        (void)from;
+        (void)to;
+        (void)room;
+        (void)n;
+        return nullptr;
+#endif
+    }
     // The end of the run of the text's bytes from x (a byte of the text) on, before `to`.
     size_t contentEnd(size_t x, size_t to) const {
         size_t y = x + 1;
@@ -1479,6 +1531,40 @@ private:
         }
     }
 
+    // What walkBack finds from x with no count when it ends at a PAT among the sixteen bytes
+    // before x (most spans are short), told from those bytes at once: the bytes from the PAT on
+    // are all the text's and its group's, the PAT is the last one among them, at or after
+    // `floor`, and no byte after it could begin a word that ends the stretch. kNoPos when any of that does not hold:
+    // the caller then walks.
+    size_t patJustBefore(size_t x, size_t begin, uint8_t kind, size_t floor) const {
+#ifdef __SSE2__
+        if (x < 16 + 3)
+            return kNoPos;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + x - 16));
+        auto is = [&](char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
+        // Only the bytes after the last one that is not the text's (a byte above 127 is below 32
+        // as a signed byte), and after the group's start, count.
+        const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)))) & 0xFFFFu;
+        unsigned from = other != 0 ? unsigned(32 - __builtin_clz(other)) : 0u;
+        if (x - 16 + from < begin)
+            from = unsigned(begin - (x - 16));
+        const unsigned pats = is('P') & (is('A') >> 1) & (is('T') >> 2) & (0xFFFFu << from);
+        if (pats == 0)
+            return kNoPos;
+        const unsigned last = unsigned(31 - __builtin_clz(pats));
+        const unsigned stops = is('I') | (kind == kRem ? is('R') : 0u);
+        const size_t p = x - 16 + last;
+        if ((stops >> (last + 3)) != 0 || (floor != kNoPos && p < floor))
+            return kNoPos;
+        return p;
+#else
+        (void)x;
+        (void)begin;
+        (void)kind;
+        (void)floor;
+        return kNoPos;
+#endif
+    }
     // The word's last PAT in its stretch (back to the word of its kind before it, or any word
     // before a REMOVED; no PAT stands before its group's first) and the hash of the text from
     // there to its end. Its longer span goes stale (see freshen).
@@ -1495,6 +1581,8 @@ private:
             }
             if (w == joinedWord_) {
                 start = joinedPat_;
+            } else if (const size_t near = patJustBefore(word.pos, group.firstOff, word.kind, group.firstPat); near != kNoPos) {
+                start = near;
             } else {
                 WalkEnd end;
                 const size_t y = walkBack(word.pos, group.firstOff, word.kind, group.firstPat, kNoCount, 0, 0, end);
@@ -1541,10 +1629,25 @@ private:
     }
     // The hash and length of the word's span from `start`: its bytes before the word walked, the
     // word's own (its letters, whatever gaps a word that formed spans) taken on as hashed once.
+    // Most spans' bytes before the word are a few dozen at most, of one run or a few split by
+    // short removals: they are hashed side by side, the word's taken on in the same reduction.
     std::pair<uint64_t, size_t> spanFrom(size_t start, uint32_t w) const {
+        if (size_t(words_[w].pos) - start <= kContext)
+            if (const auto span = shortSpanFrom(start, w); span.second != kNoPos)
+                return span;
         const auto [h, n] = hashSpan(start, words_[w].pos);
         const size_t length = words_[w].kind == kIns ? kInserted.size() : kRemoved.size();
         return {reduce(__uint128_t(h) * powers_[length] + powers_.word[words_[w].kind]), n + length};
+    }
+    // (its length kNoPos: the bytes are not gathered, see gather)
+    [[gnu::noinline]] std::pair<uint64_t, size_t> shortSpanFrom(size_t start, uint32_t w) const {
+        const uint8_t kind = words_[w].kind;
+        const size_t length = kind == kIns ? kInserted.size() : kRemoved.size();
+        unsigned char room[kGatherRoom];
+        size_t n = 0;
+        if (const unsigned char *bytes = gather(start, words_[w].pos, room, n))
+            return {hashThenWord(bytes, n, length, powers_.word[kind], powers_), n + length};
+        return {0, kNoPos};
     }
     // The word's shorter span from `start` (kNoPos: none), hashed (unless its hash and length are
     // given), and the index touched only where it changed; its longer span goes stale (none with
@@ -1863,9 +1966,12 @@ private:
     // INSERTED, which renew takes, or a REMOVED after a PAT of its own, a second PAT. Those steps
     // are taken here; in any other case the walk takes over from `w` (renew leaves that word as
     // it made it).
+    // (with no word of the group after the meeting there is nothing to mend)
     void refreshAfter(uint32_t g, uint32_t w, size_t right, uint32_t cutBy = kNil) {
         const size_t end = groups_[g].endOff;
-        if (w == kNil || words_[w].pos < right || words_[w].pos >= end || words_[w].run) {
+        if (w == kNil || words_[w].pos >= end)
+            return;
+        if (words_[w].pos < right || words_[w].run) {
             refreshWalk(g, w, right, cutBy);
             return;
         }
@@ -3565,8 +3671,16 @@ private:
             if (word.indexed(0)) {
                 const size_t start = word.start[0];
                 check(start >= group.firstOff && start < word.pos && patAt(start), "a word's shorter span does not start at a PAT of its group", w);
-                check(spanFrom(start, w) == std::pair<uint64_t, size_t>{word.hash[0], size_t(word.length)},
+                // (hashed by its runs, not as the walk hashes a short span)
+                const auto [h, n] = hashSpan(start, word.pos);
+                check(reduce(__uint128_t(h) * powers_[name.size()] + powers_.word[word.kind]) == word.hash[0] &&
+                          n + name.size() == size_t(word.length),
                       "a word's shorter span's hash or length is not that of its bytes", w);
+            }
+            if (!word.run) {
+                WalkEnd end;
+                const size_t y = walkBack(word.pos, group.firstOff, word.kind, kNoPos, kNoCount, 0, 0, end);
+                check((end == WalkEnd::Pat ? y : kNoPos) == size_t(word.start[0]), "a word's shorter span does not start at the last PAT of its stretch", w);
             }
             if (word.indexed(1) && !word.stale) {
                 const size_t start = word.start[1];
