@@ -733,24 +733,15 @@ TextLines::Id TextLines::next(Id line) const {
 }
 
 TextLines::Id TextLines::before(Id line) const {
-    const char *begin = text_.constData();
-    while (line > 0) {
-        // The line before ends with the CR at or just before line - 2; it starts after the CR
-        // before that one.
-        Id end = line - 1;
-        if (begin[end] == '\n' && end > 0 && begin[end - 1] == '\r')
-            --end;
-        const void *cr = end > 0 ? ::memrchr(begin, '\r', end) : nullptr;
-        line = cr ? startAfter(Id(static_cast<const char *>(cr) - begin)) : 0;
-        if (!isPageHeader(line))
-            return line;
-    }
-    return kNone;
+    size_t end = 0;
+    return before(line, end);
 }
 
 TextLines::Id TextLines::before(Id line, size_t &end) const {
     const char *begin = text_.constData();
     while (line > 0) {
+        // The line before ends with the CR at or just before line - 2; it starts after the CR
+        // before that one.
         end = line - 1;
         if (begin[end] == '\n' && end > 0 && begin[end - 1] == '\r')
             --end;
