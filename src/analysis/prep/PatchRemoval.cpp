@@ -134,6 +134,15 @@ uint64_t reduce(__uint128_t v) {
     return r >= kHashModulus ? r - kHashModulus : r;
 }
 uint64_t mulMod(uint64_t a, uint64_t b) { return reduce(__uint128_t(a) * b); }
+// a * b + c modulo the prime, for a * b below 2^124 and c below 2^62 (a hash, or one not fully
+// reduced): c is added to the product's two parts as 64-bit numbers, not as a 128-bit one, which
+// the build's loop, short of registers, would keep on the stack.
+[[gnu::always_inline]] inline uint64_t mulAddMod(uint64_t a, uint64_t b, uint64_t c) {
+    const __uint128_t v = __uint128_t(a) * b;
+    uint64_t r = (uint64_t(v) & kHashModulus) + uint64_t(v >> 61) + c;  // (below 2^61 + 2^63 + 2^62)
+    r = (r & kHashModulus) + (r >> 61);
+    return r >= kHashModulus ? r - kHashModulus : r;
+}
 uint64_t hashBase() {
     static const uint64_t base = [] {
         std::random_device device;
@@ -213,7 +222,7 @@ const Powers &processPowers() {
 // up and added in two sums of eight at most, reduced once, and the word taken on.
 [[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
     if (n > 16)
-        return reduce(__uint128_t(hashRun(0, p, n, power)) * power[length] + word);
+        return mulAddMod(hashRun(0, p, n, power), power[length], word);
     const auto &t = power.times;
     const unsigned char *e = p + n;
     // (byte k from the end weighs base^k; each term is below 2^61, so a sum of eight stays below 2^64)
@@ -237,11 +246,10 @@ const Powers &processPowers() {
     case 1: near += t[0][e[-1]]; [[fallthrough]];
     default: break;
     }
-    // (the sum folded below 2^61 + 2, so that its product with a power stays below 2^122)
-    const __uint128_t sum = __uint128_t(near) + far;
-    uint64_t h = uint64_t(sum & kHashModulus) + uint64_t(sum >> 61);
-    h = (h & kHashModulus) + (h >> 61);
-    return reduce(__uint128_t(h) * power[length] + word);
+    // (each sum folded on its own, in 64 bits: the two below 2^62 + 16, so that their product
+    // with a power stays below 2^124)
+    const uint64_t h = (near & kHashModulus) + (near >> 61) + (far & kHashModulus) + (far >> 61);
+    return mulAddMod(h, power[length], word);
 }
 }  // namespace
 
@@ -1703,11 +1711,11 @@ private:
         if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
             size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
             const size_t at = before->start[0], length = before->length;
-            part = reduce(__uint128_t(hashRun(0, bytes + start1, at - start1, powers_)) * powerOf(length) + before->hash[0]);
+            part = mulAddMod(hashRun(0, bytes + start1, at - start1, powers_), powerOf(length), before->hash[0]);
             from = at + length;
         }
         part = hashRun(part, bytes + from, start0 - from, powers_);
-        const uint64_t longer = reduce(__uint128_t(part) * powerOf(end - start0) + h);
+        const uint64_t longer = mulAddMod(part, powerOf(end - start0), h);
         word.hash[1] = longer;
         word.setLonger(end - start1);
         stashKey(word, 1, keyOf(kind, 1, longer, end - start1));
