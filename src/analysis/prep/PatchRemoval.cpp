@@ -1778,36 +1778,39 @@ private:
                 runs &= ~((2u << q) - 1);
                 next = bx + q + 1 - lengthTo(bx + q);
             }
-            // The block's runs, the highest first, each below the bytes gathered.
+            // The block's runs, the highest first, each below the bytes gathered; then its P, I
+            // (and R) that start a word there, the highest first (bit c of a run that ended at
+            // bit e lies at e - c bytes below where the run's end was stored).
             const size_t above = k;
+            const unsigned cands = (is(v, 'P') | is(v, 'I') | (kind == kRem ? is(v, 'R') : 0u)) & runs;
             for (unsigned r = runs; r != 0;) {
                 const auto e = unsigned(32 - __builtin_clz(r));
                 const unsigned holes = ~r & ((1u << e) - 1);
                 const unsigned s = holes != 0 ? unsigned(32 - __builtin_clz(holes)) : 0u;
                 std::memcpy(room + k - 16, bytes + bx + e - 16, 16);
+                const size_t end = k;
                 k -= e - s;
                 r &= (1u << s) - 1;
-            }
-            // A byte at bit c of the block lies at `above` less the block's bytes from c on.
-            for (unsigned cand = (is(v, 'P') | is(v, 'I') | (kind == kRem ? is(v, 'R') : 0u)) & runs; cand != 0;) {
-                const auto c = unsigned(31 - __builtin_clz(cand));
-                const size_t j = above - size_t(__builtin_popcount(runs >> c));
-                if (j + kContext < kTop)
-                    break;
-                uint64_t eight;
-                std::memcpy(&eight, room + j, 8);
-                eight = __builtin_bswap64(eight);
-                if (eight == kInsertedBits || (kind == kRem && (eight >> 8) == kRemovedBits)) {
-                    y = kNoPos;
-                    return true;
+                for (unsigned cand = cands & ~((1u << s) - 1) & ((1u << e) - 1); cand != 0;) {
+                    const auto c = unsigned(31 - __builtin_clz(cand));
+                    const size_t j = end - (e - c);
+                    if (j + kContext < kTop)
+                        break;
+                    uint64_t eight;
+                    std::memcpy(&eight, room + j, 8);
+                    eight = __builtin_bswap64(eight);
+                    if (eight == kInsertedBits || (kind == kRem && (eight >> 8) == kRemovedBits)) {
+                        y = kNoPos;
+                        return true;
+                    }
+                    if ((eight >> 40) == kPatBits) {
+                        y = bx + c;
+                        n = kTop - j;
+                        h = hashRun(0, room + j, n, powers_);
+                        return true;
+                    }
+                    cand &= ~(1u << c);
                 }
-                if ((eight >> 40) == kPatBits) {
-                    y = bx + c;
-                    n = kTop - j;
-                    h = hashRun(0, room + j, n, powers_);
-                    return true;
-                }
-                cand &= ~(1u << c);
             }
             if (kTop - k >= kContext) {
                 // The kContext-th byte back: the (above - j)-th of the block's from the highest.
@@ -3792,6 +3795,16 @@ private:
                 const auto [h, n] = hashSpan(start, word.start[0]);
                 check(word.hash[1] == reduce(__uint128_t(h) * powerOf(word.length) + word.hash[0]) && word.spanLength(1) == n + word.length,
                       "a word's longer span's hash or length is not that of its bytes", w);
+            }
+            if (size_t(word.start[0]) != kNoPos && !word.stale) {
+                // (from the PAT before the last one, or kContext bytes before the last one; none
+                // when the walk meets the word that ends the stretch, or the group's start, first)
+                WalkEnd end;
+                size_t y = walkBack(word.start[0], group.firstOff, word.kind, kNoPos, kContext, kPatBits << 40, 3, end);
+                if (end != WalkEnd::Pat && end != WalkEnd::Counted)
+                    y = kNoPos;
+                check(word.indexed(1) ? size_t(word.start[1]) == y : y == kNoPos,
+                      "a fresh longer span does not start at the PAT before the last one, or kContext bytes before it", w);
             }
         }
         for (const auto &[w, first] : runs_)
