@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1728,19 +1729,124 @@ private:
     void freshen(uint32_t w) {
         unindex(w, 1);
         Word &word = words_[w];
-        const size_t last = word.start[0];
-        WalkEnd end;
-        const size_t y = walkBack(last, groups_[groupOf(w)].firstOff, word.kind, kNoPos, kContext, kPatBits << 40, 3, end);
-        if (end != WalkEnd::Pat && end != WalkEnd::Counted) {
+        const size_t last = word.start[0], begin = groups_[groupOf(w)].firstOff;
+        size_t y = kNoPos, n = 0;
+        uint64_t h = 0;
+        if (!longerNear(last, begin, word.kind, y, h, n)) {
+            WalkEnd end;
+            y = walkBack(last, begin, word.kind, kNoPos, kContext, kPatBits << 40, 3, end);
+            if (end != WalkEnd::Pat && end != WalkEnd::Counted)
+                y = kNoPos;
+            else
+                std::tie(h, n) = hashSpan(y, last);
+        }
+        if (y == kNoPos) {
             word.start[1] = kNoPos;
             return;
         }
         // Its bytes before the last PAT hashed, then its shorter span's hash taken on.
-        const auto [h, n] = hashSpan(y, last);
         word.start[1] = y;
         word.hash[1] = reduce(__uint128_t(h) * powerOf(word.length) + word.hash[0]);
         word.setLonger(n + word.length);
         index(w, 1);
+    }
+
+    // What freshen's walk back from the last PAT at `last` finds (kNoPos in y: no longer span),
+    // with the hash and number of the text's bytes from there to `last`, told from those bytes
+    // gathered side by side (see gather), sixteen at a time from `last` back: a long removed run is
+    // passed from its last byte, zeros are dropped, and only a P, an I (and an R for a REMOVED)
+    // among the bytes gathered is looked at. Those bytes are then hashed as they lie, not walked
+    // again. False where a byte of another kind (a tab, a line end) stands among them, or the
+    // text's start is near: the caller then walks.
+    bool longerNear(size_t last, size_t begin, uint8_t kind, size_t &y, uint64_t &h, size_t &n) const {
+#ifdef __SSE2__
+        // The bytes gathered end at kTop, the last byte before `last` at kTop - 1; each run is
+        // stored with the sixteen bytes that end it, so 16 bytes of room lie below the most it
+        // holds (kContext + 15), and 16 zeros after kTop end every compare there.
+        constexpr size_t kTop = kContext + 32;
+        unsigned char room[kTop + 16];
+        std::memset(room + kTop, 0, 16);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(b_);
+        auto is = [](__m128i v, char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
+        size_t k = kTop;
+        for (size_t x = last; x > begin;) {
+            if (x < 32)
+                return false;
+            const size_t bx = x - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + bx));
+            // (a byte above 127 is below 32 as a signed byte)
+            const unsigned printable = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(31))));
+            const unsigned valid = bx >= begin ? 0xFFFFu : (0xFFFFu << (begin - bx)) & 0xFFFFu;
+            unsigned runs = printable & valid;
+            size_t next = bx;
+            if (const unsigned other = ~(printable | is(v, 0)) & valid; other != 0) {
+                const auto q = unsigned(31 - __builtin_clz(other));
+                if (bytes[bx + q] != 2)
+                    return false;
+                runs &= ~((2u << q) - 1);
+                next = bx + q + 1 - lengthTo(bx + q);
+            }
+            // The block's runs, the highest first, each below the bytes gathered; then its P, I
+            // (and R) that start a word there, the highest first (bit c of a run that ended at
+            // bit e lies at e - c bytes below where the run's end was stored).
+            const size_t above = k;
+            const unsigned cands = (is(v, 'P') | is(v, 'I') | (kind == kRem ? is(v, 'R') : 0u)) & runs;
+            for (unsigned r = runs; r != 0;) {
+                const auto e = unsigned(32 - __builtin_clz(r));
+                const unsigned holes = ~r & ((1u << e) - 1);
+                const unsigned s = holes != 0 ? unsigned(32 - __builtin_clz(holes)) : 0u;
+                std::memcpy(room + k - 16, bytes + bx + e - 16, 16);
+                const size_t end = k;
+                k -= e - s;
+                r &= (1u << s) - 1;
+                for (unsigned cand = cands & ~((1u << s) - 1) & ((1u << e) - 1); cand != 0;) {
+                    const auto c = unsigned(31 - __builtin_clz(cand));
+                    const size_t j = end - (e - c);
+                    if (j + kContext < kTop)
+                        break;
+                    uint64_t eight;
+                    std::memcpy(&eight, room + j, 8);
+                    eight = __builtin_bswap64(eight);
+                    if (eight == kInsertedBits || (kind == kRem && (eight >> 8) == kRemovedBits)) {
+                        y = kNoPos;
+                        return true;
+                    }
+                    if ((eight >> 40) == kPatBits) {
+                        y = bx + c;
+                        n = kTop - j;
+                        h = hashRun(0, room + j, n, powers_);
+                        return true;
+                    }
+                    cand &= ~(1u << c);
+                }
+            }
+            if (kTop - k >= kContext) {
+                // The kContext-th byte back: the (above - j)-th of the block's from the highest.
+                const size_t j = kTop - kContext;
+                unsigned r = runs, c = 0;
+                for (size_t m = above - j;; r &= ~(1u << c)) {
+                    c = unsigned(31 - __builtin_clz(r));
+                    if (--m == 0)
+                        break;
+                }
+                y = bx + c;
+                n = kContext;
+                h = hashRun(0, room + j, n, powers_);
+                return true;
+            }
+            x = next;
+        }
+        y = kNoPos;
+        return true;
+#else
+        (void)last;
+        (void)begin;
+        (void)kind;
+        (void)y;
+        (void)h;
+        (void)n;
+        return false;
+#endif
     }
 
     // Before a lookup by a longer span: the words whose longer span is stale and whose shorter
@@ -3697,6 +3803,16 @@ private:
                 const auto [h, n] = hashSpan(start, word.start[0]);
                 check(word.hash[1] == reduce(__uint128_t(h) * powerOf(word.length) + word.hash[0]) && word.spanLength(1) == n + word.length,
                       "a word's longer span's hash or length is not that of its bytes", w);
+            }
+            if (size_t(word.start[0]) != kNoPos && !word.stale) {
+                // (from the PAT before the last one, or kContext bytes before the last one; none
+                // when the walk meets the word that ends the stretch, or the group's start, first)
+                WalkEnd end;
+                size_t y = walkBack(word.start[0], group.firstOff, word.kind, kNoPos, kContext, kPatBits << 40, 3, end);
+                if (end != WalkEnd::Pat && end != WalkEnd::Counted)
+                    y = kNoPos;
+                check(word.indexed(1) ? size_t(word.start[1]) == y : y == kNoPos,
+                      "a fresh longer span does not start at the PAT before the last one, or kContext bytes before it", w);
             }
         }
         for (const auto &[w, first] : runs_)

@@ -1918,6 +1918,28 @@ TEST(LogCleaningPatches, textsOfManyPatsEqualRepeatedCalls) {
     }
 }
 
+TEST(LogCleaningPatches, longerSpanMadeAgainNearItsBoundEqualsRepeatedCalls) {
+    // The first call takes "PATCH 9 REMOVED" from the second line, so that its last INSERTED's span
+    // from further back goes stale; the second call's text, two PATs that end as that INSERTED's
+    // last PAT does, makes it again. Back from that PAT stand `fill` bytes, a gap, a space and the
+    // line's first INSERTED: that INSERTED ends the walk back when it begins within 64 bytes of
+    // the PAT (no span then), and the 64th byte starts the span when it does not.
+    struct Case {
+        int fill;
+        const char *what;
+    };
+    for (const Case c : {Case{47, "the INSERTED's I is the 56th byte back"}, Case{54, "its I is the 63rd"}, Case{55, "its I is the 64th"},
+                         Case{56, "its I is the 65th: the span starts at its N"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string fill(size_t(c.fill), 'x');
+        sameInPlaceAsCalls(QByteArray::fromStdString("A first line that holds no message\r\nPATCH 1 INSERTED PATCH 9 REMOVED" + fill +
+                                                     "PATCH 2 INSERTED\r\nPATCH 9 REMOVED\r\n"
+                                                     "PATCH 7 PATCH 9 REMOVED PATCH 2 INSERTED\r\nPATCH 8 INSERTED\r\n"));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // A word's longer span (from the PAT before its last one) is only made when a text of two PATs or
 // more that ends as the word does is looked up, and goes stale, unmade, when the bytes before its
 // last PAT change. Texts of two PATs whose words went stale through a removal before their last
