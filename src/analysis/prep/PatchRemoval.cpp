@@ -301,6 +301,14 @@ constexpr auto kPlainByte = [] {
     return plain;
 }();
 
+// The bytes of the text a look for a PAT passes at once: from 32 to 127, but for a P.
+constexpr auto kScanPast = [] {
+    std::array<bool, 256> past{};
+    for (int c = 32; c < 128; ++c)
+        past[size_t(c)] = c != 'P';
+    return past;
+}();
+
 // Eight bytes at a time: whether any is below 32 or above 127 (no byte of the text between two
 // words is), and whether any is one of the words' first bytes. A byte's test can set the high bit
 // of a byte above it, never of one that passes it all alone, so a zero answer is exact.
@@ -972,15 +980,42 @@ private:
             --z;
         return z;
     }
-    // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
-    // a time for a P; the two bytes of the text after one (across removed bytes when a removal
-    // left it there) tell whether it begins a PAT.
-    size_t findPat(size_t x, size_t end) const { return findPatUpTo<false>(x, end, end); }
+    // The first PAT of the text at or after x, before end. The two bytes of the text after a P
+    // (across removed bytes when a removal left it there) tell whether it begins a PAT. Most of
+    // these looks pass a few bytes between removed ones (through joined records): a byte at a
+    // time, told by a table, and eight at a time once a stretch of the text runs on.
+    size_t findPat(size_t x, size_t end) const {
+        while (x < end) {
+            const auto c = static_cast<unsigned char>(b_[x]);
+            if (kScanPast[c]) {
+                const size_t from = ++x;
+                while (x < end && kScanPast[static_cast<unsigned char>(b_[x])])
+                    if (++x - from == 16)
+                        while (x + 8 <= end) {
+                            const uint64_t v = load8(b_ + x);
+                            if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
+                                break;
+                            x += 8;
+                        }
+                continue;
+            }
+            if (c == 'P') {
+                const size_t a = nextContent(x + 1, end);
+                if (a < end && b_[a] == 'A') {
+                    const size_t t = nextContent(a + 1, end);
+                    if (t < end && b_[t] == 'T')
+                        return x;
+                }
+                x = a;
+                continue;
+            }
+            x = content(x) ? x + 1 : pastCleared(x, end);
+        }
+        return kNoPos;
+    }
     // The same, looked for only up to `limit`: when no PAT begins before the byte of the text at
-    // or past it where the look stopped (or end), kNoPos, with x left there. `Wide`: the bytes of
-    // the text are looked at sixteen at a time, where most looks pass a stretch of them (after a
-    // removal); not where most are a few between removed ones (through joined records).
-    template <bool Wide>
+    // or past it where the look stopped (or end), kNoPos, with x left there. The bytes of the text
+    // are looked at sixteen at a time: most of these looks pass a stretch of them (after a removal).
     [[gnu::always_inline]] size_t findPatUpTo(size_t &x, size_t end, size_t limit) const {
         for (x = nextContent(x, end); x < limit;) {
             if (b_[x] == 'P') {
@@ -998,7 +1033,7 @@ private:
 #ifdef __SSE2__
             // Sixteen bytes at a time to the first P, or byte below 32 or above 127 (below 32 as
             // a signed byte).
-            for (; Wide && y < limit && y + 16 <= n_; y += 16) {
+            for (; y < limit && y + 16 <= n_; y += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + y));
                 const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('P')));
                 if (const auto mask = unsigned(_mm_movemask_epi8(stop))) {
@@ -1007,8 +1042,7 @@ private:
                     break;
                 }
             }
-            if constexpr (Wide)
-                y = std::min(y, limit);
+            y = std::min(y, limit);
 #endif
             if (!stopped)
                 while (y + 8 <= limit) {
@@ -1017,7 +1051,9 @@ private:
                         break;
                     y += 8;
                 }
-            while (y < limit && b_[y] != 'P' && content(y))
+            // (a byte that stops this one is told by what follows: a P, or a byte that is not the
+            // text's, passed by nextContent, or a byte below 32 of the text, looked at again)
+            while (y < limit && kScanPast[static_cast<unsigned char>(b_[y])])
                 ++y;
             x = nextContent(y, end);
         }
@@ -1089,7 +1125,7 @@ private:
         const bool joinedNear = g + 1 < groups_.size() && x < size_t(groups_[g + 1].firstOff) && size_t(groups_[g + 1].firstOff) < near;
         if (joinedNear)
             near = groups_[g + 1].firstOff;
-        if (const size_t p = findPatUpTo<true>(x, end, near); p != kNoPos || x >= end)
+        if (const size_t p = findPatUpTo(x, end, near); p != kNoPos || x >= end)
             return p;
         if (joinedNear)
             if (const size_t pat = groups_[g + 1].firstPat; pat != kNoPos && content(pat))
