@@ -983,20 +983,16 @@ private:
     // The first PAT of the text at or after x, before end. The two bytes of the text after a P
     // (across removed bytes when a removal left it there) tell whether it begins a PAT. Most of
     // these looks pass a few bytes between removed ones (through joined records): a byte at a
-    // time, told by a table, and eight at a time once a stretch of the text runs on.
+    // time, told by a table, and a longer stretch of the text sixteen bytes at a time.
     size_t findPat(size_t x, size_t end) const {
         while (x < end) {
             const auto c = static_cast<unsigned char>(b_[x]);
             if (kScanPast[c]) {
-                const size_t from = ++x;
-                while (x < end && kScanPast[static_cast<unsigned char>(b_[x])])
-                    if (++x - from == 16)
-                        while (x + 8 <= end) {
-                            const uint64_t v = load8(b_ + x);
-                            if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
-                                break;
-                            x += 8;
-                        }
+                ++x;
+                for (int k = 0; k < 4 && x < end && kScanPast[static_cast<unsigned char>(b_[x])]; ++k)
+                    ++x;
+                if (x < end && kScanPast[static_cast<unsigned char>(b_[x])])
+                    x = pastPlain(x + 1, end);
                 continue;
             }
             if (c == 'P') {
@@ -1013,9 +1009,31 @@ private:
         }
         return kNoPos;
     }
+    // The first byte at or after y, before limit, that a look for a PAT does not pass at once
+    // (kScanPast), or limit: sixteen bytes at a time (a byte above 127 is below 32 as a signed
+    // byte), then eight, then one.
+    [[gnu::always_inline]] size_t pastPlain(size_t y, size_t limit) const {
+#ifdef __SSE2__
+        for (; y < limit && y + 16 <= n_; y += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + y));
+            const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('P')));
+            if (const auto mask = unsigned(_mm_movemask_epi8(stop)))
+                return std::min(y + size_t(__builtin_ctz(mask)), limit);
+        }
+        y = std::min(y, limit);
+#endif
+        while (y + 8 <= limit) {
+            const uint64_t v = load8(b_ + y);
+            if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
+                break;
+            y += 8;
+        }
+        while (y < limit && kScanPast[static_cast<unsigned char>(b_[y])])
+            ++y;
+        return y;
+    }
     // The same, looked for only up to `limit`: when no PAT begins before the byte of the text at
-    // or past it where the look stopped (or end), kNoPos, with x left there. The bytes of the text
-    // are looked at sixteen at a time: most of these looks pass a stretch of them (after a removal).
+    // or past it where the look stopped (or end), kNoPos, with x left there.
     [[gnu::always_inline]] size_t findPatUpTo(size_t &x, size_t end, size_t limit) const {
         for (x = nextContent(x, end); x < limit;) {
             if (b_[x] == 'P') {
@@ -1028,33 +1046,9 @@ private:
                 x = a;
                 continue;
             }
-            size_t y = x + 1;
-            bool stopped = false;
-#ifdef __SSE2__
-            // Sixteen bytes at a time to the first P, or byte below 32 or above 127 (below 32 as
-            // a signed byte).
-            for (; y < limit && y + 16 <= n_; y += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + y));
-                const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('P')));
-                if (const auto mask = unsigned(_mm_movemask_epi8(stop))) {
-                    y += size_t(__builtin_ctz(mask));
-                    stopped = true;
-                    break;
-                }
-            }
-            y = std::min(y, limit);
-#endif
-            if (!stopped)
-                while (y + 8 <= limit) {
-                    const uint64_t v = load8(b_ + y);
-                    if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
-                        break;
-                    y += 8;
-                }
-            // (a byte that stops this one is told by what follows: a P, or a byte that is not the
+            // (a byte that stops the look is told by what follows: a P, or a byte that is not the
             // text's, passed by nextContent, or a byte below 32 of the text, looked at again)
-            while (y < limit && kScanPast[static_cast<unsigned char>(b_[y])])
-                ++y;
+            const size_t y = pastPlain(x + 1, limit);
             x = nextContent(y, end);
         }
         return kNoPos;
