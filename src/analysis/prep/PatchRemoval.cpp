@@ -1212,8 +1212,8 @@ private:
         }
         return found;
     }
-    uint32_t aliveForward(uint32_t w) { return alive(w, &Word::next); }
-    uint32_t aliveBack(uint32_t w) { return alive(w, &Word::prev); }
+    [[gnu::always_inline]] uint32_t aliveForward(uint32_t w) { return alive(w, &Word::next); }
+    [[gnu::always_inline]] uint32_t aliveBack(uint32_t w) { return alive(w, &Word::prev); }
     uint8_t kindOf(const Group &g) const {
         if (g.firstPat == kNoPos)
             return 0;
