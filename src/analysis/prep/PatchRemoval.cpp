@@ -310,6 +310,14 @@ constexpr auto kPlainByte = [] {
     return plain;
 }();
 
+// The bytes of the text a look for a PAT passes at once: from 32 to 127, but for a P.
+constexpr auto kScanPast = [] {
+    std::array<bool, 256> past{};
+    for (int c = 32; c < 128; ++c)
+        past[size_t(c)] = c != 'P';
+    return past;
+}();
+
 // Eight bytes at a time: whether any is below 32 or above 127 (no byte of the text between two
 // words is), and whether any is one of the words' first bytes. A byte's test can set the high bit
 // of a byte above it, never of one that passes it all alone, so a zero answer is exact.
@@ -981,10 +989,58 @@ private:
             --z;
         return z;
     }
-    // The first PAT of the text at or after x, before end. The text's bytes are looked at eight at
-    // a time for a P; the two bytes of the text after one (across removed bytes when a removal
-    // left it there) tell whether it begins a PAT.
-    size_t findPat(size_t x, size_t end) const { return findPatUpTo(x, end, end); }
+    // The first PAT of the text at or after x, before end. The two bytes of the text after a P
+    // (across removed bytes when a removal left it there) tell whether it begins a PAT. Most of
+    // these looks pass a few bytes between removed ones (through joined records): a byte at a
+    // time, told by a table, and a longer stretch of the text sixteen bytes at a time.
+    size_t findPat(size_t x, size_t end) const {
+        while (x < end) {
+            const auto c = static_cast<unsigned char>(b_[x]);
+            if (kScanPast[c]) {
+                ++x;
+                for (int k = 0; k < 4 && x < end && kScanPast[static_cast<unsigned char>(b_[x])]; ++k)
+                    ++x;
+                if (x < end && kScanPast[static_cast<unsigned char>(b_[x])])
+                    x = pastPlain(x + 1, end);
+                continue;
+            }
+            if (c == 'P') {
+                const size_t a = nextContent(x + 1, end);
+                if (a < end && b_[a] == 'A') {
+                    const size_t t = nextContent(a + 1, end);
+                    if (t < end && b_[t] == 'T')
+                        return x;
+                }
+                x = a;
+                continue;
+            }
+            x = content(x) ? x + 1 : pastCleared(x, end);
+        }
+        return kNoPos;
+    }
+    // The first byte at or after y, before limit, that a look for a PAT does not pass at once
+    // (kScanPast), or limit: sixteen bytes at a time (a byte above 127 is below 32 as a signed
+    // byte), then eight, then one.
+    [[gnu::always_inline]] size_t pastPlain(size_t y, size_t limit) const {
+#ifdef __SSE2__
+        for (; y < limit && y + 16 <= n_; y += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b_ + y));
+            const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('P')));
+            if (const auto mask = unsigned(_mm_movemask_epi8(stop)))
+                return std::min(y + size_t(__builtin_ctz(mask)), limit);
+        }
+        y = std::min(y, limit);
+#endif
+        while (y + 8 <= limit) {
+            const uint64_t v = load8(b_ + y);
+            if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
+                break;
+            y += 8;
+        }
+        while (y < limit && kScanPast[static_cast<unsigned char>(b_[y])])
+            ++y;
+        return y;
+    }
     // The same, looked for only up to `limit`: when no PAT begins before the byte of the text at
     // or past it where the look stopped (or end), kNoPos, with x left there.
     [[gnu::always_inline]] size_t findPatUpTo(size_t &x, size_t end, size_t limit) const {
@@ -999,15 +1055,9 @@ private:
                 x = a;
                 continue;
             }
-            size_t y = x + 1;
-            while (y + 8 <= limit) {
-                const uint64_t v = load8(b_ + y);
-                if (!allText(v) || anyZero(v ^ ('P' * kOnes)))
-                    break;
-                y += 8;
-            }
-            while (y < limit && b_[y] != 'P' && content(y))
-                ++y;
+            // (a byte that stops the look is told by what follows: a P, or a byte that is not the
+            // text's, passed by nextContent, or a byte below 32 of the text, looked at again)
+            const size_t y = pastPlain(x + 1, limit);
             x = nextContent(y, end);
         }
         return kNoPos;
@@ -1152,9 +1202,13 @@ private:
     // The first word still there at or after w (`link` next), or at or before it (prev). A word
     // that went keeps its neighbours of then; the walk makes each word it passes point at what it
     // found, so that a long run of words gone is walked once.
-    // (most often w itself is there: told before the call)
+    // (most often w itself is there, or else the word it points at, as a word that just went
+    // does: told before the call, where the walk would only write what w holds)
     [[gnu::always_inline]] uint32_t alive(uint32_t w, uint32_t Word::*link) {
-        return w == kNil || words_[w].alive ? w : aliveFrom(w, link);
+        if (w == kNil || words_[w].alive)
+            return w;
+        const uint32_t further = words_[w].*link;
+        return further == kNil || words_[further].alive ? further : aliveFrom(further, link);
     }
     [[gnu::noinline]] uint32_t aliveFrom(uint32_t w, uint32_t Word::*link) {
         uint32_t found = w;
@@ -1167,8 +1221,8 @@ private:
         }
         return found;
     }
-    uint32_t aliveForward(uint32_t w) { return alive(w, &Word::next); }
-    uint32_t aliveBack(uint32_t w) { return alive(w, &Word::prev); }
+    [[gnu::always_inline]] uint32_t aliveForward(uint32_t w) { return alive(w, &Word::next); }
+    [[gnu::always_inline]] uint32_t aliveBack(uint32_t w) { return alive(w, &Word::prev); }
     uint8_t kindOf(const Group &g) const {
         if (g.firstPat == kNoPos)
             return 0;
@@ -3452,7 +3506,7 @@ private:
         // by side is marked removed once.
         for (const Occurrence *o = from; o != to; ++o) {
             const Word &end = words_[o->word];
-            if (!end.alive || (!gaps.empty() && o->start < gaps.back().end) || !content(o->start))
+            if (!end.alive || (!gaps.empty() && o->start < gaps.back().end) || !(plainByte(b_[o->start]) || content(o->start)))
                 continue;
             const size_t e = lastByte(o->word) + 1;
             // (the end word itself begins after the text's start)
@@ -3476,11 +3530,10 @@ private:
         Group &group = groups_[g];
         size_t firstPatLeft = kNoPos;  // the text's byte before that gap, looked for once
         if (firstPatGone) {
-            const size_t left = firstPatLeft = prevContent(std::max<size_t>(gaps[firstPatGap].runFrom, group.firstOff), group.firstOff);
-            const size_t back = left == kNoPos ? kNoPos : prevContent(left, group.firstOff);
-            // With none of the group's text before the gap, the look starts past it: at the
-            // gap's start it would step through the runs the gap took in, byte by byte.
-            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : size_t(gaps[firstPatGap].end));
+            firstPatLeft = prevContent(std::max<size_t>(gaps[firstPatGap].runFrom, group.firstOff), group.firstOff);
+            // (the look starts past the gap: at its start it would step through the runs the gap
+            // took in, byte by byte)
+            group.firstPat = patPast(g, firstPatLeft, nextContent(gaps[firstPatGap].runTo, group.endOff));
         }
         // Gaps with none of the text between them are one place where two pieces meet. Only the
         // stretch between two gaps is looked at to tell, and the pieces' ends are looked for
@@ -3502,7 +3555,7 @@ private:
     }
     // removeFrom for one occurrence: the same steps, its one gap held here.
     void removeOne(uint32_t g, const Occurrence &o) {
-        if (!words_[o.word].alive || !content(o.start))
+        if (!words_[o.word].alive || !(plainByte(b_[o.start]) || content(o.start)))
             return;
         const size_t e = lastByte(o.word) + 1;
         killRun(o.word, o.start);
@@ -3511,20 +3564,37 @@ private:
         const auto [runFrom, runTo] = markRemoved(o.start, e);
         fixEnds(g);
         Group &group = groups_[g];
-        const size_t begin = group.firstOff;
+        const size_t begin = group.firstOff, end = group.endOff;
+        const size_t right = nextContent(runTo, end);
         size_t left = kNoPos;
         if (firstPatGone) {
             left = prevContent(std::max<size_t>(runFrom, begin), begin);
-            const size_t back = left == kNoPos ? kNoPos : prevContent(left, begin);
-            group.firstPat = patFrom(g, back != kNoPos ? back : left != kNoPos ? left : e);
+            group.firstPat = patPast(g, left, right);
         }
-        const size_t end = group.endOff;
-        const size_t right = nextContent(runTo, end);
         if (right >= end)
             return;
         if (!firstPatGone)
             left = prevContent(std::max<size_t>(runFrom, begin), begin);
         mendAt(g, left, right, o.word, o.word);
+    }
+    // The first PAT of group g from the text's byte `left` on, where that byte now stands right
+    // before `right` (kNoPos: none of the text before it; the end: none after it), and no PAT
+    // begins before `left`: one that formed across the meeting begins at `left` or the byte
+    // before it, and is told from its letters there; else the look starts at `right`, not at
+    // the bytes before it, which hold no P of a PAT.
+    [[gnu::always_inline]] size_t patPast(uint32_t g, size_t left, size_t right) const {
+        const size_t end = groups_[g].endOff;
+        if (left != kNoPos && right < end) {
+            const char l = b_[left], r = b_[right];
+            if (l == 'A' && r == 'T') {
+                if (const size_t back = prevContent(left, groups_[g].firstOff); back != kNoPos && b_[back] == 'P')
+                    return back;
+            } else if (l == 'P' && r == 'A') {
+                if (const size_t t = nextContent(right + 1, end); t < end && b_[t] == 'T')
+                    return left;
+            }
+        }
+        return patFrom(g, right);
     }
     // Where the text's byte `left` comes to stand before `right` in group g, past the words
     // that went up to `before` (the gap's first) and `last` (the last gap's at that place): the
