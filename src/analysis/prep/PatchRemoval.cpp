@@ -1632,10 +1632,10 @@ private:
     // before a REMOVED; no PAT stands before its group's first) and the hash of the text from
     // there to its end. Its longer span goes stale (see freshen).
     // `cutBy`: the last word of a removal under way, which may have taken the word's last PAT (see
-    // resume); kNil when none.
-    void refresh(uint32_t w, uint32_t cutBy = kNil) {
+    // resume); kNil when none. `g`: the word's group.
+    void refresh(uint32_t g, uint32_t w, uint32_t cutBy = kNil) {
         const Word &word = words_[w];
-        const Group &group = groups_[groupOf(w)];
+        const Group &group = groups_[g];
         size_t start = kNoPos;
         if (group.firstPat != kNoPos && group.firstPat < word.pos) {
             if (cutBy != kNil && tookLastPat(cutBy, w)) {
@@ -1721,6 +1721,20 @@ private:
                                     : given.second != kNoPos ? given
                                                              : spanFrom(start, w);
         Word &word = words_[w];
+        if (word.indexedSpans == 0) {
+            // In no list (a word that formed, mostly): none to leave, and the key made from the
+            // values at hand.
+            word.start[1] = kNoPos;
+            word.start[0] = start;
+            if (has) {
+                drop(w);
+                word.hash[0] = hash;
+                word.length = length;
+                index(w, 0, keyOf(word.kind, 0, hash, length));
+                makeStale(w);
+            }
+            return;
+        }
         const bool same = word.indexed(0) == has && (!has || (word.hash[0] == hash && size_t(word.length) == length));
         if (!same || !word.stale)
             unindex(w, 1);
@@ -2148,7 +2162,7 @@ private:
             refreshWalk(g, w, right, cutBy);
             return;
         }
-        renew(w, right, cutBy);
+        renew(g, w, right, cutBy);
         const Word &word = words_[w];
         if (word.kind == kIns)
             return;
@@ -2166,7 +2180,7 @@ private:
         if (next.run) {
             refreshWalk(g, w, right, cutBy);
         } else if (next.kind == kIns) {
-            renew(n, right, cutBy);
+            renew(g, n, right, cutBy);
         } else {
             const size_t nextLast = next.start[0];
             if (nextLast == kNoPos || nextLast < right || nextLast == last)
@@ -2210,9 +2224,9 @@ private:
                     return;
             }
             if (formed)
-                refresh(w);
+                refresh(g, w);
             else if (first || words_[w].kind == kIns)
-                renew(w, right, cutBy);
+                renew(g, w, right, cutBy);
             const Word &word = words_[w];
             noteStart(word.start[0]);
             if (!word.stale)
@@ -2236,11 +2250,11 @@ private:
     // `right`, a walk back from it still ends there, so its shorter span stands, and its longer
     // span only goes stale, unless it is known to start at or after `right` too. Else it gets its
     // spans again.
-    void renew(uint32_t w, size_t right, uint32_t cutBy) {
+    void renew(uint32_t g, uint32_t w, size_t right, uint32_t cutBy) {
         const Word &word = words_[w];
         const size_t last = word.start[0];
         if (last == kNoPos || last < right || !patStands(last)) {
-            refresh(w, cutBy);
+            refresh(g, w, cutBy);
         } else if (!word.stale && (word.start[1] == kNoPos || word.start[1] < right)) {
             unindex(w, 1);
             makeStale(w);
