@@ -868,13 +868,17 @@ private:
     [[gnu::always_inline]] std::pair<size_t, size_t> markRemoved(size_t a, size_t e) {
         char *const b = b_;  // (read once: a store of a byte could be to any record)
         // Only the new bytes are cleared: what lies inside a run is never read. Most are a
-        // message or a line end: up to 32 bytes take two stores, which may overlap.
-        if (const size_t n = e - a; n <= 32) {
+        // message or a line end: up to 32 bytes take two stores, up to 64 four, which may overlap.
+        if (const size_t n = e - a; n <= 64) {
             char *const p = b + a;
             static constexpr char kZeros[16] = {};
             if (n >= 16) {
                 std::memcpy(p, kZeros, 16);
                 std::memcpy(p + n - 16, kZeros, 16);
+                if (n > 32) {
+                    std::memcpy(p + 16, kZeros, 16);
+                    std::memcpy(p + n - 32, kZeros, 16);
+                }
             } else if (n >= 8) {
                 std::memcpy(p, kZeros, 8);
                 std::memcpy(p + n - 8, kZeros, 8);
@@ -1509,16 +1513,16 @@ private:
         if (spans == 0)
             return;
         word.indexedSpans = 0;
-        for (int span = 0; span < 2; ++span) {
-            if (!(spans >> span & 1))
-                continue;
-            if (span == 1 && word.waiting) {
-                leaveWaiting(word);
-                return;
-            }
-            leaveChain(word, span, true);
+        if (spans & 1)
+            leaveChain(word, 0, true);
+        if (!(spans & 2))
+            return;
+        if (word.waiting) {
+            leaveWaiting(word);
+            return;
         }
-        if ((spans & 2) && word.stale) {
+        leaveChain(word, 1, true);
+        if (word.stale) {
             word.stale = false;
             --staleNow_;
         }
