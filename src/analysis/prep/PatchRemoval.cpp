@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -302,21 +303,17 @@ constexpr size_t kContext = 64;
 // groups that joined it (see Removal::patFrom).
 constexpr size_t kNearLook = 128;
 
+// A table of the bytes of the text (32 to 127) but for those given.
+constexpr std::array<bool, 256> textBytesBut(std::string_view but) {
+    std::array<bool, 256> table{};
+    for (int c = 32; c < 128; ++c)
+        table[size_t(c)] = but.find(char(c)) == std::string_view::npos;
+    return table;
+}
 // The bytes of the text that begin none of the three words.
-constexpr auto kPlainByte = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 32; c < 128; ++c)
-        plain[size_t(c)] = c != 'P' && c != 'I' && c != 'R';
-    return plain;
-}();
-
-// The bytes of the text a look for a PAT passes at once: from 32 to 127, but for a P.
-constexpr auto kScanPast = [] {
-    std::array<bool, 256> past{};
-    for (int c = 32; c < 128; ++c)
-        past[size_t(c)] = c != 'P';
-    return past;
-}();
+constexpr auto kPlainByte = textBytesBut("PIR");
+// The bytes of the text a look for a PAT passes at once.
+constexpr auto kScanPast = textBytesBut("P");
 
 // Eight bytes at a time: whether any is below 32 or above 127 (no byte of the text between two
 // words is), and whether any is one of the words' first bytes. A byte's test can set the high bit
