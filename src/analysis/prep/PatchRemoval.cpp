@@ -380,19 +380,23 @@ struct Slot {
     Slot(uint32_t tag, uint32_t word) : first(tag), second(word) {}
 };
 
-// A place in the text in four bytes, for texts below 4 GiB: kept plus one, so that kNoPos is kept
-// as zero, which no place of such a text is, and reads and writes are an add, with no test (the
-// walk reads places at every step). It reads and writes as a size_t.
+// A place in the text in four bytes, for texts below 2 GiB: kept as a signed number, so that
+// kNoPos is kept as -1, which no place of such a text is, and a read is one load that widens
+// the sign, with no test and no add (the walk reads places at every step). It reads and writes
+// as a size_t.
 class Place32 {
 public:
-    Place32(size_t at = 0) : at_(uint32_t(at + 1)) {}
-    operator size_t() const { return size_t(at_) - 1; }
+    constexpr Place32(size_t at = 0) : at_(int32_t(uint32_t(at))) {}
+    constexpr operator size_t() const { return size_t(int64_t(at_)); }
 
 private:
-    uint32_t at_;
+    int32_t at_;
 };
-// The largest text whose places all fit a Place32.
-constexpr size_t kPlace32Limit = ~uint32_t(0) - 1;
+// The largest text whose places all fit a Place32 (its end is a place too).
+constexpr size_t kPlace32Limit = size_t(INT32_MAX);
+static_assert(size_t(Place32(kNoPos)) == kNoPos && size_t(Place32(0)) == 0 && size_t(Place32(kPlace32Limit)) == kPlace32Limit &&
+                  size_t(Place32(kPlace32Limit + 1)) != kPlace32Limit + 1,
+              "a Place32 keeps every place of a text up to kPlace32Limit, and kNoPos");
 
 // The records of the walk, their places in `Place` (Place32, or size_t for a longer text): a
 // message's word is one of these, so their size is most of what the walk holds a message. A word's
@@ -3152,7 +3156,8 @@ private:
                 if (kind == kIns && lastWordEntry != kNoPos && lastWordEntry + 2 == f && words[f - 1].kind == 0) {
                     Word &before = words_.back();
                     const size_t pat = words[f - 1].at, length = entry.at + 8 - pat;
-                    const bool same = before.kind == kIns && pat == lastByte(uint32_t(words_.size() - 1)) + 1 && pat - line >= length &&
+                    // (a record made here has its word's bytes alone: an INSERTED's ends 8 on)
+                    const bool same = before.kind == kIns && pat == size_t(before.pos) + 8 && pat - line >= length &&
                                       std::memcmp(b_ + pat - length, b_ + pat, length) == 0;
                     if (same && runLength == length) {
                         if (!before.run) {
@@ -4178,7 +4183,7 @@ private:
 };
 
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
-// allows (below 4 GiB), else in eight.
+// allows (below 2 GiB), else in eight.
 template <typename Layout, typename Use>
 void WithRemoval(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found, const Use &use) {
     if (size <= kPlace32Limit) {
