@@ -3512,11 +3512,15 @@ private:
     }
     // Removes the occurrences of one group (in text order), then mends what the removal changed.
     // The caller notes the group's kind once it has moved.
-    void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
-        if (to - from == 1) {  // (most groups hold the text once: no list of gaps)
+    // (most groups hold the text once: told in the call's loop, which then goes to removeOne
+    // itself, with no list of gaps and no call between)
+    [[gnu::always_inline]] void removeFrom(uint32_t g, const Occurrence *from, const Occurrence *to) {
+        if (to - from == 1)
             removeOne(g, *from);
-            return;
-        }
+        else
+            removeMany(g, from, to);
+    }
+    [[gnu::noinline]] void removeMany(uint32_t g, const Occurrence *from, const Occurrence *to) {
         HugeVector<Gap> &gaps = gaps_;
         gaps.clear();
         bool firstPatGone = false;
@@ -3574,7 +3578,7 @@ private:
         }
     }
     // removeFrom for one occurrence: the same steps, its one gap held here.
-    void removeOne(uint32_t g, const Occurrence &o) {
+    [[gnu::noinline]] void removeOne(uint32_t g, const Occurrence &o) {
         if (!words_[o.word].alive || !(plainByte(b_[o.start]) || content(o.start)))
             return;
         const size_t e = lastByte(o.word) + 1;
