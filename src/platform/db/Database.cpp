@@ -133,6 +133,15 @@ QString NameAfterPrefix(const QString &message, QStringView prefix) {
     return name;
 }
 
+// Run before the first use of the engine and of libcrypto in the process. libcrypto loads the
+// texts of its errors on first use unless told not to: some 500 KB of its pages and heap held by
+// every process that opens a database. Nothing shows them: the engine's own messages and
+// libcurl's curl_easy_strerror texts do not come from that table.
+void PrepareCrypto() {
+    static const bool prepared = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr) == 1;
+    (void)prepared;
+}
+
 }  // namespace
 
 void Database::Closer::operator()(sqlite3 *db) const noexcept {
@@ -142,6 +151,7 @@ void Database::Closer::operator()(sqlite3 *db) const noexcept {
 }
 
 Database::Database(const QString &path, Access access, const QString &password) : path_(path) {
+    PrepareCrypto();
     if (access != Access::Create && !QFileInfo(path).isFile())
         throw DbError(dberr::kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (access != Access::Create && !password.isEmpty() && openWithDerivedKey(access, password)) {

@@ -3,10 +3,16 @@
 #include "platform/db/DbError.h"
 
 #include "DbTestHelpers.h"
+#include "support/ChildRun.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
 
 using namespace platform::db;
 using dbtest::FailureOf;
@@ -55,6 +61,35 @@ TEST(Database, opensOnlyWithTheRightPassword) {
             EXPECT_TRUE(text.contains(c.path)) << text.toStdString();
         }
     }
+}
+
+// libcrypto's error texts cost every process that opens a database some 500 KB and nothing shows
+// them. A fresh process (a child of this test) whose first use of the engine opens an existing
+// protected file, then an unprotected one, and each again (key derived, then known) leaves them
+// unloaded.
+TEST(Database, opensWithoutLoadingCryptoErrorTexts) {
+    if (testsupport::RunAsChild()) {
+        for (int round = 0; round < 2; ++round) {
+            for (const char *variable : {"TRELVANE_LOCKED_DB", "TRELVANE_PLAIN_DB"}) {
+                Database db(qEnvironmentVariable(variable), Access::ReadOnly, kPassword);
+                if (!db.hasTable(u"SITES"))
+                    std::printf("not read\n");
+            }
+        }
+        const bool loaded = ERR_reason_error_string(ERR_PACK(ERR_LIB_EVP, 0, EVP_R_BAD_DECRYPT)) != nullptr ||
+                            ERR_lib_error_string(ERR_PACK(ERR_LIB_EVP, 0, 0)) != nullptr;
+        std::printf(loaded ? "texts loaded\n" : "texts unloaded\n");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString locked = MakeDatabase(dir, QStringLiteral("locked.mdb"), kSchema, kPassword);
+    const QString plain = MakeDatabase(dir, QStringLiteral("plain.mdb"), kSchema);
+    const QString out = testsupport::RunTestInChild(QStringLiteral("Database.opensWithoutLoadingCryptoErrorTexts"),
+                                                    {{QStringLiteral("TRELVANE_CHILD"), QStringLiteral("1")},
+                                                     {QStringLiteral("TRELVANE_LOCKED_DB"), locked},
+                                                     {QStringLiteral("TRELVANE_PLAIN_DB"), plain}});
+    EXPECT_TRUE(out.contains(u"texts unloaded")) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"not read")) << out.toStdString();
 }
 
 TEST(Database, encryptedFileHoldsNoPlainText) {
