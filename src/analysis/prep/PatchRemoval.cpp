@@ -219,12 +219,10 @@ const Powers &processPowers() {
     }
     return h >= kHashModulus ? h - kHashModulus : h;
 }
-// The hash of n bytes from p followed by a word of `length` bytes whose own hash is `word`. Most
-// spans at the build hold sixteen bytes or fewer before their word: those bytes' terms are looked
-// up and added in two sums of eight at most, reduced once, and the word taken on.
-[[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
-    if (n > 16)
-        return mulAddMod(hashRun(0, p, n, power), power[length], word);
+// The hash of n bytes from p, sixteen or fewer, not fully reduced (below 2^62 + 16, so that its
+// product with a power stays below 2^124): their terms looked up and added in two sums of eight at
+// most, each folded once.
+[[gnu::always_inline]] inline uint64_t hashFew(const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
     const unsigned char *e = p + n;
     // (byte k from the end weighs base^k; each term is below 2^61, so a sum of eight stays below 2^64)
@@ -248,10 +246,16 @@ const Powers &processPowers() {
     case 1: near += t[0][e[-1]]; [[fallthrough]];
     default: break;
     }
-    // (each sum folded on its own, in 64 bits: the two below 2^62 + 16, so that their product
-    // with a power stays below 2^124)
-    const uint64_t h = (near & kHashModulus) + (near >> 61) + (far & kHashModulus) + (far >> 61);
-    return mulAddMod(h, power[length], word);
+    // (each sum folded on its own, in 64 bits)
+    return (near & kHashModulus) + (near >> 61) + (far & kHashModulus) + (far >> 61);
+}
+// The hash of n bytes from p followed by a word of `length` bytes whose own hash is `word`. Most
+// spans at the build hold sixteen bytes or fewer before their word: those bytes' hash is taken by
+// hashFew, reduced once, and the word taken on.
+[[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
+    if (n > 16)
+        return mulAddMod(hashRun(0, p, n, power), power[length], word);
+    return mulAddMod(hashFew(p, n, power), power[length], word);
 }
 }  // namespace
 
@@ -496,24 +500,20 @@ constexpr int kFewWords = 8;
 // other in one array, the lowest first.
 class LastOfSet {
 public:
-    // Empty, to be made anew by append() and seal(); room for `upTo` numbers and the levels
+    // Empty, to be made anew by appendBits() and seal(); room for `upTo` numbers and the levels
     // above them taken ahead.
     void start(size_t upTo) {
         bits_.clear();
         bits_.reserve(upTo / 63 + 16);
         count_ = 0;
-        filling_ = 0;
         levels_ = 0;
         last_ = kNil;
     }
-    // While the set is made: the next number (0, then 1, ...) in the set or not. Its word of bits
-    // is added once whole.
-    [[gnu::always_inline]] void append(bool in) {
-        filling_ |= uint64_t(in) << (count_ % 64);
-        if (++count_ % 64 == 0) {
-            bits_.push_back(filling_);
-            filling_ = 0;
-        }
+    // While the set is made: the next 64 numbers (from a multiple of 64) in the set or not (bit
+    // k: the k-th of them), or the last `count` numbers, fewer, once.
+    void appendBits(uint64_t bits, size_t count = 64) {
+        bits_.push_back(bits);
+        count_ += count;
     }
     // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
     // the caller. Most changes leave its word of bits holding some number, before and after: the
@@ -545,8 +545,6 @@ public:
     // The levels above the numbers appended made, one pass over each: the set then holds numbers
     // below as many as were appended (at least one).
     void seal() {
-        if (count_ % 64 != 0)
-            bits_.push_back(filling_);
         size_t size = std::max<size_t>(count_, 1), total = 0;
         do {
             size = (size + 63) / 64;
@@ -612,8 +610,7 @@ private:
     }
 
     std::vector<uint64_t> bits_;
-    size_t count_ = 0;      // the numbers appended
-    uint64_t filling_ = 0;  // the bits of those past the last whole word
+    size_t count_ = 0;  // the numbers appended
     std::array<size_t, 12> start_{};  // where each level begins in bits_ (64^11 passes any bound)
     size_t levels_ = 0;
     uint32_t last_ = kNil;  // the largest number in the set (kNil: none)
@@ -1777,14 +1774,18 @@ private:
             return 1;
         }
         uint64_t part = 0;
-        size_t from = start1;
         if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
             size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
             const size_t at = before->start[0], length = before->length;
-            part = mulAddMod(hashRun(0, bytes + start1, at - start1, powers_), powerOf(length), before->hash[0]);
-            from = at + length;
+            part = before->hash[0];
+            if (at > start1)  // (most often its span starts where the longer one does)
+                part = mulAddMod(hashRun(0, bytes + start1, at - start1, powers_), powerOf(length), part);
+            part = hashRun(part, bytes + at + length, start0 - at - length, powers_);
+        } else if (start0 - start1 <= 16) {  // (most often: one sum of the bytes' terms, one reduction)
+            part = hashFew(bytes + start1, start0 - start1, powers_);
+        } else {
+            part = hashRun(0, bytes + start1, start0 - start1, powers_);
         }
-        part = hashRun(part, bytes + from, start0 - from, powers_);
         const uint64_t longer = mulAddMod(part, powerOf(end - start0), h);
         word.hash[1] = longer;
         word.setLonger(end - start1);
@@ -3100,7 +3101,8 @@ private:
         const size_t wordCount = found.size();
         // The words read are given back as the records take their own memory (see giveBack):
         // `released` is the address up to which they are.
-        size_t released = 0, releaseAt = kGiveBackWords;
+        // `limit`: the entries up to which the loop reads before it gives back those read, or all.
+        size_t released = 0, limit = std::min(wordCount, kGiveBackWords);
         size_t f = 0;
         uint32_t index = 0;
         // The lines are told by their CRs, 64 places at a time: neither layout has one inside a
@@ -3120,11 +3122,15 @@ private:
             // listed).
             size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
             bool hidden = false;
-            for (; f < wordCount && words[f].at < end; ++f) {
-                if (f >= releaseAt) {
+            for (;; ++f) {
+                if (f == limit) {
+                    if (f == wordCount)
+                        break;
                     released = giveBack(words, f - 1, released);
-                    releaseAt = f + kGiveBackWords;
+                    limit = std::min(wordCount, f + kGiveBackWords);
                 }
+                if (words[f].at >= end)
+                    break;
                 // (read once: the records written below could be its bytes, to the compiler)
                 const PatchWord entry = words[f];
                 const unsigned kind = entry.kind;
@@ -3228,10 +3234,6 @@ private:
                 group.lastIns = insWord;
                 group.lastRem = remWord;
                 group.link = g + 1;
-                // Its kind noted while its words' records are in the cache.
-                const uint8_t kind = kindOf(group);
-                ins_.append(kind == kIns);
-                rem_.append(kind == kRem);
             }
             // (the line after the CR and the LF that may follow it)
             auto next = end + 1 < n_ ? end + 1 + (b_[end + 1] == '\n') : n_;
@@ -3279,6 +3281,20 @@ private:
                 indexAtBuild(w, 0);
             if (held & 2)
                 indexAtBuild(w, 1);
+        }
+        // The groups' kinds noted, 64 groups to a word of bits of each set, in a loop of their own:
+        // in the loop above, short of registers, each note would load and store the sets' fields.
+        const size_t groupCount = groups_.size();
+        for (size_t from = 0; from < groupCount; from += 64) {
+            const size_t upTo = std::min(groupCount, from + 64);
+            uint64_t ins = 0, rem = 0;
+            for (size_t g = from; g < upTo; ++g) {
+                const uint8_t kind = kindOf(groups_[g]);
+                ins |= uint64_t(kind == kIns) << (g - from);
+                rem |= uint64_t(kind == kRem) << (g - from);
+            }
+            ins_.appendBits(ins, upTo - from);
+            rem_.appendBits(rem, upTo - from);
         }
         ins_.seal();
         rem_.seal();
