@@ -430,6 +430,11 @@ struct WordOf {
     bool waiting : 1 = false;
 
     static constexpr uint16_t kFar = 0xFFFF;
+    WordOf() = default;
+    // Record w as the build makes it: the word of that kind from `at` to `last` (less than kFar
+    // bytes on), in its group, between the records made before and after it; its spans not yet set.
+    WordOf(size_t at, size_t last, uint8_t kind, uint32_t group, uint32_t w)
+        : pos(at), prev(w - 1), next(w + 1), group(group), reach(uint16_t(last - at)), kind(kind & 3) {}
     bool indexed(int span) const { return indexedSpans >> span & 1; }
     void setIndexed(int span) { indexedSpans |= uint8_t(1 << span); }
     void clearIndexed(int span) { indexedSpans &= uint8_t(~(1 << span)); }
@@ -717,6 +722,9 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // The same, asked where it is seldom asked: kept out of the caller's loop, whose registers it
+    // would take.
+    [[gnu::noinline]] bool contentOutOfLine(size_t x) const { return content(x); }
     // Whether the PAT that began at p still does: a byte keeps its value until it is removed, and a
     // removed byte is below 32 or above 127, so its P tells, with no look at what marks removed bytes.
     bool patStands(size_t p) const { return b_[p] == 'P'; }
@@ -947,7 +955,7 @@ private:
                     const size_t y = x + size_t(__builtin_ctz(stop));
                     // (a mark, a CR or a byte above 127 ends the run; a TAB or an LF is asked)
                     const auto c = static_cast<unsigned char>(y < to ? b_[y] : 0);
-                    if ((c < 3 || c == '\r' || c >= 128 || !content(y)) && (w == x || w + 16 <= y)) {
+                    if ((c < 3 || c == '\r' || c >= 128 || !contentOutOfLine(y)) && (w == x || w + 16 <= y)) {
                         if (w != x)
                             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), v);
                         w += y - x;
@@ -3119,8 +3127,9 @@ private:
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
             // before the last looked for when that ends a run of PATs, whose middle ones are not
-            // listed).
-            size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
+            // listed). Each is kept plus one, 0 for none: one place is after another, or after
+            // none, when its number is the larger, with no test for none.
+            size_t lastIns = 0, lastWord = 0, pat0 = 0, pat1 = 0;
             bool hidden = false;
             for (;; ++f) {
                 if (f == limit) {
@@ -3138,14 +3147,14 @@ private:
                     if (firstPat == kNoPos)
                         firstPat = entry.at;
                     pat1 = pat0;
-                    pat0 = entry.at;
+                    pat0 = entry.at + 1;
                     hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
                 if (entry.at < pinned) {
-                    lastWord = entry.at;
+                    lastWord = entry.at + 1;
                     if (kind == kIns)
                         lastIns = lastWord;
                     runLength = 0;
@@ -3168,7 +3177,7 @@ private:
                         before.pos = entry.at;  // its last byte follows: the same distance from it
                         before.start[0] = pat;
                         lastWordEntry = f;
-                        lastIns = lastWord = entry.at;
+                        lastIns = lastWord = entry.at + 1;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -3178,36 +3187,30 @@ private:
                 lastWordEntry = f;
                 // The record is made here, in its room: its neighbours in the list of words are the
                 // records made before and after it (the last one's next is mended after the loop).
+                // (its fields set in one go: the first record's prev is kNil)
                 const auto w = uint32_t(words_.size());
-                Word &word = words_.emplaceReserved();
-                word.prev = w - 1;  // (kNil for the first)
-                word.next = w + 1;
                 const size_t pos = entry.at, wordEnd = pos + (kind == kIns ? 8 : 7);
-                word.pos = pos;
-                word.reach = uint16_t(wordEnd - 1 - pos);
-                word.kind = uint8_t(kind);
-                word.group = g;
+                Word &word = words_.emplaceReserved(pos, wordEnd - 1, uint8_t(kind), g, w);
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
                 // word that ends its stretch, then the PAT before that, or the byte 64 before it,
                 // whichever the walk meets first, unless it meets the word that ends the stretch.
+                // (stop, reach, before and from are kept plus one too)
                 const size_t stop = kind == kIns ? lastIns : lastWord;
                 size_t start0 = kNoPos, start1 = kNoPos;
-                if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
-                    start0 = pat0;
-                    const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
+                if (pat0 > stop) {
+                    start0 = pat0 - 1;
+                    const size_t reach = start0 - line >= kContext ? pat0 - kContext : 0;
                     size_t before = pat1;
                     if (hidden)  // the last PAT of the run before pat0, where it can count
-                        if (const size_t x = lastPatIn(std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach), pat0 - 3); x != kNoPos)
-                            before = x;
-                    size_t from = reach;
-                    if (before != kNoPos && (stop == kNoPos || before > stop) && (reach == kNoPos || before > reach))
-                        from = before;
-                    if (from != kNoPos && (stop == kNoPos || from > stop))
-                        start1 = from;
+                        if (const size_t x = lastPatIn(std::max(pat1, reach == 0 ? size_t(line) : reach - 1), start0 - 3); x != kNoPos)
+                            before = x + 1;
+                    const size_t from = before > stop && before > reach ? before : reach;
+                    if (from > stop)
+                        start1 = from - 1;
                 }
-                lastWord = pos;
+                lastWord = pos + 1;
                 if (kind == kIns)
-                    lastIns = pos;
+                    lastIns = pos + 1;
                 // (the record made before it in its line, if any: the last one made)
                 const Word *const before = firstWord != kNil ? &words_[w - 1] : nullptr;
                 if (sameAsBefore(word, w, before, wordEnd)) {
