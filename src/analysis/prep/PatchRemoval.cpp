@@ -3239,12 +3239,14 @@ private:
                 group.link = g + 1;
             }
             // (the line after the CR and the LF that may follow it)
-            auto next = end + 1 < n_ ? end + 1 + (b_[end + 1] == '\n') : n_;
-            if (next >= n_)
-                next = Layout::kNone;
-            else if (b_[end + 1] != '\n')
-                inPlace_ = false;  // a CR alone: the new line end would take a byte more
-            line = next;
+            size_t next = end + 1;
+            if (next < n_) {
+                if (b_[next] == '\n')
+                    ++next;
+                else
+                    inPlace_ = false;  // a CR alone: the new line end would take a byte more
+            }
+            line = next < n_ ? next : Layout::kNone;
         }
         lineCount_ = index;
         if (!words_.empty()) {
