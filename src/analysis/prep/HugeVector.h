@@ -144,10 +144,13 @@ public:
         ++size_;
         return *at;
     }
-    // A record added where room was reserved for it (size() < capacity()), with no check, as T()
-    // makes it, for the caller to fill in place: a record first made elsewhere and copied in
+    // A record added where room was reserved for it (size() < capacity()), with no check, made
+    // from `args` in place, for the caller to fill in: a record first made elsewhere and copied in
     // would be written twice.
-    T &emplaceReserved() { return *::new (static_cast<void *>(data_ + size_++)) T(); }
+    template <typename... Args>
+    T &emplaceReserved(Args &&...args) {
+        return *::new (static_cast<void *>(data_ + size_++)) T(std::forward<Args>(args)...);
+    }
 
 private:
     static bool mapped(size_t n) { return n * sizeof(T) >= kMappedFrom; }

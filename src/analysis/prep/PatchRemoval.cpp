@@ -219,12 +219,10 @@ const Powers &processPowers() {
     }
     return h >= kHashModulus ? h - kHashModulus : h;
 }
-// The hash of n bytes from p followed by a word of `length` bytes whose own hash is `word`. Most
-// spans at the build hold sixteen bytes or fewer before their word: those bytes' terms are looked
-// up and added in two sums of eight at most, reduced once, and the word taken on.
-[[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
-    if (n > 16)
-        return mulAddMod(hashRun(0, p, n, power), power[length], word);
+// The hash of n bytes from p, sixteen or fewer, not fully reduced (below 2^62 + 16, so that its
+// product with a power stays below 2^124): their terms looked up and added in two sums of eight at
+// most, each folded once.
+[[gnu::always_inline]] inline uint64_t hashFew(const unsigned char *p, size_t n, const Powers &power) {
     const auto &t = power.times;
     const unsigned char *e = p + n;
     // (byte k from the end weighs base^k; each term is below 2^61, so a sum of eight stays below 2^64)
@@ -248,10 +246,16 @@ const Powers &processPowers() {
     case 1: near += t[0][e[-1]]; [[fallthrough]];
     default: break;
     }
-    // (each sum folded on its own, in 64 bits: the two below 2^62 + 16, so that their product
-    // with a power stays below 2^124)
-    const uint64_t h = (near & kHashModulus) + (near >> 61) + (far & kHashModulus) + (far >> 61);
-    return mulAddMod(h, power[length], word);
+    // (each sum folded on its own, in 64 bits)
+    return (near & kHashModulus) + (near >> 61) + (far & kHashModulus) + (far >> 61);
+}
+// The hash of n bytes from p followed by a word of `length` bytes whose own hash is `word`. Most
+// spans at the build hold sixteen bytes or fewer before their word: those bytes' hash is taken by
+// hashFew, reduced once, and the word taken on.
+[[gnu::always_inline]] inline uint64_t hashThenWord(const unsigned char *p, size_t n, size_t length, uint64_t word, const Powers &power) {
+    if (n > 16)
+        return mulAddMod(hashRun(0, p, n, power), power[length], word);
+    return mulAddMod(hashFew(p, n, power), power[length], word);
 }
 }  // namespace
 
@@ -430,6 +434,11 @@ struct WordOf {
     bool waiting : 1 = false;
 
     static constexpr uint16_t kFar = 0xFFFF;
+    WordOf() = default;
+    // Record w as the build makes it: the word of that kind from `at` to `last` (less than kFar
+    // bytes on), in its group, between the records made before and after it; its spans not yet set.
+    WordOf(size_t at, size_t last, uint8_t kind, uint32_t group, uint32_t w)
+        : pos(at), prev(w - 1), next(w + 1), group(group), reach(uint16_t(last - at)), kind(kind & 3) {}
     bool indexed(int span) const { return indexedSpans >> span & 1; }
     void setIndexed(int span) { indexedSpans |= uint8_t(1 << span); }
     void clearIndexed(int span) { indexedSpans &= uint8_t(~(1 << span)); }
@@ -500,24 +509,20 @@ constexpr int kFewWords = 8;
 // other in one array, the lowest first.
 class LastOfSet {
 public:
-    // Empty, to be made anew by append() and seal(); room for `upTo` numbers and the levels
+    // Empty, to be made anew by appendBits() and seal(); room for `upTo` numbers and the levels
     // above them taken ahead.
     void start(size_t upTo) {
         bits_.clear();
         bits_.reserve(upTo / 63 + 16);
         count_ = 0;
-        filling_ = 0;
         levels_ = 0;
         last_ = kNil;
     }
-    // While the set is made: the next number (0, then 1, ...) in the set or not. Its word of bits
-    // is added once whole.
-    [[gnu::always_inline]] void append(bool in) {
-        filling_ |= uint64_t(in) << (count_ % 64);
-        if (++count_ % 64 == 0) {
-            bits_.push_back(filling_);
-            filling_ = 0;
-        }
+    // While the set is made: the next 64 numbers (from a multiple of 64) in the set or not (bit
+    // k: the k-th of them), or the last `count` numbers, fewer, once.
+    void appendBits(uint64_t bits, size_t count = 64) {
+        bits_.push_back(bits);
+        count_ += count;
     }
     // Most puts leave the number as it was: the lowest level (first in the array) tells, here in
     // the caller. Most changes leave its word of bits holding some number, before and after: the
@@ -549,8 +554,6 @@ public:
     // The levels above the numbers appended made, one pass over each: the set then holds numbers
     // below as many as were appended (at least one).
     void seal() {
-        if (count_ % 64 != 0)
-            bits_.push_back(filling_);
         size_t size = std::max<size_t>(count_, 1), total = 0;
         do {
             size = (size + 63) / 64;
@@ -616,8 +619,7 @@ private:
     }
 
     std::vector<uint64_t> bits_;
-    size_t count_ = 0;      // the numbers appended
-    uint64_t filling_ = 0;  // the bits of those past the last whole word
+    size_t count_ = 0;  // the numbers appended
     std::array<size_t, 12> start_{};  // where each level begins in bits_ (64^11 passes any bound)
     size_t levels_ = 0;
     uint32_t last_ = kNil;  // the largest number in the set (kNil: none)
@@ -724,6 +726,9 @@ private:
             return false;
         return c != '\n' || x == 0 || b_[x - 1] != '\r';
     }
+    // The same, asked where it is seldom asked: kept out of the caller's loop, whose registers it
+    // would take.
+    [[gnu::noinline]] bool contentOutOfLine(size_t x) const { return content(x); }
     // Whether the PAT that began at p still does: a byte keeps its value until it is removed, and a
     // removed byte is below 32 or above 127, so its P tells, with no look at what marks removed bytes.
     bool patStands(size_t p) const { return b_[p] == 'P'; }
@@ -954,7 +959,7 @@ private:
                     const size_t y = x + size_t(__builtin_ctz(stop));
                     // (a mark, a CR or a byte above 127 ends the run; a TAB or an LF is asked)
                     const auto c = static_cast<unsigned char>(y < to ? b_[y] : 0);
-                    if ((c < 3 || c == '\r' || c >= 128 || !content(y)) && (w == x || w + 16 <= y)) {
+                    if ((c < 3 || c == '\r' || c >= 128 || !contentOutOfLine(y)) && (w == x || w + 16 <= y)) {
                         if (w != x)
                             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), v);
                         w += y - x;
@@ -1781,14 +1786,18 @@ private:
             return 1;
         }
         uint64_t part = 0;
-        size_t from = start1;
         if (before && size_t(before->start[0]) != kNoPos && size_t(before->start[0]) >= start1 &&
             size_t(before->start[0]) + size_t(before->length) <= start0 && size_t(before->length) <= kContext) {
             const size_t at = before->start[0], length = before->length;
-            part = mulAddMod(hashRun(0, bytes + start1, at - start1, powers_), powerOf(length), before->hash[0]);
-            from = at + length;
+            part = before->hash[0];
+            if (at > start1)  // (most often its span starts where the longer one does)
+                part = mulAddMod(hashRun(0, bytes + start1, at - start1, powers_), powerOf(length), part);
+            part = hashRun(part, bytes + at + length, start0 - at - length, powers_);
+        } else if (start0 - start1 <= 16) {  // (most often: one sum of the bytes' terms, one reduction)
+            part = hashFew(bytes + start1, start0 - start1, powers_);
+        } else {
+            part = hashRun(0, bytes + start1, start0 - start1, powers_);
         }
-        part = hashRun(part, bytes + from, start0 - from, powers_);
         const uint64_t longer = mulAddMod(part, powerOf(end - start0), h);
         word.hash[1] = longer;
         word.setLonger(end - start1);
@@ -3104,7 +3113,8 @@ private:
         const size_t wordCount = found.size();
         // The words read are given back as the records take their own memory (see giveBack):
         // `released` is the address up to which they are.
-        size_t released = 0, releaseAt = kGiveBackWords;
+        // `limit`: the entries up to which the loop reads before it gives back those read, or all.
+        size_t released = 0, limit = std::min(wordCount, kGiveBackWords);
         size_t f = 0;
         uint32_t index = 0;
         // The lines are told by their CRs, 64 places at a time: neither layout has one inside a
@@ -3121,14 +3131,19 @@ private:
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
             // before the last looked for when that ends a run of PATs, whose middle ones are not
-            // listed).
-            size_t lastIns = kNoPos, lastWord = kNoPos, pat0 = kNoPos, pat1 = kNoPos;
+            // listed). Each is kept plus one, 0 for none: one place is after another, or after
+            // none, when its number is the larger, with no test for none.
+            size_t lastIns = 0, lastWord = 0, pat0 = 0, pat1 = 0;
             bool hidden = false;
-            for (; f < wordCount && words[f].at < end; ++f) {
-                if (f >= releaseAt) {
+            for (;; ++f) {
+                if (f == limit) {
+                    if (f == wordCount)
+                        break;
                     released = giveBack(words, f - 1, released);
-                    releaseAt = f + kGiveBackWords;
+                    limit = std::min(wordCount, f + kGiveBackWords);
                 }
+                if (words[f].at >= end)
+                    break;
                 // (read once: the records written below could be its bytes, to the compiler)
                 const PatchWord entry = words[f];
                 const unsigned kind = entry.kind;
@@ -3136,14 +3151,14 @@ private:
                     if (firstPat == kNoPos)
                         firstPat = entry.at;
                     pat1 = pat0;
-                    pat0 = entry.at;
+                    pat0 = entry.at + 1;
                     hidden = kind == 4;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
                     continue;
                 if (entry.at < pinned) {
-                    lastWord = entry.at;
+                    lastWord = entry.at + 1;
                     if (kind == kIns)
                         lastIns = lastWord;
                     runLength = 0;
@@ -3167,7 +3182,7 @@ private:
                         before.pos = entry.at;  // its last byte follows: the same distance from it
                         before.start[0] = pat;
                         lastWordEntry = f;
-                        lastIns = lastWord = entry.at;
+                        lastIns = lastWord = entry.at + 1;
                         continue;
                     }
                     runLength = same ? length : 0;
@@ -3177,36 +3192,30 @@ private:
                 lastWordEntry = f;
                 // The record is made here, in its room: its neighbours in the list of words are the
                 // records made before and after it (the last one's next is mended after the loop).
+                // (its fields set in one go: the first record's prev is kNil)
                 const auto w = uint32_t(words_.size());
-                Word &word = words_.emplaceReserved();
-                word.prev = w - 1;  // (kNil for the first)
-                word.next = w + 1;
                 const size_t pos = entry.at, wordEnd = pos + (kind == kIns ? 8 : 7);
-                word.pos = pos;
-                word.reach = uint16_t(wordEnd - 1 - pos);
-                word.kind = uint8_t(kind);
-                word.group = g;
+                Word &word = words_.emplaceReserved(pos, wordEnd - 1, uint8_t(kind), g, w);
                 // Its spans' starts as refresh's walk back finds them: the last PAT after the
                 // word that ends its stretch, then the PAT before that, or the byte 64 before it,
                 // whichever the walk meets first, unless it meets the word that ends the stretch.
+                // (stop, reach, before and from are kept plus one too)
                 const size_t stop = kind == kIns ? lastIns : lastWord;
                 size_t start0 = kNoPos, start1 = kNoPos;
-                if (pat0 != kNoPos && (stop == kNoPos || pat0 > stop)) {
-                    start0 = pat0;
-                    const size_t reach = pat0 - line >= kContext ? pat0 - kContext : kNoPos;
+                if (pat0 > stop) {
+                    start0 = pat0 - 1;
+                    const size_t reach = start0 - line >= kContext ? pat0 - kContext : 0;
                     size_t before = pat1;
                     if (hidden)  // the last PAT of the run before pat0, where it can count
-                        if (const size_t x = lastPatIn(std::max(pat1 + 1, reach == kNoPos ? size_t(line) : reach), pat0 - 3); x != kNoPos)
-                            before = x;
-                    size_t from = reach;
-                    if (before != kNoPos && (stop == kNoPos || before > stop) && (reach == kNoPos || before > reach))
-                        from = before;
-                    if (from != kNoPos && (stop == kNoPos || from > stop))
-                        start1 = from;
+                        if (const size_t x = lastPatIn(std::max(pat1, reach == 0 ? size_t(line) : reach - 1), start0 - 3); x != kNoPos)
+                            before = x + 1;
+                    const size_t from = before > stop && before > reach ? before : reach;
+                    if (from > stop)
+                        start1 = from - 1;
                 }
-                lastWord = pos;
+                lastWord = pos + 1;
                 if (kind == kIns)
-                    lastIns = pos;
+                    lastIns = pos + 1;
                 // (the record made before it in its line, if any: the last one made)
                 const Word *const before = firstWord != kNil ? &words_[w - 1] : nullptr;
                 if (sameAsBefore(word, w, before, wordEnd)) {
@@ -3233,18 +3242,16 @@ private:
                 group.lastIns = insWord;
                 group.lastRem = remWord;
                 group.link = g + 1;
-                // Its kind noted while its words' records are in the cache.
-                const uint8_t kind = kindOf(group);
-                ins_.append(kind == kIns);
-                rem_.append(kind == kRem);
             }
             // (the line after the CR and the LF that may follow it)
-            auto next = end + 1 < n_ ? end + 1 + (b_[end + 1] == '\n') : n_;
-            if (next >= n_)
-                next = Layout::kNone;
-            else if (b_[end + 1] != '\n')
-                inPlace_ = false;  // a CR alone: the new line end would take a byte more
-            line = next;
+            size_t next = end + 1;
+            if (next < n_) {
+                if (b_[next] == '\n')
+                    ++next;
+                else
+                    inPlace_ = false;  // a CR alone: the new line end would take a byte more
+            }
+            line = next < n_ ? next : Layout::kNone;
         }
         lineCount_ = index;
         if (!words_.empty()) {
@@ -3284,6 +3291,20 @@ private:
                 indexAtBuild(w, 0);
             if (held & 2)
                 indexAtBuild(w, 1);
+        }
+        // The groups' kinds noted, 64 groups to a word of bits of each set, in a loop of their own:
+        // in the loop above, short of registers, each note would load and store the sets' fields.
+        const size_t groupCount = groups_.size();
+        for (size_t from = 0; from < groupCount; from += 64) {
+            const size_t upTo = std::min(groupCount, from + 64);
+            uint64_t ins = 0, rem = 0;
+            for (size_t g = from; g < upTo; ++g) {
+                const uint8_t kind = kindOf(groups_[g]);
+                ins |= uint64_t(kind == kIns) << (g - from);
+                rem |= uint64_t(kind == kRem) << (g - from);
+            }
+            ins_.appendBits(ins, upTo - from);
+            rem_.appendBits(rem, upTo - from);
         }
         ins_.seal();
         rem_.seal();
