@@ -1344,8 +1344,9 @@ private:
         }
     }
     // Fetches the slots of the word's lists, ahead of a lookup (a chain's first word knows its
-    // slot).
-    void prefetchSlots(const Word &word) const {
+    // slot). This and the other fetching helpers are inlined by force: the compiler takes a call of
+    // a function that only fetches for one with no effect and drops it.
+    [[gnu::always_inline]] void prefetchSlots(const Word &word) const {
         const size_t mask = table_.size() - 1;
         for (int span = 0; span < 2; ++span)
             if (word.indexed(span) && !(span == 1 && word.waiting)) {
@@ -1354,7 +1355,7 @@ private:
             }
     }
     // Fetches what taking the word out of its lists writes: its slot, or the word before it.
-    void prefetchLinks(const Word &word) const {
+    [[gnu::always_inline]] void prefetchLinks(const Word &word) const {
         for (int span = 0; span < 2; ++span)
             if (word.indexed(span) && !(span == 1 && word.waiting)) {
                 const uint32_t before = word.chainPrev[span];
@@ -3276,7 +3277,7 @@ private:
         constexpr uint32_t kAhead = 16;
         const size_t mask = table_.size() - 1;
         const auto count = uint32_t(words_.size());
-        auto fetch = [&](const Word &word) {
+        auto fetch = [&](const Word &word) __attribute__((always_inline)) {
             for (int span = 0; span < 2; ++span)
                 if (word.indexed(span))
                     __builtin_prefetch(&table_[stashedKey(word, span) & mask], 1);
