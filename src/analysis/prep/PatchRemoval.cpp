@@ -3131,11 +3131,11 @@ private:
             size_t lastWordEntry = kNoPos, runLength = 0;
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
-            // before the last looked for when that ends a run of PATs, whose middle ones are not
-            // listed). Each is kept plus one, 0 for none: one place is after another, or after
-            // none, when its number is the larger, with no test for none.
+            // before the last looked for when that ends a run of three PATs or more, whose middle
+            // ones are not listed). Each is kept plus one, 0 for none: one place is after another,
+            // or after none, when its number is the larger, with no test for none.
             size_t lastIns = 0, lastWord = 0, pat0 = 0, pat1 = 0;
-            bool hidden = false;
+            unsigned patKind = 0;  // the last PAT's (kind 5: the PATs before it down to pat1 are not listed)
             for (;; ++f) {
                 if (f == limit) {
                     if (f == wordCount)
@@ -3148,12 +3148,12 @@ private:
                 // (read once: the records written below could be its bytes, to the compiler)
                 const PatchWord entry = words[f];
                 const unsigned kind = entry.kind;
-                if (kind == 0 || kind == 4) {
+                if (kind - 1 >= 3) {  // (a PAT: kind 0, 4 or 5)
                     if (firstPat == kNoPos)
                         firstPat = entry.at;
                     pat1 = pat0;
                     pat0 = entry.at + 1;
-                    hidden = kind == 4;
+                    patKind = kind;
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
@@ -3207,7 +3207,7 @@ private:
                     start0 = pat0 - 1;
                     const size_t reach = start0 - line >= kContext ? pat0 - kContext : 0;
                     size_t before = pat1;
-                    if (hidden)  // the last PAT of the run before pat0, where it can count
+                    if (patKind == 5)  // the last PAT of the run before pat0, where it can count
                         if (const size_t x = lastPatIn(std::max(pat1, reach == 0 ? size_t(line) : reach - 1), start0 - 3); x != kNoPos)
                             before = x + 1;
                     const size_t from = before > stop && before > reach ? before : reach;

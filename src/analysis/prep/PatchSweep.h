@@ -416,7 +416,7 @@ private:
                 if (tokens[j].kind == 3) {
                     if (pages_.empty() || pages_.back() != lineStart())
                         pages_.push_back(lineStart());
-                } else if (tokens[j].kind == 0 || tokens[j].kind == 4) {
+                } else if (tokens[j].kind == 0 || tokens[j].kind >= 4) {
                     if (pats++ == 0)
                         pat = tokens[j].at;
                 } else {

@@ -15,7 +15,10 @@ namespace logclean {
 // page headers).
 struct PatchWord {
     uint64_t at : 61;
-    uint64_t kind : 3;  // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT after another in its line
+    // 0 PAT, 1 INSERTED, 2 REMOVED, 3 PAGE, 4 PAT right after another PAT of its line (no PAT
+    // between them), 5 the last of three or more PATs of a line in a row (those between it and the
+    // first not listed)
+    uint64_t kind : 3;
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 
@@ -46,21 +49,22 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
     // Adds the word of the kind at i. Of a run of PATs in one line, the first two tell all there
     // is to know (where the first is, and that there are more): a line of PAT words keeps two
     // places, not one a word. The second moves on to the last, so that each stretch is looked at
-    // for a line end once. `run` is the place of the run's last PAT while the last word kept is
-    // one of a run (kind 0 or 4), else kNoRun; `further` says it is of kind 4.
+    // for a line end once, and is then of kind 5: kind 4 tells that no PAT stands between the two.
+    // `run` is the place of the run's last PAT while the last word kept is one of a run (kind 0,
+    // 4 or 5), else kNoRun; `further` says it is of kind 4 or 5.
     constexpr size_t kNoRun = ~size_t(0);
     size_t run = kNoRun;
     bool further = false;
-    if (!out.empty() && (out.back().kind == 0 || out.back().kind == 4)) {
+    if (!out.empty() && (out.back().kind == 0 || out.back().kind >= 4)) {
         run = out.back().at;
-        further = out.back().kind == 4;
+        further = out.back().kind >= 4;
     }
     // (one place adds to `out`: the scan is inlined where it is used, and the vector's add with it)
     auto add = [&](size_t i, unsigned kind) __attribute__((always_inline)) {
         if (kind == 0 && run != kNoRun && noLineEnd(run, i)) {
             run = i;
             if (further) {
-                out.back().at = i;
+                out.back() = MakePatchWord(i, 5);
                 return;
             }
             further = true;

@@ -20,7 +20,8 @@ namespace {
 using Found = std::vector<std::pair<size_t, unsigned>>;
 
 // Byte by byte: each word where it begins; a PAT after a PAT (or a run's last) with no CR between
-// is the run's further PAT (kind 4), and only the last of those is kept.
+// is the run's further PAT, and only the last of those is kept: kind 4 when it is the run's
+// second, 5 when PATs between it and the first are left out.
 Found PlainScan(const std::string &s) {
     Found out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -35,10 +36,10 @@ Found PlainScan(const std::string &s) {
             kind = 3;
         else
             continue;
-        if (kind == 0 && !out.empty() && (out.back().second == 0 || out.back().second == 4) &&
+        if (kind == 0 && !out.empty() && (out.back().second == 0 || out.back().second >= 4) &&
             s.find('\r', out.back().first) >= i) {
-            if (out.back().second == 4)
-                out.back().first = i;
+            if (out.back().second >= 4)
+                out.back() = {i, 5};
             else
                 out.emplace_back(i, 4);
             continue;
