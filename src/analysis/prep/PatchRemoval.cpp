@@ -3083,6 +3083,14 @@ private:
         }
     };
 
+    // The PAT before the one at `at`, of kind 5, that ends a run of PATs in the line from `line`
+    // whose first is at pat1 - 1, kept plus one: the last of those the list leaves out, when one
+    // begins within kContext bytes before `at` (as a walk back from it sees them), else pat1.
+    [[gnu::noinline]] size_t lastUnlisted(size_t line, size_t at, size_t pat1) const {
+        const size_t reach = at - line >= kContext ? at + 1 - kContext : 0;
+        const size_t x = lastPatIn(std::max(pat1, reach == 0 ? line : reach - 1), at - 3);
+        return x != kNoPos ? x + 1 : pat1;
+    }
     void build(std::vector<PatchWord> &found) {
         // The words before any PAT can begin never lose a byte nor take a span, and no call reads
         // their records (a walk back from a later word meets them in the bytes): they get none, as
@@ -3131,11 +3139,11 @@ private:
             size_t lastWordEntry = kNoPos, runLength = 0;
             // What a walk back from a word would meet, known from the words found: the first
             // bytes of the line's last INSERTED and last word, and its last two PATs (the one
-            // before the last looked for when that ends a run of three PATs or more, whose middle
-            // ones are not listed). Each is kept plus one, 0 for none: one place is after another,
-            // or after none, when its number is the larger, with no test for none.
+            // before the last looked for as the last is read when that ends a run of three PATs or
+            // more, whose middle ones are not listed, and only as far as a walk back would go).
+            // Each is kept plus one, 0 for none: one place is after another, or after none, when
+            // its number is the larger, with no test for none.
             size_t lastIns = 0, lastWord = 0, pat0 = 0, pat1 = 0;
-            unsigned patKind = 0;  // the last PAT's (kind 5: the PATs before it down to pat1 are not listed)
             for (;; ++f) {
                 if (f == limit) {
                     if (f == wordCount)
@@ -3153,7 +3161,8 @@ private:
                         firstPat = entry.at;
                     pat1 = pat0;
                     pat0 = entry.at + 1;
-                    patKind = kind;
+                    if (kind == 5)  // (the last PAT of the run before it, where a walk back can meet it)
+                        pat1 = lastUnlisted(line, entry.at, pat1);
                     continue;
                 }
                 if (kind != kIns && kind != kRem)
@@ -3206,10 +3215,7 @@ private:
                 if (pat0 > stop) {
                     start0 = pat0 - 1;
                     const size_t reach = start0 - line >= kContext ? pat0 - kContext : 0;
-                    size_t before = pat1;
-                    if (patKind == 5)  // the last PAT of the run before pat0, where it can count
-                        if (const size_t x = lastPatIn(std::max(pat1, reach == 0 ? size_t(line) : reach - 1), start0 - 3); x != kNoPos)
-                            before = x + 1;
+                    const size_t before = pat1;
                     const size_t from = before > stop && before > reach ? before : reach;
                     if (from > stop)
                         start1 = from - 1;
