@@ -17,11 +17,21 @@
 
 namespace logclean {
 
+// The kernel's huge page, and the size from which the clean's arrays take such pages of their own
+// (see HugeVector). On the machines measured, a fresh small page first written costs a fault of
+// some 10 to 15 us, a fresh huge page 0.2 ms or so for all its 2 MiB (its zeroing included): about
+// as much as the faults of sixteen small pages. An array of a quarter megabyte or more, whose
+// small pages would take 64 faults, is cheaper in a whole huge page, which holds at most eight
+// times what it needs (memory given only where touched is not the point here: the page is touched
+// whole once its first byte is).
+inline constexpr size_t kHugePage = size_t(2) << 20;
+inline constexpr size_t kOwnPagesFrom = kHugePage / 8;
+
 // `bytes` (a multiple of 2 MiB) of fresh pages, aligned to 2 MiB and marked for the kernel's huge
 // pages before anything is written to them: a page more is mapped, so that an aligned start is in
 // it, and the rest given back. Null when the system gives no room.
 inline char *MapHugePages(size_t bytes) noexcept {
-    constexpr size_t kHuge = size_t(2) << 20;
+    constexpr size_t kHuge = kHugePage;
     void *const at = ::mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED)
         return nullptr;
@@ -38,26 +48,27 @@ inline char *MapHugePages(size_t bytes) noexcept {
 // An array of records kept as bytes (they are moved with their bytes, so they must copy and
 // destroy trivially), for the walk's large arrays: its records and its index.
 //
-// From 1 MiB on it is held in whole 2 MiB pages, aligned to them and marked for the kernel to back
-// with huge pages (which it does unless its setting for them is `never`). The calls read the
-// records and the index all over, so that with small pages most reads of a large capture miss the
-// TLB, and each 4 KiB page first written takes a fault of its own; a huge page takes one of each
-// for 2 MiB. The kernel's zeroing of a huge page costs less than the faults of half of its small
-// pages, hence half a page as the start. Smaller arrays come from the heap.
+// From a quarter megabyte on (kOwnPagesFrom) it is held in whole 2 MiB pages, aligned to them and
+// marked for the kernel to back with huge pages (which it does unless its setting for them is
+// `never`). The calls read the records and the index all over, so that with small pages most reads
+// of a large capture miss the TLB, and each 4 KiB page first written takes a fault of its own; a
+// huge page takes one of each for 2 MiB, and costs about as much as sixteen small pages' faults
+// (see kOwnPagesFrom). Smaller arrays come from the heap.
 //
 // It grows by moving its pages to a larger place (mremap), not by copying its records into new
 // room: the pages it holds are neither copied nor touched again, no new ones are taken for them,
 // and it never holds its old room and its new one at once. Room it has not written takes no page,
 // so a generous reserve costs address space only. Shrinking gives the pages past its end back.
-template <typename T>
+// `MappedFrom`: where pages of its own start, for an array that should keep to the heap longer.
+template <typename T, size_t MappedFrom = kOwnPagesFrom>
 class HugeVector {
     static_assert(std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>,
                   "the records are moved as bytes");
 
 public:
-    static constexpr size_t kPage = size_t(2) << 20;
+    static constexpr size_t kPage = kHugePage;
     // From this size on the records take pages of their own (see above).
-    static constexpr size_t kMappedFrom = kPage / 2;
+    static constexpr size_t kMappedFrom = MappedFrom;
 
     HugeVector() = default;
     explicit HugeVector(size_t n) { resize(n); }
@@ -112,6 +123,8 @@ public:
     }
     // Empty, its room kept.
     void clear() { size_ = 0; }
+    // The count of records, up to capacity(), once a writer has filled them in through data().
+    void setSize(size_t n) { size_ = n; }
     void shrink_to_fit() {
         if (size_ < capacity_)
             reallocate(size_);

@@ -70,64 +70,32 @@ namespace {
 
 // The room of the words' places, for a text dense with words (a word every dozen bytes, where
 // most captures have a few in all): once they pass 4 KB and tell of more than the heap holds well
-// in the whole text, room for three a line of 24 bytes of the whole text is set aside at once
-// (only what is used is ever given memory), so that they are not copied again and again as they
-// grow, nor written first to the heap's pages and then to fresh ones. The room is given its pages
-// ahead of the finder, in one call a step, rather than by a page fault every 4 KB (a fresh process
-// pays more for the faults than for finding the words): a step as large as the words so far, from
-// 16 KB to a quarter megabyte, and never much past as many as the text read so far tells of the
-// whole (what comes past that takes its faults).
+// in the whole text, and of a word's place for every 64 bytes of it or more, room for three a line
+// of 24 bytes of the whole text, and for a megabyte at least, is set aside at once: huge pages of
+// its own (see PatchWords), given only as the words reach them, a fault each 2 MiB rather than
+// each 4 KB, and no copy of the words as they grow.
 class WordsRoom {
 public:
     explicit WordsRoom(qint64 textSize)
         : textSize_(size_t(std::max<qint64>(textSize, 0))), expected_(textSize_ / 8) {}
 
     // `read`: the bytes of the text the words so far were found in.
-    void ahead(std::vector<logclean::PatchWord> &words, size_t read) {
-        constexpr size_t kStart = 4 * 1024, kFirstStep = 16 * 1024, kStep = 256 * 1024, kOwnRoom = 128 * 1024;
+    void ahead(logclean::PatchWords &words, size_t read) {
+        constexpr size_t kStart = 4 * 1024, kOwnRoom = 128 * 1024;
         const size_t used = words.size() * sizeof(logclean::PatchWord);
-        if (used < kStart)
+        if (used < kStart || words.capacity() >= expected_)
             return;
         // The words of the whole text at the rate of those so far, an eighth more.
         const double rate = read > 0 ? double(textSize_) / double(read) : 1.0;
         const double whole = double(used) * rate * 1.125;
-        if (words.capacity() < expected_) {
-            if (whole < double(kOwnRoom))
-                return;  // few in all: the heap holds them, and its pages serve the walks after
-            words.reserve(expected_);
-            // Its whole 2 MiB pages marked for the kernel's huge pages: a few faults, not one each 4 KB.
-            constexpr quintptr kHuge = quintptr(2) << 20;
-            const auto base = reinterpret_cast<quintptr>(words.data());
-            const quintptr from = (base + kHuge - 1) & ~(kHuge - 1);
-            const quintptr to = (base + words.capacity() * sizeof(logclean::PatchWord)) & ~(kHuge - 1);
-            if (to > from)
-                madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);  // a hint, as below
-        }
-#ifdef MADV_POPULATE_WRITE
-        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t room = words.capacity() * sizeof(logclean::PatchWord);
-        const auto base = reinterpret_cast<quintptr>(words.data());
-        if (base != base_) {  // a new room: nothing of it given yet
-            base_ = base;
-            given_ = 0;
-        }
-        const size_t step = std::clamp(used, kFirstStep, kStep);
-        if (given_ >= used + step / 2 || page == 0)
-            return;
-        const size_t reach = size_t(std::min(double(room), whole)) + kFirstStep;
-        const quintptr from = (base + std::max(given_, used) + page - 1) / page * page;
-        const quintptr to = (base + std::min({room, used + step, std::max(reach, used)})) / page * page;
-        if (to > from)
-            madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);  // a hint: a failure changes nothing
-        given_ = std::max<size_t>(given_, to - base);
-#endif
+        if (whole < double(kOwnRoom) || whole * 8 < double(textSize_))
+            return;  // few in all: the heap holds them, and its pages serve the walks after
+        words.reserve(std::max(expected_, logclean::PatchWords::kMappedFrom / sizeof(logclean::PatchWord)));
     }
 
 private:
     size_t textSize_;
     size_t expected_;  // places
-    quintptr base_ = 0;
-    size_t given_ = 0;  // bytes of the room from its start that have their pages
 };
 
 // The clean of a text whose blocks `next` gives in turn (an empty view at the end), `size` bytes
@@ -145,7 +113,7 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // stops it at once and nothing is written.
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
-    std::vector<logclean::PatchWord> words;
+    logclean::PatchWords words;
     WordsRoom wordsRoom(size);
     size_t scanned = 0;
     for (;;) {

@@ -642,7 +642,7 @@ class Removal {
 
 public:
     // Takes the words found, and frees them once it has its records.
-    Removal(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found)
+    Removal(const Layout &layout, char *bytes, size_t size, PatchWords &found)
         : layout_(layout), b_(bytes), n_(size) {
         build(found);
         gone_.assign((words_.size() + 63) / 64, 0);
@@ -3009,14 +3009,15 @@ private:
 
     // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
     // in whole pages: the build reads them once, in order, and they would otherwise be held until
-    // all the records are made. Gives where the next call starts.
+    // all the records are made. Gives where the next call starts. The pages are the huge ones their
+    // room is made of (see PatchWords): a part of one given back would split it into small pages.
     static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
     static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
-        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        constexpr size_t page = kHugePage;
         const auto base = reinterpret_cast<uintptr_t>(words);
         const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
         const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
-        if (page > 0 && end > begin)
+        if (end > begin)
             ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
         return std::max<uintptr_t>(begin, end);
     }
@@ -3091,7 +3092,7 @@ private:
         const size_t x = lastPatIn(std::max(pat1, reach == 0 ? line : reach - 1), at - 3);
         return x != kNoPos ? x + 1 : pat1;
     }
-    void build(std::vector<PatchWord> &found) {
+    void build(PatchWords &found) {
         // The words before any PAT can begin never lose a byte nor take a span, and no call reads
         // their records (a walk back from a later word meets them in the bytes): they get none, as
         // a capture may open with a line of them as long as the rest. A line of them alone is then
@@ -3271,7 +3272,7 @@ private:
             firstGroup_ = 0;
             lastGroup_ = uint32_t(groups_.size() - 1);
         }
-        std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
+        PatchWords().swap(found);  // its memory goes before the index takes its own
         groups_.shrink_to_fit();  // no group is added from here on
         // The index made at its final size in one go, from the records in order: each slot is
         // fetched some words ahead of its insert, so that the inserts do not wait on memory one by
@@ -4217,7 +4218,7 @@ private:
 // The walk over a text of `size` bytes, given to `use`: its places in four bytes where the text
 // allows (below 2 GiB), else in eight.
 template <typename Layout, typename Use>
-void WithRemoval(const Layout &layout, char *bytes, size_t size, std::vector<PatchWord> &found, const Use &use) {
+void WithRemoval(const Layout &layout, char *bytes, size_t size, PatchWords &found, const Use &use) {
     if (size <= kPlace32Limit) {
         Removal<Layout, Place32> removal(layout, bytes, size, found);
         use(removal);
@@ -4427,7 +4428,7 @@ const PatchWord *NextPage(const PatchWord *p, const PatchWord *end) {
 
 // The page header lines dropped from the text, and the words' places moved with what follows
 // them: a group may come to hold the lines around a header, and must not hold the header.
-void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
+void DropPageHeaders(TextLines &text, PatchWords &words) {
     const View s = text.source();
     std::vector<std::pair<size_t, size_t>> headers;  // [first byte, first byte of the next line)
     // The line of each PAGE: a CR is looked for back to the PAGE before only.
@@ -4457,7 +4458,7 @@ void DropPageHeaders(TextLines &text, std::vector<PatchWord> &words) {
     };
     for (size_t i = 0; i < headers.size(); ++i)
         shift(headers[i].second, i + 1 < headers.size() ? headers[i + 1].first : s.size());
-    std::vector<PatchWord> kept;
+    PatchWords kept;
     kept.reserve(words.size());
     for (const PatchWord &word : words) {
         while (h < headers.size() && headers[h].second <= word.at)
@@ -4488,7 +4489,7 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
             sweep.writeTo(sink);
         return;
     }
-    std::vector<PatchWord> found;
+    PatchWords found;
     FindPatchWords(layout.bytes, 0, layout.bytes.size(), found);
     std::string out;
     WithRemoval(layout, layout.bytes.data(), layout.bytes.size(), found, [&](auto &removal) {
@@ -4507,8 +4508,8 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between) {
     }
 }
 
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between, std::vector<PatchWord> *words) {
-    std::vector<PatchWord> found;
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between, PatchWords *words) {
+    PatchWords found;
     if (words)
         found.swap(*words);
     else

@@ -18,7 +18,7 @@ void RemoveAllPatches(Lines &text, const std::function<void()> &between = {});
 // none above 127 (the walk marks removed bytes with bytes the text cannot hold). `words`, when
 // given, are the places of "PAT", "INSERTED" and "REMOVED" in the text, in order
 // (FindPatchWords), found as the text was written; the removal uses them up.
-void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, std::vector<PatchWord> *words = nullptr);
+void RemoveAllPatches(TextLines &text, const std::function<void()> &between = {}, PatchWords *words = nullptr);
 
 // For tests: while on, the walk of RemoveAllPatches that works the calls out on the text checks
 // the links and counts of its records at its start and after each call, and throws a

@@ -205,7 +205,7 @@ public:
     // `words`, when given, are the places of the words in the whole text (FindPatchWords). Once
     // the calls are worked out, their room holds the count of the texts (see rankCalls): they are
     // of no more use then, and their pages are already given.
-    explicit PatchSweep(const Layout &layout, std::vector<PatchWord> *words = nullptr)
+    explicit PatchSweep(const Layout &layout, PatchWords *words = nullptr)
         : layout_(layout), b_(layout.source().data()), size_(layout.source().size()), words_(words) {}
 
     // Works the calls out. False when the text is not of the form above (nothing is worked out).
@@ -338,7 +338,7 @@ private:
             return false;  // the messages keep their places in 32 bits
         if (!words_)
             FindPatchWords(s, 0, s.size(), found_);
-        const std::vector<PatchWord> &all = words_ ? *words_ : found_;
+        const PatchWords &all = words_ ? *words_ : found_;
         const PatchWord *const tokens = all.data();
         const size_t tokenCount = all.size();
         // Every message takes two places of words or more.
@@ -554,7 +554,7 @@ private:
     // a fault (or a call ahead). The words take 8 bytes each, two at least a message, and the
     // table less than 12 a message: a text with messages has the room in pages it has written.
     uint32_t *roomForCount(size_t width) {
-        std::vector<PatchWord> &room = words_ ? *words_ : found_;
+        PatchWords &room = words_ ? *words_ : found_;
         const size_t places = (width * sizeof(uint32_t) + sizeof(PatchWord) - 1) / sizeof(PatchWord);
         room.clear();
         room.reserve(places);
@@ -672,8 +672,8 @@ private:
     const Layout &layout_;
     const char *b_;
     size_t size_;  // of the text
-    std::vector<PatchWord> *words_;
-    std::vector<PatchWord> found_;  // the words, when none were given
+    PatchWords *words_;
+    PatchWords found_;  // the words, when none were given
     ZeroedArray<Message> messages_;  // as many as there are INSERTED and REMOVED words
     size_t count_ = 0;
     std::vector<Id> pages_;  // the lines holding "PAGE", in order

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "analysis/prep/CleanText.h"
+#include "analysis/prep/HugeVector.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,12 @@ struct PatchWord {
 };
 inline constexpr View kPatchWords[4] = {"PAT", "INSERTED", "REMOVED", "PAGE"};
 
+// The words of a text: a capture dense with them has a word every dozen bytes, and their room
+// is then given huge pages of its own (see HugeVector and the clean's WordsRoom), not a fault
+// every 4 KB. A text with few words among many bytes keeps them on the heap up to a megabyte:
+// they cost little beside the text, and a whole huge page would add to the clean's peak.
+using PatchWords = HugeVector<PatchWord, kHugePage / 2>;
+
 // The word of the kind at `at`, made as one number: set field by field in the room it is added
 // to, it would first be read from there.
 inline PatchWord MakePatchWord(size_t at, unsigned kind) { return std::bit_cast<PatchWord>(uint64_t(at) | uint64_t(kind) << 61); }
@@ -31,7 +39,7 @@ static_assert(std::bit_cast<PatchWord>(uint64_t(7) | uint64_t(4) << 61).at == 7 
 // Adds the places of the words that begin in [from, to) of the text, in text order: sixteen places
 // at a time, where the processor allows, look for the words' first two bytes. The clean looks at
 // each block of the byte pass's output as it is written, while it is still in the cache.
-inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord> &out) {
+inline void FindPatchWords(View s, size_t from, size_t to, PatchWords &out) {
     const char *b = s.data();
     const size_t n = s.size();
     // [a, z) holds no CR. The stretch between two PATs of a run is mostly a few bytes: up to
@@ -59,21 +67,41 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         run = out.back().at;
         further = out.back().kind >= 4;
     }
-    // (one place adds to `out`: the scan is inlined where it is used, and the vector's add with it)
+    // The words are written through a pointer with no test of the room: room for every word a
+    // piece of the text may hold, one every three bytes at most (no word begins inside another),
+    // is taken before the piece is scanned (see room below). The pointer is held in a register,
+    // not read again from `out` after each word written.
+    PatchWord *first = out.data();
+    PatchWord *put = first + out.size();
+    // (one place adds a word: the scan is inlined where it is used, and the add with it)
     auto add = [&](size_t i, unsigned kind) __attribute__((always_inline)) {
         if (kind == 0 && run != kNoRun && noLineEnd(run, i)) {
             run = i;
             if (further) {
-                out.back() = MakePatchWord(i, 5);
+                put[-1] = MakePatchWord(i, 5);
                 return;
             }
             further = true;
-            kind = 4;  // a further PAT in the line of the one before
+            *put++ = MakePatchWord(i, 4);  // a further PAT in the line of the one before
+            return;
         } else {
             run = kind == 0 ? i : kNoRun;
             further = false;
         }
-        out.push_back(MakePatchWord(i, kind));
+        *put++ = MakePatchWord(i, kind);
+    };
+    // Room for the words of `bytes` more bytes. The pieces are of 48 KiB: the room of a text with
+    // few words stays a few pages of the heap, even where the byte pass gives many megabytes at
+    // once.
+    constexpr size_t kPiece = 48 * 1024;
+    auto room = [&](size_t bytes) {
+        const size_t most = bytes / 3 + 1, count = size_t(put - first);
+        if (out.capacity() - count >= most)
+            return;
+        out.setSize(count);
+        out.reserve(std::max(count + most, 2 * count));
+        first = out.data();
+        put = first + count;
     };
     // The word at i, if any (each compare of a known length: a few instructions, not a call).
     // Inline in the scan below: a line of PAT words calls it every four bytes.
@@ -100,6 +128,7 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
         }
     };
     size_t i = from;
+    const size_t end = std::min(to, n);
 #ifdef __SSE2__
     // Sixteen places at a time look for the words' first two bytes.
     const __m128i p = _mm_set1_epi8('P'), a = _mm_set1_epi8('A'), in = _mm_set1_epi8('I'), nn = _mm_set1_epi8('N'),
@@ -124,29 +153,37 @@ inline void FindPatchWords(View s, size_t from, size_t to, std::vector<PatchWord
     // Sixty-four places at a time while the longest word from any of them lies in the text: a place
     // found needs no test of the text's end, and a text dense with words leaves the loop over a
     // window's places once a window, not once every sixteen bytes.
-    for (; i + 64 <= to && i + 64 + 8 <= n; i += 64) {
-        uint64_t m = pairsAt(i) | pairsAt(i + 16) << 16 | pairsAt(i + 32) << 32 | pairsAt(i + 48) << 48;
-        for (; m; m &= m - 1) {
-            const size_t k = i + size_t(__builtin_ctzll(m));
-            uint64_t eight;
-            std::memcpy(&eight, b + k, 8);
-            if (b[k] == 'P') {
-                if (b[k + 2] == 'T')
-                    add(k, 0);
-                else if (b[k + 2] == 'G' && b[k + 3] == 'E')
-                    add(k, 3);
-            } else {
-                // (one test of either: in a line of both kinds, which comes next is not foreseen)
-                const bool inserted = eight == kInserted;
-                if (inserted | ((eight & kSeven) == kRemoved))
-                    add(k, 2 - unsigned(inserted));
+    while (i < end) {
+        const size_t upTo = end - i > kPiece ? i + kPiece : end;
+        room(upTo - i);
+        for (; i + 64 <= upTo && i + 64 + 8 <= n; i += 64) {
+            uint64_t m = pairsAt(i) | pairsAt(i + 16) << 16 | pairsAt(i + 32) << 32 | pairsAt(i + 48) << 48;
+            for (; m; m &= m - 1) {
+                const size_t k = i + size_t(__builtin_ctzll(m));
+                uint64_t eight;
+                std::memcpy(&eight, b + k, 8);
+                if (b[k] == 'P') {
+                    if (b[k + 2] == 'T')
+                        add(k, 0);
+                    else if (b[k + 2] == 'G' && b[k + 3] == 'E')
+                        add(k, 3);
+                } else {
+                    // (one test of either: in a line of both kinds, which comes next is not foreseen)
+                    const bool inserted = eight == kInserted;
+                    if (inserted | ((eight & kSeven) == kRemoved))
+                        add(k, 2 - unsigned(inserted));
+                }
             }
         }
+        if (upTo == end)
+            break;
     }
 #endif
-    // The last places, fewer than seventy-two, one by one.
-    for (; i < to && i < n; ++i)
+    // The last places, fewer than seventy-two, one by one (or all, without SSE2).
+    room(end > i ? end - i : 0);
+    for (; i < end; ++i)
         at(i);
+    out.setSize(size_t(put - first));
 }
 
 }  // namespace logclean

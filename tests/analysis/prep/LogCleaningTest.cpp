@@ -1201,7 +1201,7 @@ namespace {
 // page headers dropped first. The removal works out the same calls, so it may not make more: one
 // that lost a text's occurrence in its own group would go on for ever. `words`, when given, are
 // the text's words as the clean finds them while the byte pass writes.
-void sameInPlaceAsCalls(const QByteArray &in, std::vector<logclean::PatchWord> *words = nullptr) {
+void sameInPlaceAsCalls(const QByteArray &in, logclean::PatchWords *words = nullptr) {
     logclean::Lines once = logclean::Lines::split(in);
     platform::MessageLoopTurner turner;
     logclean::pageHeaders(once, turner);
@@ -2479,7 +2479,7 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
     for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
         const QByteArray raw = maker.capture(round);
         logclean::BytePass pass(maker.pick(2) ? raw.size() : 0);
-        std::vector<logclean::PatchWord> words;
+        logclean::PatchWords words;
         size_t scanned = 0;
         for (qsizetype at = 0; at < raw.size();) {
             const qsizetype block = std::min<qsizetype>(raw.size() - at, 1 + maker.pick(maker.pick(2) ? 40 : 600));

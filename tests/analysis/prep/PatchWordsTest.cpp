@@ -52,7 +52,7 @@ Found PlainScan(const std::string &s) {
 // The words found in blocks [from, to) one after the other, as the clean finds them while the
 // byte pass writes.
 Found InBlocks(const std::string &s, const std::vector<size_t> &cuts) {
-    std::vector<logclean::PatchWord> words;
+    logclean::PatchWords words;
     size_t from = 0;
     for (const size_t to : cuts) {
         logclean::FindPatchWords(s, from, to, words);
@@ -113,7 +113,7 @@ TEST(PatchWords, sameAsAPlainScan) {
                 continue;
             const std::string text = std::string(size - end.size(), 'x') + end;
             const std::vector<char> exact(text.begin(), text.end());
-            std::vector<logclean::PatchWord> words;
+            logclean::PatchWords words;
             logclean::FindPatchWords(std::string_view(exact.data(), exact.size()), 0, exact.size(), words);
             Found found;
             for (const logclean::PatchWord &w : words)
