@@ -99,7 +99,7 @@ inline void FindPatchWords(View s, size_t from, size_t to, PatchWords &out) {
         if (out.capacity() - count >= most)
             return;
         out.setSize(count);
-        out.reserve(std::max(count + most, 2 * count));
+        out.reserve(std::max(count + 2 * most, 2 * count));
         first = out.data();
         put = first + count;
     };
