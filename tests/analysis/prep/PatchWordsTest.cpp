@@ -148,6 +148,25 @@ bool BeginsWithEnd(std::string_view piece, bool twoBytes) {
 
 }  // namespace
 
+// A text of many times the room the finder takes at a time, dense with words, found in one call
+// and in blocks of a few kilobytes: shifted a byte at a time, so that the words, runs of PATs and
+// line ends stand at every place against the stretches it takes in turn.
+TEST(PatchWords, longTextsInOneGoAsAPlainScan) {
+    const std::vector<std::string> fragments = {"PAT", "PAT ", "PATPAT", "\r\n", "INSERTED", "REMOVED", "PAGE", "PA",
+                                                "x", std::string(13, 'y'), "INSERTE", "REMOVE"};
+    std::mt19937 rng(20261218);
+    std::string body;
+    while (body.size() < 200 * 1000)
+        body += fragments[rng() % fragments.size()];
+    for (size_t shift = 0; shift < 72; ++shift) {
+        const std::string s = std::string(shift, 'x') + body;
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const Found plain = PlainScan(s);
+        ASSERT_EQ(InBlocks(s, {}), plain);
+        ASSERT_EQ(InBlocks(s, {4099 + shift, 70001, 70002, 150000}), plain);
+    }
+}
+
 // The walk passes over a piece that can form no word by its last two bytes and its first two.
 // That look must never miss a piece that ends with a word's start or begins with its end (else
 // a word formed where two pieces meet goes unseen), and on one byte it is exact: every piece of
