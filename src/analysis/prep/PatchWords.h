@@ -90,10 +90,10 @@ inline void FindPatchWords(View s, size_t from, size_t to, PatchWords &out) {
         }
         *put++ = MakePatchWord(i, kind);
     };
-    // Room for the words of `bytes` more bytes. The pieces are of 48 KiB: the room of a text with
-    // few words stays a few pages of the heap, even where the byte pass gives many megabytes at
-    // once.
-    constexpr size_t kPiece = 48 * 1024;
+    // Room for the words of `bytes` more bytes. The pieces are of 12 KiB: the room of a text with
+    // few words stays a small block of the heap (not a mapping of its own), even where the byte
+    // pass gives many megabytes at once.
+    constexpr size_t kPiece = 12 * 1024;
     auto room = [&](size_t bytes) {
         const size_t most = bytes / 3 + 1, count = size_t(put - first);
         if (out.capacity() - count >= most)
