@@ -21,9 +21,8 @@ namespace logclean {
 // (see HugeVector). On the machines measured, a fresh small page first written costs a fault of
 // some 10 to 15 us, a fresh huge page 0.2 ms or so for all its 2 MiB (its zeroing included): about
 // as much as the faults of sixteen small pages. An array of a quarter megabyte or more, whose
-// small pages would take 64 faults, is cheaper in a whole huge page, which holds at most eight
-// times what it needs (memory given only where touched is not the point here: the page is touched
-// whole once its first byte is).
+// small pages would take 64 faults, is cheaper in a whole huge page, though the page (backed whole
+// at its first write) holds up to eight times what it needs.
 inline constexpr size_t kHugePage = size_t(2) << 20;
 inline constexpr size_t kOwnPagesFrom = kHugePage / 8;
 
