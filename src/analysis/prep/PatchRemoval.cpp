@@ -3009,16 +3009,38 @@ private:
 
     // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
     // in whole pages: the build reads them once, in order, and they would otherwise be held until
-    // all the records are made. Gives where the next call starts.
+    // all the records are made. Their whole 2 MiB pages become the records' room ahead of the
+    // records made (see HugeVector::adoptPages), rather than go back to the system while the
+    // records take as many fresh: the part of such a page read so far waits for the rest of it.
+    // Gives where the next call starts.
     static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
-    static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
+    [[gnu::noinline]] size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const auto base = reinterpret_cast<uintptr_t>(words);
-        const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
+        uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
         const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
-        if (page > 0 && end > begin)
-            ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
-        return std::max<uintptr_t>(begin, end);
+        if (page == 0 || end <= begin)
+            return begin;
+        auto release = [](uintptr_t first, uintptr_t last) {
+            if (last > first)
+                ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+        };
+        constexpr uintptr_t kHuge = HugeVector<Word>::kPage;
+        const uintptr_t firstWhole = (base + kHuge - 1) & ~(kHuge - 1), wholeEnd = end & ~(kHuge - 1);
+        if (wholeEnd <= firstWhole) {  // (the first whole page not read to its end yet)
+            const uintptr_t until = std::max(begin, std::min(end, firstWhole));
+            release(begin, until);
+            return until;
+        }
+        if (begin < firstWhole) {
+            release(begin, firstWhole);
+            begin = firstWhole;
+        }
+        if (wholeEnd <= begin)
+            return begin;
+        const size_t taken = words_.adoptPages(reinterpret_cast<char *>(begin), wholeEnd - begin);
+        release(begin + taken, wholeEnd);
+        return wholeEnd;
     }
 
     // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
