@@ -3009,38 +3009,43 @@ private:
 
     // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
     // in whole pages: the build reads them once, in order, and they would otherwise be held until
-    // all the records are made. Their whole 2 MiB pages become the records' room ahead of the
-    // records made (see HugeVector::adoptPages), rather than go back to the system while the
-    // records take as many fresh: the part of such a page read so far waits for the rest of it.
-    // Gives where the next call starts.
+    // all the records are made. The whole 2 MiB pages of the list (of its `count` words) become the
+    // records' room ahead of the records made (see HugeVector::adoptPages), rather than go back to
+    // the system while the records take as many fresh: the part of one read so far waits for the
+    // rest of it. Gives where the next call starts.
     static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
-    [[gnu::noinline]] size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
+    [[gnu::noinline]] size_t giveBack(const PatchWord *words, size_t upTo, size_t count, size_t from) {
         static const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const auto base = reinterpret_cast<uintptr_t>(words);
-        uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
+        uintptr_t at = std::max<uintptr_t>((base + page - 1) / page * page, from);
         const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
-        if (page == 0 || end <= begin)
-            return begin;
+        if (page == 0 || end <= at)
+            return at;
         auto release = [](uintptr_t first, uintptr_t last) {
             if (last > first)
                 ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
         };
         constexpr uintptr_t kHuge = HugeVector<Word>::kPage;
-        const uintptr_t firstWhole = (base + kHuge - 1) & ~(kHuge - 1), wholeEnd = end & ~(kHuge - 1);
-        if (wholeEnd <= firstWhole) {  // (the first whole page not read to its end yet)
-            const uintptr_t until = std::max(begin, std::min(end, firstWhole));
-            release(begin, until);
-            return until;
+        const uintptr_t firstWhole = (base + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t lastWhole = (base + count * sizeof(PatchWord)) & ~(kHuge - 1);
+        if (at < firstWhole) {  // (before the whole pages: given back as read)
+            const uintptr_t until = std::min(end, firstWhole);
+            release(at, until);
+            at = std::max(at, until);
         }
-        if (begin < firstWhole) {
-            release(begin, firstWhole);
-            begin = firstWhole;
+        if (at >= firstWhole && at < lastWhole) {
+            const uintptr_t until = std::min(end, lastWhole) & ~(kHuge - 1);
+            if (until > at) {
+                const size_t taken = words_.adoptPages(reinterpret_cast<char *>(at), until - at);
+                release(at + taken, until);
+                at = until;
+            }
         }
-        if (wholeEnd <= begin)
-            return begin;
-        const size_t taken = words_.adoptPages(reinterpret_cast<char *>(begin), wholeEnd - begin);
-        release(begin + taken, wholeEnd);
-        return wholeEnd;
+        if (at >= lastWhole && end > at) {  // (past them: given back as read)
+            release(at, end);
+            at = end;
+        }
+        return at;
     }
 
     // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
@@ -3170,7 +3175,7 @@ private:
                 if (f == limit) {
                     if (f == wordCount)
                         break;
-                    released = giveBack(words, f - 1, released);
+                    released = giveBack(words, f - 1, wordCount, released);
                     limit = std::min(wordCount, f + kGiveBackWords);
                 }
                 if (words[f].at >= end)
