@@ -3299,6 +3299,7 @@ private:
             lastGroup_ = uint32_t(groups_.size() - 1);
         }
         std::vector<PatchWord>().swap(found);  // its memory goes before the index takes its own
+        words_.giveBackAdopted();  // (its pages the records did not reach)
         groups_.shrink_to_fit();  // no group is added from here on
         // The index made at its final size in one go, from the records in order: each slot is
         // fetched some words ahead of its insert, so that the inserts do not wait on memory one by

@@ -361,5 +361,34 @@ TEST(CleanRecords, zeroedArraysGiveTheirPagesAheadOfTheRecordsWritten) {
     }
 }
 
+// Pages adopted that the records never reached go back to the system, not held while the walk
+// goes on: the page past the records no longer in memory, those the records are in kept.
+TEST(CleanRecords, adoptedPagesTheRecordsDidNotReachAreGivenBack) {
+    const size_t page = HugeVector<uint64_t>::kPage, perPage = page / sizeof(uint64_t);
+    std::vector<unsigned char> given(4 * page, 0xAB);
+    char *const first = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(given.data()) + page - 1) / page * page);
+    HugeVector<uint64_t> values;
+    values.reserve(4 * perPage);
+    values.resize(perPage / 2);
+    ASSERT_EQ(values.adoptPages(first, 2 * page), 2 * page);  // (the second and third pages)
+    values.resize(perPage + 5);  // into the second page only
+    values.giveBackAdopted();
+    const auto *const room = reinterpret_cast<const char *>(values.data());
+    if (!testsupport::kSanitized) {
+        EXPECT_EQ(ResidentPages(room + 2 * page, page), 0u);
+    }
+    EXPECT_GT(ResidentPages(room + page, page), 0u);
+    size_t wrong = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        wrong += values[i] != 0;
+    EXPECT_EQ(wrong, 0u);
+    // the room past them is fresh room again, and takes adopted pages again
+    ASSERT_EQ(values.adoptPages(first + 2 * page, page), page);
+    values.resize(3 * perPage);
+    for (size_t i = 0; i < values.size(); ++i)
+        wrong += values[i] != 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
 }  // namespace
 
