@@ -184,7 +184,7 @@ public:
 
     // Pages adopted past the page that holds the last record given back to the system: those the
     // records have not reached when no more are coming soon (which fresh room would not have held).
-    void giveBackAdopted() noexcept {
+    [[gnu::noinline]] void giveBackAdopted() noexcept {
         const size_t used = (size_ * sizeof(T) + kPage - 1) & ~(kPage - 1);
         if (mapped_ && adopted_ > used)
             ::madvise(reinterpret_cast<char *>(data_) + used, adopted_ - used, MADV_DONTNEED);
