@@ -86,6 +86,7 @@ public:
         std::swap(capacity_, other.capacity_);
         std::swap(mapped_, other.mapped_);
         std::swap(planned_, other.planned_);
+        std::swap(adopted_, other.adopted_);
     }
 
     size_t size() const { return size_; }
@@ -164,6 +165,44 @@ public:
         return *::new (static_cast<void *>(data_ + size_++)) T(std::forward<Args>(args)...);
     }
 
+    // Pages that another array gives up, taken as the room just past the records in place of fresh
+    // ones: a fresh page is zeroed by the system as it is first written (and, for a fresh process,
+    // first backed by the host), where a page moved over keeps its bytes. The whole 2 MiB pages of
+    // [from, from + bytes), `from` on a 2 MiB boundary in the caller's private anonymous memory, go
+    // one by one (mremap) to the whole pages of the room that no record has reached, while it has
+    // such pages; each leaves at its old place room that reads as zero, as MADV_DONTNEED leaves
+    // it. What they held stays in them: room past the records is written before it is read (resize
+    // writes its new records whole). Gives the bytes taken from `from` on; the caller gives the
+    // rest back. Heap room, or a system without the move, takes none.
+    size_t adoptPages(char *from, size_t bytes) noexcept {
+#ifdef MREMAP_DONTUNMAP
+        if (!mapped_ || reinterpret_cast<uintptr_t>(from) % kPage != 0)
+            return 0;
+        const size_t held = heldBytes();
+        size_t to = std::max(adopted_, (size_ * sizeof(T) + kPage - 1) & ~(kPage - 1)), taken = 0;
+        char *const room = reinterpret_cast<char *>(data_);
+        for (; taken + kPage <= bytes && to + kPage <= held; taken += kPage, to += kPage)
+            if (::mremap(from + taken, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, room + to) ==
+                MAP_FAILED)
+                break;
+        adopted_ = std::max(adopted_, to);
+        return taken;
+#else
+        (void)from;
+        (void)bytes;
+        return 0;
+#endif
+    }
+
+    // Pages adopted past the page that holds the last record given back to the system: those the
+    // records have not reached when no more are coming soon (which fresh room would not have held).
+    [[gnu::noinline]] void giveBackAdopted() noexcept {
+        const size_t used = (size_ * sizeof(T) + kPage - 1) & ~(kPage - 1);
+        if (mapped_ && adopted_ > used)
+            ::madvise(reinterpret_cast<char *>(data_) + used, adopted_ - used, MADV_DONTNEED);
+        adopted_ = std::min(adopted_, used);
+    }
+
 private:
     static bool mapped(size_t n) { return n * sizeof(T) >= kMappedFrom; }
     static size_t roundedBytes(size_t n) { return (n * sizeof(T) + kPage - 1) & ~(kPage - 1); }
@@ -184,6 +223,7 @@ private:
         data_ = nullptr;
         capacity_ = 0;
         mapped_ = false;
+        adopted_ = 0;
     }
 
     // Room for `n` records (n >= size_), the records kept. Mapped room is used whole: its capacity
@@ -217,17 +257,30 @@ private:
             if (bytes < held) {
                 ::munmap(old + bytes, held - bytes);
                 at = old;
+                adopted_ = std::min(adopted_, bytes);
             } else if (bytes == held) {
                 at = old;
             } else if (::mremap(old, held, bytes, 0) != MAP_FAILED) {
                 at = old;  // grown where it stands
                 ::madvise(at, bytes, MADV_HUGEPAGE);
             } else {
-                // Its pages moved to an aligned place of the new size, so that huge pages stay whole.
+                // Its pages moved to the start of an aligned place of the new size, so that huge
+                // pages stay whole: in one go, or a page at a time where pages it adopted make its
+                // room several mappings that the system does not move at once.
                 char *const target = mapAligned(bytes);
-                if (::mremap(old, held, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
-                    ::munmap(target, bytes);
-                    throw std::bad_alloc();
+                if (::mremap(old, held, held, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+                    size_t moved = 0;
+                    while (moved < held &&
+                           ::mremap(old + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, target + moved) != MAP_FAILED)
+                        moved += kPage;
+                    if (moved < held) {
+                        while (moved > 0) {  // (put back where they were)
+                            moved -= kPage;
+                            ::mremap(target + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, old + moved);
+                        }
+                        ::munmap(target, bytes);
+                        throw std::bad_alloc();
+                    }
                 }
                 at = target;  // (the marks of its pages moved with them)
             }
@@ -241,6 +294,7 @@ private:
     size_t size_ = 0, capacity_ = 0;
     bool mapped_ = false;  // in pages of its own (else from the heap)
     size_t planned_ = 0;   // the room to take when the heap's is outgrown (see reserveUpTo)
+    size_t adopted_ = 0;   // the bytes of mapped room up to which pages were adopted (see adoptPages)
 };
 
 // Records numbered from 0, in blocks that never move: it grows without copying what it holds, and

@@ -3007,19 +3007,25 @@ private:
         return limit;
     }
 
-    // The memory of the words found before words[upTo] from `from` (a page's start) on, given back
-    // in whole pages: the build reads them once, in order, and they would otherwise be held until
-    // all the records are made. Gives where the next call starts. The pages are the huge ones their
-    // room is made of (see PatchWords): a part of one given back would split it into small pages.
+    // The memory of the words found before words[upTo] from `from` (a huge page's start) on: the
+    // build reads them once, in order, and they would otherwise be held until all the records are
+    // made. Their whole 2 MiB pages become the records' room ahead of the records made (see
+    // HugeVector::adoptPages), rather than go back to the system while the records take as many
+    // fresh; what the records cannot take is given back. The pages are the huge ones the list's room
+    // is made of (see PatchWords): a part of one given back would split it into small pages. Gives
+    // where the next call starts.
     static constexpr size_t kGiveBackWords = size_t(1) << 17;  // (a megabyte)
-    static size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
-        constexpr size_t page = kHugePage;
+    [[gnu::noinline]] size_t giveBack(const PatchWord *words, size_t upTo, size_t from) {
+        constexpr uintptr_t page = kHugePage;
         const auto base = reinterpret_cast<uintptr_t>(words);
-        const uintptr_t begin = std::max<uintptr_t>((base + page - 1) / page * page, from);
-        const uintptr_t end = (base + upTo * sizeof(PatchWord)) / page * page;
-        if (end > begin)
-            ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
-        return std::max<uintptr_t>(begin, end);
+        const uintptr_t begin = std::max<uintptr_t>((base + page - 1) & ~(page - 1), from);
+        const uintptr_t end = (base + upTo * sizeof(PatchWord)) & ~(page - 1);
+        if (end <= begin)
+            return begin;
+        const size_t taken = words_.adoptPages(reinterpret_cast<char *>(begin), end - begin);
+        if (end > begin + taken)
+            ::madvise(reinterpret_cast<void *>(begin + taken), end - begin - taken, MADV_DONTNEED);
+        return end;
     }
 
     // The last PAT that begins in [lowest, x] (its T at x + 2 at most, a byte of the text), kNoPos
@@ -3273,6 +3279,7 @@ private:
             lastGroup_ = uint32_t(groups_.size() - 1);
         }
         PatchWords().swap(found);  // its memory goes before the index takes its own
+        words_.giveBackAdopted();  // (its pages the records did not reach)
         groups_.shrink_to_fit();  // no group is added from here on
         // The index made at its final size in one go, from the records in order: each slot is
         // fetched some words ahead of its insert, so that the inserts do not wait on memory one by

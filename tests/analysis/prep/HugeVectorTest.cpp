@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -182,6 +183,92 @@ TEST(CleanRecords, growWithoutTouchingTheirPagesAgain) {
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
+// Pages another array gives up, taken as the room past the records: the records held stay as they
+// were, the pages taken are written with no fault of their own (moved, not fresh), a second lot goes
+// past the first, the records written into them are kept through a move of the whole room, and the
+// place they left reads zero and stays writable (as a vector on the heap that gives them needs).
+TEST(CleanRecords, adoptedPagesBecomeTheRoomPastTheRecords) {
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);  // (small pages: each first write a fault)
+    const size_t page = HugeVector<Record>::kPage, k = kPageRecords;
+    HugeVector<Record> records;  // records[i] is Record(i) throughout
+    auto wrongRecords = [&] {
+        size_t wrong = 0;
+        for (size_t i = 0; i < records.size(); ++i)
+            wrong += !(records[i] == Record(uint32_t(i)));
+        return wrong;
+    };
+    auto pushUpTo = [&](size_t n) {
+        while (records.size() < n)
+            records.push_back(Record(uint32_t(records.size())));
+    };
+    records.reserve(8 * k);
+    pushUpTo(k + k / 2);
+    // the source: a vector's memory, as the build's list of words is, four whole pages of it
+    std::vector<unsigned char> given(6 * page, 0xAB);
+    char *const first = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(given.data()) + page - 1) / page * page);
+    EXPECT_EQ(records.adoptPages(first + 1, 2 * page), 0u);  // (not on a page's start)
+    ASSERT_EQ(records.adoptPages(first, 2 * page), 2 * page);
+    ASSERT_EQ(records.adoptPages(first + 2 * page, 2 * page), 2 * page);
+    // (records end in their second page: the pages taken are the third to the sixth)
+    size_t zero = 0;
+    for (size_t i = 0; i < 4 * page; ++i)
+        zero += first[i] == 0;
+    EXPECT_EQ(zero, 4 * page);
+    std::fill(given.begin(), given.end(), 0xCD);
+    EXPECT_EQ(wrongRecords(), 0u);
+
+    pushUpTo(2 * k + 1);  // (past the page the records ended in, a fresh one)
+    const size_t before = MinorFaults();
+    pushUpTo(6 * k - 2);
+    const size_t faults = MinorFaults() - before;
+    if (!testsupport::kSanitized) {
+        EXPECT_LT(faults, 64u);  // (four fresh pages would take 2,048)
+    }
+    // no room left past the records for more than two pages
+    std::vector<unsigned char> more(4 * page, 0x5A);
+    char *const next = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(more.data()) + page - 1) / page * page);
+    EXPECT_EQ(records.adoptPages(next, 3 * page), 2 * page);
+    pushUpTo(8 * k);
+    // moved whole to a larger room, the room past it first taken so that it must move
+    char *const end = reinterpret_cast<char *>(records.data()) + 8 * page;
+    void *const taken = mmap(end, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    const void *const was = records.data();
+    records.reserve(records.capacity() + 1);
+    pushUpTo(9 * k);
+    if (taken == end) {
+        EXPECT_NE(static_cast<const void *>(records.data()), was);
+    }
+    EXPECT_TRUE(OnHugeBoundary(records.data()));
+    EXPECT_EQ(wrongRecords(), 0u);
+    if (taken != MAP_FAILED)
+        munmap(taken, 4096);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+}
+
+// Room of pages taken from elsewhere holds their old bytes: records that resize adds there are
+// still value-initialised, and a vector in heap room takes no pages.
+TEST(CleanRecords, adoptedPagesHoldNoOldBytesInRecordsAdded) {
+    const size_t page = HugeVector<uint64_t>::kPage, perPage = page / sizeof(uint64_t);
+    std::vector<unsigned char> given(4 * page, 0xAB);
+    char *const first = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(given.data()) + page - 1) / page * page);
+
+    HugeVector<uint64_t> small;
+    small.resize(10);
+    EXPECT_EQ(small.adoptPages(first, page), 0u);
+
+    HugeVector<uint64_t> values;
+    values.reserve(4 * perPage);
+    values.resize(perPage / 2);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i + 1;
+    ASSERT_EQ(values.adoptPages(first, 2 * page), 2 * page);
+    values.resize(3 * perPage);
+    size_t wrong = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        wrong += values[i] != (i < perPage / 2 ? i + 1 : 0);
+    EXPECT_EQ(wrong, 0u);
+}
+
 // The levels' store across its rooms, from the heap's to 2 MiB pages: each record added at its
 // default, none moved as more come, and none sharing its room with another.
 TEST(CleanRecords, blocksKeepTheirRecordsInPlaceAsTheyGrow) {
@@ -272,6 +359,35 @@ TEST(CleanRecords, zeroedArraysGiveTheirPagesAheadOfTheRecordsWritten) {
         EXPECT_EQ(nonzero, 0u);
         EXPECT_EQ(array[count - 1], count);
     }
+}
+
+// Pages adopted that the records never reached go back to the system, not held while the walk
+// goes on: the page past the records no longer in memory, those the records are in kept.
+TEST(CleanRecords, adoptedPagesTheRecordsDidNotReachAreGivenBack) {
+    const size_t page = HugeVector<uint64_t>::kPage, perPage = page / sizeof(uint64_t);
+    std::vector<unsigned char> given(4 * page, 0xAB);
+    char *const first = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(given.data()) + page - 1) / page * page);
+    HugeVector<uint64_t> values;
+    values.reserve(4 * perPage);
+    values.resize(perPage / 2);
+    ASSERT_EQ(values.adoptPages(first, 2 * page), 2 * page);  // (the second and third pages)
+    values.resize(perPage + 5);  // into the second page only
+    values.giveBackAdopted();
+    const auto *const room = reinterpret_cast<const char *>(values.data());
+    if (!testsupport::kSanitized) {
+        EXPECT_EQ(ResidentPages(room + 2 * page, page), 0u);
+    }
+    EXPECT_GT(ResidentPages(room + page, page), 0u);
+    size_t wrong = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        wrong += values[i] != 0;
+    EXPECT_EQ(wrong, 0u);
+    // the room past them is fresh room again, and takes adopted pages again
+    ASSERT_EQ(values.adoptPages(first + 2 * page, page), page);
+    values.resize(3 * perPage);
+    for (size_t i = 0; i < values.size(); ++i)
+        wrong += values[i] != 0;
+    EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace

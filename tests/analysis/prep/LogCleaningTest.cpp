@@ -562,6 +562,14 @@ TEST(LogCleaningPatches, largeTextsOfTheGeneralWalkEqualRepeatedCalls) {
     } cases[] = {
         {"two messages a line",
          lines(60'000, [&](int n) { return "A" + number(n) + " PATCH " + number(n % 40) + " INSERTED PATCH " + number(n % 23) + " REMOVED B\r\n"; })},
+        // Words enough that their list holds whole 2 MiB pages, which the build passes on to its
+        // records as it reads them (and the records' room past them), with words formed where
+        // lines join read after.
+        {"words in whole pages of their list", lines(200'000, [&](int n) {
+             if (n % 1000 == 999)
+                 return "X PATCH " + number(n % 7) + " INSE\r\nRTED PATCH " + number(n % 3) + " REMOVED\r\n";
+             return "A" + number(n) + " PATCH " + number(n % 40) + " INSERTED PATCH " + number(n % 23) + " REMOVED B\r\n";
+         })},
         {"words formed where lines join", lines(60'000, [&](int n) {
              switch (n % 4) {
              case 0:
