@@ -226,6 +226,24 @@ private:
         adopted_ = 0;
     }
 
+    // Moves the room's `held` bytes from `old` to `target`, all or nothing: in one go while it is
+    // one mapping; a page at a time once pages it adopted make it several, which some versions of
+    // the system do not move in one call.
+    bool moveRoom(char *old, size_t held, char *target) noexcept {
+        if (adopted_ == 0)
+            return ::mremap(old, held, held, MREMAP_MAYMOVE | MREMAP_FIXED, target) != MAP_FAILED;
+        size_t moved = 0;
+        while (moved < held && ::mremap(old + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, target + moved) != MAP_FAILED)
+            moved += kPage;
+        if (moved == held)
+            return true;
+        while (moved > 0) {  // (put back where they were)
+            moved -= kPage;
+            ::mremap(target + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, old + moved);
+        }
+        return false;
+    }
+
     // Room for `n` records (n >= size_), the records kept. Mapped room is used whole: its capacity
     // is what its pages hold.
     void reallocate(size_t n) {
@@ -265,22 +283,11 @@ private:
                 ::madvise(at, bytes, MADV_HUGEPAGE);
             } else {
                 // Its pages moved to the start of an aligned place of the new size, so that huge
-                // pages stay whole: in one go, or a page at a time where pages it adopted make its
-                // room several mappings that the system does not move at once.
+                // pages stay whole.
                 char *const target = mapAligned(bytes);
-                if (::mremap(old, held, held, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
-                    size_t moved = 0;
-                    while (moved < held &&
-                           ::mremap(old + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, target + moved) != MAP_FAILED)
-                        moved += kPage;
-                    if (moved < held) {
-                        while (moved > 0) {  // (put back where they were)
-                            moved -= kPage;
-                            ::mremap(target + moved, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, old + moved);
-                        }
-                        ::munmap(target, bytes);
-                        throw std::bad_alloc();
-                    }
+                if (!moveRoom(old, held, target)) {
+                    ::munmap(target, bytes);
+                    throw std::bad_alloc();
                 }
                 at = target;  // (the marks of its pages moved with them)
             }
