@@ -69,10 +69,24 @@ double BoxMaximum(AllocBox box, const AllocationTexts &t) {
     return std::max(most, 0.0);
 }
 
+namespace {
+
+// A character that writes a number or a sign the box's reading does not take: a digit or fraction
+// of another script ("１", "٣", "½"), or a minus sign of any form ("-", "−", "－").
+bool ForeignNumberCharacter(QChar c) {
+    if (c == u'-' || c == QChar(0x2212) || c.category() == QChar::Punctuation_Dash)
+        return true;
+    return c.isNumber() && !(c >= u'0' && c <= u'9');
+}
+
+}  // namespace
+
 bool BoxTakes(AllocBox box, const AllocationTexts &t) {
     const QString &text = OwnText(box, t);
+    if (std::any_of(text.begin(), text.end(), ForeignNumberCharacter))
+        return false;
     const double value = BoxValue(text);
-    return !text.contains(u'-') && value >= 0 && value == std::floor(value) && value <= BoxMaximum(box, t);
+    return value >= 0 && value == std::floor(value) && value <= BoxMaximum(box, t);
 }
 
 QString RefusedMessage(const QString &refused, double maximum) {

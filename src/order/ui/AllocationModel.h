@@ -51,7 +51,8 @@ double BoxMaximum(AllocBox box, const AllocationTexts &t);
 
 // Whether the box holds what it offers: a whole number from 0 to its maximum, read from its text
 // as every reader of the box reads it (an empty text or one without a number is 0), and no minus
-// sign. Every way a text gets into a box is checked against this.
+// sign of any form, and no digit the reading does not take (a digit of another script, a fraction
+// character), which would silently read 0. Every way a text gets into a box is checked against this.
 bool BoxTakes(AllocBox box, const AllocationTexts &t);
 
 // What the user is told when a box refuses a text.

@@ -1086,6 +1086,27 @@ void frmRlsFBP::boxGotFocus(AllocBox box) {
     QLineEdit *e = boxWidget(box);
     e->setSelection(0, static_cast<int>(e->text().size()));
     focusMember(box) = vb::Trim(e->text());
+    beginEdit(box);
+}
+
+namespace {
+
+std::optional<AllocBox> OtherShare(AllocBox box) {
+    if (box == AllocBox::SplitForAnalog)
+        return AllocBox::SplitForCLASS;
+    if (box == AllocBox::SplitForCLASS)
+        return AllocBox::SplitForAnalog;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void frmRlsFBP::beginEdit(AllocBox box) {
+    const auto i = static_cast<size_t>(box);
+    editStart_[i] = boxWidget(box)->text();
+    refusedLast_[i] = false;
+    if (const std::optional<AllocBox> other = OtherShare(box))
+        otherShareAtStart_[i] = boxWidget(*other)->text();
 }
 
 void frmRlsFBP::boxKeyDown(AllocBox box) {
@@ -1098,14 +1119,18 @@ void frmRlsFBP::boxKeyDown(AllocBox box) {
 
 void frmRlsFBP::boxKeyOrMouseUp(AllocBox box) {
     QLineEdit *e = boxWidget(box);
-    const bool broken = upgscreen::LimitBroken(box, allocationTexts());
+    // After a refusal the text put back stays selected and the other share keeps its text.
+    const bool afterRefusal = refusedLast_[static_cast<size_t>(box)];
+    const bool broken = !afterRefusal && upgscreen::LimitBroken(box, allocationTexts());
     if (broken)
         e->setText(QString::number(previousValue_[static_cast<size_t>(box)]));
+    const bool shareOther = !broken && !afterRefusal;
     switch (box) {
     case AllocBox::Digital:
     case AllocBox::Analogue:
     case AllocBox::CLASS:
-        e->end(false);
+        if (!afterRefusal)
+            e->end(false);
         Child<QLineEdit>(this, QStringLiteral("txtNotAllocated"))->setText(upgscreen::Remainder(allocationTexts()));
         if (box == AllocBox::Analogue) {
             const bool wanted = !tnTest() && classCondition() && upgscreen::BoxValue(e->text()) != 0;
@@ -1116,16 +1141,17 @@ void frmRlsFBP::boxKeyOrMouseUp(AllocBox box) {
         }
         break;
     case AllocBox::SplitForAnalog:
-        if (!broken)
+        if (shareOther)
             boxWidget(AllocBox::SplitForCLASS)->setText(upgscreen::OtherSplit(boxWidget(AllocBox::Analogue)->text(), e->text()));
         break;
     case AllocBox::SplitForCLASS:
-        if (!broken)
+        if (shareOther)
             boxWidget(AllocBox::SplitForAnalog)->setText(upgscreen::OtherSplit(boxWidget(AllocBox::Analogue)->text(), e->text()));
         break;
     case AllocBox::AcdAgent:
     case AllocBox::AST:
-        e->end(false);
+        if (!afterRefusal)
+            e->end(false);
         break;
     }
 }
@@ -1134,15 +1160,25 @@ void frmRlsFBP::boxTextChanged(AllocBox box) {
     if (refusing_ || closing_)
         return;
     QLineEdit *e = boxWidget(box);
-    QString &accepted = acceptedText_[static_cast<size_t>(box)];
+    const auto i = static_cast<size_t>(box);
     const upgscreen::AllocationTexts texts = allocationTexts();
     if (upgscreen::BoxTakes(box, texts)) {
-        accepted = e->text();
+        // A text the program wrote (not the user's typing, paste or drop) starts a new edit.
+        if (!e->isModified())
+            beginEdit(box);
+        else
+            refusedLast_[i] = false;
         return;
     }
+    // The whole edit is undone: the box gets back what it held when the edit began, selected, and
+    // a split share also puts back the other share its key releases wrote meanwhile.
     const QString refused = e->text();
     refusing_ = true;
-    e->setText(accepted);
+    e->setText(editStart_[i]);
+    if (const std::optional<AllocBox> other = OtherShare(box))
+        boxWidget(*other)->setText(otherShareAtStart_[i]);
+    e->selectAll();
+    refusedLast_[i] = true;
     refusedFocus_ = box;
     platform::Prompter::instance().message(upgscreen::RefusedMessage(refused, upgscreen::BoxMaximum(box, texts)),
                                            platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
@@ -1175,6 +1211,7 @@ void frmRlsFBP::boxChanged(AllocBox box) {
 void frmRlsFBP::commitBox(AllocBox box) {
     QLineEdit *e = boxWidget(box);
     e->setText(upgscreen::CommittedText(e->text()));
+    beginEdit(box);  // the committed text is what a later edit starts from
     if (box == AllocBox::AcdAgent && upgscreen::BoxValue(e->text()) > 0)
         showAcdWarning();
     if (vb::Trim(e->text()) == focusMember(box))

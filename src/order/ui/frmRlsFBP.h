@@ -184,9 +184,11 @@ private:
     void boxChanged(upgscreen::AllocBox box);
     void boxGotFocus(upgscreen::AllocBox box);
     void boxKeyDown(upgscreen::AllocBox box);
+    void beginEdit(upgscreen::AllocBox box);
     void boxKeyOrMouseUp(upgscreen::AllocBox box);
     // Every change of a box's text, whatever made it (keys, paste, drop, the program): a text the
-    // box does not offer is put back to the box's last accepted text and told with its maximum.
+    // box does not offer is put back to what the box held when the edit began and told with its
+    // maximum.
     void boxTextChanged(upgscreen::AllocBox box);
     void showAcdWarning();
     // The red warning box; the screen is disabled until it is acknowledged.
@@ -218,8 +220,14 @@ private:
     int currentTab_ = 0;
     // The value of each box when the last key went down in it.
     std::array<int16_t, 7> previousValue_{};
-    // The last text each box accepted, put back when a text is refused.
-    std::array<QString, 7> acceptedText_{};
+    // The text each box held when its present edit began (on entry, or when the program or a
+    // leaving last wrote it), put back when a text is refused; for a split share also the other
+    // share's text at that moment, since the share's key releases wrote it since.
+    std::array<QString, 7> editStart_{};
+    std::array<QString, 7> otherShareAtStart_{};
+    // The box's last change was a refusal: the key and mouse releases that follow it move no
+    // caret (the text put back stays selected) and write no other split share.
+    std::array<bool, 7> refusedLast_{};
     bool refusing_ = false;  // a refused text is being put back and told
     // The box whose refusal was told: the focus coming back to it from the message is no entry
     // into the box (its value on entry stays).

@@ -71,7 +71,18 @@ TEST(AllocationModel, aBoxTakesAWholeNumberFromZeroToWhatItOffers) {
         } texts[] = {{QString(), true}, {QStringLiteral("0"), true}, {most, true}, {most + QStringLiteral("a"), true},
                      {QStringLiteral(" ") + most, true}, {BoxText(m.maximum + 1), false}, {QStringLiteral("-1"), false},
                      {QStringLiteral("-0"), false}, {QStringLiteral("0-"), false}, {QStringLiteral("0.5"), false},
-                     {QStringLiteral("1e9"), false}, {QStringLiteral("3820"), false}, {QStringLiteral("&HFFFF"), false}};
+                     {QStringLiteral("1e9"), false}, {QStringLiteral("3820"), false}, {QStringLiteral("&HFFFF"), false},
+                     // Digits and signs of other forms read 0 and would be taken silently.
+                     {QStringLiteral("\uFF11\uFF12\uFF13"), false},  // full-width 123
+                     {QStringLiteral("\u0661\u0662"), false},         // Arabic-Indic 12
+                     {QStringLiteral("\u06F5"), false},                // extended Arabic-Indic 5
+                     {QStringLiteral("\u0967"), false},                // Devanagari 1
+                     {QStringLiteral("1\uFF12"), false},               // a full-width digit after an ASCII one
+                     {QStringLiteral("\u00BD"), false},                // one half
+                     {QStringLiteral("\u00B2"), false},                // superscript two
+                     {QStringLiteral("\u2212") + QStringLiteral("5"), false},  // the minus sign
+                     {QStringLiteral("\uFF0D") + QStringLiteral("5"), false},  // full-width hyphen-minus
+                     {QStringLiteral("\u2013") + QStringLiteral("5"), false}}; // en dash
         for (const auto &c : texts) {
             AllocationTexts with = t;
             switch (m.box) {

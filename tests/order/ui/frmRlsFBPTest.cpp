@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -551,7 +552,11 @@ TEST_F(UpgradeScreenTest, tnAllocationWithTheClassRow) {
     QTest::keyClick(cls, Qt::Key_1);
     QApplication::processEvents();
     prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to 10"));
-    QTest::keyClick(cls, Qt::Key_5);
+    QTest::keyClick(cls, Qt::Key_5);  // 15: the box gets back what it held on entry
+    QApplication::processEvents();
+    EXPECT_EQ(cls->text(), QString());
+    EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("10"));
+    QTest::keyClick(cls, Qt::Key_1);
     QApplication::processEvents();
     EXPECT_EQ(cls->text(), QStringLiteral("1"));
     EXPECT_EQ(text("txtNotAllocated"), QStringLiteral("9"));
@@ -581,9 +586,12 @@ TEST_F(UpgradeScreenTest, slotAllocationSplitsTheAnaloguePorts) {
     QApplication::processEvents();
     EXPECT_EQ(sc->text(), QStringLiteral("50"));
     prompter_.answer(platform::Answer::OK, QStringLiteral("a whole number from 0 to 80"));
-    QTest::keyClick(sa, Qt::Key_0);  // 300: above 80, back to 30; the other share stays
+    QTest::keyClick(sa, Qt::Key_0);  // 300: above 80, both shares back to what they held on entry
     QApplication::processEvents();
-    EXPECT_EQ(sa->text(), QStringLiteral("30"));
+    EXPECT_EQ(sa->text(), QString());
+    EXPECT_EQ(sc->text(), QString());
+    QTest::keyClicks(sa, QStringLiteral("30"));
+    QApplication::processEvents();
     EXPECT_EQ(sc->text(), QStringLiteral("50"));
     // A changed analogue count empties both shares when it is left.
     analogue->setFocus();
@@ -848,8 +856,10 @@ TEST_F(UpgradeScreenTest, everyBoxTakesOnlyAWholeNumberUpToItsMaximumByEveryWay)
             for (const Way way : {Way::PasteKeys, Way::PasteMenu, Way::PasteMiddleButton, Way::Drop, Way::Program}) {
                 if (!Offered(way))
                     continue;
-                for (const QString &refused : {QString::number(b.maximum + 1), QStringLiteral("3820"), QStringLiteral("-19"),
-                                               QStringLiteral("-0"), QStringLiteral("1.5"), QStringLiteral("1e9")}) {
+                for (const QString &refused :
+                     {QString::number(b.maximum + 1), QStringLiteral("3820"), QStringLiteral("-19"), QStringLiteral("-0"),
+                      QStringLiteral("1.5"), QStringLiteral("1e9"), QStringLiteral("\uFF11\uFF12\uFF13"),
+                      QStringLiteral("\u0661\u0662"), QStringLiteral("\u2212") + QStringLiteral("5"), QStringLiteral("\u00BD")}) {
                     SCOPED_TRACE(std::string(b.name) + ", " + NameOf(way) + ": " + refused.toStdString());
                     box->setText(QStringLiteral("1"));
                     prompter_.answer(platform::Answer::OK, QStringLiteral("this box takes a whole number from 0 to ") + max);
@@ -916,4 +926,117 @@ TEST_F(UpgradeScreenTest, everyBoxTakesOnlyAWholeNumberUpToItsMaximumByEveryWay)
     child<QLineEdit>("txtSplitForAnalog")->clear();
     Put(child<QLineEdit>("txtSplitForAnalog"), Way::Drop, QStringLiteral("30"));
     EXPECT_EQ(text("txtSplitForCLASS"), QStringLiteral("50"));
+}
+
+namespace {
+
+// How a text comes into a box: typed key by key (a key event for each character, as a keyboard
+// layout of another script sends it), pasted by keys, or committed by an input method.
+enum class Entry { Keys, PasteKeys, InputMethod };
+
+void Enter(QLineEdit *box, Entry how, const QString &text) {
+    switch (how) {
+    case Entry::Keys:
+        for (const QChar c : text) {
+            const bool ascii = c.unicode() < 128;
+            QTest::sendKeyEvent(QTest::Click, box, ascii ? static_cast<Qt::Key>(c.toUpper().unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+            QApplication::processEvents();
+        }
+        break;
+    case Entry::PasteKeys:
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Entry::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        break;
+    }
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// A refused text undoes the whole edit: the box gets back, selected, what it held when the user
+// entered it (not the text of the keys before the refused one), the refusal is told, and nothing
+// else in the two allocation frames differs from before the edit: the remainder, the totals and,
+// for a split share, the other share its key releases wrote meanwhile.
+TEST_F(UpgradeScreenTest, aRefusedTextPutsBackWhatTheBoxHeldBeforeTheEditAndNothingElse) {
+    auto frames = [this] {
+        QStringList seen;
+        for (const char *frame : {"fraWiredAlloc", "fraWiredAlloc2"})
+            for (const QWidget *w : child<QWidget>(frame)->findChildren<QWidget *>()) {
+                QString shown;
+                if (const auto *e = qobject_cast<const QLineEdit *>(w))
+                    shown = e->text();
+                else if (const auto *l = qobject_cast<const QLabel *>(w))
+                    shown = l->text();
+                else
+                    continue;
+                seen << w->objectName() + u'=' + shown + (w->isHidden() ? QStringLiteral(" (hidden)") : QString());
+            }
+        return seen;
+    };
+    const struct {
+        const char *site;  // US: 40 spare TNs shared by the counts; Canada: the shares of 5 analogue slots
+        const char *box;
+        const char *entry;  // what the box holds when the user enters it
+        Entry how;
+        QString text;      // what the user types, pastes or commits
+        const char *told;  // the refused text the message names
+    } cases[] = {
+        {"US", "txtAnalogueAllocated", "12", Entry::Keys, QStringLiteral("250"), "250"},   // "25" is taken first
+        {"US", "txtAcdAgentAllocated", "100", Entry::Keys, QStringLiteral("2700"), "2700"},  // "270" is taken first
+        {"US", "txtASTAllocated", "", Entry::Keys, QStringLiteral("55"), "55"},
+        {"US", "txtCLASSAllocated", "0", Entry::PasteKeys, QStringLiteral("99"), "99"},
+        {"US", "txtDigitalAllocated", "10", Entry::Keys, QStringLiteral("1\uFF12"), "1\uFF12"},  // a full-width 2
+        {"US", "txtDigitalAllocated", "10", Entry::Keys, QStringLiteral("\u0663"), "\u0663"},   // Arabic-Indic 3
+        {"US", "txtAnalogueAllocated", "12", Entry::Keys, QStringLiteral("\u2212"), "\u2212"},  // the minus sign
+        {"US", "txtASTAllocated", "3", Entry::InputMethod, QStringLiteral("\uFF15"), "\uFF15"},
+        {"US", "txtCLASSAllocated", "0", Entry::InputMethod, QStringLiteral("\u00BD"), "\u00BD"},
+        {"Canada", "txtSplitForAnalog", "", Entry::PasteKeys, QStringLiteral("1362"), "1362"},
+        {"Canada", "txtSplitForAnalog", "", Entry::Keys, QStringLiteral("81"), "81"},  // "8" wrote the CLASS share 72
+        {"Canada", "txtSplitForCLASS", "", Entry::Keys, QStringLiteral("3\u0660"), "3\u0660"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- " + c.text.toStdString());
+        screen_.reset();
+        openUnderTheClassCondition(c.site);
+        screen_->ml_MaxAcdAgentToAlloc = 2496;
+        screen_->ml_MaxASTToAlloc = 7;
+        auto *box = child<QLineEdit>(c.box);
+        box->show();  // the ACD-agent and AST rows show with a maximum
+        box->setText(QString::fromUtf8(c.entry));
+        if (QString::fromLatin1(c.site) == u"US") {
+            child<QLineEdit>("txtDigitalAllocated")->setText(QStringLiteral("10"));
+            child<QLineEdit>("txtAnalogueAllocated")->setText(QStringLiteral("12"));
+            child<QLineEdit>("txtCLASSAllocated")->setText(QStringLiteral("0"));
+            box->setText(QString::fromUtf8(c.entry));
+            // A key release in a count: the remainder shows what the counts hold.
+            auto *digital = child<QLineEdit>("txtDigitalAllocated");
+            digital->setFocus();
+            QTest::keyClick(digital, Qt::Key_End);
+        } else {
+            auto *analogue = child<QLineEdit>("txtAnalogueAllocated");
+            analogue->setFocus();
+            QTest::keyClick(analogue, Qt::Key_5);
+        }
+        QApplication::processEvents();
+        box->setFocus();
+        box->selectAll();  // as entering the box does
+        QApplication::processEvents();
+        const QStringList before = frames();
+
+        prompter_.answer(platform::Answer::OK, QStringLiteral("\"%1\" is not taken").arg(QString::fromUtf8(c.told)));
+        Enter(box, c.how, c.text);
+        ASSERT_EQ(prompter_.pending(), 0u);
+        EXPECT_EQ(prompter_.messages().back().icon, platform::Icon::Exclamation);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.entry));
+        EXPECT_EQ(box->selectedText(), box->text());
+        EXPECT_EQ(frames(), before);
+        box->setText(QStringLiteral("0"));  // leaving a positive ACD-agent count would warn
+    }
 }
