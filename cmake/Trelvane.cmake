@@ -61,3 +61,21 @@ function(trelvane_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;TRELVANE_HOME=${TRELVANE_DATA_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
   file(MAKE_DIRECTORY ${home}/config ${home}/data ${home}/cache ${home}/run)
 endfunction()
+
+# trelvane_xvfb_test(<ctest name> <test program target> <gtest filter>)
+# Runs the filtered tests of a test program once more on a real X server (Xvfb, 1366 x 768) with a
+# window manager (openbox), where the focus is handed out and the middle button pastes the X
+# selection as on a desktop; nothing when xvfb-run is missing.
+function(trelvane_xvfb_test name program filter)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  set(xhome ${CMAKE_BINARY_DIR}/testhome/${program}_x11)
+  file(MAKE_DIRECTORY ${xhome}/config ${xhome}/data ${xhome}/cache ${xhome}/run)
+  add_test(NAME ${name}
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1366x768x24" ${PROJECT_SOURCE_DIR}/tests/forms/with-window-manager.sh
+                   $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;HOME=${xhome};XDG_CONFIG_HOME=${xhome}/config;XDG_DATA_HOME=${xhome}/data;XDG_CACHE_HOME=${xhome}/cache;XDG_RUNTIME_DIR=${xhome}/run;TRELVANE_HOME=${TRELVANE_DATA_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

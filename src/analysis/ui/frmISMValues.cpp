@@ -12,10 +12,12 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,10 +27,20 @@ namespace {
 
 constexpr int kValueLength = 5;
 
+bool AsciiDigits(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // A value box: digits only, its five characters selected on entry, padded with zeros on exit.
+// Text that comes in other than by a key obeys the same rule: a drop and a paste by the middle
+// button are discarded as a paste by keys is, and an input method's text is kept only when it is
+// made of the ten digits (a digit of another script would read 0).
 class ValueBox : public QLineEdit {
 public:
-    explicit ValueBox(QWidget *parent) : QLineEdit(parent) { setMaxLength(kValueLength); }
+    explicit ValueBox(QWidget *parent) : QLineEdit(parent) {
+        setMaxLength(kValueLength);
+        setAcceptDrops(false);
+    }
 
 protected:
     void focusInEvent(QFocusEvent *event) override {
@@ -48,6 +60,22 @@ protected:
             return;
         }
         QLineEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override {
+        if (event->commitString().isEmpty() || AsciiDigits(event->commitString())) {
+            QLineEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent discarded;  // ends the composition, types nothing
+        QLineEdit::inputMethodEvent(&discarded);
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::MiddleButton) {
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
     }
     void focusOutEvent(QFocusEvent *event) override {
         const int missing = kValueLength - vb::Len(vb::Trim(text()));

@@ -8,9 +8,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,6 +241,11 @@ TEST_F(IsmValuesTest, valueBoxesTakeDigitsOnly) {
         {"a minus sign", Qt::Key_Minus, QStringLiteral("-"), QStringLiteral("123")},
         {"a blank", Qt::Key_Space, QStringLiteral(" "), QStringLiteral("123")},
         {"backspace", Qt::Key_Backspace, QStringLiteral("\b"), QStringLiteral("123")},
+        // Digits and signs of other forms, as a keyboard layout of another script types them.
+        {"a full-width digit", Qt::Key_unknown, QStringLiteral("\uFF17"), QStringLiteral("123")},
+        {"an Arabic-Indic digit", Qt::Key_unknown, QStringLiteral("\u0667"), QStringLiteral("123")},
+        {"the minus sign", Qt::Key_unknown, QStringLiteral("\u2212"), QStringLiteral("123")},
+        {"one half", Qt::Key_unknown, QStringLiteral("\u00BD"), QStringLiteral("123")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +259,46 @@ TEST_F(IsmValuesTest, valueBoxesTakeDigitsOnly) {
     QTest::keyClick(b, Qt::Key_Home);
     QTest::keyClick(b, Qt::Key_Delete);
     EXPECT_EQ(b->text(), QStringLiteral("23"));
+}
+
+// Text that comes in other than by a key obeys the keys' rule: an input method's text is kept only
+// when it is made of the ten digits; a drop and a paste by the middle button are discarded as a
+// paste by keys is.
+TEST_F(IsmValuesTest, valueBoxesTakeDigitsOnlyByEveryWay) {
+    open();
+    QLineEdit *b = box("txtTNSused");
+    const struct {
+        QString committed;
+        QString result;
+    } commits[] = {
+        {QStringLiteral("7"), QStringLiteral("1237")},
+        {QStringLiteral("\uFF11\uFF12"), QStringLiteral("123")},  // full-width 12
+        {QStringLiteral("\u0663"), QStringLiteral("123")},         // Arabic-Indic 3
+        {QStringLiteral("\u00BD"), QStringLiteral("123")},
+        {QStringLiteral("4a"), QStringLiteral("123")},
+    };
+    for (const auto &c : commits) {
+        SCOPED_TRACE(c.committed.toStdString());
+        b->setText(QStringLiteral("123"));
+        QInputMethodEvent commit;
+        commit.setCommitString(c.committed);
+        QApplication::sendEvent(b, &commit);
+        EXPECT_EQ(b->text(), c.result);
+    }
+
+    b->setText(QStringLiteral("123"));
+    QMimeData data;
+    data.setText(QStringLiteral("45"));
+    QDragEnterEvent enter(b->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &enter);
+    EXPECT_FALSE(enter.isAccepted());  // the drop never comes
+
+    if (QApplication::clipboard()->supportsSelection()) {
+        QApplication::clipboard()->setText(QStringLiteral("\uFF19x"), QClipboard::Selection);
+        QTest::mouseClick(b, Qt::MiddleButton);
+        QApplication::processEvents();
+        EXPECT_EQ(b->text(), QStringLiteral("123"));
+    }
 }
 
 TEST_F(IsmValuesTest, valueBoxesSelectOnEntryAndArePaddedOnExit) {
