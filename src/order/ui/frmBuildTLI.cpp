@@ -236,6 +236,7 @@ BuildTliWindow::BuildTliWindow(LoadState &state, QWidget *parent)
 
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    savedEntries_ = entries();
 }
 
 QLabel *BuildTliWindow::label(const QString &text, int x, int y, int width, QWidget *parent) {
@@ -459,7 +460,8 @@ void BuildTliWindow::cmdSaveAs_Click() {
         busy = false;
         const frmBuildTLI::SaveEnvironment env{platform::Prompter::instance(), state_.env.gsAppTitle,
                                                state_.output.gaFavouriteFolders[1]};
-        frmBuildTLI::SaveAs(session_, createManualQuandelReport(), env);
+        if (frmBuildTLI::SaveAs(session_, createManualQuandelReport(), env) == frmBuildTLI::SaveOutcome::Saved)
+            savedEntries_ = entries();
         setWindowTitle(session_.caption);
     } catch (const platform::Error &) {
         // Failed checks are shown in the window; a limit reader failure has shown its box.
@@ -471,6 +473,36 @@ void BuildTliWindow::cmdSaveAs_Click() {
 
 void BuildTliWindow::cmdCancel_Click() {
     reject();
+}
+
+QStringList BuildTliWindow::entries() const {
+    const frmBuildTLI::ManualBoxes b = boxes();
+    QStringList all{b.cboGeneric, b.cboSystemType, b.cboRelease, b.cboIssue, b.cboCPUProcessor, b.cboCPUEngCode,
+                    b.cboMediaType, b.cboDetectedServiceLevel, b.cboDesiredServiceLevel, b.cboInstalledServiceLevel,
+                    QString::number(b.optDSN)};
+    for (const bool on : {b.chkFNF, b.chkOptional22, b.chkOptional57, b.chkOptional197, b.chkOptional248, b.chkOptional405})
+        all << QString::number(on);
+    for (const frmBuildTLI::IsmBox &box : frmBuildTLI::IsmBoxes())
+        all << frmBuildTLI::LeadingNumber(b.*box.text);
+    return all;
+}
+
+bool BuildTliWindow::hasUnsavedEntries() const { return entries() != savedEntries_; }
+
+void BuildTliWindow::reject() {
+    if (hasUnsavedEntries()) {
+        const platform::Answer answer = platform::Prompter::instance().message(
+            QStringLiteral("Do you wish to save the latest changes before exiting"), platform::Buttons::YesNoCancel,
+            platform::Icon::Question, state_.env.gsAppTitle);
+        if (answer == platform::Answer::Yes) {
+            cmdSaveAs_Click();
+            if (hasUnsavedEntries())
+                return;  // not saved (checks found faults, the dialog was cancelled): the entries stay
+        } else if (answer != platform::Answer::No) {
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 }  // namespace order::ui

@@ -47,8 +47,14 @@ public:
     void cmdSaveAs_Click();
     void cmdCancel_Click();
 
+    // Whether the entries differ from those of the opening or of the last save.
+    bool hasUnsavedEntries() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Exit, Esc and the close box: entries not saved are asked about first (Yes saves, and the
+    // window stays when the save did not happen; Cancel stays; No drops them).
+    void reject() override;
 
 private:
     void Form_Load();
@@ -56,6 +62,8 @@ private:
     void setMediaType();
     void cboCPUProcessor_Click();
     frmBuildTLI::ManualOrder createManualQuandelReport() const;
+    // Every entry as the order file takes it (the ISM boxes as their leading numbers).
+    QStringList entries() const;
 
     QComboBox *combo(const char *name, int x, int y, int width, bool editable);
     // One row of the left column: label, field and marker; y moves to the next row.
@@ -67,6 +75,7 @@ private:
     frmBuildTLI::SaveSession session_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     int32_t mlgDSNIndex = 0;
+    QStringList savedEntries_;  // the entries at the opening or the last save
 
     QComboBox *cboRelease_ = nullptr, *cboIssue_ = nullptr, *cboGeneric_ = nullptr, *cboSystemType_ = nullptr,
               *cboCPUProcessor_ = nullptr, *cboCPUEngCode_ = nullptr, *cboMediaType_ = nullptr,

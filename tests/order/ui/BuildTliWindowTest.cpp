@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -558,4 +559,84 @@ TEST_F(BuildTliWindowTest, exitClosesTheWindow) {
     w<QPushButton>(QStringLiteral("cmdCancel"))->click();
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(window_->result(), QDialog::Rejected);
+}
+
+// Exit, Esc and the close box ask the question the other editors ask before entries are dropped:
+// Cancel keeps the window with its entries, No closes it, Yes saves first and closes only when
+// the save happened (faulty entries are listed and stay). Without entries, or once they are
+// saved, the window closes without a question.
+TEST_F(BuildTliWindowTest, leavingWithEntriesNotSavedAsksFirst) {
+    const QString question = QStringLiteral("Do you wish to save the latest changes before exiting");
+    enum class Way { Exit, Esc, CloseBox };
+    const auto leave = [this](Way way) {
+        switch (way) {
+        case Way::Exit: w<QPushButton>(QStringLiteral("cmdCancel"))->click(); break;
+        case Way::Esc: press(window_.get(), Qt::Key_Escape); break;
+        case Way::CloseBox: window_->close(); break;
+        }
+    };
+    // One entry of each kind the user makes.
+    const std::vector<std::function<void()>> entries = {
+        [this] { choose("cboRelease", QStringLiteral("25")); },
+        [this] { choose("cboGeneric", QStringLiteral("2111")); },
+        [this] { choose("cboSystemType", QStringLiteral("Vanta 34C")); },
+        [this] { w<QCheckBox>(QStringLiteral("chkOptional57"))->setChecked(true); },
+        [this] { w<QRadioButton>(QStringLiteral("optDSN(2)"))->click(); },
+        [this] { box("txtAnalogUserISMs")->setText(QStringLiteral("12")); },
+    };
+    for (const Way way : {Way::Exit, Way::Esc, Way::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        for (size_t e = 0; e < entries.size(); ++e) {
+            SCOPED_TRACE(e);
+            open();
+            window_->show();
+            entries[e]();
+            prompter_.answer(platform::Answer::Cancel, question);
+            leave(way);
+            ASSERT_EQ(prompter_.pending(), 0u);
+            EXPECT_TRUE(window_->isVisible());
+            EXPECT_EQ(prompter_.messages().back().buttons, platform::Buttons::YesNoCancel);
+            prompter_.answer(platform::Answer::No, question);
+            leave(way);
+            EXPECT_FALSE(window_->isVisible());
+            EXPECT_EQ(window_->result(), QDialog::Rejected);
+        }
+        // Yes with faulty entries: the findings are listed and the window stays.
+        open();
+        window_->show();
+        choose("cboRelease", QStringLiteral("25"));
+        prompter_.answer(platform::Answer::Yes, question);
+        leave(way);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_TRUE(errorsShown());
+        // Yes with sound entries saves them and closes; nothing is asked once they are saved.
+        fill(kMini);
+        const QString target = dir_.filePath(QStringLiteral("left.tli"));
+        QFile::remove(target);
+        prompter_.answer(platform::Answer::Yes, question);
+        prompter_.answerSaveFile(target, QStringLiteral("KVOS Report"));
+        prompter_.answer(platform::Answer::OK, QStringLiteral("TLI file saved"));
+        leave(way);
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_FALSE(window_->isVisible());
+        // A window left as it opened asks nothing.
+        open();
+        window_->show();
+        leave(way);
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(prompter_.pending(), 0u);
+    }
+    // Saved entries: Exit asks nothing until an entry changes again.
+    open();
+    window_->show();
+    fill(kMini);
+    prompter_.answerSaveFile(dir_.filePath(QStringLiteral("saved.tli")), QStringLiteral("KVOS Report"));
+    prompter_.answer(platform::Answer::OK, QStringLiteral("TLI file saved"));
+    w<QPushButton>(QStringLiteral("cmdSaveAs"))->click();
+    EXPECT_FALSE(window_->hasUnsavedEntries());
+    box("txtASTISMs")->setText(QStringLiteral("3"));
+    EXPECT_TRUE(window_->hasUnsavedEntries());
+    box("txtASTISMs")->setText(QStringLiteral("0"));  // as the save wrote it
+    w<QPushButton>(QStringLiteral("cmdCancel"))->click();
+    EXPECT_FALSE(window_->isVisible());
 }
