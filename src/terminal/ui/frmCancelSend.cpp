@@ -86,6 +86,16 @@ void frmCancelSend::Form_Activate() {
 void frmCancelSend::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     Form_Activate();
+    // The box opens active: the terminal under it is disabled while the run lasts and would keep
+    // the keyboard, so that Esc (Cancel) and Enter (Send <CR>) reached nothing. Asked for once the
+    // window is shown (a window system may refuse to activate one still being mapped).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmCancelSend::Form_Unload() {

@@ -1,6 +1,7 @@
 // The cancel box: Esc cancels, Enter sends a CR, Send <CR> without a line sends nothing, and
 // the placement is saved only when the terminal window unloads.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 namespace {
 
 using CancelBox = TerminalFixture;
+using CancelBoxKeyboard = TerminalFixture;
 
 TEST_F(CancelBox, elementsCaptionsAndWindowKind) {
     frmTerminal *w = open();
@@ -100,6 +102,51 @@ TEST_F(CancelBox, enterSendsACarriageReturnToThePbx) {
     EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("recv <0d>")));
     EXPECT_FALSE(state.terminal.gbCancelSend);
     w->cancelBox()->hide();
+}
+
+// Where the keys go: the focus widget, else the active window; nothing when no window of the
+// program has the keyboard.
+QWidget *Keyboard() {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+}
+
+// As a run starts, the terminal is disabled and the box shown over it: the box has the keyboard,
+// so that Esc cancels the run and Enter reaches Send <CR>, at every run. Where the keyboard goes
+// is the window manager's to say: run under Xvfb with one (CancelBoxKeyboard.onXvfb).
+TEST_F(CancelBoxKeyboard, theBoxOfARunningScriptHasTheKeyboard) {
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server with a window manager";
+    // The window manager frames a window shown once it runs (slow to start on a loaded machine).
+    bool framed = false;
+    for (int tries = 0; tries < 60 && !framed; ++tries) {
+        QWidget probe;
+        probe.resize(100, 100);
+        probe.show();
+        framed = QTest::qWaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 500);
+    }
+    ASSERT_TRUE(framed) << "no window manager";
+    frmTerminal *w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
+    frmCancelSend *box = w->cancelBox();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        w->setEnabled(false);
+        box->show();
+        EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 5000));
+        QWidget *keys = Keyboard();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys->window(), box) << keys->window()->objectName().toStdString();
+        state.terminal.gbCancelSend = false;
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_TRUE(state.terminal.gbCancelSend);
+        EXPECT_TRUE(box->isVisible());
+        box->hide();
+        w->setEnabled(true);
+        // The user goes on in the terminal.
+        w->activateWindow();
+        (void)QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+    }
 }
 
 TEST_F(CancelBox, placementIsSavedOnlyWhenTheTerminalUnloads) {
