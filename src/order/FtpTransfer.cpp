@@ -5,7 +5,9 @@
 #include "order/FtpTransfer.h"
 
 #include "platform/MessageLoop.h"
+#include "platform/OwnFile.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -59,7 +61,7 @@ int WatchProgress(void *watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t se
 }
 
 size_t ReadFromFile(char *buffer, size_t size, size_t count, void *file) {
-    const qint64 n = static_cast<QFile *>(file)->read(buffer, static_cast<qint64>(size * count));
+    const qint64 n = static_cast<QIODevice *>(file)->read(buffer, static_cast<qint64>(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
 }
 
@@ -526,9 +528,20 @@ void FtpTransfer::sendStep() {
 }
 
 void FtpTransfer::sendOnce(Session &s, long useSsl, SendGuard *guard) {
-    QFile file(localFile_);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read"));
+    // The bytes written, or the file at LocalFile only when it is a regular file of this user's:
+    // a link planted there is never followed, a named pipe never waited on.
+    QBuffer content;
+    QFile named;
+    QIODevice *source = &content;
+    if (localContent_) {
+        content.setData(*localContent_);
+        content.open(QIODevice::ReadOnly);
+    } else if (platform::OpenOwnFile(named, localFile_, QIODevice::ReadOnly)) {
+        source = &named;
+    } else {
+        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read: ") + platform::OwnFileRefusal(errno));
+    }
+    QIODevice &file = *source;
     applyOptions(s, UrlOf(host_, remoteFile_), useSsl);
     curl_easy_setopt(s.easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(s.easy, CURLOPT_READFUNCTION, &ReadFromFile);

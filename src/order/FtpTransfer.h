@@ -15,11 +15,13 @@
 
 #include "platform/Errors.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace order {
 
@@ -95,6 +97,10 @@ public:
     void setTimeOut(int32_t seconds) { timeOut_ = seconds; }
     void setAccount(const QString &v) { account_ = v; }
     void setLocalFile(const QString &v) { localFile_ = v; }
+    // The bytes of LocalFile as the program wrote them: when set, the send uploads these and never
+    // opens LocalFile again by its name. Without them LocalFile is opened without following a
+    // symbolic link or waiting on a named pipe, and only a regular file of this user's is sent.
+    void setLocalContent(const QByteArray &bytes) { localContent_ = bytes; }
     void setRemoteFile(const QString &v) { remoteFile_ = v; }
     void setHost(const QString &v) { host_ = v; }
     void setUserID(const QString &v) { userId_ = v; }
@@ -134,6 +140,7 @@ private:
     bool useTimeOut_ = true;
     int32_t timeOut_ = 0;
     QString account_, localFile_, remoteFile_, host_, userId_, password_;
+    std::optional<QByteArray> localContent_;
     TlsMode tls_ = TlsMode::Auto;
     QString caFile_;
     std::function<void(const QString &)> statusSink_;

@@ -131,7 +131,7 @@ QString UploadFailureText(const UploadFailure &f) {
 }
 
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
-                 order::FtpTransfer &control) {
+                 order::FtpTransfer &control, const std::optional<QByteArray> &saved) {
     // The closing steps, run after success and after every failure. The transfer's frame goes
     // with the result, so that the box of the outcome never stands over a finished transfer.
     struct Closing {
@@ -193,6 +193,8 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         ftp.sDirectoryLocal = slash < 0 ? QString() : tliFilePath.left(slash + 1);
         control.setRemoteFile(ftp.sDirectoryHost + ftp.sFilename);
         control.setLocalFile(ftp.sDirectoryLocal + ftp.sFilename);
+        if (saved)
+            control.setLocalContent(*saved);
         connecting = false;
         control.Execute(order::FtpTransfer::kSend, QStringLiteral("Sending TLI file to Server..."));
         control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));
