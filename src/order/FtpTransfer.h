@@ -59,7 +59,17 @@ struct FtpFailure {
     long verifyResult = 0;   // CURLINFO_SSL_VERIFYRESULT: the certificate check's result (X509_V_*)
     QString server;          // the server as "host:port", for the texts that name it
     QString reply;           // the server's last reply, as it sent it (one line per line)
-    bool activeDataTls = false;  // the data connection was to be secured with TLS in active mode
+    // The data connection, as the step's dialogue showed it. dataTls: it was to be secured (TLS
+    // in use on the session); dataStarted: the step set out to make it; dataAccepted: the server
+    // connected to this side (active mode); dataTlsBegun / dataTlsDone: its TLS handshake began /
+    // was completed.
+    bool dataTls = false;
+    bool dataStarted = false;
+    bool dataAccepted = false;
+    bool dataTlsBegun = false;
+    bool dataTlsDone = false;
+    bool dataSent = false;     // the whole of the file's data went out
+    bool controlLost = false;  // the server had closed the control connection when the send failed
 };
 
 struct FtpErrorInfo {

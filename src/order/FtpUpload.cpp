@@ -123,9 +123,14 @@ QString UploadFailureText(const UploadFailure &f) {
     QString text = kNotSent + u'\r' + QStringLiteral("Error# %1 : ").arg(f.number) + f.description;
     if (f.connecting)
         text += QStringLiteral("\rUnable to connect to remote server. ");
-    // Passive mode can help only where active mode's data connection could not be made.
+    // Passive mode can help only where active mode's data connection could not be made; in
+    // passive mode the server was reached and only the data connection (or its TLS) failed.
     if (f.number == order::ftperr::kDataConnection && !f.passive)
         text += QStringLiteral("\r\rSelecting Passive FTP Transfer on the System Defaults screen may resolve this error.");
+    else if (f.number == order::ftperr::kDataConnection)
+        text += QStringLiteral("\r\rThe connection to the server itself worked: a firewall or proxy between this computer and "
+                               "the server may be stopping the data connection. Try again from another network, or ask your "
+                               "administrator.");
     return text + QStringLiteral("\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.") +
            saved;
 }
