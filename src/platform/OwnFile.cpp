@@ -51,11 +51,17 @@ int ReopenToRead(int fd) {
 }
 
 int OpenOwnFile(const QString &path, int flags, const std::optional<FileIdentity> &expected) {
+    const QByteArray native = QFile::encodeName(path);
+    if ((flags & O_CREAT) && !expected) {
+        // A new file: O_EXCL neither opens what stands at the name nor follows a link there.
+        const int made = ::open(native.constData(), (flags & (O_ACCMODE | O_APPEND)) | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+    }
     flags &= O_ACCMODE | O_TRUNC | O_APPEND;
     // O_TRUNC waits for the checks: only a file found to be the right one is cut.
     const bool truncate = flags & O_TRUNC;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -93,6 +99,8 @@ bool OpenOwnFile(QFile &file, const QString &path, QIODevice::OpenMode mode, con
         flags |= O_TRUNC;
     if (mode.testFlag(QIODevice::Append))
         flags |= O_APPEND;
+    if (mode.testFlag(QIODevice::WriteOnly) && !mode.testFlag(QIODevice::ExistingOnly))
+        flags |= O_CREAT;
     const int fd = OpenOwnFile(path, flags, expected);
     if (fd < 0)
         return false;

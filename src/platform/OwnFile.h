@@ -33,10 +33,11 @@ std::optional<FileIdentity> IdentityOf(int fd);
 // files, never through the file's name. -1 with errno on failure.
 int ReopenToRead(int fd);
 
-// Opens path (flags: O_RDONLY, O_WRONLY or O_RDWR, with O_TRUNC or O_APPEND; never O_CREAT) without
-// following a symbolic link at the name and without waiting on a named pipe or a device, and keeps
-// the descriptor (close-on-exec, blocking again) only when it is a regular file of this user's,
-// and, when expected is given, that very file. -1 with errno: ELOOP for a symbolic link, ENXIO for
+// Opens path (flags: O_RDONLY, O_WRONLY or O_RDWR, with O_TRUNC or O_APPEND) without following a
+// symbolic link at the name and without waiting on a named pipe or a device, and keeps the
+// descriptor (close-on-exec, blocking again) only when it is a regular file of this user's, and,
+// when expected is given, that very file. With O_CREAT a missing file is made, exclusively and
+// readable by its owner only. -1 with errno: ELOOP for a symbolic link, ENXIO for
 // what is not a regular file (EISDIR a folder), EPERM for another user's file, ESTALE for a file
 // that is not the one expected.
 int OpenOwnFile(const QString &path, int flags, const std::optional<FileIdentity> &expected = std::nullopt);

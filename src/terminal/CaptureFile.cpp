@@ -341,10 +341,14 @@ void CaptureFile::clean(const QString &path, int captureFd, int captureError) {
 
 void CaptureFile::openTempCapture(const QString &path) {
     temp_.close();
-    temp_.setFileName(path);
     errno = 0;
-    if (!temp_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw FileError(temp_, QStringLiteral("Cannot open ") + path, errno);
+    // The file just made in the work folder, opened again only as that: never through a link or
+    // a pipe put at its name.
+    if (!platform::OpenOwnFile(temp_, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const int osError = errno;
+        temp_.setFileName(path);
+        throw FileError(temp_, QStringLiteral("Cannot open ") + path, osError);
+    }
     tempEnds_.reset();
     state_.terminal.gTempFileNo = 2;
 }
