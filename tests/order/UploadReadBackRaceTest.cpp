@@ -15,33 +15,18 @@
 #include "support/Fixtures.h"
 #include "support/FtpPeer.h"
 #include "support/HostileAct.h"
-#include "support/OrdinaryUser.h"
-#include "support/SilentPrompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-const QByteArray kSecret("the user's private notes: passwords of the site\n");
-
-struct NotingPrompter : testsupport::SilentPrompter {
-    using SilentPrompter::message;
-    platform::Answer message(const platform::MessageRequest &request) override {
-        texts << request.text;
-        return platform::Answer::OK;
-    }
-    QStringList texts;
-};
 
 struct QuietScreen : order::FtpUploadScreen {
     void showFtpFrame(bool) override {}
@@ -50,25 +35,14 @@ struct QuietScreen : order::FtpUploadScreen {
     void setHourglass(bool) override {}
 };
 
-QByteArray Native(const QString &path) { return QFile::encodeName(path); }
-
 }  // namespace
 
 TEST(UploadAgainstAnotherUser, onlyTheSavedOrderFileIsSentAndNothingBlocks) {
-    if (!testsupport::CanPlayOtherUsers())
+    testsupport::SharedFolderScene scene;
+    if (!testsupport::CanPlayOtherUsers() || !scene.make())
         GTEST_SKIP() << "the test must run as root to play two users";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(::chmod(Native(dir.path()).constData(), 0755), 0);
-    const QString shared = dir.filePath(QStringLiteral("shared"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    const QString secret = home + QStringLiteral("/private.txt");
+    const QTemporaryDir &dir = scene.dir;
     const QString received = dir.filePath(QStringLiteral("server/in/vic.TLI"));
-    ASSERT_TRUE(testsupport::MakeFolderOf(shared, 0, 0777));  // no sticky bit
-    ASSERT_TRUE(testsupport::MakeFolderOf(home, testsupport::kOrdinaryUser, 0700));
-    testsupport::WriteBytes(secret, kSecret);
-    ASSERT_TRUE(testsupport::GiveTo(secret, testsupport::kOrdinaryUser));
-    ASSERT_EQ(::chmod(Native(secret).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("server/in")));
 
     testsupport::FtpPeer peer;
@@ -82,8 +56,8 @@ TEST(UploadAgainstAnotherUser, onlyTheSavedOrderFileIsSentAndNothingBlocks) {
     const QString database = dir.filePath(QStringLiteral("TLMain61.mdb"));
     platform::db::BuildDatabase(database, {QStringLiteral(TRELVANE_SOURCE_DIR "/data/refdb/TLMain61/00-schema.sql"), rows},
                                 platform::db::DefaultDatabasePassword());
-    ASSERT_EQ(::chmod(Native(database).constData(), 0644), 0);
-    const QString orderFile = shared + QStringLiteral("/vic.TLI");
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+    const QString orderFile = scene.shared + QStringLiteral("/vic.TLI");
 
     const struct {
         const char *name;
@@ -103,7 +77,7 @@ TEST(UploadAgainstAnotherUser, onlyTheSavedOrderFileIsSentAndNothingBlocks) {
         const testsupport::HostileRun run = testsupport::RunBesideHostileUser(
             [&](const std::function<void()> &actNow) {
                 QStringList found;
-                const platform::ScopedSettingsFolder settings(home + QStringLiteral("/settings"));
+                const platform::ScopedSettingsFolder settings(scene.home + QStringLiteral("/settings"));
                 platform::Settings::save(settingskeys::kEnvironment, settingskeys::environment::kPassiveFTP, QStringLiteral("1"));
                 QByteArray saved;
                 try {
@@ -114,7 +88,7 @@ TEST(UploadAgainstAnotherUser, onlyTheSavedOrderFileIsSentAndNothingBlocks) {
                 Environment env;
                 env.gsAppTitle = QStringLiteral("Trelvane 6.1");
                 env.gsMainDbPath = database;
-                NotingPrompter prompter;
+                testsupport::NotedBoxes prompter;
                 QuietScreen screen;
                 order::FtpTransfer control;
                 // After the connection and the login, as the send starts.
@@ -137,16 +111,11 @@ TEST(UploadAgainstAnotherUser, onlyTheSavedOrderFileIsSentAndNothingBlocks) {
                     found << QStringLiteral("the bytes written were not sent: ") + box;
                 if (!c.savedBytes && (toldSent || !box.contains(QStringLiteral("The order file could not be read: "))))
                     found << QStringLiteral("the order file's name was taken as the file saved: ") + box;
-                if (testsupport::ReadBytes(secret) != kSecret)
+                if (!scene.secretIntact())
                     found << QStringLiteral("the private file changed");
                 return found.join(QStringLiteral("; "));
             },
-            [&] {
-                if (::rename(Native(orderFile).constData(), Native(orderFile + QStringLiteral(".aside")).constData()) != 0)
-                    return false;
-                return c.pipe ? ::mkfifo(Native(orderFile).constData(), 0666) == 0
-                              : ::symlink(Native(secret).constData(), Native(orderFile).constData()) == 0;
-            });
+            [&] { return scene.swap(orderFile, c.pipe); });
         EXPECT_TRUE(testsupport::Held(run));
         EXPECT_FALSE(testsupport::ReadBytes(received).contains("passwords"));
     }

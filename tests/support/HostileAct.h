@@ -6,12 +6,16 @@
 // waiting on a named pipe) is killed, and so counts as failed. Header only.
 #pragma once
 
+#include "support/Fixtures.h"
 #include "support/OrdinaryUser.h"
+#include "support/SilentPrompter.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 
 #include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +114,50 @@ inline HostileRun RunBesideHostileUser(const std::function<QString(const std::fu
     result.findings = QString::fromUtf8(report);
     return result;
 }
+
+// The scene of a race: a scratch folder holding "shared", a folder every user may write without
+// the sticky bit (a group's shared folder), and "home", the ordinary user's own folder (0700)
+// with a private file of theirs (0600).
+struct SharedFolderScene {
+    static inline const QByteArray kSecret{"the user's private notes: passwords of the site\n"};
+    QTemporaryDir dir;
+    QString shared = dir.filePath(QStringLiteral("shared"));
+    QString home = dir.filePath(QStringLiteral("home"));
+    QString secret = home + QStringLiteral("/private.txt");
+
+    // False where the scene cannot be made (not root).
+    bool make() {
+        if (!dir.isValid() || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 || !MakeFolderOf(shared, 0, 0777) ||
+            !MakeFolderOf(home, kOrdinaryUser, 0700))
+            return false;
+        WriteBytes(secret, kSecret);
+        return GiveTo(secret, kOrdinaryUser) && ::chmod(QFile::encodeName(secret).constData(), 0600) == 0;
+    }
+    // The private file holds what it held, with its mode.
+    bool secretIntact() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(secret).constData(), &st) == 0 && (st.st_mode & 07777) == 0600 &&
+               ReadBytes(secret) == kSecret;
+    }
+    // The other user's act: the file at name moved aside ("<name>.aside") and, in its place, a
+    // link to the private file, or a named pipe.
+    bool swap(const QString &name, bool pipe) const {
+        const QByteArray native = QFile::encodeName(name);
+        if (::rename(native.constData(), QByteArray(native + ".aside").constData()) != 0)
+            return false;
+        return pipe ? ::mkfifo(native.constData(), 0666) == 0 : ::symlink(QFile::encodeName(secret).constData(), native.constData()) == 0;
+    }
+};
+
+// The run's boxes: every one answered OK, its text kept.
+struct NotedBoxes : SilentPrompter {
+    using SilentPrompter::message;
+    platform::Answer message(const platform::MessageRequest &request) override {
+        texts << request.text;
+        return platform::Answer::OK;
+    }
+    QStringList texts;
+};
 
 // The root side's check: the run ended in time and reported nothing wrong.
 inline ::testing::AssertionResult Held(const HostileRun &run) {
