@@ -105,8 +105,10 @@ bool OpenOwnFile(QFile &file, const QString &path, QIODevice::OpenMode mode, con
     if (fd < 0)
         return false;
     file.setFileName(path);
-    if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle))
-        return Refuse(fd, errno) == 0;
+    if (!file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        Refuse(fd, errno);
+        return false;
+    }
     return true;
 }
 
