@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/FileKind.h"
 #include "platform/FileTools.h"
+#include "platform/OwnFile.h"
 #include "platform/Paths.h"
 #include "platform/StorageError.h"
 #include "platform/vb/Strings.h"
@@ -67,10 +68,13 @@ QString MakeWorkingCopy(const QString &fileName, const QString &folder, QByteArr
     if (fresh.isEmpty())
         CannotWrite(folder, folder, QStringLiteral("cannot create a file there"));
     {
-        QFile out(fresh);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // The file just made there, opened again only as that: never a link or a pipe put at its name.
+        QFile out;
+        errno = 0;
+        if (!platform::OpenOwnFile(out, fresh, QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString why = platform::OwnFileRefusal(errno);
             QFile::remove(fresh);
-            CannotWrite(fresh, folder, out.errorString());
+            CannotWrite(fresh, folder, why);
         }
         // The file is read once, whole: the load keeps its bytes for the clean.
         QByteArray bytes;

@@ -5,7 +5,9 @@
 #include "order/FtpTransfer.h"
 
 #include "platform/MessageLoop.h"
+#include "platform/OwnFile.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -15,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -59,7 +62,7 @@ int WatchProgress(void *watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t se
 }
 
 size_t ReadFromFile(char *buffer, size_t size, size_t count, void *file) {
-    const qint64 n = static_cast<QFile *>(file)->read(buffer, static_cast<qint64>(size * count));
+    const qint64 n = static_cast<QIODevice *>(file)->read(buffer, static_cast<qint64>(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
 }
 
@@ -123,9 +126,33 @@ bool ClosingReply(long code) { return code == 421 || code == 425 || code == 426;
 // gets.
 constexpr long kDataTlsFailed = 522;
 
+// The server's reply when it is a refusal or an error (4xx, 5xx): its words go into the text.
+QString FailureReply(const FtpFailure &f) { return f.replyCode >= 400 ? f.reply : QString(); }
+
+// Whether the step failed on the data connection's TLS: the server said so (522), the handshake on
+// the data connection began and did not complete, or, the data connection having been made
+// without TLS although TLS was asked for it (libcurl does not secure an active one), the server
+// cut it as the file's data went out while keeping the control connection. A failure of anything
+// else (the session dropped, a refusal after the data) is not.
+bool DataTlsFailed(const FtpFailure &f) {
+    if (f.replyCode == kDataTlsFailed)
+        return true;
+    if (!f.dataTls || !f.dataStarted || f.dataTlsDone)
+        return false;
+    // After a failed handshake libcurl may try the data connection another way (PASV after EPSV)
+    // and end on what that met: the handshake's failure is still the cause. A time-out and a
+    // file that could not be read are told as such.
+    if (f.dataTlsBegun)
+        return f.curlCode != CURLE_OPERATION_TIMEDOUT && f.curlCode != CURLE_ABORTED_BY_CALLBACK && f.curlCode != CURLE_READ_ERROR;
+    return f.dataAccepted && f.curlCode == CURLE_SEND_ERROR && !f.controlLost;
+}
+
 FtpErrorInfo DataTlsFailure(const FtpFailure &f) {
-    return {ftperr::kDataConnection, WithReply(Described("The data connection's TLS could not be set up"),
-                                               f.replyCode == kDataTlsFailed ? f.reply : QString())};
+    return {ftperr::kDataConnection, WithReply(Described("The data connection's TLS could not be set up"), FailureReply(f))};
+}
+
+FtpErrorInfo ConnectionLost(const FtpFailure &f) {
+    return {ftperr::kConnectionLost, WithReply(Described("The connection to the server was lost while sending"), FailureReply(f))};
 }
 
 FtpErrorInfo CertificateFailure(const FtpFailure &f) {
@@ -177,6 +204,9 @@ QString ServerAddress(const QString &host) {
 FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
     using namespace ftperr;
     const QString server = NamedServer(f.server);
+    // A certificate the data connection's handshake refused is told as the certificate's fault.
+    if (f.curlCode != CURLE_PEER_FAILED_VERIFICATION && DataTlsFailed(f))
+        return DataTlsFailure(f);
     switch (f.curlCode) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return {kNoNetwork, QStringLiteral("No network: the address of %1 cannot be resolved").arg(server)};
@@ -193,29 +223,25 @@ FtpErrorInfo FtpErrorOf(const FtpFailure &f) {
         return {kLoginRefused, Described("The server refused the login (user name or password)")};
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_DISK_FULL:
     case CURLE_PARTIAL_FILE:
-        if (f.replyCode == kDataTlsFailed || (f.activeDataTls && f.curlCode == CURLE_PARTIAL_FILE))
-            return DataTlsFailure(f);
-        if (f.curlCode == CURLE_PARTIAL_FILE) {
+        // 552 (no room) comes as REMOTE_DISK_FULL, at the STOR or after the data.
+        if (f.curlCode == CURLE_PARTIAL_FILE || (f.curlCode == CURLE_REMOTE_DISK_FULL && f.dataSent)) {
             // The file's data went out and the server's last word was a refusal (552 storage
             // full, 550 not stored, ...): it did not take the file.
             if (f.replyCode >= 400 && !ClosingReply(f.replyCode))
                 return {kRefusedAfterData,
                         WithReply(Described("The server refused the file after receiving its data"), f.reply)};
-            return {kConnectionLost, Described("The connection to the server was lost while sending")};
+            return ConnectionLost(f);
         }
         if (ClosingReply(f.replyCode))
-            return {kConnectionLost, Described("The connection to the server was lost while sending")};
+            return ConnectionLost(f);
         return {kFolderNotWritable, WithReply(Described("The server refused to store the file in its folder"), f.reply)};
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
-        // In active mode under TLS the server drops a data connection whose handshake failed
-        // before its 522 reaches the client.
-        if (f.activeDataTls)
-            return DataTlsFailure(f);
-        return {kConnectionLost, Described("The connection to the server was lost while sending")};
+        return ConnectionLost(f);
     case CURLE_USE_SSL_FAILED:
         return {kTlsNotOffered, Described("The server does not offer TLS, which the settings require")};
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -258,6 +284,13 @@ struct DialogueWatch {
     bool accepted = false;
     QByteArray reply;      // the lines of the reply being received
     QByteArray lastReply;  // the last whole reply
+    // The data connection of the step under way, from libcurl's own notes on it.
+    bool dataStarted = false, dataAccepted = false, dataTlsBegun = false, dataTlsDone = false, dataSent = false;
+    // The logged-in control connection's socket (-1: not known, or the step made a new one), and
+    // whether it was found closed by the server when a send failed.
+    curl_socket_t controlSocket = CURL_SOCKET_BAD;
+    bool newControl = false, controlLost = false;
+    void startStep() { dataStarted = dataAccepted = dataTlsBegun = dataTlsDone = dataSent = newControl = controlLost = false; }
 };
 
 struct FtpTransfer::Session {
@@ -280,10 +313,45 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the server has closed the control connection on socket (looked at without reading
+// from it): a hang-up or an error is pending, or nothing is left to read before its end.
+bool ControlClosed(curl_socket_t socket) {
+    if (socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd p{socket, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))
+        return true;
+    char byte = 0;
+    return (p.revents & POLLIN) && ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
 // Every command sent and every reply line received comes here. Of a command only its verb is
 // looked at: it may carry the password, which is neither kept nor shown.
 int WatchDialogue(CURL *, curl_infotype type, char *data, size_t size, void *watchData) {
     auto *watch = static_cast<DialogueWatch *>(watchData);
+    if (type == CURLINFO_TEXT) {
+        // libcurl's notes: "Connect data stream passively" (or "actively") as it sets out to make
+        // the data connection, "Connection accepted from server" in active mode, and the TLS
+        // handshake's steps of a connection made after that.
+        const QByteArray note(data, static_cast<qsizetype>(size));
+        if (note.startsWith("Connect data stream"))
+            watch->dataStarted = true;
+        else if (watch->dataStarted && note.startsWith("Connection accepted from server"))
+            watch->dataAccepted = true;
+        else if (watch->dataStarted && note.contains("TLS handshake, Client hello"))
+            watch->dataTlsBegun = true;
+        else if (watch->dataStarted && note.startsWith("SSL connection using"))
+            watch->dataTlsDone = true;
+        else if (note.startsWith("We are completely uploaded"))
+            watch->dataSent = true;
+        else if (!watch->dataStarted && note.trimmed().startsWith("Trying "))
+            watch->newControl = true;  // a connection attempt, not the logged-in one reused
+        else if (note.startsWith("Send failure") && !watch->newControl)
+            watch->controlLost = ControlClosed(watch->controlSocket);
+        return 0;
+    }
     if (type == CURLINFO_HEADER_OUT) {
         watch->awaitingAuthReply = size >= 5 && strncasecmp(data, "AUTH ", 5) == 0;
         return 0;
@@ -434,6 +502,7 @@ void FtpTransfer::applyOptions(Session &s, const QByteArray &url, long useSsl) {
 
 // Runs the easy handle in the session's multi handle, giving the message loop a turn every 50 ms.
 void FtpTransfer::perform(Session &s) {
+    s.dialogue.startStep();
     curl_multi_add_handle(s.multi, s.easy);
     int running = 1;
     CURLcode result = CURLE_FAILED_INIT;  // stays so when the transfer never reports its end
@@ -449,6 +518,9 @@ void FtpTransfer::perform(Session &s) {
     while (CURLMsg *m = curl_multi_info_read(s.multi, &left))
         if (m->msg == CURLMSG_DONE && m->easy_handle == s.easy)
             result = m->data.result;
+    // The logged-in control connection's socket, while the handle still knows it.
+    if (result == CURLE_OK)
+        curl_easy_getinfo(s.easy, CURLINFO_ACTIVESOCKET, &s.dialogue.controlSocket);
     curl_multi_remove_handle(s.multi, s.easy);
     if (result == CURLE_OK)
         return;
@@ -466,7 +538,13 @@ void FtpTransfer::perform(Session &s) {
     failure.verifyResult = verifyResult;
     failure.server = ServerAddress(host_);
     failure.reply = QString::fromLatin1(s.dialogue.lastReply);
-    failure.activeDataTls = !passive_ && tlsInUse_;
+    failure.dataTls = tlsInUse_;
+    failure.dataStarted = s.dialogue.dataStarted;
+    failure.dataAccepted = s.dialogue.dataAccepted;
+    failure.dataTlsBegun = s.dialogue.dataTlsBegun;
+    failure.dataTlsDone = s.dialogue.dataTlsDone;
+    failure.controlLost = s.dialogue.controlLost;
+    failure.dataSent = s.dialogue.dataSent;
     const FtpErrorInfo info = FtpErrorOf(failure);
     throw FtpError(info.number, info.description);
 }
@@ -526,9 +604,20 @@ void FtpTransfer::sendStep() {
 }
 
 void FtpTransfer::sendOnce(Session &s, long useSsl, SendGuard *guard) {
-    QFile file(localFile_);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read"));
+    // The bytes written, or the file at LocalFile only when it is a regular file of this user's:
+    // a link planted there is never followed, a named pipe never waited on.
+    QBuffer content;
+    QFile named;
+    QIODevice *source = &content;
+    if (localContent_) {
+        content.setData(*localContent_);
+        content.open(QIODevice::ReadOnly);
+    } else if (platform::OpenOwnFile(named, localFile_, QIODevice::ReadOnly)) {
+        source = &named;
+    } else {
+        throw FtpError(ftperr::kLocalFile, QStringLiteral("The order file could not be read: ") + platform::OwnFileRefusal(errno));
+    }
+    QIODevice &file = *source;
     applyOptions(s, UrlOf(host_, remoteFile_), useSsl);
     curl_easy_setopt(s.easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(s.easy, CURLOPT_READFUNCTION, &ReadFromFile);

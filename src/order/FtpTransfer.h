@@ -15,11 +15,13 @@
 
 #include "platform/Errors.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace order {
 
@@ -57,7 +59,17 @@ struct FtpFailure {
     long verifyResult = 0;   // CURLINFO_SSL_VERIFYRESULT: the certificate check's result (X509_V_*)
     QString server;          // the server as "host:port", for the texts that name it
     QString reply;           // the server's last reply, as it sent it (one line per line)
-    bool activeDataTls = false;  // the data connection was to be secured with TLS in active mode
+    // The data connection, as the step's dialogue showed it. dataTls: it was to be secured (TLS
+    // in use on the session); dataStarted: the step set out to make it; dataAccepted: the server
+    // connected to this side (active mode); dataTlsBegun / dataTlsDone: its TLS handshake began /
+    // was completed.
+    bool dataTls = false;
+    bool dataStarted = false;
+    bool dataAccepted = false;
+    bool dataTlsBegun = false;
+    bool dataTlsDone = false;
+    bool dataSent = false;     // the whole of the file's data went out
+    bool controlLost = false;  // the server had closed the control connection when the send failed
 };
 
 struct FtpErrorInfo {
@@ -95,6 +107,10 @@ public:
     void setTimeOut(int32_t seconds) { timeOut_ = seconds; }
     void setAccount(const QString &v) { account_ = v; }
     void setLocalFile(const QString &v) { localFile_ = v; }
+    // The bytes of LocalFile as the program wrote them: when set, the send uploads these and never
+    // opens LocalFile again by its name. Without them LocalFile is opened without following a
+    // symbolic link or waiting on a named pipe, and only a regular file of this user's is sent.
+    void setLocalContent(const QByteArray &bytes) { localContent_ = bytes; }
     void setRemoteFile(const QString &v) { remoteFile_ = v; }
     void setHost(const QString &v) { host_ = v; }
     void setUserID(const QString &v) { userId_ = v; }
@@ -134,6 +150,7 @@ private:
     bool useTimeOut_ = true;
     int32_t timeOut_ = 0;
     QString account_, localFile_, remoteFile_, host_, userId_, password_;
+    std::optional<QByteArray> localContent_;
     TlsMode tls_ = TlsMode::Auto;
     QString caFile_;
     std::function<void(const QString &)> statusSink_;

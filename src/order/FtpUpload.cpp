@@ -123,15 +123,20 @@ QString UploadFailureText(const UploadFailure &f) {
     QString text = kNotSent + u'\r' + QStringLiteral("Error# %1 : ").arg(f.number) + f.description;
     if (f.connecting)
         text += QStringLiteral("\rUnable to connect to remote server. ");
-    // Passive mode can help only where active mode's data connection could not be made.
+    // Passive mode can help only where active mode's data connection could not be made; in
+    // passive mode the server was reached and only the data connection (or its TLS) failed.
     if (f.number == order::ftperr::kDataConnection && !f.passive)
         text += QStringLiteral("\r\rSelecting Passive FTP Transfer on the System Defaults screen may resolve this error.");
+    else if (f.number == order::ftperr::kDataConnection)
+        text += QStringLiteral("\r\rThe connection to the server itself worked: a firewall or proxy between this computer and "
+                               "the server may be stopping the data connection. Try again from another network, or ask your "
+                               "administrator.");
     return text + QStringLiteral("\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.") +
            saved;
 }
 
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
-                 order::FtpTransfer &control) {
+                 order::FtpTransfer &control, const std::optional<QByteArray> &saved) {
     // The closing steps, run after success and after every failure. The transfer's frame goes
     // with the result, so that the box of the outcome never stands over a finished transfer.
     struct Closing {
@@ -193,6 +198,8 @@ void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadS
         ftp.sDirectoryLocal = slash < 0 ? QString() : tliFilePath.left(slash + 1);
         control.setRemoteFile(ftp.sDirectoryHost + ftp.sFilename);
         control.setLocalFile(ftp.sDirectoryLocal + ftp.sFilename);
+        if (saved)
+            control.setLocalContent(*saved);
         connecting = false;
         control.Execute(order::FtpTransfer::kSend, QStringLiteral("Sending TLI file to Server..."));
         control.Execute(order::FtpTransfer::kDisconnect, QStringLiteral("Deconnection..."));

@@ -7,9 +7,11 @@
 
 #include "order/FtpTransfer.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 struct Environment;
 
@@ -59,9 +61,11 @@ void InitialiseFTPConnection(Environment &env, order::clsFTP &ftp);
 // AUTH) is remembered in the settings (TlsServerKey) and held to it: in mode Auto its upload then
 // requires TLS, and a server that no longer offers it gets the box of TlsWithdrawnText, before the
 // user name and password are sent. Within one upload the same holds from the connect on: once TLS
-// is in use, every later connection of the upload requires it.
+// is in use, every later connection of the upload requires it. saved: the order file's bytes as
+// they were written, which are sent without opening the file again by its name (that name may
+// hold something else by now); without them the control reads the file at the path.
 void SendTLIFile(Environment &env, const QString &tliFilePath, order::FtpUploadScreen &screen,
-                 order::FtpTransfer &control);
+                 order::FtpTransfer &control, const std::optional<QByteArray> &saved = std::nullopt);
 
 // How a server is remembered: "host:port" in lower case, port 21 when the address has none.
 QString TlsServerKey(const QString &host);

@@ -138,7 +138,7 @@ QByteArray FinishedOrderFile(const QByteArray &plain) {
     }
 }
 
-void WriteFinishedOrderFile(const QString &target, const QByteArray &plain) {
+QByteArray WriteFinishedOrderFile(const QString &target, const QByteArray &plain) {
     const QByteArray finished = FinishedOrderFile(plain);
     // Built whole in memory and written once through one descriptor: nothing of it is ever
     // opened again by a name another user could have changed meanwhile.
@@ -146,6 +146,7 @@ void WriteFinishedOrderFile(const QString &target, const QByteArray &plain) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(finished) != finished.size() ||
         !file.commit())
         finishFailed(writeFault(target, file.osError() != 0 ? file.osError() : EIO));
+    return finished;
 }
 
 }  // namespace order

@@ -95,8 +95,9 @@ QByteArray FinishedOrderFile(const QByteArray &plain);
 // Writes the finished order file at target, replacing the file there only once all of it is
 // written and leaving nothing beside it on a failure. Raises as FinishedOrderFile, and kOrderFile
 // with kOrderFileFailedText and the folder and the cause of a write that failed
-// (platform::StorageFault), also when the name turned out not to be the file written.
-void WriteFinishedOrderFile(const QString &target, const QByteArray &plain);
+// (platform::StorageFault), also when the name turned out not to be the file written. Returns the
+// finished bytes written, which a later use of the file (the upload) takes instead of the name.
+QByteArray WriteFinishedOrderFile(const QString &target, const QByteArray &plain);
 
 // The path rule of the output commands (modTools::IsLocalAbsolutePath).
 using modTools::IsLocalAbsolutePath;

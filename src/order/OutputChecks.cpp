@@ -109,8 +109,9 @@ void RunOperation(Operation operation, OutputScreen &screen, const QString &sour
 // own beside the target (made exclusively, so never a name planted there), which takes the
 // target's place only when complete: a failure leaves an earlier file as it was and no partial
 // file behind, and a symbolic link at the target is replaced, never written through.
-void WriteOrderFile(const QString &target, OrderContext &context) {
-    order::WriteFinishedOrderFile(target, QuandelReportText(context));
+// Returns the bytes written.
+QByteArray WriteOrderFile(const QString &target, OrderContext &context) {
+    return order::WriteFinishedOrderFile(target, QuandelReportText(context));
 }
 
 }  // namespace
@@ -406,6 +407,7 @@ void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
 
     QString &path = state_.output.gsTLIFilePath;
     path.clear();
+    state_.output.gTLIFileContent.clear();
     const QString &folder = state_.output.gaFavouriteFolders[1];
     if (!OrderServerRegion(state_.region.gsRegion)) {
         platform::FileRequest request;
@@ -440,7 +442,7 @@ void OrderOutputs::generate(bool &siteIdConfirmed, bool &lostFeaturesAccepted) {
                        screen_.optionalFeatures(),
                        {user.sName, user.sCompanyName, user.sEmailAddress.isEmpty() ? emailAddress_ : user.sEmailAddress},
                        screen_.scriptHost()};
-    WriteOrderFile(path, order);
+    state_.output.gTLIFileContent = WriteOrderFile(path, order);
     ReportContext context = reportContext();
     SetSummaryTLIFileName(context);
 }

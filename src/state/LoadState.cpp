@@ -91,6 +91,7 @@ void Ld22State::resetLd22Data() {
 void OutputState::resetLogData() {
     glSavedOutputKind = 0;
     gsTLIFilePath.clear();
+    gTLIFileContent.clear();
     gsReportSavedPath.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/FileKind.h"
 #include "platform/FileTools.h"
+#include "platform/OwnFile.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
@@ -80,6 +82,15 @@ int ReplaceRefusal(const QString &path) {
         return EPERM;
     return 0;
 }
+
+// Closes the descriptor when it goes out of scope (-1: none).
+struct CloseLater {
+    int fd = -1;
+    ~CloseLater() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Removes the file when it goes out of scope.
 struct RemoveLater {
@@ -231,6 +242,15 @@ void CaptureFile::CloseCaptureFile() {
                                            QStringLiteral("modTools.CloseCaptureFile"));
         const QString source = path_;
         const bool captured = file_->placed();
+        // The cleaning reads the capture through a descriptor of its own, taken before the close:
+        // the capture's name may meanwhile hold something else (another user's link or pipe).
+        int reading = -1;
+        int readingError = 0;
+        if (captured) {
+            reading = platform::ReopenToRead(file_->handle());
+            readingError = reading < 0 ? errno : 0;
+        }
+        CloseLater readingGuard{reading};
         // The close is checked too: a file system may refuse what it took earlier only there.
         if (captured) {
             errno = 0;
@@ -246,7 +266,7 @@ void CaptureFile::CloseCaptureFile() {
         file_.reset();
         state_.terminal.gCaptureFileNo = 0;
         if (captured)
-            clean(source);
+            clean(source, std::exchange(readingGuard.fd, -1), readingError);
         else
             prompter().message(QStringLiteral("Nothing was captured: ") + source + QStringLiteral(" keeps what it held"),
                                platform::Buttons::OK, platform::Icon::Information, state_.env.gsAppTitle);
@@ -262,41 +282,43 @@ void CaptureFile::CloseCaptureFile() {
     emit closed();
 }
 
-void CaptureFile::clean(const QString &path) {
+void CaptureFile::clean(const QString &path, int captureFd, int captureError) {
     const QString notCleaned = QStringLiteral("The LOG file %1 was not cleaned and keeps the data as received").arg(path);
+    QFile capture(path);  // the name only for the messages: the file is the descriptor's
+    if (captureFd < 0 || !capture.open(captureFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (captureFd >= 0)
+            ::close(captureFd);
+        throw platform::StorageError(platform::vberr::kPathFileAccessError, notCleaned,
+                                     platform::StorageFault::reading(path, captureError != 0 ? captureError : EBADF));
+    }
     RemoveLater copyPath{modTools::GetTempFile(platform::Paths::workFolder(), u"CLO")};
     if (copyPath.path.isEmpty())
         throw platform::VbError(platform::vberr::kPathFileAccessError,
                                 notCleaned + QStringLiteral(": no temporary file could be made in ") + platform::Paths::workFolder());
-    {
-        QFile capture(path);
-        QFile copy(copyPath.path);
+    // The copy is opened once, for writing and reading back through the same descriptor, and only
+    // as the file just made there (never a link or a pipe put at its name).
+    QFile copy;
+    errno = 0;
+    // Unbuffered: a short write shows in write()'s result, never as a silently shorter copy.
+    if (!platform::OpenOwnFile(copy, copyPath.path, QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        copy.setFileName(copyPath.path);
+        throw FileError(copy, notCleaned, errno);
+    }
+    for (;;) {
         errno = 0;
-        if (!capture.open(QIODevice::ReadOnly))
-            throw FileError(capture, notCleaned, errno, Access::Read);
-        // Unbuffered: a short write shows in write()'s result, never as a silently shorter copy.
+        const QByteArray block = capture.read(1 << 16);
+        if (block.isEmpty())
+            break;
         errno = 0;
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw FileError(copy, notCleaned, errno);
-        for (;;) {
-            errno = 0;
-            const QByteArray block = capture.read(1 << 16);
-            if (block.isEmpty())
-                break;
-            errno = 0;
-            if (copy.write(block) != block.size())
-                throw FileError(copy, notCleaned, errno);
-        }
-        if (capture.error() != QFileDevice::NoError)
-            throw FileError(capture, notCleaned, errno, Access::Read);
-        errno = 0;
-        if (!copy.flush())
+        if (copy.write(block) != block.size())
             throw FileError(copy, notCleaned, errno);
     }
-    QFile copy(copyPath.path);
+    if (capture.error() != QFileDevice::NoError)
+        throw FileError(capture, notCleaned, errno, Access::Read);
+    capture.close();
     errno = 0;
-    if (!copy.open(QIODevice::ReadOnly))
-        throw FileError(copy, notCleaned, errno, Access::Read);
+    if (!copy.flush() || !copy.seek(0))
+        throw FileError(copy, notCleaned, errno);
     emit cleaningStarted(copy.size() + 1);
     if (copy.size() == 0) {
         prompter().message(QStringLiteral("File is empty"), platform::Buttons::OK, platform::Icon::Information,
@@ -319,10 +341,14 @@ void CaptureFile::clean(const QString &path) {
 
 void CaptureFile::openTempCapture(const QString &path) {
     temp_.close();
-    temp_.setFileName(path);
     errno = 0;
-    if (!temp_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw FileError(temp_, QStringLiteral("Cannot open ") + path, errno);
+    // The file just made in the work folder, opened again only as that: never through a link or
+    // a pipe put at its name.
+    if (!platform::OpenOwnFile(temp_, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const int osError = errno;
+        temp_.setFileName(path);
+        throw FileError(temp_, QStringLiteral("Cannot open ") + path, osError);
+    }
     tempEnds_.reset();
     state_.terminal.gTempFileNo = 2;
 }

@@ -72,7 +72,9 @@ private:
     // Writes the bytes, asking Abort, Retry or Ignore on a failure; false after Abort.
     bool writeOrAsk(const QByteArray &bytes);
     void writeText(const QString &text);
-    void clean(const QString &path);
+    // Cleans the capture read from captureFd (taken over and closed; -1 when none could be had,
+    // captureError saying why) into its name.
+    void clean(const QString &path, int captureFd, int captureError);
 
     LoadState &state_;
     std::unique_ptr<platform::ReplacingFile> file_;  // the capture being written

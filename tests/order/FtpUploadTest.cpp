@@ -30,6 +30,9 @@ const QString kNotSent = QStringLiteral("TLI file has not been sent to remote se
 const QString kNotConnected = QStringLiteral("\rUnable to connect to remote server. ");
 const QString kTryPassive =
     QStringLiteral("\r\rSelecting Passive FTP Transfer on the System Defaults screen may resolve this error.");
+const QString kOtherNetwork =
+    QStringLiteral("\r\rThe connection to the server itself worked: a firewall or proxy between this computer and the "
+                   "server may be stopping the data connection. Try again from another network, or ask your administrator.");
 const QString kPersists =
     QStringLiteral("\r\rIf the problem persists, please refer to the Trelvane user guide for alternate options.");
 
@@ -263,6 +266,49 @@ TEST_F(FtpUploadTest, activeModeToAServerRequiringTlsOnDataAdvisesPassiveMode) {
     RecordingScreen passive;
     EXPECT_EQ(upload(passive).text, sentText());
     EXPECT_EQ(testsupport::ReadBytes(dir_.filePath(QStringLiteral("server/in/A1.TLI"))), original_);
+}
+
+// With TLS in use, each failure around the data connection is told as what it is, with the
+// server's reply: in active mode (whose data connection libcurl does not secure) a server that
+// takes the file's data in plain and then refuses it (552), and one that drops the whole session
+// while the data goes; in passive mode a data connection whose handshake fails, though the
+// control connection is secure, with the advice for that mode.
+TEST_F(FtpUploadTest, failuresAroundASecuredDataConnectionAreToldAsWhatTheyAre) {
+    testsupport::TestCertificates certificates;
+    if (!trustTestAuthority(certificates))
+        GTEST_SKIP() << "openssl cannot make the certificates";
+    struct Case {
+        const char *name;
+        bool passive;
+        QStringList peerArguments;
+        QStringList texts;  // after "Error# ", any one of them
+    };
+    const QString dataTls = QStringLiteral("7014 : The data connection's TLS could not be set up");
+    const std::vector<Case> cases = {
+        {"active, refused after the data", false, {u"--plain-data"_qs, u"--reply"_qs, u"226=552 Quota exceeded for orders"_qs},
+         {QStringLiteral("7010 : The server refused the file after receiving its data: \"552 Quota exceeded for orders\"") +
+              kPersists}},
+        {"active, the session dropped", false, {u"--plain-data"_qs, u"--mode"_qs, u"drop"_qs},
+         {QStringLiteral("7003 : The connection to the server was lost while sending") + kPersists}},
+        {"passive, the data connection's handshake fails", true, {u"--data-tls-fail"_qs},
+         {dataTls + kOtherNetwork + kPersists, dataTls + QStringLiteral(": \"522 SSL handshake failed.\"") + kOtherNetwork + kPersists}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings::save(settingskeys::kEnvironment, keys::kPassiveFTP, c.passive ? u"1"_qs : u"0"_qs);
+        testsupport::FtpPeer peer;
+        REQUIRE_PEER(peer, QStringList{u"--cert"_qs, certificates.valid, u"--key"_qs, certificates.key} + c.peerArguments);
+        account(peer.host(), QStringLiteral("sample-upload-key"), QStringLiteral("/in/"), 5);
+        RecordingScreen screen;
+        const platform::MessageRequest box = upload(screen);
+        EXPECT_EQ(box.icon, Icon::Critical);
+        bool matched = false;
+        for (const QString &text : c.texts)
+            matched = matched || box.text == kNotSent + QStringLiteral("\rError# ") + text + saved();
+        EXPECT_TRUE(matched) << box.text.toStdString();
+        peer.stop();
+        EXPECT_TRUE(peer.lines().contains(u"CMD 1 tls PASS"_qs)) << peer.lines().join(u'\n').toStdString();
+    }
 }
 
 // TLS is kept once offered: a server that never offered it is sent to in plain and not
@@ -615,9 +661,16 @@ order::FtpFailure Failure(int curlCode, int osErrno, long replyCode, bool connec
     f.reply = reply;
     return f;
 }
-// The same in active mode with TLS in use, where the data connection was to be secured too.
+// The same with TLS in use, once the data connection was set out for: made by the server in
+// active mode without a handshake on it (libcurl secures no active data connection), or, in
+// passive mode, with its handshake begun (and completed, when done).
 order::FtpFailure ActiveTls(order::FtpFailure f) {
-    f.activeDataTls = true;
+    f.dataTls = f.dataStarted = f.dataAccepted = true;
+    return f;
+}
+order::FtpFailure PassiveTls(order::FtpFailure f, bool done = false) {
+    f.dataTls = f.dataStarted = f.dataTlsBegun = true;
+    f.dataTlsDone = done;
     return f;
 }
 
@@ -647,8 +700,28 @@ TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
         {"cut before the final reply", Failure(18, 0, 150, true), kConnectionLost},
         {"data TLS failed after the data", Failure(18, 0, 522, true), kDataConnection},
         {"data TLS required, store refused", Failure(25, 0, 522, true), kDataConnection},
-        {"active data connection under TLS dropped", ActiveTls(Failure(55, 0, 125, true)), kDataConnection},
-        {"active data under TLS, no final reply", ActiveTls(Failure(18, 0, 150, true)), kDataConnection},
+        {"active data connection under TLS cut as the data went", ActiveTls(Failure(55, 0, 125, true)), kDataConnection},
+        {"active under TLS, no final reply after the data", ActiveTls(Failure(18, 0, 150, true)), kConnectionLost},
+        {"active under TLS, storage full after the data", ActiveTls(Failure(18, 0, 552, true)), kRefusedAfterData},
+        {"active under TLS, the control connection dropped", ActiveTls(Failure(56, 0, 150, true)), kConnectionLost},
+        {"active under TLS, nothing came back", ActiveTls(Failure(52, 0, 150, true)), kConnectionLost},
+        {"TLS in use, dropped before any data connection", [] {
+             order::FtpFailure f = Failure(55, 0, 200, true);
+             f.dataTls = true;
+             return f;
+         }(), kConnectionLost},
+        {"passive data handshake failed", PassiveTls(Failure(35, 0, 229, true)), kDataConnection},
+        {"passive data handshake cut", PassiveTls(Failure(56, 0, 229, true)), kDataConnection},
+        {"passive data handshake failed, PASV then answered oddly", PassiveTls(Failure(13, 0, 226, true)), kDataConnection},
+        {"passive data handshake, no answer in time", PassiveTls(Failure(28, 0, 229, true)), kNoAnswer},
+        {"no room, at the store", Failure(70, 0, 552, true), kFolderNotWritable},
+        {"no room, after the data", [] {
+             order::FtpFailure f = ActiveTls(Failure(70, 0, 552, true));
+             f.dataSent = true;
+             return f;
+         }(), kRefusedAfterData},
+        {"passive data secured, then cut", PassiveTls(Failure(55, 0, 125, true), true), kConnectionLost},
+        {"passive data certificate refused", PassiveTls(Failure(60, 0, 229, true, 18)), kCertificateIssuer},
         {"TLS not offered", Failure(64, 0, 500, true), kTlsNotOffered},
         {"certificate expired", Failure(60, 0, 0, true, 10), kCertificateExpired},
         {"certificate not valid yet", Failure(60, 0, 0, true, 9), kCertificateExpired},
@@ -674,6 +747,14 @@ TEST(FtpErrorOf, mapsEachFailureToItsNumber) {
               QStringLiteral("The order server orders.example:21 cannot be reached (connection refused or host unreachable)"));
     EXPECT_EQ(order::FtpErrorOf(Failure(18, 0, 552, true, 0, {}, u"552-Quota\n552 exceeded\x07"_qs)).description,
               QStringLiteral("The server refused the file after receiving its data: \"552-Quota 552 exceeded\""));
+    // A server's refusal is never dropped, in active mode under TLS too; a reply that is no
+    // refusal says nothing of the failure.
+    EXPECT_EQ(order::FtpErrorOf(ActiveTls(Failure(18, 0, 552, true, 0, {}, u"552 Quota exceeded"_qs))).description,
+              QStringLiteral("The server refused the file after receiving its data: \"552 Quota exceeded\""));
+    EXPECT_EQ(order::FtpErrorOf(ActiveTls(Failure(18, 0, 426, true, 0, {}, u"426 Transfer aborted"_qs))).description,
+              QStringLiteral("The connection to the server was lost while sending: \"426 Transfer aborted\""));
+    EXPECT_EQ(order::FtpErrorOf(PassiveTls(Failure(35, 0, 229, true, 0, {}, u"229 Entering passive mode"_qs))).description,
+              QStringLiteral("The data connection's TLS could not be set up"));
 }
 
 // The box's lines by the failure: no network keeps its own line; the advice to select Passive FTP
@@ -688,6 +769,7 @@ TEST(FtpUploadBox, linesFollowTheCause) {
             SCOPED_TRACE(testing::Message() << number << (passive ? " passive" : " active"));
             const QString text = modReport::UploadFailureText({number, u"x"_qs, false, passive, u"/orders/A1.TLI"_qs});
             EXPECT_EQ(text.contains(kTryPassive), number == order::ftperr::kDataConnection && !passive);
+            EXPECT_EQ(text.contains(kOtherNetwork), number == order::ftperr::kDataConnection && passive);
             EXPECT_FALSE(text.contains(kNotConnected));
             EXPECT_TRUE(text.endsWith(kPersists + saved)) << text.toStdString();
         }

@@ -377,5 +377,8 @@ void frmRlsFBP::SendTLIFile() {
         usrFTP_->repaint();
     });
     UploadScreen screen(*this, *fraFTP_, *findChild<QShortcut *>(QStringLiteral("cmdExitCancel")));
-    modReport::SendTLIFile(state_.env, state_.output.gsTLIFilePath, screen, control);
+    // The bytes the generation wrote (a finished order file is never empty), not the name again.
+    const QByteArray &saved = state_.output.gTLIFileContent;
+    modReport::SendTLIFile(state_.env, state_.output.gsTLIFilePath, screen, control,
+                           saved.isEmpty() ? std::nullopt : std::optional<QByteArray>(saved));
 }

@@ -4,12 +4,17 @@
 It binds a free port (or the one --port names), prints "PORT <n>" and serves one user whose home
 folder is --home (shown to the client as "/"). Modes:
   normal  stores what it receives;
-  drop    closes the whole session after the first block of a file arrives;
+  drop    closes the whole session after the first block of a file arrives (under TLS without
+          its goodbye, as a dropped connection);
   stall   stops answering once a file transfer has started;
   cut     (with --cert) the first control connection is secured and, on SIGUSR1, reset; every
           later connection refuses AUTH and takes the user name and password in plain, as a
           server on the path of an attacker would;
   --cert/--key: explicit TLS with that certificate, required on both connections.
+  --plain-data: (with --cert) PROT P is accepted but the data connection stays plain, as a lax
+          server does; a client that does not secure an active data connection gets through.
+  --data-tls-fail: (with --cert) the data connection answers the client's TLS handshake with
+          bytes that are not TLS, so the handshake on it fails while the control stays secure.
   --reply CODE=TEXT (repeatable): every answer that starts with CODE and a blank is sent as TEXT
           instead, where "\\n" stands for a line end: the multi-line shapes of the tests.
   --sessions-per-address N: at most N sessions at a time from one address; one more is answered
@@ -39,6 +44,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--reply", action="append", default=[])
     parser.add_argument("--sessions-per-address", type=int, default=0)
+    parser.add_argument("--plain-data", action="store_true")
+    parser.add_argument("--data-tls-fail", action="store_true")
     args = parser.parse_args()
     replies = {}
     for shape in args.reply:
@@ -56,6 +63,14 @@ def main():
     mode = args.mode
 
     class PeerDTP(dtp_base):
+        def __init__(self, sock, cmd_channel):
+            if args.data_tls_fail:
+                try:
+                    sock.sendall(b"220 this is not a TLS record\r\n")
+                except OSError:
+                    pass
+            super().__init__(sock, cmd_channel)
+
         def handle_read(self):
             if mode == "stall":
                 # Stop reading and never answer: the client waits for its time-out.
@@ -64,6 +79,9 @@ def main():
                 return
             super().handle_read()
             if mode == "drop":
+                if args.cert:
+                    # Dropped, not ended: no TLS goodbye on the control connection.
+                    self.cmd_channel._error = True
                 self.cmd_channel.close()
                 self.close()
 
@@ -74,6 +92,9 @@ def main():
                 return self._ssl_accepting or super().readable()
         else:
             handle_read_event = handle_read
+        if args.plain_data:
+            # The data connection is never secured: read as the plain handler reads.
+            handle_read_event = handle_read
 
     class PeerHandler(base):
         dtp_handler = PeerDTP
@@ -82,7 +103,7 @@ def main():
             certfile = args.cert
             keyfile = args.key
             tls_control_required = True
-            tls_data_required = True
+            tls_data_required = not args.plain_data
 
         def on_connect(self):
             PeerHandler.connections += 1
@@ -105,6 +126,11 @@ def main():
             if shape is not None and resp[3:4] == " ":
                 resp = shape
             super().respond(resp, *rest, **kwargs)
+
+        def ftp_PROT(self, line):
+            super().ftp_PROT(line)
+            if args.plain_data:
+                self._prot = False
 
         def pre_process_command(self, line, cmd, arg):
             print("CMD %d %s %s" % (self.number, "tls" if self.secured() else "plain", cmd), flush=True)
