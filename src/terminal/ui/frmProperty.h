@@ -62,6 +62,9 @@ public:
     void cmdAddBook_Click();
     void mnuSaveBookMark_Click();
     void retrieved_file_name_Click();
+    // Enter in the LOG file name box: an empty box chooses the file as a click does; a typed
+    // path is taken as it stands; once a file is taken the keyboard goes on to OK.
+    void retrieved_file_name_Enter();
 
 signals:
     void unloaded();
