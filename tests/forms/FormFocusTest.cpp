@@ -265,7 +265,10 @@ TEST_F(FormFocus, aNewScriptTakesItsFirstCommandInTheCommandBox) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nightly"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        editor->findChild<QPushButton *>(QStringLiteral("cmdNew"))->click();
+        // New pressed from the keyboard: the button has the keyboard as the box opens.
+        auto *create = editor->findChild<QPushButton *>(QStringLiteral("cmdNew"));
+        create->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(create, Qt::Key_Space);
     }
     EXPECT_EQ(editor->selectedScript(), QStringLiteral("Nightly"));
     EXPECT_EQ(KeyboardIn(editor).toStdString(), "txtCommand");
@@ -294,6 +297,18 @@ TEST_F(FormFocus, enterInTheLogFileNameTakesTheTypedPath) {
     EXPECT_EQ(state_.terminal.gCaptureFileNo, 1);
     EXPECT_TRUE(QFileInfo::exists(log));
     EXPECT_EQ(KeyboardIn(dialog.get()).toStdString(), "cmdOk(0)");
+    // Another path typed while that file is open: the question names the open file (answered Yes),
+    // and the new path is taken.
+    const QString other = dir_.filePath(QStringLiteral("other.LOG"));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, other);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(boxes.asked.contains(QStringLiteral("File already opened\rDo you want to close ") + log + QStringLiteral(" first")))
+        << boxes.asked.join(u'|').toStdString();
+    EXPECT_EQ(state_.terminal.gsCaptureFileName, other);
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(boxes.choosers, 0);
     // An empty box still chooses the file.
     dialog->findChild<QLineEdit *>(QStringLiteral("retrieved_file_name"))->clear();
     box->setFocus();

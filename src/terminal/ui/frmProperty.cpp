@@ -637,13 +637,11 @@ void frmProperty::retrieved_file_name_Enter() {
     if (typed.isEmpty()) {
         retrieved_file_name_Click();
     } else if (!capture.isOpen() || typed != capture.path()) {
-        // The chooser would start empty, in the LOG folder, and lose what was typed.
+        // The chooser would start empty, in the LOG folder, and lose what was typed. (The box
+        // holds the typed name now: the open file is named by its own path.)
         if (state_.terminal.gCaptureFileNo != 0) {
-            if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") +
-                                                             state_.terminal.gsCaptureFileName + QStringLiteral(" first"),
-                                                         state_.env.gsAppTitle, platform::Icon::Question))
+            if (!closeCaptureFirst(capture.path()))
                 return;
-            capture.CloseCaptureFile();
             retrieved_file_name_->setText(typed);   // closing empties the box
         }
         if (!openTypedCapture())
@@ -653,15 +651,17 @@ void frmProperty::retrieved_file_name_Enter() {
         cmdOk_->setFocus(Qt::TabFocusReason);
 }
 
+bool frmProperty::closeCaptureFirst(const QString &name) {
+    if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + name +
+                                                     QStringLiteral(" first"),
+                                                 state_.env.gsAppTitle, platform::Icon::Question))
+        return false;
+    terminal()->captureFile().CloseCaptureFile();
+    return true;
+}
+
 void frmProperty::retrieved_file_name_Click() {
-    TerminalState &t = state_.terminal;
-    CaptureFile &capture = terminal()->captureFile();
-    if (t.gCaptureFileNo != 0) {
-        if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
-                                     QStringLiteral(" first"),
-                                 state_.env.gsAppTitle, platform::Icon::Question))
-            return;
-        capture.CloseCaptureFile();
-    }
-    capture.OpenCaptureFile();
+    if (state_.terminal.gCaptureFileNo != 0 && !closeCaptureFirst(state_.terminal.gsCaptureFileName))
+        return;
+    terminal()->captureFile().OpenCaptureFile();
 }

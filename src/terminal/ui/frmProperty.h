@@ -87,6 +87,8 @@ private:
     // A LOG file name typed into the box (no file open yet) becomes the capture before the line
     // opens, as if chosen in its dialog; false when the user keeps an existing file or it fails.
     bool openTypedCapture();
+    // "File already opened": Yes closes the capture file named name; false on No.
+    bool closeCaptureFirst(const QString &name);
     void openAddressBook(int mode);
     void setHint(const QString &text);
 
