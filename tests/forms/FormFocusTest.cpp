@@ -56,6 +56,18 @@ QString KeyboardIn(QWidget *window) {
     return focus ? focus->objectName() : QStringLiteral("(nothing)");
 }
 
+// Where the keyboard is once dialog, opened modal as the program opens it, is up; the dialog is
+// then cancelled.
+QString KeyboardAsOpened(QDialog &dialog) {
+    QString focus;
+    testsupport::WhenModalOpens([&](QWidget *modal) {
+        focus = KeyboardIn(modal);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    dialog.exec();
+    return focus;
+}
+
 class FormFocus : public FormsTest {
 protected:
     static void SetUpTestSuite() {
@@ -85,13 +97,7 @@ TEST_F(FormFocus, theLoadDialogOverTheMainWindowStartsInTheFileName) {
     const auto main = openMain();
     // As the load opens it: modal over the main window.
     frmLoadOptions dialog(state_, main.get());
-    QString focus;
-    testsupport::WhenModalOpens([&](QWidget *modal) {
-        focus = KeyboardIn(modal);
-        static_cast<QDialog *>(modal)->reject();
-    });
-    dialog.exec();
-    EXPECT_EQ(focus.toStdString(), "txtFilename");
+    EXPECT_EQ(KeyboardAsOpened(dialog).toStdString(), "txtFilename");
 }
 
 TEST_F(FormFocus, aBoxThatClosesGivesTheKeyboardBackToTheWindowInFront) {
@@ -233,19 +239,13 @@ TEST_F(FormFocus, theOptionalFeaturesHaveTheKeyboardOnceTheUnsentUploadIsTold) {
     static_cast<frmRlsFBP *>(screen.window)->setOutputOperations(nullptr);
 }
 
-// Add Features opens in the number box: a number typed at once goes there, and Add takes it.
+// Add Features opens in the number box: a number typed at once goes there, not into the list.
 TEST_F(FormFocus, addFeaturesOpensInTheFeatureNumber) {
     LoadState state;
     StartState(state);
     QStringList changes;
     addpkg_scr dialog(grid_, state.ld22.gaFeatureMne, changes, QStringLiteral("19.32"), state.env.gsAppTitle);
-    QString focus;
-    testsupport::WhenModalOpens([&](QWidget *modal) {
-        focus = KeyboardIn(modal);
-        static_cast<QDialog *>(modal)->accept();
-    });
-    dialog.exec();
-    EXPECT_EQ(focus.toStdString(), "package_txt");
+    EXPECT_EQ(KeyboardAsOpened(dialog).toStdString(), "package_txt");
 }
 
 // New and a name in the script editor: the first command of the new script is typed at once.

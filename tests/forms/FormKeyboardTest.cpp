@@ -604,6 +604,9 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          }},
         {"ld22-add-package", Kind::Dialog,
          [this](LoadState &state) {
+             // The release's features, whose rows the list shows under its header.
+             for (int n = 0; n < 40; ++n)
+                 state.ld22.gaFeatureMne << QStringLiteral("PK%1").arg(n);
              return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                       state.env.gsAppTitle));
          }},
