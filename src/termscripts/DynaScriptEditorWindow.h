@@ -69,6 +69,8 @@ public:
 
     virtual void setCommandText(const QString &text) = 0;
     virtual void setPromptText(const QString &text) = 0;
+    // Gives the command box the keyboard (the first line of a new script is typed there).
+    virtual void focusCommand() = 0;
 
     // lstSpecialCmd.
     virtual void clearSpecialCommands() = 0;

@@ -240,6 +240,8 @@ void clsDynaScript::OnNewScriptClick() {
             break;
         }
     }
+    // The new script's first line is typed next.
+    w.focusCommand();
 }
 
 void clsDynaScript::OnSaveClick() {

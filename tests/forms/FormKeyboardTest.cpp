@@ -16,6 +16,7 @@
 #include "dialogs/ui/clsFeaturePick.h"
 #include "dialogs/ui/clsMsgBoxOK.h"
 #include "dialogs/ui/frmReleaseList.h"
+#include "ld22/Ld22Save.h"
 #include "ld22/ui/BuildLD22_scr.h"
 #include "ld22/ui/addpkg_scr.h"
 #include "ld22/ui/capacity_scr.h"
@@ -39,6 +40,7 @@
 #include "terminal/ui/Modem_scr.h"
 #include "terminal/ui/address_book_scr.h"
 #include "terminal/ui/frmCancelSend.h"
+#include "terminal/ui/TerminalRunParts.h"
 #include "terminal/ui/frmPortSettings.h"
 #include "terminal/ui/frmProperty.h"
 #include "terminal/ui/frmTerminal.h"
@@ -207,6 +209,38 @@ QStringList ScrolledOutOfSight(QWidget *window) {
                        .arg(hidden)
                        .arg(area->objectName());
     }
+    return out;
+}
+
+// A word-wrapped label of several lines, as the program broke its text, that breaks one of them
+// again though the line would fit two thirds of the screen: the text reads as ragged lines, a long
+// one and a short one, where a window as wide as the line would show it as written. (A paragraph
+// of one line is wrapped as the label's width asks.)
+QStringList BrokenLines(QWidget *window) {
+    QStringList out;
+    const int room = window->screen()->availableGeometry().width() * 2 / 3;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        const QStringList lines = label->text().split(u'\n');
+        if (!label->wordWrap() || !label->isVisibleTo(window) || Qt::mightBeRichText(label->text()) || lines.size() < 2)
+            continue;
+        const int shown = label->contentsRect().width() - 2 * label->margin();
+        for (const QString &line : lines) {
+            const int width = label->fontMetrics().horizontalAdvance(line);
+            if (width <= room && width > shown)
+                out << QStringLiteral("%1 breaks the line \"%2\" (%3 px in %4 px)").arg(Name(label), line).arg(width).arg(shown);
+        }
+    }
+    return out;
+}
+
+// A box holding a path longer than the box can show that shows the path's end: the folder the
+// file goes to is out of sight.
+QStringList HiddenFolders(QWidget *window) {
+    QStringList out;
+    for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
+        if (edit->isVisibleTo(window) && edit->text().startsWith(u'/') && edit->cursorPosition() != 0 &&
+            edit->fontMetrics().horizontalAdvance(edit->text()) > platform::ui::LineEditTextRoom(edit).width())
+            out << QStringLiteral("%1 shows the end of \"%2\", not its folder").arg(Name(edit), edit->text());
     return out;
 }
 
@@ -504,6 +538,19 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
              owner->Show();
              return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
          }},
+        {"acd-warning", Kind::Question,
+         [](LoadState &) {
+             auto owner = std::make_shared<clsMsgBoxOK>();
+             owner->sCaption = QStringLiteral("Trelvane v6.1 - ACD Agents Wired For Allocation");
+             owner->iFontColor = 255;
+             owner->sText = QStringLiteral("WARNING:  the total number of ACD Agents on a system impacts the price when \r"
+                                           "upgrading to a higher software service level. \r\r"
+                                           "Please ensure that you have entered an accurate value as there will be no way\r"
+                                           "to change this value without additional time and cost after the upgrade order is\r"
+                                           "processed.");
+             owner->Show();
+             return Opened{owner, ShownWindow(QStringLiteral("frmMain"))};
+         }},
         {"optional-features", Kind::Dialog,
          [](LoadState &) {
              auto pick = std::make_shared<clsFeaturePick>();
@@ -542,6 +589,12 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          [this](LoadState &state) {
              state.identity.gsReleaseIssue = QStringLiteral("19.32");
              return Show(std::make_shared<BuildLD22_scr>(state, grid_, fields_, BuildLD22_scr::Hooks{}));
+         },
+         // A save says which file it wrote under the grid.
+         [](QWidget *window) -> QStringList {
+             static_cast<BuildLD22_scr *>(window)->showSaveInfo(
+                 ld22::SavedInfoText(QStringLiteral("/home/engineer/logs/ld22_MARSEILLE-NORD-BATIMENT-C.LOG")));
+             return {};
          }},
         {"ld22-print", Kind::Dialog,
          [this](LoadState &state) { return Show(std::make_shared<print_screen>(state, &grid_, &changes_, QString())); }},
@@ -551,12 +604,26 @@ std::vector<FormKeyboard::Form> FormKeyboard::forms() {
          }},
         {"ld22-add-package", Kind::Dialog,
          [this](LoadState &state) {
+             // The release's features, whose rows the list shows under its header.
+             for (int n = 0; n < 40; ++n)
+                 state.ld22.gaFeatureMne << QStringLiteral("PK%1").arg(n);
              return Show(std::make_shared<addpkg_scr>(grid_, state.ld22.gaFeatureMne, changes_, QStringLiteral("19.32"),
                                                       state.env.gsAppTitle));
          }},
         {"ld22-view", Kind::Dialog,
          [](LoadState &state) { return Show(std::make_shared<view_scr>(state, QStringLiteral("Generic Systems"))); }},
-        {"terminal", Kind::Window, [](LoadState &state) { return Show(std::make_shared<frmTerminal>(state)); }},
+        // As the extraction runs: the status panel says what the script waits for (the
+        // extraction script's prompt "REQ" follows a line feed).
+        {"terminal", Kind::Window, [](LoadState &state) { return Show(std::make_shared<frmTerminal>(state)); },
+         [](QWidget *window) -> QStringList {
+             auto *terminal = static_cast<frmTerminal *>(window);
+             terminal->runParts().setStatus(QStringLiteral("Status: Waiting for \nREQ"));
+             const QLabel *status = terminal->panel(QStringLiteral("Status"));
+             const QSize need = status->sizeHint();
+             if (need.width() > status->width() || need.height() > status->height())
+                 return {QStringLiteral("the status panel (%1 x %2) cuts \"%3\"").arg(status->width()).arg(status->height()).arg(status->text())};
+             return {};
+         }},
         // Over the terminal, while a script runs. Esc is its Cancel: it stops the running script,
         // whose end takes the box away.
         {"cancel-box", Kind::Dialog,
@@ -622,7 +689,8 @@ TEST_F(FormKeyboard, everyWindowFitsTheScreenAndWorksFromTheKeyboard) {
             const QString shot = QStringLiteral("%1/%2-%3.png").arg(shots_, QString::fromLatin1(form.name)).arg(scale);
             EXPECT_TRUE(window->grab().save(shot)) << shot.toStdString();
         }
-        found << AccessKeyFindings(window) << CommandsWithoutAccessKey(window) << UnlabelledInputs(window) << EmptyRows(window);
+        found << AccessKeyFindings(window) << CommandsWithoutAccessKey(window) << UnlabelledInputs(window) << EmptyRows(window)
+              << BrokenLines(window) << HiddenFolders(window);
         if (form.kind != Kind::Window)
             found << FirstFocusFindings(window);
         if (form.commands) {

@@ -1,6 +1,8 @@
 // Window handles of the dialog windows.
 #include "dialogs/ui/WindowHandles.h"
 
+#include "platform/ui/WindowCare.h"
+
 #include <QApplication>
 #include <QVariant>
 #include <QWidget>
@@ -42,8 +44,9 @@ bool ActivateIfOpen(int32_t hWnd) {
         return false;
     if (window->isMinimized())
         window->showNormal();
-    window->raise();
-    window->activateWindow();
+    // Raised and activated as a window given the keyboard: a box that closed just before does not
+    // take it back to its own owner.
+    platform::ui::TakeFocus(window);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include "dialogs/eMsgBoxStyle.h"
@@ -105,6 +106,12 @@ void frmMain::closeEvent(QCloseEvent *event) {
     QDialog::closeEvent(event);
     if (event->isAccepted() && wasOpen)
         emit ClosingForm(mode);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    // OK stays under the middle of the text when the box grows to hold its lines.
+    cmdOK_->move((width() - cmdOK_->width()) / 2, cmdOK_->y());
 }
 
 void frmMain::keyPressEvent(QKeyEvent *event) {

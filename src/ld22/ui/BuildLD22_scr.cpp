@@ -199,16 +199,19 @@ BuildLD22_scr::BuildLD22_scr(LoadState &state, ld22::PackageGrid &grid, ld22::Sc
     hooks_.save.showSaveInfo = [this, mainWindowInfo](const QString &text) {
         if (mainWindowInfo)
             mainWindowInfo(text);
-        save_info_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        save_info_->show();
+        showSaveInfo(text);
     };
 
+    // The save's box under the grid, whose rows scroll: the window keeps its height (on a low
+    // screen the commands beside the grid already take all of it).
+    auto *left = new QVBoxLayout;
+    left->addWidget(grdPkg_, 1);
+    left->addWidget(save_info_);
     auto *body = new QHBoxLayout;
-    body->addWidget(grdPkg_, 1);
+    body->addLayout(left, 1);
     body->addLayout(side);
     auto *whole = new QVBoxLayout(this);
     whole->addLayout(body, 1);
-    whole->addWidget(save_info_);
 
     auto *menus = new QMenuBar(this);
     whole->setMenuBar(menus);
@@ -303,6 +306,11 @@ void BuildLD22_scr::hover(int row, int column) {
         PkgIndexMarker_->setText(shown.marker);
     }
     grdPkg_->setToolTip(shown.toolTip);
+}
+
+void BuildLD22_scr::showSaveInfo(const QString &text) {
+    save_info_->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    save_info_->show();
 }
 
 void BuildLD22_scr::cmd_toggle_Click() {

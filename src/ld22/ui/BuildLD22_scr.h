@@ -88,6 +88,8 @@ public:
 
     void cmd_load_Click();
     void cmd_save_Click();
+    // What a save says at once under the grid: the file saved.
+    void showSaveInfo(const QString &text);
     void cmd_toggle_Click();
     void cmd_exit_Click() { close(); }
     void fil_clear_Click();

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 
 QFont Courier(double size) {
@@ -67,6 +69,11 @@ addpkg_scr::addpkg_scr(ld22::PackageGrid &grid, const QStringList &mnemonics, QS
     closing->addWidget(ok);
     closing->addWidget(cancel);
     layout->addLayout(closing, 5, 2);
+    // The user types a feature number first: the dialog opens in the number box, the list and
+    // the change log after the commands that work on the number.
+    const std::vector<QWidget *> order = {package_txt_, add, remove, package_list_, change_List_, ok, cancel};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     opened_.reserve(static_cast<std::size_t>(grid.cellCount()));
     for (int n = 0; n < grid.cellCount(); ++n)

@@ -252,8 +252,13 @@ void frmRlsFBP::cmdGenUpLoad_Click() {
     const QDateTime started = QDateTime::currentDateTimeUtc().addMSecs(-50);
     const Ending ending = Run([&] { operations_->save_QuandelReport(mb_IsSiteIdConfirmed, mb_IsLostFeaturesAccepted); });
     react(static_cast<int>(Command::Generate), 0, ending.code, ending.description, started, ending.failure);
-    if (ending.code != -1 && CalaOrNa(region))
+    if (ending.code != -1 && CalaOrNa(region)) {
         Box(platform::Icon::Critical, kNotSent + u'\r', state_.env.gsAppTitle);
+        // The optional features the check opened (or brought forward) are what the user answers
+        // next: the keyboard goes there, not back to this screen, whose Enter would send again.
+        if (mFeaturePick)
+            dialogs::ui::ActivateIfOpen(mFeaturePick->UserInterfacehWnd);
+    }
 }
 
 void frmRlsFBP::cmdSave_Click(int index) {

@@ -18,9 +18,11 @@
 #include <QPrinterInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QPushButton>
 
@@ -489,6 +491,20 @@ std::unique_ptr<QPrintDialog> QtPrompter::printDialog(QPrinter &printer) {
     dialog->setObjectName(QStringLiteral("PrintDialog"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // The output file's box shows the folder the file goes to: it is as wide as the folder where
+    // half the screen has the room, and shows the path from its start (a box shows a text's end).
+    if (auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"))) {
+        QString folder = QFileInfo(printer.outputFileName()).path() + u'/';
+        const QScreen *screen = file->screen();
+        const int most = screen ? screen->availableGeometry().width() / 2 : 0;
+        while (!folder.isEmpty() && file->fontMetrics().horizontalAdvance(folder) > most)
+            folder.chop(1);
+        ReserveRoom(file, folder);
+        QTimer::singleShot(0, file, [file] {
+            if (!file->hasFocus())
+                file->setCursorPosition(0);
+        });
+    }
     return dialog;
 }
 

@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -104,8 +105,20 @@ QSize CaptionSize(const QWidget *w) {
         const QSize room = reserved.isEmpty() ? QSize() : LabelSize(label, reserved);
         if (label->text().isEmpty())
             return room;
-        if (label->wordWrap())
-            return QSize(label->width(), label->heightForWidth(label->width())).expandedTo(room);
+        if (label->wordWrap()) {
+            // A text the program broke into lines keeps them: the label is as wide as its longest
+            // line that fits two thirds of the screen, not a long line and a short one for each.
+            // (A line longer than that, and a paragraph of one line, wrap at the label's width.)
+            int width = label->width();
+            const QStringList lines = label->text().split(u'\n');
+            if (lines.size() > 1 && !Qt::mightBeRichText(label->text()) && label->screen()) {
+                const int most = label->screen()->availableGeometry().width() * 2 / 3;
+                for (const QString &line : lines)
+                    if (const int need = LabelSize(label, line).width() + 1; need <= most)
+                        width = std::max(width, need);
+            }
+            return QSize(width, label->heightForWidth(width)).expandedTo(room);
+        }
         return label->sizeHint().expandedTo(room);
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
@@ -438,6 +451,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress && MoveOptionChoice(watched, event))
             return true;
+        if (event->type() == QEvent::KeyPress)
+            LeaveMenuBarOnEscape(watched, event);
         // A box or dialog that has had the keyboard and closes while it has it, or while no window
         // has it (its own box just closed, before the window manager gave it back).
         if (event->type() == QEvent::WindowActivate && watched->isWidgetType())
@@ -662,6 +677,27 @@ bool MoveOptionChoice(QObject *watched, QEvent *event) {
     if (!to->isChecked())
         to->click();
     return true;
+}
+
+void LeaveMenuBarOnEscape(QObject *watched, QEvent *event) {
+    const auto *menu = qobject_cast<const QMenu *>(watched);
+    if (!menu || static_cast<const QKeyEvent *>(event)->key() != Qt::Key_Escape)
+        return;
+    // Only a menu of a bar: Esc in a submenu goes back to the menu above it.
+    QPointer<QMenuBar> bar;
+    for (QObject *o : menu->menuAction()->associatedObjects())
+        if (auto *b = qobject_cast<QMenuBar *>(o))
+            bar = b;
+    if (!bar)
+        return;
+    // The menu closes on this key and leaves the bar in its keyboard mode; the bar's own Esc ends
+    // that mode and gives the keyboard back.
+    QTimer::singleShot(0, bar, [bar] {
+        if (!bar || !bar->hasFocus() || QApplication::activePopupWidget())
+            return;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(bar, &escape);
+    });
 }
 
 void InstallWindowCare(QApplication &app) { app.installEventFilter(new WindowCare(&app)); }

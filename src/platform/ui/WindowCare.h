@@ -69,4 +69,9 @@ void InstallWindowCare(QApplication &app);
 // Returns true when it took the key. Part of the window care; open for a test of a lone form.
 bool MoveOptionChoice(QObject *watched, QEvent *event);
 
+// Esc in a menu that a menu bar opened (Alt+F) closes the menu and gives the keyboard back to the
+// control that had it, as the user sees: the toolkit would keep it in the menu bar, drawn as no
+// focus at all, until a second Esc. Part of the window care.
+void LeaveMenuBarOnEscape(QObject *watched, QEvent *event);
+
 }  // namespace platform::ui

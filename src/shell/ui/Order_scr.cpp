@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -716,6 +717,14 @@ void Order_scr::closeEvent(QCloseEvent *event) {
 
 // --- Events ---
 
+void Order_scr::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // Shown again after a screen that hid it (the upgrade screen, the LD22 screen, the terminal):
+    // the keyboard is on the button drawn as the default, not where the load's disabling left it.
+    if (!event->spontaneous() && cmd_loadLOG_->isDefault() && body_->isEnabled())
+        cmd_loadLOG_->setFocus(Qt::OtherFocusReason);
+}
+
 void Order_scr::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -810,7 +819,13 @@ void Order_scr::setCommandsEnabled(bool enabled) {
 
 bool Order_scr::commandsEnabled() const { return body_->isEnabled(); }
 
-void Order_scr::setLoadButtonDefault(bool isDefault) { cmd_loadLOG_->setDefault(isDefault); }
+void Order_scr::setLoadButtonDefault(bool isDefault) {
+    cmd_loadLOG_->setDefault(isDefault);
+    // The button drawn as the default has the keyboard: a load disabled the commands and took it
+    // from them.
+    if (isDefault && body_->isEnabled())
+        cmd_loadLOG_->setFocus(Qt::OtherFocusReason);
+}
 
 void Order_scr::setReportSaveInfo(const QString &text) { ReportSaveInfo_->setPlainText(text); }
 

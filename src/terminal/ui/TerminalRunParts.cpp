@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -132,7 +133,13 @@ int TerminalRunParts::outCount() const { return window_.MSComm1()->outCount(); }
 QByteArray TerminalRunParts::read(int n) { return window_.MSComm1()->read(n); }
 void TerminalRunParts::setReceiveNotification(bool on) { window_.MSComm1()->setReceiveNotification(on); }
 
-void TerminalRunParts::setStatus(const QString &text) { window_.panel(QStringLiteral("Status"))->setText(text); }
+void TerminalRunParts::setStatus(const QString &text) {
+    // A prompt may begin with a line break (the extraction's "REQ" after a line feed): the panel
+    // holds one line, so the break shows as a blank instead of a second line cut off below it.
+    static const QRegularExpression kBreaks(QStringLiteral("\\s*[\r\n]+\\s*"));
+    window_.panel(QStringLiteral("Status"))->setText(QString(text).replace(kBreaks, QStringLiteral(" ")));
+}
+
 void TerminalRunParts::setSettings(const QString &text) { window_.panel(QStringLiteral("Settings"))->setText(text); }
 void TerminalRunParts::display(const QByteArray &bytes) { window_.vtterm()->displayBytes(bytes); }
 

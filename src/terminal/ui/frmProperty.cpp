@@ -190,7 +190,7 @@ void frmProperty::buildControls() {
     });
     connect(retrieved_file_name_, &QLineEdit::textChanged, this,
             [this](const QString &t) { state_.terminal.gsCaptureFileName = t; });
-    connect(retrieved_file_name_, &QLineEdit::returnPressed, this, &frmProperty::retrieved_file_name_Click);
+    connect(retrieved_file_name_, &QLineEdit::returnPressed, this, &frmProperty::retrieved_file_name_Enter);
 
     connect(cmdOk_, &QPushButton::clicked, this, &frmProperty::cmdOK_Click);
     connect(cmdCancel_, &QPushButton::clicked, this, &QWidget::close);
@@ -631,15 +631,37 @@ void frmProperty::cmdAddBook_Click() { openAddressBook(1); }
 
 void frmProperty::mnuSaveBookMark_Click() { openAddressBook(3); }
 
-void frmProperty::retrieved_file_name_Click() {
-    TerminalState &t = state_.terminal;
+void frmProperty::retrieved_file_name_Enter() {
+    const QString typed = vb::Trim(retrieved_file_name_->text());
     CaptureFile &capture = terminal()->captureFile();
-    if (t.gCaptureFileNo != 0) {
-        if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + t.gsCaptureFileName +
-                                     QStringLiteral(" first"),
-                                 state_.env.gsAppTitle, platform::Icon::Question))
+    if (typed.isEmpty()) {
+        retrieved_file_name_Click();
+    } else if (!capture.isOpen() || typed != capture.path()) {
+        // The chooser would start empty, in the LOG folder, and lose what was typed. (The box
+        // holds the typed name now: the open file is named by its own path.)
+        if (state_.terminal.gCaptureFileNo != 0) {
+            if (!closeCaptureFirst(capture.path()))
+                return;
+            retrieved_file_name_->setText(typed);   // closing empties the box
+        }
+        if (!openTypedCapture())
             return;
-        capture.CloseCaptureFile();
     }
-    capture.OpenCaptureFile();
+    if (state_.terminal.gCaptureFileNo != 0)
+        cmdOk_->setFocus(Qt::TabFocusReason);
+}
+
+bool frmProperty::closeCaptureFirst(const QString &name) {
+    if (!platform::Prompter::instance().askYesNo(QStringLiteral("File already opened\rDo you want to close ") + name +
+                                                     QStringLiteral(" first"),
+                                                 state_.env.gsAppTitle, platform::Icon::Question))
+        return false;
+    terminal()->captureFile().CloseCaptureFile();
+    return true;
+}
+
+void frmProperty::retrieved_file_name_Click() {
+    if (state_.terminal.gCaptureFileNo != 0 && !closeCaptureFirst(state_.terminal.gsCaptureFileName))
+        return;
+    terminal()->captureFile().OpenCaptureFile();
 }

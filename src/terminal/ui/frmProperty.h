@@ -62,6 +62,9 @@ public:
     void cmdAddBook_Click();
     void mnuSaveBookMark_Click();
     void retrieved_file_name_Click();
+    // Enter in the LOG file name box: an empty box chooses the file as a click does; a typed
+    // path is taken as it stands; once a file is taken the keyboard goes on to OK.
+    void retrieved_file_name_Enter();
 
 signals:
     void unloaded();
@@ -84,6 +87,8 @@ private:
     // A LOG file name typed into the box (no file open yet) becomes the capture before the line
     // opens, as if chosen in its dialog; false when the user keeps an existing file or it fails.
     bool openTypedCapture();
+    // "File already opened": Yes closes the capture file named name; false on No.
+    bool closeCaptureFirst(const QString &name);
     void openAddressBook(int mode);
     void setHint(const QString &text);
 

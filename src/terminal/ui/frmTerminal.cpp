@@ -1388,13 +1388,18 @@ void frmTerminal::mnuProperties_Click() {
 
 void frmTerminal::mnuOpenAdsBook_Click() {
     state_.terminal.glAddressBookMode = 2;
+    bool chosen = false;
     {
         address_book_scr book(state_, this);
         book.setModalRunner(runModal_);
         runModal_(book);
+        chosen = book.result() == QDialog::Accepted;
     }
     state_.terminal.glAddressBookMode = 0;
-    mnuProperties_Click();
+    // A connection taken from the book is shown in the connection dialog; Esc or Cancel only
+    // closes the book and leaves the user in the terminal.
+    if (chosen)
+        mnuProperties_Click();
 }
 
 // "&Customise Modem Scripts": the open editor comes to the front, else it is shown.

@@ -774,6 +774,8 @@ void frmDynaScript::setCommandText(const QString &text) {
     txtCommand_->setCursorPosition(0);
 }
 
+void frmDynaScript::focusCommand() { txtCommand_->setFocus(Qt::OtherFocusReason); }
+
 void frmDynaScript::setPromptText(const QString &text) {
     txtPrompt_->setText(text);
     txtPrompt_->setCursorPosition(0);

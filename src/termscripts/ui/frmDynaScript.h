@@ -99,6 +99,7 @@ public:
     void selectLine(int index) override;
     void setCommandText(const QString &text) override;
     void setPromptText(const QString &text) override;
+    void focusCommand() override;
     void clearSpecialCommands() override;
     void addSpecialCommand(const QString &text) override;
     void clearSpecialCommandSelection() override;

@@ -424,7 +424,7 @@ TEST_F(MenuCommands, ld22ExtractionAsksForAFileOnlyWhenNoneIsOpenAndACancelSaysW
     }
 }
 
-TEST_F(MenuCommands, propertiesAndTheAddressBookGoBackToTheConnectionDialog) {
+TEST_F(MenuCommands, propertiesAndAChosenAddressGoBackToTheConnectionDialog) {
     // An empty address book.
     state.env.gsBookmarkFile = dir.filePath(QStringLiteral("TLBookmark61.CFG"));
     state.env.gsBookmarkIniFile = dir.filePath(QStringLiteral("TLBookmarkIni.CFG"));
@@ -442,15 +442,23 @@ TEST_F(MenuCommands, propertiesAndTheAddressBookGoBackToTheConnectionDialog) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialog->isVisible());
 
-    w->show();
-    dialog->hide();
+    // The address book: a connection taken (OK) goes on to the connection dialog; Esc or Cancel
+    // leaves the user in the terminal.
     QString shown;
-    w->setModalRunner([&](QDialog &d) { shown = d.objectName(); });
-    w->menuItem(QStringLiteral("mnuOpenAdsBook"))->trigger();
-    EXPECT_EQ(shown, QStringLiteral("address_book_scr"));
-    EXPECT_EQ(state.terminal.glAddressBookMode, 0);
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(dialog->isVisible());
+    for (const int result : {QDialog::Rejected, QDialog::Accepted}) {
+        SCOPED_TRACE(result);
+        w->show();
+        dialog->hide();
+        w->setModalRunner([&](QDialog &d) {
+            shown = d.objectName();
+            d.done(result);
+        });
+        w->menuItem(QStringLiteral("mnuOpenAdsBook"))->trigger();
+        EXPECT_EQ(shown, QStringLiteral("address_book_scr"));
+        EXPECT_EQ(state.terminal.glAddressBookMode, 0);
+        EXPECT_EQ(w->isVisible(), result == QDialog::Rejected);
+        EXPECT_EQ(dialog->isVisible(), result == QDialog::Accepted);
+    }
 
     w->menuItem(QStringLiteral("mmnuDfltCommand"))->trigger();
     EXPECT_EQ(shown, QStringLiteral("Modem_scr"));
