@@ -74,15 +74,6 @@ int RenameCause(int error, const QString &target) {
     return error;
 }
 
-// After the rename: whether target now is the very file open on fd (the same device and inode).
-// Anything else, a file of this user's own included (another user may rename an older save of
-// theirs onto the new file's name just before the rename), is not the file written.
-bool HoldsFileWritten(int fd, const QString &target) {
-    struct stat written {}, named {};
-    return ::fstat(fd, &written) == 0 && ::lstat(Native(target).constData(), &named) == 0 &&
-           written.st_dev == named.st_dev && written.st_ino == named.st_ino;
-}
-
 // The file open on fd, which another user moved away from its name or replaced: its content is
 // emptied through the descriptor, wherever it lies now, and any name of it left in target's
 // folder (the hidden name, or a name it was moved to there) is removed, after it is told to be
@@ -171,6 +162,12 @@ int MovedAwayCause(int renameError, const QString &target) {
 
 mode_t NewFileMode() { return 0666 & ~CurrentUmask(); }
 
+bool NameHoldsFile(const QString &path, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(Native(path).constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 ReplacingFile::ReplacingFile(const QString &target) : target_(target) {}
 
 ReplacingFile::~ReplacingFile() {
@@ -253,7 +250,10 @@ bool ReplacingFile::commit() {
     // The name the file was made under is gone: nothing is removed by it any more.
     committed_ = true;
     setFileName(QString());
-    if (!HoldsFileWritten(written, target_)) {
+    // After the rename the name must hold the very file written: anything else, a file of this
+    // user's own included (another user may rename an older save onto the new file's name just
+    // before the rename), is not the file written.
+    if (!NameHoldsFile(target_, written)) {
         DisposeOfWritten(written, target_);
         ::close(written);
         osError_ = kNameTakenOver;
@@ -282,7 +282,7 @@ bool ReplacingFile::placeNow() {
     // unless another user moved it away and put something else there before the rename: it then
     // stays readable to this user only.
     committed_ = true;
-    if (!HoldsFileWritten(handle(), target_)) {
+    if (!NameHoldsFile(target_, handle())) {
         osError_ = kNameTakenOver;
         setErrorString(StorageReason(kNameTakenOver));
         return false;

@@ -82,6 +82,10 @@ private:
 // The usual mode of a new file: 0666 less the process's umask.
 mode_t NewFileMode();
 
+// Whether the name at path (a symbolic link not followed) is the very file open on fd: the same
+// device and inode.
+bool NameHoldsFile(const QString &path, int fd);
+
 // The target's content replaced by bytes, the same way. False on failure, with the system's error
 // number in *osError when given.
 bool ReplaceFileContent(const QString &target, const QByteArray &bytes, int *osError = nullptr,

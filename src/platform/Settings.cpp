@@ -190,9 +190,7 @@ public:
                     ::unlinkat(fd_, entry->d_name, 0);
             ::closedir(entries);
         }
-        struct stat held {}, named {};
-        if (::fstat(fd_, &held) == 0 && ::lstat(name_.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
+        if (NameHoldsFile(QFile::decodeName(name_), fd_))
             ::rmdir(name_.constData());
         ::close(fd_);
     }

@@ -18,6 +18,7 @@
 #include "platform/FileKind.h"
 #include "platform/StorageError.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "shell/CommandLine.h"
@@ -113,21 +114,12 @@ InstanceLock::~InstanceLock() {
     if (fd_ < 0)
         return;
     // The name goes while the lock is held, and only while it is still this file.
-    struct stat held {}, named {};
-    if (::fstat(fd_, &held) == 0 && ::lstat(QFile::encodeName(path_).constData(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    if (platform::NameHoldsFile(path_, fd_))
         ::unlink(QFile::encodeName(path_).constData());
     ::close(fd_);
 }
 
 namespace {
-
-// Whether the name still is the file open on fd (a holder that ended removes its name).
-bool NameHoldsFile(const QByteArray &name, int fd) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
 
 // Writes the whole of bytes at the start of the file on fd; 0, or the system's error number.
 int WriteWhole(int fd, const QByteArray &bytes) {
@@ -190,7 +182,8 @@ InstanceLock::Result InstanceLock::acquire() {
             osError_ = error;
             return Result::Unavailable;
         }
-        if (!NameHoldsFile(name, fd)) {
+        // A holder that ended removes its name: the lock then holds a file without one.
+        if (!platform::NameHoldsFile(path_, fd)) {
             ::close(fd);
             continue;
         }
@@ -198,7 +191,7 @@ InstanceLock::Result InstanceLock::acquire() {
         const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + "\ntrelvane\n";
         if (const int error = WriteWhole(fd, content); error != 0) {
             osError_ = error;
-            if (made && NameHoldsFile(name, fd))
+            if (made && platform::NameHoldsFile(path_, fd))
                 ::unlink(name.constData());
             ::close(fd);
             return Result::Unavailable;
