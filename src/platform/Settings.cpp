@@ -64,13 +64,13 @@ QString ValueText(const QVariant &value) {
 // The file can hold the administrator passwords, so only its owner may read it.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// osError: the error the failing call returned (0: none known, the text then says so); folder:
-// where it failed, the settings file's own folder unless told.
-[[noreturn]] void FailWrite(const QString &path, int osError, const QString &folder = QString()) {
+// osError: the error the failing call returned (0: none known, the text then says so). Every
+// write of the store goes to the settings file's own folder.
+[[noreturn]] void FailWrite(const QString &path, int osError) {
     throw StorageError(vberr::kPathFileAccessError,
                        QStringLiteral("The settings could not be saved to %1 (%2)")
                            .arg(QDir::toNativeSeparators(path), StorageReason(osError)),
-                       folder.isEmpty() ? FolderOf(path) : folder, osError);
+                       FolderOf(path), osError);
 }
 
 // What stands at the settings' name, opened to read without blocking (a named pipe there would
@@ -234,14 +234,17 @@ void WriteSafely(const std::function<void(QSettings &)> &edit) {
         FailWrite(path, WriteCause(osError, FolderOf(path)));
     {
         QSettings store(copy, QSettings::IniFormat);
-        if (store.status() == QSettings::FormatError)
-            FailRead(path, StorageFault::reading(path, QStringLiteral("it is not a settings (INI) file")));
+        // The old file is read as the store is made, and again at the sync.
+        const auto failIfNoIniFile = [&] {
+            if (store.status() == QSettings::FormatError)
+                FailRead(path, StorageFault::reading(path, QStringLiteral("it is not a settings (INI) file")));
+        };
+        failIfNoIniFile();
         edit(store);
         errno = 0;
         store.sync();
         const int syncError = errno;
-        if (store.status() == QSettings::FormatError)
-            FailRead(path, StorageFault::reading(path, QStringLiteral("it is not a settings (INI) file")));
+        failIfNoIniFile();
         if (store.status() != QSettings::NoError)
             FailWrite(path, WriteCause(store.status() == QSettings::AccessError ? syncError : 0, FolderOf(path)));
         // The new file is read back under a second name, which the store has not seen (it would
