@@ -95,8 +95,10 @@ void KeepErrorsFilePath(LoadState &state, const QString &logPath) {
 
 namespace {
 
-// The mode of a new errors file: the usual one of a new file, but never writable by others.
+// The mode of a new errors file: the usual one of a new file (the user's umask), but never
+// writable by others.
 constexpr mode_t kNewFileMode = 0644;
+mode_t NewErrorsFileMode() { return platform::NewFileMode() & kNewFileMode; }
 
 [[noreturn]] void CannotWrite(const QString &errPath, const QString &why, int osError) {
     throw platform::StorageError(platform::vberr::kDeviceIoError,
@@ -166,7 +168,7 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
         // is told.
         struct stat st {};
         if (::lstat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid())) {
-            ReplaceErrorsFile(errPath, bytes, kNewFileMode);
+            ReplaceErrorsFile(errPath, bytes, NewErrorsFileMode());
             return;
         }
         const bool folderMissing = !QFileInfo(errPath).absoluteDir().exists();
@@ -199,26 +201,37 @@ void AppendToErrorsFile(const QString &errPath, const QString &header, const QSt
                 at += n;
             }
         }
-        const mode_t mode = ownErrorsFile ? (st.st_mode & 0644) | S_IRUSR | S_IWUSR : kNewFileMode;
+        const mode_t mode = ownErrorsFile ? (st.st_mode & kNewFileMode) | S_IRUSR | S_IWUSR : NewErrorsFileMode();
         ::close(fd);
         ReplaceErrorsFile(errPath, kept + bytes, mode);
         return;
     }
+    // The block goes on whole or not at all: a write that fails (a full disk) or that the disk
+    // refuses later cuts the file back to what it held, and tells the system's cause.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    const off_t kept = st.st_size;
+    int osError = 0;
+    for (qsizetype done = 0; done < bytes.size() && osError == 0;) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            osError = n < 0 && errno != 0 ? errno : ENOSPC;
+        else
+            done += n;
+    }
+    if (osError == 0 && ::fdatasync(fd) != 0 && errno != EINVAL)
+        osError = errno;
+    if (osError != 0) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, kept);
         ::close(fd);
-        CannotWrite(errPath, file.errorString(), 0);
+        CannotWrite(errPath, qt_error_string(osError), osError);
     }
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int osError = errno;
-        CannotWrite(errPath, file.errorString(), osError);
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int closeError = errno;
+        CannotWrite(errPath, qt_error_string(closeError), closeError);
     }
-    errno = 0;
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        CannotWrite(errPath, file.errorString(), errno);
 }
 
 }  // namespace analysis

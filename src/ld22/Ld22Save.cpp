@@ -125,8 +125,8 @@ SaveResult Write(LoadState &state, PackageGrid &grid, const SaveHooks &hooks, co
         const QDate today = hooks.today ? hooks.today() : QDate::currentDate();
         WriteFileWhole(path, Ld22FileBytes(grid, state, customer, today, media, sum));
     } catch (const platform::StorageFault &fault) {
-        Warn(state, QStringLiteral("The LD22 file was not saved: ") + fault.text() +
-                        QStringLiteral("\r\rMake room on that disk or choose another folder, then save the file again."));
+        Warn(state, QStringLiteral("The LD22 file was not saved: ") + fault.text() + QStringLiteral("\r\r") +
+                        fault.advice(QStringLiteral("save the file again")));
         return SaveResult::Failed;
     } catch (const platform::Error &e) {
         Warn(state, e.description());

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,7 +62,7 @@ mode_t FinalMode(const QString &target, const std::optional<QFileDevice::Permiss
     struct stat st {};
     if (::lstat(Native(target).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         return st.st_mode & 0777;
-    return 0666 & ~CurrentUmask();
+    return NewFileMode();
 }
 
 // The cause of a failed rename onto target: in a folder with the sticky bit, a name held by
@@ -73,17 +74,30 @@ int RenameCause(int error, const QString &target) {
     return error;
 }
 
-// After the rename: 0 when target now is the file open on fd, or a later save of this user's own
-// (a regular file of theirs with no second name) that replaced it in the meantime; kNameTakenOver
-// when another user moved the new file away and something else took its place before the rename.
-int PlacedCause(int fd, const QString &target) {
-    struct stat written {}, named {};
-    if (::fstat(fd, &written) != 0 || ::lstat(Native(target).constData(), &named) != 0)
-        return kNameTakenOver;
-    if (written.st_dev == named.st_dev && written.st_ino == named.st_ino)
-        return 0;
-    const bool laterSaveOfOurOwn = S_ISREG(named.st_mode) && named.st_uid == ::geteuid() && named.st_nlink == 1;
-    return laterSaveOfOurOwn ? 0 : kNameTakenOver;
+// The file open on fd, which another user moved away from its name or replaced: its content is
+// emptied through the descriptor, wherever it lies now, and any name of it left in target's
+// folder (the hidden name, or a name it was moved to there) is removed, after it is told to be
+// this file by its inode. Nothing of what was written stays readable beside the target.
+void DisposeOfWritten(int fd, const QString &target) {
+    struct stat written {};
+    if (::fstat(fd, &written) != 0)
+        return;
+    [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+    if (written.st_nlink == 0)
+        return;
+    const QByteArray folder = Native(QFileInfo(target).absolutePath());
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return;
+    while (const struct dirent *entry = ::readdir(entries)) {
+        if (entry->d_ino != written.st_ino)
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        struct stat named {};
+        if (::lstat(path.constData(), &named) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino)
+            ::unlink(path.constData());
+    }
+    ::closedir(entries);
 }
 
 // The file on fd made newer than the regular file at target, so that a reader that knows a file by
@@ -139,7 +153,20 @@ bool CreateBeside(QFile &file, const QString &target, QIODevice::OpenMode extra)
     return false;
 }
 
+// The new file's name was gone at the rename while its folder is there: another user moved it away.
+int MovedAwayCause(int renameError, const QString &target) {
+    return renameError == ENOENT && IsFolder(QFileInfo(target).absolutePath()) ? kNameTakenOver : renameError;
+}
+
 }  // namespace
+
+mode_t NewFileMode() { return 0666 & ~CurrentUmask(); }
+
+bool NameHoldsFile(const QString &path, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(Native(path).constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 
 ReplacingFile::ReplacingFile(const QString &target) : target_(target) {}
 
@@ -193,10 +220,12 @@ bool ReplacingFile::commit() {
     if (!flush() || writeFailed_)
         return fail(errno);
     // Everything from here on goes through the descriptor: the name of the new file lies in the
-    // target's folder, where another user may have put something else at it by now.
+    // target's folder, where another user may have put something else at it by now. The file
+    // stays readable to this user only until the name holds it, wherever it is moved meanwhile.
     errno = 0;
-    if (::fdatasync(handle()) != 0 || ::fchmod(handle(), FinalMode(target_, finalPermissions_)) != 0)
+    if (::fdatasync(handle()) != 0)
         return fail(errno);
+    const mode_t finalMode = FinalMode(target_, finalPermissions_);
     if (newerThanReplaced_)
         MakeNewerThan(handle(), target_);
     // A second descriptor of the file outlives the close, to tell what the name holds after the rename.
@@ -212,42 +241,53 @@ bool ReplacingFile::commit() {
     }
     errno = 0;
     if (std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0) {
-        const int renameError = RenameCause(errno, target_);
+        const int renameError = MovedAwayCause(RenameCause(errno, target_), target_);
+        if (renameError == kNameTakenOver)
+            DisposeOfWritten(written, target_);
         ::close(written);
         return fail(renameError);
     }
     // The name the file was made under is gone: nothing is removed by it any more.
     committed_ = true;
     setFileName(QString());
-    const int placed = PlacedCause(written, target_);
-    ::close(written);
-    if (placed != 0) {
-        osError_ = placed;
-        setErrorString(StorageReason(placed));
+    // After the rename the name must hold the very file written: anything else, a file of this
+    // user's own included (another user may rename an older save onto the new file's name just
+    // before the rename), is not the file written.
+    if (!NameHoldsFile(target_, written)) {
+        DisposeOfWritten(written, target_);
+        ::close(written);
+        osError_ = kNameTakenOver;
+        setErrorString(StorageReason(kNameTakenOver));
         return false;
     }
+    // The file is saved; a mode that cannot be given leaves it readable to this user only.
+    [[maybe_unused]] const int moded = ::fchmod(written, finalMode);
+    ::close(written);
     return true;
 }
 
 bool ReplacingFile::placeNow() {
     if (!isOpen() || committed_)
         return committed_;
+    const mode_t finalMode = FinalMode(target_, finalPermissions_);
     errno = 0;
-    if (!flush() || ::fdatasync(handle()) != 0 || ::fchmod(handle(), FinalMode(target_, finalPermissions_)) != 0 ||
+    if (!flush() || ::fdatasync(handle()) != 0 ||
         std::rename(Native(fileName()).constData(), Native(target_).constData()) != 0) {
-        osError_ = RenameCause(errno, target_);
+        osError_ = MovedAwayCause(RenameCause(errno, target_), target_);
         if (osError_ != 0)
             setErrorString(StorageReason(osError_));
         return false;
     }
     // The file now stands at the target's name (fileName() keeps the name it was made under),
-    // unless another user moved it away and put something else there before the rename.
+    // unless another user moved it away and put something else there before the rename: it then
+    // stays readable to this user only.
     committed_ = true;
-    if (const int placed = PlacedCause(handle(), target_); placed != 0) {
-        osError_ = placed;
-        setErrorString(StorageReason(placed));
+    if (!NameHoldsFile(target_, handle())) {
+        osError_ = kNameTakenOver;
+        setErrorString(StorageReason(kNameTakenOver));
         return false;
     }
+    [[maybe_unused]] const int moded = ::fchmod(handle(), finalMode);
     return true;
 }
 

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace platform {
 
 class ReplacingFile : public QFile {
@@ -41,15 +43,19 @@ public:
     // Writes out what is buffered, puts the content on the disk and renames the new file over the
     // target, working on the file through its descriptor only. False when any write failed (a full
     // disk, a file size limit) or the rename did: the new file is then removed and the target stays
-    // as it was. False too when, after the rename, the target is not the file written (another
-    // user replaced the new file's name in the folder): osError() is then kNameTakenOver.
+    // as it was. False too when the new file's name was gone at the rename, or when after it the
+    // target is not the very file written (not the same device and inode: another user moved the
+    // new file away or put another file, even an older one of this user's, at its name): osError()
+    // is then kNameTakenOver, and what was written is emptied and its names beside the target
+    // removed. The file keeps owner-only permissions until the target holds it.
     bool commit();
     // Drops the new file; the target stays as it was.
     void cancelWriting();
     // Puts the new file at the target's name now, in one rename, and keeps it open: what is
     // written later goes to the file at the name (a capture that takes the old file's place once
     // it has something of its own). Permissions as commit(). False when the rename fails, with
-    // osError(): the new file then stays open beside the name, and the target as it was.
+    // osError(): the new file then stays open beside the name, and the target as it was. False
+    // with kNameTakenOver when the name then holds another file: the open file stays owner-only.
     bool placeNow();
     // Whether placeNow() or commit() has put the file at the name.
     bool placed() const { return committed_; }
@@ -72,6 +78,13 @@ private:
     bool newerThanReplaced_ = false;
     bool committed_ = false;
 };
+
+// The usual mode of a new file: 0666 less the process's umask.
+mode_t NewFileMode();
+
+// Whether the name at path (a symbolic link not followed) is the very file open on fd: the same
+// device and inode.
+bool NameHoldsFile(const QString &path, int fd);
 
 // The target's content replaced by bytes, the same way. False on failure, with the system's error
 // number in *osError when given.

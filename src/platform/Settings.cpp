@@ -9,13 +9,20 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 #include "platform/Errors.h"
+#include "platform/FileKind.h"
 #include "platform/ReplacingFile.h"
 #include "platform/StorageError.h"
 
@@ -57,57 +64,195 @@ QString ValueText(const QVariant &value) {
 // The file can hold the administrator passwords, so only its owner may read it.
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// osError: the error the failing call returned (0: none known, the text then says so); folder:
-// where it failed, the settings file's own folder unless told.
-[[noreturn]] void FailWrite(const QString &path, int osError, const QString &folder = QString()) {
+// osError: the error the failing call returned (0: none known, the text then says so). Every
+// write of the store goes to the settings file's own folder.
+[[noreturn]] void FailWrite(const QString &path, int osError) {
     throw StorageError(vberr::kPathFileAccessError,
                        QStringLiteral("The settings could not be saved to %1 (%2)")
                            .arg(QDir::toNativeSeparators(path), StorageReason(osError)),
-                       folder.isEmpty() ? FolderOf(path) : folder, osError);
+                       FolderOf(path), osError);
 }
 
+// What stands at the settings' name, opened to read without blocking (a named pipe there would
+// wait for a writer for ever) and without following a symbolic link: the descriptor of a regular
+// file, -1 with errno ENOENT where there is nothing, or -1 with *kind telling what stands there.
+int OpenSettingsToRead(const QString &path, EntryKind *kind) {
+    *kind = EntryKind::Missing;
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        *kind = EntryKindOfName(path);
+        errno = error;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *kind = ::fstat(fd, &st) == 0 ? EntryKindOfMode(st.st_mode) : EntryKind::Other;
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    *kind = EntryKind::File;
+    return fd;
+}
+
+// Whether the settings' name is a regular file the store may read: anything else (a named pipe, a
+// device, a link) counts as no settings, so that no read waits on it.
+bool StoreReadable(const QString &path) {
+    EntryKind kind = EntryKind::Missing;
+    const int fd = OpenSettingsToRead(path, &kind);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The store at the settings' name for reading; empty where that is no regular file.
+std::unique_ptr<QSettings> ReadingStore() {
+    const QString path = Settings::filePath();
+    if (!StoreReadable(path))
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+[[noreturn]] void FailRead(const QString &path, const StorageFault &fault) {
+    throw StorageError(vberr::kPathFileAccessError,
+                       QStringLiteral("The settings could not be read from %1 (%2)").arg(QDir::toNativeSeparators(path), fault.reason()),
+                       fault);
+}
+
+// The old settings' bytes, read through one descriptor; empty where there are none yet.
+QByteArray OldSettings(const QString &path) {
+    EntryKind kind = EntryKind::Missing;
+    const int fd = OpenSettingsToRead(path, &kind);
+    if (fd < 0) {
+        const int error = errno;
+        if (kind == EntryKind::Missing && error == ENOENT)
+            return {};
+        if (kind != EntryKind::File && kind != EntryKind::Missing)
+            FailRead(path, StorageFault::reading(path, QStringLiteral("it ") + IsNotText(kind, QStringLiteral("a settings file"))));
+        FailRead(path, StorageFault::reading(path, ReadCause(error, path)));
+    }
+    QFile old;
+    if (!old.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        FailRead(path, StorageFault::reading(path, EIO));
+    }
+    errno = 0;
+    QByteArray bytes = old.readAll();
+    if (old.error() != QFileDevice::NoError)
+        FailRead(path, StorageFault::reading(path, errno != 0 ? errno : EIO));
+    return bytes;
+}
+
+// The least size of the file the store writes: every key with its value, unescaped.
+qint64 LeastFileSize(const QSettings &store) {
+    qint64 size = 0;
+    for (const QString &key : store.allKeys())
+        size += key.toUtf8().size() + ValueText(store.value(key)).toUtf8().size() + 2;
+    return size;
+}
+
+// A folder of this process's own beside the settings file, for the edited copy and its read-back
+// (so that a full or read-only temporary folder never stops a save). It is made owner-only and
+// reached only through a descriptor held open (its path under /proc/self/fd), so that whatever
+// another user does to the names of a shared settings folder meanwhile, the copy is written, read
+// and removed in this folder only.
+class ScratchBeside {
+public:
+    explicit ScratchBeside(const QString &settingsPath) {
+        QByteArray name = QFile::encodeName(FolderOf(settingsPath) + QStringLiteral("/.") +
+                                            QFileInfo(settingsPath).fileName() + QStringLiteral(".edit.XXXXXX"));
+        errno = 0;
+        if (::mkdtemp(name.data()) == nullptr) {
+            error_ = errno;
+            return;
+        }
+        name_ = name;
+        fd_ = ::open(name_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+            error_ = fd_ < 0 ? errno : EACCES;
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ScratchBeside() {
+        if (fd_ < 0)
+            return;
+        // Every entry goes through the descriptor; then the folder, by name, only while that name
+        // is still this folder (rmdir removes nothing but an empty folder, never a link's target).
+        if (DIR *entries = ::fdopendir(::fcntl(fd_, F_DUPFD_CLOEXEC, 0))) {
+            while (const struct dirent *entry = ::readdir(entries))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    ::unlinkat(fd_, entry->d_name, 0);
+            ::closedir(entries);
+        }
+        if (NameHoldsFile(QFile::decodeName(name_), fd_))
+            ::rmdir(name_.constData());
+        ::close(fd_);
+    }
+    ScratchBeside(const ScratchBeside &) = delete;
+    ScratchBeside &operator=(const ScratchBeside &) = delete;
+
+    bool isValid() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    // The path of name in the folder. The store keeps what it read of a path in memory while the
+    // file's size and time stay the same, so the folder's random letters are part of the name:
+    // no two saves use one path, though the descriptor's number repeats.
+    QString filePath(const QString &name) const {
+        return QStringLiteral("/proc/self/fd/%1/%2.").arg(fd_).arg(QString::fromLocal8Bit(name_.right(6))) + name;
+    }
+
+private:
+    QByteArray name_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 // Every write of the store goes through here. edit changes a copy of the file in a folder of this
-// process's own (made owner-only in the system's temporary folder, never beside the file, where
-// another user might reach it); the copy is read back, and only when it holds exactly what was
-// meant are its bytes written once, through one descriptor, in place of the old file
-// (ReplacingFile). A write that fails (a full disk, a file size limit) throws StorageError (75)
+// process's own beside the file (ScratchBeside); the copy is read back, and only when it holds
+// exactly what was meant are its bytes written once, through one descriptor, in place of the old
+// file (ReplacingFile). A write that fails (a full disk, a file size limit) throws StorageError (75)
 // naming the file and the cause its own call met, and leaves the old file as it was; the store
-// itself does not notice every failed write, so its word alone is not trusted.
+// itself does not notice every failed write, so its word alone is not trusted. Old settings that
+// are no settings file (a named pipe, a link, a file that is no INI file) are told as such.
 void WriteSafely(const std::function<void(QSettings &)> &edit) {
     const QString path = Settings::filePath();
     errno = 0;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         FailWrite(path, errno != 0 ? errno : EACCES);
-    errno = 0;
-    QTemporaryDir scratch;
+    QByteArray bytes = OldSettings(path);
+    const ScratchBeside scratch(path);
     if (!scratch.isValid())
-        FailWrite(path, errno, QDir::tempPath());
+        FailWrite(path, WriteCause(scratch.error(), FolderOf(path)));
     const QString copy = scratch.filePath(QStringLiteral("Trelvane.ini"));
-    QByteArray bytes;
-    if (QFile::exists(path)) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly))
-            throw StorageError(vberr::kPathFileAccessError,
-                               QStringLiteral("The settings could not be read from %1").arg(QDir::toNativeSeparators(path)),
-                               StorageFault::reading(path, ReadCause(0, path)));
-        bytes = old.readAll();
-    }
     int osError = 0;
     if (!ReplaceFileContent(copy, bytes, &osError, kOwnerOnly))
-        FailWrite(path, osError, QDir::tempPath());
+        FailWrite(path, WriteCause(osError, FolderOf(path)));
     {
         QSettings store(copy, QSettings::IniFormat);
+        // The old file is read as the store is made, and again at the sync.
+        const auto failIfNoIniFile = [&] {
+            if (store.status() == QSettings::FormatError)
+                FailRead(path, StorageFault::reading(path, QStringLiteral("it is not a settings (INI) file")));
+        };
+        failIfNoIniFile();
         edit(store);
         errno = 0;
         store.sync();
         const int syncError = errno;
+        failIfNoIniFile();
         if (store.status() != QSettings::NoError)
-            FailWrite(path, store.status() == QSettings::AccessError ? syncError : 0, QDir::tempPath());
+            FailWrite(path, WriteCause(store.status() == QSettings::AccessError ? syncError : 0, FolderOf(path)));
         // The new file is read back under a second name, which the store has not seen (it would
         // answer from memory), and must hold exactly what was meant.
         const QString check = scratch.filePath(QStringLiteral("check.ini"));
+        errno = 0;
         if (!QFile::link(copy, check) && !QFile::copy(copy, check))
-            FailWrite(path, errno, QDir::tempPath());
+            FailWrite(path, WriteCause(errno, FolderOf(path)));
         bool same = true;
         {
             QSettings written(check, QSettings::IniFormat);
@@ -116,15 +261,18 @@ void WriteSafely(const std::function<void(QSettings &)> &edit) {
             for (qsizetype i = 0; same && i < keys.size(); ++i)
                 same = ValueText(written.value(keys.at(i))) == ValueText(store.value(keys.at(i)));
         }
+        // The store does not tell a copy it could not write whole (a full disk): the folder is
+        // asked with a write of at least the copy's size.
         if (!same)
-            FailWrite(path, 0, QDir::tempPath());
+            FailWrite(path, FolderWriteError(FolderOf(path), LeastFileSize(store)));
     }
     QFile edited(copy);
+    errno = 0;
     if (!edited.open(QIODevice::ReadOnly))
-        FailWrite(path, errno, QDir::tempPath());
+        FailWrite(path, WriteCause(errno, FolderOf(path)));
     bytes = edited.readAll();
     if (edited.error() != QFileDevice::NoError)
-        FailWrite(path, errno, QDir::tempPath());
+        FailWrite(path, errno);
     // The store keeps what it last read of a file in memory for as long as the file's size and
     // modification time (to the millisecond) stay the same: the new file is made newer than the
     // old one, so that it always counts as changed.
@@ -148,7 +296,8 @@ void Settings::setFolder(const QString &folder) { g_folder = folder; }
 QString Settings::folder() { return g_folder; }
 
 std::optional<QString> Settings::find(const QString &section, const QString &key) {
-    QSettings store(filePath(), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> reading = ReadingStore();
+    QSettings &store = *reading;
     const QStringList groups = store.childGroups();
     if (!HasName(groups, section))
         return std::nullopt;
@@ -208,7 +357,8 @@ void Settings::saveNumber(const QString &section, const QString &key, double val
 
 QList<QPair<QString, QString>> Settings::getAll(const QString &section) {
     QList<QPair<QString, QString>> out;
-    QSettings store(filePath(), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> reading = ReadingStore();
+    QSettings &store = *reading;
     const QStringList groups = store.childGroups();
     if (!HasName(groups, section))
         return out;
@@ -219,7 +369,8 @@ QList<QPair<QString, QString>> Settings::getAll(const QString &section) {
 }
 
 void Settings::remove(const QString &section, const QString &key) {
-    QSettings store(filePath(), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> reading = ReadingStore();
+    QSettings &store = *reading;
     const QStringList groups = store.childGroups();
     if (!HasName(groups, section))
         return;
@@ -238,7 +389,8 @@ void Settings::remove(const QString &section, const QString &key) {
 }
 
 void Settings::removeSection(const QString &section) {
-    QSettings store(filePath(), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> reading = ReadingStore();
+    QSettings &store = *reading;
     const QStringList groups = store.childGroups();
     if (!HasName(groups, section))
         return;

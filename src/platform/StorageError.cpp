@@ -56,7 +56,7 @@ QString StorageReason(int osError) {
     case kForeignFileAtName:
         return QStringLiteral("a file of another user stands at that name");
     case kNameTakenOver:
-        return QStringLiteral("another user put something else at that name while the file was saved");
+        return QStringLiteral("another user moved or replaced the file while it was saved; what was written was removed");
     case ENOSPC:
         return QStringLiteral("the disk is full");
     case EDQUOT:
@@ -110,7 +110,7 @@ QString ReadReason(int osError) {
     }
 }
 
-int FolderWriteError(const QString &folder) {
+int FolderWriteError(const QString &folder, qint64 bytes) {
     // A missing folder is not made here: only why it is missing is told.
     if (!QFileInfo(folder).isDir()) {
         QString existing = QFileInfo(folder).absoluteFilePath();
@@ -126,13 +126,15 @@ int FolderWriteError(const QString &folder) {
         // A file system without such files: the cause stays unknown rather than leave a name.
         return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ? 0 : error;
     }
-    // One block, so that a full disk shows. A short write is followed by one for the rest, whose
-    // failure tells why (a disk just full, or a file size limit, that let part of it through).
+    // The bytes in blocks, so that a full disk shows. A short write is followed by one for the
+    // rest, whose failure tells why (a disk just full, or a file size limit, that let part of it
+    // through).
     const QByteArray block(4096, '\0');
     int error = 0;
-    for (qsizetype done = 0; done < block.size();) {
+    for (qint64 done = 0; done < qMax<qint64>(bytes, 1);) {
         errno = 0;
-        const ssize_t n = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
+        const qint64 want = qMin<qint64>(block.size() - done % block.size(), qMax<qint64>(bytes, 1) - done);
+        const ssize_t n = ::write(fd, block.constData(), static_cast<size_t>(want));
         if (n <= 0) {
             error = n < 0 && errno != 0 ? errno : ENOSPC;
             break;
@@ -158,7 +160,7 @@ int ReadCause(int osError, const QString &file) {
 }
 
 StorageFault::StorageFault(const QString &folder, int osError)
-    : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))), reason_(StorageReason(osError)) {}
+    : folder_(QDir::toNativeSeparators(QDir::cleanPath(folder))), reason_(StorageReason(osError)), cause_(osError) {}
 
 StorageFault StorageFault::reading(const QString &file, int osError) {
     StorageFault fault;
@@ -175,8 +177,8 @@ StorageFault StorageFault::reading(const QString &file, const QString &reason) {
     return fault;
 }
 
-StorageFault StorageFault::writing(const QString &folder, const QString &reason) {
-    StorageFault fault(folder, 0);
+StorageFault StorageFault::writing(const QString &folder, const QString &reason, int cause) {
+    StorageFault fault(folder, cause);
     fault.reason_ = reason;
     return fault;
 }
@@ -185,6 +187,24 @@ QString StorageFault::text() const {
     if (access_ == Access::Read)
         return QStringLiteral("%1 cannot read the file\r%2\r(%3).").arg(AppName(), file_, reason_);
     return QStringLiteral("%1 cannot write to the folder\r%2\r(%3).").arg(AppName(), folder_, reason_);
+}
+
+QString StorageFault::advice(const QString &retry) const {
+    const QString again = retry.left(1).toUpper() + retry.mid(1);
+    switch (cause_) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("Make room on that disk or choose another folder, then %1.").arg(retry);
+    case kNameTakenOver:
+        return QStringLiteral("%1, best in a folder other users cannot write.").arg(again);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Make the folder writable or choose another folder, then %1.").arg(retry);
+    default:
+        return QStringLiteral("Choose another folder, then %1.").arg(retry);
+    }
 }
 
 StorageError::StorageError(int number, QString description, const QString &folder, int osError)

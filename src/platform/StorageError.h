@@ -19,6 +19,14 @@
 
 namespace platform {
 
+// Causes of a failed write that no system error number names, carried where an errno goes.
+// A rename refused because another user's file stands at the name in a folder with the sticky bit.
+inline constexpr int kForeignFileAtName = -1001;
+// The new file was moved away before the rename, or the name then held another file than the one
+// written: another user changed the folder's entries while the file was saved. What was written
+// is removed by the writer.
+inline constexpr int kNameTakenOver = -1002;
+
 // What a failure to write or to read says beyond its error: which folder could not be written, or
 // which file could not be read, and why.
 class StorageFault {
@@ -33,9 +41,9 @@ public:
     static StorageFault reading(const QString &file, int osError);
     // The same where the reason is known in words (what stands there instead of a file).
     static StorageFault reading(const QString &file, const QString &reason);
-    // A write into folder that failed for a reason known in words (another user's file at the
-    // name the program writes).
-    static StorageFault writing(const QString &folder, const QString &reason);
+    // A write into folder that failed for a reason known in words; cause: the error number or
+    // cause its advice follows (by default another user's file at the name the program writes).
+    static StorageFault writing(const QString &folder, const QString &reason, int cause = kForeignFileAtName);
     virtual ~StorageFault() = default;
     StorageFault(const StorageFault &) = default;
     StorageFault &operator=(const StorageFault &) = default;
@@ -51,6 +59,11 @@ public:
     // the folder and the reason in brackets ("Trelvane cannot read the file", the file and the
     // reason for a read), separated by CR, ending with ".".
     QString text() const;
+    // What the user can do about a failed write, fitting its cause, as one sentence ending in
+    // retry ("save the file again"): make room on a full disk; choose another folder where another
+    // user's file stands at the name or the folder is missing; make the folder writable; save again
+    // where another user moved the file away while it was saved.
+    QString advice(const QString &retry) const;
 
 private:
     StorageFault() = default;
@@ -58,6 +71,7 @@ private:
     QString folder_;
     QString file_;
     QString reason_;
+    int cause_ = 0;  // the error number or cause of StorageReason
 };
 
 class StorageError : public VbError, public StorageFault {
@@ -89,24 +103,17 @@ std::optional<StorageFault> StorageFaultOf(const std::exception_ptr &failure);
 // The folder of a file's path.
 QString FolderOf(const QString &filePath);
 
-// Causes of a failed write that no system error number names, carried where an errno goes.
-// A rename refused because another user's file stands at the name in a folder with the sticky bit.
-inline constexpr int kForeignFileAtName = -1001;
-// The rename went through, but the name then was something else than the file written: another
-// user changed the folder's entries while the file was saved.
-inline constexpr int kNameTakenOver = -1002;
-
 // The plain words for a system error number of a failed write (errno), or for one of the causes
 // above; 0 gives a general text.
 QString StorageReason(int osError);
 // The same for a failed read of a file.
 QString ReadReason(int osError);
 
-// The system error number a small write in the folder fails with now (0 when it succeeds, or when
-// the folder's file system cannot write a file without a name): a missing folder that cannot be
-// made, a read-only one, a full disk. The write goes to a file without a name, so nothing of it
-// can stay in the folder, whenever the program ends.
-int FolderWriteError(const QString &folder);
+// The system error number a write of bytes (a block by default) in the folder fails with now (0
+// when it succeeds, or when the folder's file system cannot write a file without a name): a
+// missing folder that cannot be made, a read-only one, a full disk. The write goes to a file
+// without a name, so nothing of it can stay in the folder, whenever the program ends.
+int FolderWriteError(const QString &folder, qint64 bytes = 4096);
 
 // The cause of a failed write into the folder: osError when there is one, else what a write in
 // the folder fails with now.

@@ -156,12 +156,11 @@ void ReportFailure(ReportContext &context, ReportKind kind, const QString &path,
         if (view) {
             QFile::remove(shown);
             request.text = QStringLiteral("Trelvane is unable to generate a %1 Report for this System.\r").arg(what) +
-                           fault->text() +
-                           QStringLiteral("\r\rMake room on that disk or make the folder writable: Print and Save write "
-                                          "the report again.");
+                           fault->text() + QStringLiteral("\r\r") +
+                           fault->advice(QStringLiteral("use Print or Save to write the report again"));
         } else {
-            request.text = QStringLiteral("The %1 Report was not saved: ").arg(what) + fault->text() +
-                           QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.");
+            request.text = QStringLiteral("The %1 Report was not saved: ").arg(what) + fault->text() + QStringLiteral("\r\r") +
+                           fault->advice(QStringLiteral("save the report again"));
         }
         context.prompter.message(request);
         return;

@@ -83,9 +83,8 @@ QString StorageFailureText(const platform::StorageFault &fault) {
         return QStringLiteral("Unable to LOAD the .LOG file: ") + fault.text() +
                QStringLiteral("\r\rThe LOG file's content is not at fault. Make the file readable for your user, or copy "
                               "it to a folder of your own, then load it again.");
-    return QStringLiteral("Unable to LOAD the .LOG file: ") + fault.text() +
-           QStringLiteral("\r\rThe LOG file is not at fault. Make room on that disk or make the folder writable, then "
-                          "load the file again.");
+    return QStringLiteral("Unable to LOAD the .LOG file: ") + fault.text() + QStringLiteral("\r\rThe LOG file is not at fault. ") +
+           fault.advice(QStringLiteral("load the file again"));
 }
 
 void ShowLoadFailure(const script::Host &host, const std::exception &error, const QString &appTitle) {

@@ -160,10 +160,13 @@ InstanceOutcome StartAsOnlyInstance(InstanceLock &lock, const InstanceDoor &door
                                       : notLoaded + QStringLiteral(": the running Trelvane could not be reached.\r"
                                                                    "Load it with the Load button of the running Trelvane.")};
     const QString folder = platform::FolderOf(lock.path());
+    const platform::StorageFault fault =
+        platform::StorageFault::writing(folder, lock.reason(), platform::WriteCause(lock.osError(), folder));
     QString text = platform::AppName() + QStringLiteral(" cannot start: its lock file\r") + QDir::toNativeSeparators(lock.path()) +
-                   QStringLiteral("\rcould not be written (") + platform::StorageReason(platform::WriteCause(lock.osError(), folder)) +
-                   QStringLiteral("), so nothing would keep a second Trelvane off the same work folder.\r"
-                                  "Make room on that disk, or let the folder be written, and start Trelvane again.");
+                   QStringLiteral("\rcould not be written (") + lock.reason() +
+                   QStringLiteral("), so nothing would keep a second Trelvane off the same work folder.\r") +
+                   (lock.nameTaken() ? QStringLiteral("Remove it, then start Trelvane again.")
+                                     : fault.advice(QStringLiteral("start Trelvane again")));
     if (!file.isEmpty())
         text += QStringLiteral("\r\r") + notLoaded + u'.';
     return {false, text};

@@ -4,15 +4,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 #include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/FileKind.h"
 #include "platform/StorageError.h"
 #include "platform/Prompter.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
 #include "shell/CommandLine.h"
@@ -102,24 +108,103 @@ QString DateBoxText(const QDate &date) { return date.toString(QStringLiteral("dd
 
 // --- Single instance ---
 
-InstanceLock::InstanceLock(const QString &path) : lock_(std::make_unique<QLockFile>(path)), path_(path) {
-    // A running instance holds the lock however long it runs; only a lock whose process is gone
-    // is stale.
-    lock_->setStaleLockTime(0);
+InstanceLock::InstanceLock(const QString &path) : path_(path) {}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ < 0)
+        return;
+    // The name goes while the lock is held, and only while it is still this file.
+    if (platform::NameHoldsFile(path_, fd_))
+        ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
 }
 
-InstanceLock::~InstanceLock() = default;
+namespace {
+
+// Writes the whole of bytes at the start of the file on fd; 0, or the system's error number.
+int WriteWhole(int fd, const QByteArray &bytes) {
+    if (::ftruncate(fd, 0) != 0)
+        return errno;
+    for (qsizetype done = 0; done < bytes.size();) {
+        errno = 0;
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 && errno != 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+}  // namespace
 
 InstanceLock::Result InstanceLock::acquire() {
-    if (lock_->isLocked())
+    if (fd_ >= 0)
         return Result::Acquired;
-    // The lock file is made and written within tryLock: errno right after it is the cause of a
-    // failure to make or write it (a full disk, a read-only folder).
-    errno = 0;
-    if (lock_->tryLock(0))
+    osError_ = 0;
+    reason_.clear();
+    const QByteArray name = QFile::encodeName(path_);
+    // The lock is the system's lock on the open file, which goes with the process that holds it:
+    // a file whose holder has ended is taken over. Nothing is ever read from the file. It is
+    // opened without following a link and without waiting (a named pipe at the name would wait
+    // for a writer for ever), and only a regular file of this user's own serves.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        errno = 0;
+        bool made = true;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT)
+                continue;  // the holder removed it meanwhile
+        }
+        if (fd < 0) {
+            osError_ = errno;
+            const platform::EntryKind kind = platform::EntryKindOfName(path_);
+            if (osError_ == ELOOP || (kind != platform::EntryKind::File && kind != platform::EntryKind::Missing))
+                reason_ = platform::EntryKindWords(kind) + QStringLiteral(" stands at that name");
+            return Result::Unavailable;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            const bool foreign = S_ISREG(st.st_mode);
+            reason_ = foreign ? QStringLiteral("a file of another user stands at that name")
+                              : platform::EntryKindWords(platform::EntryKindOfMode(st.st_mode)) + QStringLiteral(" stands at that name");
+            ::close(fd);
+            return Result::Unavailable;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return Result::HeldByOther;
+            osError_ = error;
+            return Result::Unavailable;
+        }
+        // A holder that ended removes its name: the lock then holds a file without one.
+        if (!platform::NameHoldsFile(path_, fd)) {
+            ::close(fd);
+            continue;
+        }
+        // The process's number, for whoever looks at the file.
+        const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + "\ntrelvane\n";
+        if (const int error = WriteWhole(fd, content); error != 0) {
+            osError_ = error;
+            if (made && platform::NameHoldsFile(path_, fd))
+                ::unlink(name.constData());
+            ::close(fd);
+            return Result::Unavailable;
+        }
+        fd_ = fd;
         return Result::Acquired;
-    osError_ = errno;
-    return lock_->error() == QLockFile::LockFailedError ? Result::HeldByOther : Result::Unavailable;
+    }
+    osError_ = EAGAIN;
+    return Result::Unavailable;
+}
+
+QString InstanceLock::reason() const {
+    return reason_.isEmpty() ? platform::StorageReason(platform::WriteCause(osError_, platform::FolderOf(path_))) : reason_;
 }
 
 QString InstanceLock::DefaultPath() { return platform::Paths::dataFolder() + QStringLiteral("/trelvane.lock"); }

@@ -19,7 +19,6 @@
 #include <memory>
 
 struct LoadState;
-class QLockFile;
 
 namespace shell {
 
@@ -80,11 +79,17 @@ public:
     const QString &path() const { return path_; }
     // The system's error number of an Unavailable lock (0 when none is known).
     int osError() const { return osError_; }
+    // Why the lock is Unavailable, in plain words: the cause of the failed write, or what stands
+    // at the lock's name instead of a file of this user's (a named pipe, a link, another user's file).
+    QString reason() const;
+    // Whether something else than a file of this user's stands at the lock's name.
+    bool nameTaken() const { return !reason_.isEmpty(); }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
     QString path_;
+    int fd_ = -1;  // the lock file, held locked while the instance runs
     int osError_ = 0;
+    QString reason_;
 };
 
 

@@ -24,6 +24,8 @@
 #include "refdata/StartupTables.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostileFolder.h"
+#include "support/SilentPrompter.h"
 #include "support/PlantedLink.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -570,6 +572,57 @@ TEST_F(Ld22LoadTest, aSaveThatCannotWriteLeavesNoFileAndKeepsAnExistingOne) {
     request_.ld22Fields().saveEnabled = false;
     EXPECT_EQ(save(QString()), ld22::SaveResult::Nothing);
     EXPECT_TRUE(ld22::CloseStep(state_, grid(), request_.ld22Fields(), hooks()));
+}
+
+// The LD22 file saved through the screen's own route, by an ordinary user into a folder another
+// user may write without the sticky bit, while that user meddles with every new file there: a save
+// told as saved (no box) always left the very file written at the name; the private file of the
+// user's never changes.
+TEST_F(Ld22LoadTest, aSaveBesideAnotherUserIsToldAsSavedOnlyWhenTheNameHoldsTheFileWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two other users needs root";
+    session(kFrance);
+    ASSERT_EQ(load(write(QStringLiteral("site.log"),
+                         loggen::ShortLd22Capture(loggen::AtRelease(loggen::LargeSystem(), QStringLiteral("19.32"))))),
+              Result::Ld22Loaded);
+    state_.identity.gsSiteID = QStringLiteral("1234567");
+    QTemporaryDir race;
+    const QByteArray secret("the user's private notes\n");
+    testsupport::RaceFolders folders;
+    ASSERT_TRUE(testsupport::MakeRaceFolders(race.path(), secret, &folders));
+    // Every box is answered OK and every save dialog with the shared folder's LD22 file; a save not
+    // done must say why, with the advice that fits (the writer's process stops otherwise).
+    struct RacePrompter : testsupport::SilentPrompter {
+        QString target, last;
+        platform::Answer message(const platform::MessageRequest &request) override {
+            last = request.text;
+            return Answer::OK;
+        }
+        QString saveFile(const platform::FileRequest &) override { return target; }
+    } prompter;
+    const testsupport::RaceWriter writer{
+        "LD22 file", {QStringLiteral("ld22_site")},
+        [this, &prompter](const QString &shared, int) {
+            prompter.target = shared + QStringLiteral("/ld22_site");
+            if (save(QString()) == ld22::SaveResult::Saved)
+                return;
+            if (!prompter.last.contains(QStringLiteral("another user moved or replaced the file while it was saved")) ||
+                !prompter.last.endsWith(QStringLiteral("Save the file again, best in a folder other users cannot write.")))
+                std::abort();
+            throw platform::VbError(platform::vberr::kPathFileAccessError, prompter.last);
+        },
+        [](const QByteArray &content, int) { return content.startsWith("BASIC"); }};
+    for (const testsupport::Meddling how :
+         {testsupport::Meddling::Link, testsupport::Meddling::Pipe, testsupport::Meddling::OlderSave}) {
+        SCOPED_TRACE(testsupport::MeddlingName(how));
+        const int rounds = 20;
+        const testsupport::RaceRounds r =
+            testsupport::RunMeddledRounds(folders.shared, folders.home, folders.secret, secret, writer, how, rounds);
+        EXPECT_EQ(r.saved + r.refused, rounds) << "the writer's process failed or hung";
+        EXPECT_GT(r.refused, 0) << "the other user never came between: the test proves nothing";
+        EXPECT_EQ(r.secretChanged, 0);
+        EXPECT_EQ(r.savedButNotWritten, 0) << "rounds told as saved whose name is not the file written";
+    }
 }
 
 // A capture in a folder other users may write (/tmp), with names planted there as links to a file

@@ -224,7 +224,7 @@ TEST_F(DetailedReportFrameTest, failureGivesOneMessageAndKeepsTheEarlierFile) {
         const QString expected =
             c.folderTarget ? QStringLiteral("The Details Report was not saved: ") +
                                  platform::StorageFault(dir_.path(), EISDIR).text() +
-                                 QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.")
+                                 QStringLiteral("\r\rChoose another folder, then save the report again.")
                            : designText;
         prompter_.answer(platform::Answer::OK, expected);
         const size_t before = prompter_.messages().size();

@@ -354,7 +354,7 @@ TEST_F(SummaryReportTest, aTargetThatCannotBeWrittenKeepsTheOldFile) {
         }
         const QString expected = QStringLiteral("The Summary Report was not saved: ") +
                                  platform::StorageFault(folder, c.cause).text() +
-                                 QStringLiteral("\r\rMake room on that disk or choose another folder, then save the report again.");
+                                 QStringLiteral("\r\rChoose another folder, then save the report again.");
         prompter_.answer(platform::Answer::OK, expected);
         const size_t before = prompter_.messages().size();
         EXPECT_FALSE(writeSummary());

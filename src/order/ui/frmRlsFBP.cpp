@@ -69,8 +69,7 @@ namespace {
 void TellReportNotUpdated(const platform::StorageFault &error, const QString &title) {
     platform::Prompter::instance().message(
         QStringLiteral("The report shown could not be updated: ") + error.text() +
-            QStringLiteral("\r\rIt keeps its earlier content. Make room on that disk or make the folder writable, then make "
-                           "the change again."),
+            QStringLiteral("\r\rIt keeps its earlier content. ") + error.advice(QStringLiteral("make the change again")),
         platform::Buttons::OK, platform::Icon::Exclamation, title);
 }
 

@@ -344,7 +344,7 @@ void frmRlsFBP::failedOrderFile(bool generatedNow, const std::optional<platform:
     // The support desk only where no cause is known; a folder that could not be written is told.
     Box(platform::Icon::Critical,
         fault ? QStringLiteral("Trelvane is unable to generate the TLI file for this System: ") + fault->text() +
-                    QStringLiteral("\r\rMake room on that disk or choose another folder, then generate the file again.")
+                    QStringLiteral("\r\r") + fault->advice(QStringLiteral("generate the file again"))
               : QStringLiteral("Trelvane is unable to generate the TLI file for this System.\r"
                                "Please, contact your Trelvane support desk for assistance"),
         state_.env.gsAppTitle);

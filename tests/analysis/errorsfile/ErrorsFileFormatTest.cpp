@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/OrdinaryUser.h"
 #include "support/PlantedLink.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,49 @@ TEST(AppendToErrorsFile, missingFolderNamesTheFile) {
             << e.description().toStdString();
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A replaced errors file takes the user's umask like a new one (077 gives an owner-only file);
+// a block that does not fit on a full disk leaves the file exactly as it was and tells the
+// system's cause, never an unknown error.
+TEST(AppendToErrorsFile, aReplacedFileTakesTheUmaskAndAFailedAppendLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const testsupport::PlantedLinks links(dir.path());
+    for (const mode_t mask : {mode_t{077}, mode_t{022}}) {
+        SCOPED_TRACE(mask);
+        const QString planted = links.plant(QStringLiteral("site1.err"));
+        const QString fresh = dir.filePath(QStringLiteral("fresh.err"));
+        QFile::remove(fresh);
+        const mode_t previous = ::umask(mask);
+        analysis::AppendToErrorsFile(planted, QStringLiteral("H"), {QStringLiteral("ERROR: x")});
+        analysis::AppendToErrorsFile(fresh, QStringLiteral("H"), {QStringLiteral("ERROR: x")});
+        ::umask(previous);
+        EXPECT_TRUE(links.replaced(planted));
+        EXPECT_EQ(testsupport::PermissionBits(planted), 0644u & ~mask);
+        EXPECT_EQ(testsupport::PermissionBits(fresh), 0644u & ~mask);
+    }
+
+    const testsupport::SmallDisk disk(64, 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString path = disk.path(QStringLiteral("site1.err"));
+    analysis::AppendToErrorsFile(path, QStringLiteral("H1"), {QStringLiteral("ERROR: first")});
+    const QByteArray kept = testsupport::ReadBytes(path);
+    disk.fillCompletely();
+    // Room for part of the block only: the first block of the file has some left.
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("WARNING: Feature not recognized %1").arg(i);
+    try {
+        analysis::AppendToErrorsFile(path, QStringLiteral("H2"), lines);
+        FAIL() << "a block larger than the room left must fail";
+    } catch (const platform::StorageError &e) {
+        EXPECT_TRUE(e.description().contains(qt_error_string(ENOSPC))) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(QStringLiteral("Unknown error"))) << e.description().toStdString();
+        EXPECT_EQ(e.reason(), QStringLiteral("the disk is full"));
+    }
+    EXPECT_EQ(testsupport::ReadBytes(path), kept);
 }
 
 }  // namespace

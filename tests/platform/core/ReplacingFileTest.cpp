@@ -9,6 +9,7 @@
 #include "platform/StorageError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,75 @@ TEST(ReplacingFile, aContentCutShortNeverTakesTheTargetsPlace) {
     int osError = 0;
     EXPECT_FALSE(platform::ReplaceFileContent(dir.filePath(QStringLiteral("missing/x")), "x", &osError));
     EXPECT_EQ(osError, ENOENT);
+}
+
+// What another user may do to the new file's hidden name just before the rename, each done here
+// at that moment: a save is told as saved only when the name then holds the very file written.
+// Anything else (an older save of the user's own moved onto the hidden name, the new file moved
+// away with or without a link put in its place) is told as a name taken over, never as a missing
+// folder, and nothing of what was written is left beside the target, neither at its hidden name
+// nor where it was moved to in the folder. Until the name holds it the new file is owner-only,
+// whatever its final permissions.
+TEST(ReplacingFile, aSaveIsToldAsSavedOnlyWhenTheNameHoldsTheFileWritten) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("order.tli"));
+    const QString older = dir.filePath(QStringLiteral("older.tli"));
+    const QString aside = dir.filePath(QStringLiteral("moved-aside"));
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    const struct {
+        const char *name;
+        std::function<void(const QString &hidden)> meddle;
+        QByteArray targetAfter;  // empty: the target is the link
+    } cases[] = {
+        {"an older save renamed onto the new file",
+         [&](const QString &hidden) { ASSERT_EQ(::rename(QFile::encodeName(older).constData(), QFile::encodeName(hidden).constData()), 0); },
+         "older save"},
+        {"the new file moved away",
+         [&](const QString &hidden) { ASSERT_EQ(::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(aside).constData()), 0); },
+         "earlier"},
+        {"the new file moved away and a link put in its place",
+         [&](const QString &hidden) {
+             ASSERT_EQ(::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(aside).constData()), 0);
+             ASSERT_TRUE(QFile::link(secret, hidden));
+         },
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        testsupport::WriteBytes(target, "earlier");
+        testsupport::WriteBytes(older, "older save");
+        testsupport::WriteBytes(secret, "secret");
+        platform::ReplacingFile file(target);
+        file.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("written"), 7);
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(testsupport::PermissionBits(file.fileName()), 0600u);
+        c.meddle(file.fileName());
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.osError(), platform::kNameTakenOver);
+        EXPECT_EQ(file.errorString(),
+                  QStringLiteral("another user moved or replaced the file while it was saved; what was written was removed"));
+        if (c.targetAfter.isEmpty())
+            EXPECT_EQ(QFileInfo(target).symLinkTarget(), secret);
+        else
+            EXPECT_EQ(testsupport::ReadBytes(target), c.targetAfter);
+        EXPECT_EQ(testsupport::ReadBytes(secret), QByteArray("secret"));
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_NE(testsupport::ReadBytes(dir.filePath(name)), QByteArray("written")) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(aside));
+    }
+    // Undisturbed, the file takes its final permissions once the name holds it.
+    platform::ReplacingFile file(target);
+    file.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("written"), 7);
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(testsupport::ReadBytes(target), QByteArray("written"));
+    EXPECT_EQ(testsupport::PermissionBits(target), 0604u);
 }
 
 }  // namespace

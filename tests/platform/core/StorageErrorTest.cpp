@@ -55,6 +55,31 @@ TEST(StorageReason, tellsTheCauseOfEachErrorNumber) {
     EXPECT_EQ(distinct.size(), 4u);
 }
 
+// The advice after a failed write fits its cause: room for a full disk, another folder for
+// another user's file at the name or a missing folder, a writable folder where it may not be
+// written, a new save where another user moved the file away while it was saved.
+TEST(StorageFault, theAdviceFitsTheCause) {
+    const struct {
+        platform::StorageFault fault;
+        const char *advice;
+    } cases[] = {
+        {platform::StorageFault(QStringLiteral("/d"), ENOSPC), "Make room on that disk or choose another folder, then save the file again."},
+        {platform::StorageFault(QStringLiteral("/d"), EDQUOT), "Make room on that disk or choose another folder, then save the file again."},
+        {platform::StorageFault::writing(QStringLiteral("/d"), QStringLiteral("a file of another user stands at the name x")),
+         "Choose another folder, then save the file again."},
+        {platform::StorageFault(QStringLiteral("/d"), platform::kForeignFileAtName), "Choose another folder, then save the file again."},
+        {platform::StorageFault(QStringLiteral("/d"), platform::kNameTakenOver),
+         "Save the file again, best in a folder other users cannot write."},
+        {platform::StorageFault(QStringLiteral("/d"), EROFS), "Make the folder writable or choose another folder, then save the file again."},
+        {platform::StorageFault(QStringLiteral("/d"), EACCES), "Make the folder writable or choose another folder, then save the file again."},
+        {platform::StorageFault(QStringLiteral("/d"), ENOENT), "Choose another folder, then save the file again."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.fault.advice(QStringLiteral("save the file again")).toStdString(), c.advice) << c.fault.reason().toStdString();
+    EXPECT_EQ(StorageReason(platform::kNameTakenOver),
+              QStringLiteral("another user moved or replaced the file while it was saved; what was written was removed"));
+}
+
 // The StorageFault a failed write through the text writer raises, or nothing.
 std::optional<std::pair<QString, QString>> FaultOf(const std::function<void()> &write) {
     try {

@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/SettingsBatch.h"
 #include "support/FileSizeLimit.h"
+#include "support/EndsInTime.h"
 #include "support/Fixtures.h"
 #include "support/SmallDisk.h"
 #include "platform/StorageError.h"
@@ -390,4 +391,79 @@ TEST(SettingsOnAFullDisk, aFailedWriteTellsTheErrorItMet) {
     }
     EXPECT_EQ(testsupport::ReadBytes(Settings::filePath()), kept);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Trelvane.ini")});
+}
+
+// The edited copy and its read-back live beside the settings: a temporary folder that is full or
+// may not be written leaves every save working (the first one too), and no scratch stays beside.
+TEST(SettingsBesideAFullTemporaryFolder, savesStillWork) {
+    const testsupport::SmallDisk disk(64, 0);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    disk.fillCompletely();
+    QTemporaryDir dir;
+    const QString readOnly = dir.filePath(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    for (const QString &temporary : {disk.folder(QStringLiteral("tmp")), readOnly}) {
+        SCOPED_TRACE(temporary.toStdString());
+        QTemporaryDir settings;
+        const platform::ScopedSettingsFolder redirect(settings.path());
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        try {
+            Settings::save(QStringLiteral("Install"), QStringLiteral("Site"), QStringLiteral("first start"));
+            Settings::saveNumber(QStringLiteral("Install"), QStringLiteral("Round"), int64_t{2});
+            Settings::remove(QStringLiteral("Install"), QStringLiteral("Round"));
+        } catch (const platform::Error &e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+        qputenv("TMPDIR", previous);
+        EXPECT_EQ(Settings::get(QStringLiteral("Install"), QStringLiteral("Site")), QStringLiteral("first start"));
+        EXPECT_FALSE(Settings::find(QStringLiteral("Install"), QStringLiteral("Round")).has_value());
+        EXPECT_EQ(QDir(settings.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Trelvane.ini")});
+    }
+}
+
+// Old settings that are no settings file are told as such, naming the file in its folder, never
+// a temporary folder; a named pipe or a link at the name is neither read (no save or read waits
+// for a writer) nor followed, and is left as it stood.
+TEST_F(SettingsTest, oldSettingsThatAreNoSettingsFileAreToldAsSuchWithoutWaiting) {
+    const QString path = Settings::filePath();
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    testsupport::WriteBytes(other, "[Install]\r\nSite=linked\r\n");
+    const struct {
+        const char *name;
+        std::function<void()> plant;
+        const char *reason;
+    } cases[] = {
+        {"no INI file", [&] { testsupport::WriteBytes(path, "[Install\r\nSite=x\r\n"); }, "it is not a settings (INI) file"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "it is a named pipe (FIFO), not a settings file"},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(other, path)); }, "it is a symbolic link, not a settings file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.plant();
+        const QByteArray reason(c.reason);
+        const QByteArray file = QFile::encodeName(path);
+        EXPECT_TRUE(testsupport::EndsInTime([&] {
+            if (Settings::get(QStringLiteral("Install"), QStringLiteral("Missing"), QStringLiteral("default")) !=
+                QStringLiteral("default"))
+                return 1;
+            try {
+                Settings::save(QStringLiteral("Install"), QStringLiteral("Site"), QStringLiteral("new"));
+                return 2;
+            } catch (const platform::StorageError &e) {
+                if (e.access() != platform::StorageFault::Access::Read || e.file() != QString::fromLocal8Bit(file) ||
+                    e.folder() != dir.path())
+                    return 3;
+                if (e.reason() != QString::fromLatin1(reason) || !e.description().contains(QString::fromLocal8Bit(file)))
+                    return 4;
+            }
+            return 0;
+        }));
+        EXPECT_EQ(testsupport::ReadBytes(other), QByteArray("[Install]\r\nSite=linked\r\n"));
+    }
 }

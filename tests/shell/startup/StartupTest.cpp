@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <optional>
 
@@ -23,6 +26,7 @@
 #include "shell/SystemDefaults.h"
 #include "shell/User.h"
 #include "shell/InstanceDoor.h"
+#include "support/EndsInTime.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/OrdinaryUser.h"
@@ -112,6 +116,48 @@ TEST_F(StartupTest, lockLeftByAProgramThatHasEndedIsTakenOver) {
     testsupport::WriteBytes(path, QByteArray::number(deadPid) + "\ntrelvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 
     shell::InstanceLock lock(path);
+    EXPECT_EQ(lock.acquire(), shell::InstanceLock::Result::Acquired);
+}
+
+// What may stand at the lock's name where the data folder is shared: a named pipe, a link to a
+// file of the user's, a folder. The start never waits on it, never writes through the link, and
+// tells what stands there; the file written by the lock is never read back.
+TEST_F(StartupTest, whatIsNoLockFileAtTheLockNameIsToldWithoutWaiting) {
+    const QString lockPath = dir.filePath(QStringLiteral("shared.lock"));
+    const QString linked = dir.filePath(QStringLiteral("notes.txt"));
+    testsupport::WriteBytes(linked, "notes");
+    const struct {
+        const char *name;
+        std::function<void()> plant;
+        const char *reason;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0666), 0); },
+         "(a named pipe (FIFO) stands at that name)"},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(linked, lockPath)); }, "(a symbolic link stands at that name)"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockPath)); }, "(a folder stands at that name)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+        c.plant();
+        const QByteArray reason(c.reason);
+        EXPECT_TRUE(testsupport::EndsInTime([&] {
+            shell::InstanceLock lock(lockPath);
+            const shell::InstanceDoor door(lockPath);
+            const shell::InstanceOutcome outcome = shell::StartAsOnlyInstance(lock, door, QString());
+            if (outcome.run)
+                return 1;
+            if (!outcome.message.contains(lockPath) || !outcome.message.contains(QString::fromLatin1(reason)))
+                return 2;
+            return outcome.message.contains(QStringLiteral("Remove it, then start Trelvane again.")) ? 0 : 3;
+        }));
+        EXPECT_EQ(testsupport::ReadBytes(linked), QByteArray("notes"));
+    }
+    // A lock file of the user's own with any content is taken over once its holder has ended.
+    QDir().rmdir(lockPath);
+    testsupport::WriteBytes(lockPath, QByteArray(100000, '\n'));
+    shell::InstanceLock lock(lockPath);
     EXPECT_EQ(lock.acquire(), shell::InstanceLock::Result::Acquired);
 }
 
