@@ -12,6 +12,8 @@
 //   the whole text finds them in order.
 #include "analysis/prep/PatchRemoval.h"
 
+#include "analysis/prep/PatchIndex.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -109,26 +111,6 @@ bool RemovePatchOnce(Lines &text) {
 }
 
 namespace {
-
-// Calls `between` between two calls, and inside a call each time it has read kStep bytes more.
-class Pace {
-public:
-    explicit Pace(const std::function<void()> &between) : between_(between) {}
-    void read(size_t bytes) {
-        if ((read_ += bytes) >= kStep)
-            turn();
-    }
-    void turn() {
-        read_ = 0;
-        if (between_)
-            between_();
-    }
-
-private:
-    static constexpr size_t kStep = size_t(4) << 20;
-    const std::function<void()> &between_;
-    size_t read_ = 0;
-};
 
 // A line of the text being rewritten: [start, end) without its line end, which is a CR and
 // the LF after it, a CR alone, or nothing (the last line, unended).
@@ -258,6 +240,8 @@ size_t callOnce(char *b, size_t size, Pace &pace) {
 // The calls one after the other on b[0, size) until one finds nothing; gives the new size.
 size_t removeAllInPlace(char *b, size_t size, const std::function<void()> &between) {
     Pace pace(between);
+    if (RemoveAllIndexed(b, size, pace))
+        return size;
     for (bool first = true;; first = false) {
         if (!first)
             pace.turn();

@@ -1199,7 +1199,8 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 namespace {
 // The removal on the text read in place and on a table of lines against the calls one by one,
 // page headers dropped first. The removal works out the same calls, so it may not make more: one
-// that lost a text's occurrence in its own group would go on for ever.
+// that lost a text's occurrence in its own group would go on for ever. (`between` also comes
+// inside a call every few megabytes the removal reads: a few more for a large text.)
 void sameInPlaceAsCalls(const QByteArray &in) {
     logclean::Lines once = logclean::Lines::split(in);
     platform::MessageLoopTurner turner;
@@ -1210,8 +1211,9 @@ void sameInPlaceAsCalls(const QByteArray &in) {
         ASSERT_LT(++calls, 100000) << "no end";
     struct NoEnd {};
     int made = 0;
+    const int inside = 4 + int(in.size() / (256 * 1024));
     const auto counted = [&] {
-        if (++made > calls)
+        if (++made > calls + inside)
             throw NoEnd();
     };
     try {
