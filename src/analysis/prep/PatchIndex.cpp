@@ -34,6 +34,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -160,8 +161,15 @@ private:
     // hashed into the index; the group's first PAT and last words follow what is met. Goes on to
     // `minEnd` at least, then until every such PAT has its spans or can have none.
     void pass(uint32_t g, size_t from, size_t seam, size_t minEnd);
-    // The spans around removed runs in the group (the first and last of them) hashed again.
-    void rekey(uint32_t g, Run first, Run last);
+    // The spans around removed runs in the group (the first and last of them) hashed again;
+    // `formed`: whether an INSERTED or a REMOVED formed where the bytes around a run met.
+    struct Formed {
+        bool ins = false, rem = false;
+    };
+    // `firstPat`: the group's first PAT before the runs were removed (no PAT stands before it).
+    void rekey(uint32_t g, const std::vector<Run> &runs, Formed formed, uint32_t firstPat);
+    // Adds to `formed` the words that stand across the run.
+    void wordsAcross(Run run, Formed &formed) const;
     // The end of the removed run that starts at s.
     size_t runEnd(size_t s) const {
         if (at(s) == 2)
@@ -185,6 +193,7 @@ private:
     size_t matchAt(size_t q, const std::string &text) const;
     void rebuildIndex();
 
+
     char *b_;
     size_t n_;
     Pace &pace_;
@@ -204,6 +213,7 @@ private:
         uint64_t count;
     };
     std::vector<Pending> pendingIns_, pendingRem_;
+    std::vector<Run> runs_;
 };
 
 Walk::Run Walk::cut(size_t x, size_t y) {
@@ -262,9 +272,10 @@ bool Walk::setUp() {
         at = end + lastEndSize_;
     }
     lines_ = uint32_t(start_.size());
-    // The index and the lines' records may take three times the text's size.
+    // The lines' records and the index (two entries a PAT at most, and as many stale ones) may
+    // take eight times the text's size; a text denser in PATs goes call by call.
     const size_t memory = size_t(lines_) * 24 + pats * 2 * 64;
-    if (memory > 3 * n_ + (size_t(1) << 20))
+    if (memory > 8 * n_ + (size_t(1) << 20))
         return false;
     start_.push_back(uint32_t(n_));
     parent_.resize(lines_);
@@ -342,32 +353,67 @@ void Walk::pass(uint32_t g, size_t from, size_t seam, size_t minEnd) {
     pace_.read(count);
 }
 
-void Walk::rekey(uint32_t g, Run firstRun, Run run) {
-    const size_t seam = firstRun.start;
-    // Back from the seam to before the last INSERTED and the last REMOVED, or to the group's start,
-    // or past its first PAT: the PATs whose spans may reach over the seam, and 12 live bytes at
-    // least, for what forms where the bytes meet.
-    const size_t groupStart = start_[g];
-    const uint32_t first = firstPat_[g];
-    uint64_t window = 0;
-    bool ins = false, rem = false;
-    size_t from = seam, steps = 0;
-    for (size_t j = liveBefore(seam); j != kEnd && j >= groupStart; j = liveBefore(j)) {
-        from = j;
-        ++steps;
-        window = (window >> 8) | (uint64_t(at(j)) << 56);
-        ins = ins || window == kInsBits;
-        rem = rem || (window >> 8) == kRemBits;
-        if (steps >= 12 && ((ins && rem) || first == kNo || j < first))
-            break;
+void Walk::wordsAcross(Run run, Formed &formed) const {
+    size_t before[7];
+    int count = 0;
+    for (size_t j = liveBefore(run.start); j != kEnd && count < 7; j = liveBefore(j))
+        before[count++] = j;
+    char bytes[14];
+    size_t k = 0;
+    while (count > 0)
+        bytes[k++] = char(at(before[--count]));
+    const size_t seam = k;
+    for (size_t j = liveFrom(run.end, n_); j < n_ && k < sizeof bytes; j = liveFrom(j + 1, n_))
+        bytes[k++] = char(at(j));
+    const std::string_view v(bytes, k);
+    for (size_t p = 0; p < seam; ++p) {
+        formed.ins = formed.ins || (v.substr(p, 8) == "INSERTED" && p + 8 > seam);
+        formed.rem = formed.rem || (v.substr(p, 7) == "REMOVED" && p + 7 > seam);
     }
-    pace_.read(steps);
-    // Forward over the seam: 12 live bytes past it at least.
-    const size_t end = groupEnd(g);
-    size_t after = liveFrom(run.end, end);
-    for (int k = 0; k < 12 && after < end; ++k)
-        after = liveFrom(after + 1, end);
-    pass(g, from, run.start, after);
+}
+
+void Walk::rekey(uint32_t g, const std::vector<Run> &runs, Formed formed, uint32_t first) {
+    // Back from each run to before the last INSERTED and the last REMOVED, or to the group's
+    // start, or past its first PAT: the PATs whose spans may reach over it, and 12 live bytes at
+    // least, for what forms where the bytes meet. Only spans that end with a word after the run
+    // can have changed. Runs whose stretches meet are walked forward together.
+    const size_t groupStart = start_[g], end = groupEnd(g);
+    size_t regionFrom = kEnd;
+    Run regionLast{};
+    auto walkRegion = [&] {
+        size_t after = liveFrom(regionLast.end, end);
+        for (int k = 0; k < 12 && after < end; ++k)
+            after = liveFrom(after + 1, end);
+        pass(g, regionFrom, regionLast.start, after);
+    };
+    for (const Run &run : runs) {
+        const bool needIns = formed.ins || (lastIns_[g] != kNo && lastIns_[g] > run.start);
+        const bool needRem = formed.rem || (lastRem_[g] != kNo && lastRem_[g] > run.start);
+        const size_t floor = regionFrom == kEnd ? groupStart : regionLast.end;
+        uint64_t window = 0;
+        bool ins = false, rem = false;
+        size_t from = run.start, steps = 0;
+        for (size_t j = liveBefore(run.start); j != kEnd && j >= groupStart; j = liveBefore(j)) {
+            from = j;
+            ++steps;
+            window = (window >> 8) | (uint64_t(at(j)) << 56);
+            ins = ins || window == kInsBits;
+            rem = rem || (window >> 8) == kRemBits;
+            if (j < floor || (steps >= 12 && (((ins || !needIns) && (rem || !needRem)) || first == kNo || j < first)))
+                break;
+        }
+        pace_.read(steps);
+        if (regionFrom != kEnd && from < regionLast.end) {
+            regionLast = run;  // one stretch with the runs before
+            continue;
+        }
+        if (regionFrom != kEnd)
+            walkRegion();
+        regionFrom = from;
+        regionLast = run;
+    }
+    if (regionFrom != kEnd)
+        walkRegion();
 }
 
 uint32_t Walk::lastWordBefore(uint32_t g, size_t before, uint64_t bits, int size) const {
@@ -442,6 +488,8 @@ void Walk::join(uint32_t upper, uint32_t lower) {
     // The upper group's line end goes; the lower group's lines become the upper's.
     const size_t seam = size_t(start_[lower]) - 2;
     const Run run = cut(seam, seam + 2);
+    Formed formed;
+    wordsAcross(run, formed);
     parent_[lower] = upper;
     last_[upper] = last_[lower];
     if (firstPat_[upper] == kNo)
@@ -450,7 +498,7 @@ void Walk::join(uint32_t upper, uint32_t lower) {
         lastIns_[upper] = lastIns_[lower];
     if (lastRem_[lower] != kNo)
         lastRem_[upper] = lastRem_[lower];
-    rekey(upper, run, run);
+    rekey(upper, {run}, formed, firstPat_[upper]);
 }
 
 bool Walk::call() {
@@ -474,31 +522,36 @@ bool Walk::call() {
             if (std::binary_search(skip.begin(), skip.end(), g))
                 continue;
             bool lostIns = false, lostRem = false, lostFirst = false;
-            Run first{}, last{};
+            const uint32_t firstBefore = firstPat_[g];
+            Formed formed;
+            runs_.clear();
             for (size_t k = a; k < z; ++k) {
                 const Occurrence &o = found[k];
                 lostIns = lostIns || (lastIns_[g] != kNo && lastIns_[g] >= o.start && lastIns_[g] < o.end);
                 lostRem = lostRem || (lastRem_[g] != kNo && lastRem_[g] >= o.start && lastRem_[g] < o.end);
                 lostFirst = lostFirst || (firstPat_[g] >= o.start && firstPat_[g] < o.end);
-                last = cut(o.start, o.end);
-                if (k == a)
-                    first = last;
+                const Run run = cut(o.start, o.end);
+                wordsAcross(run, formed);
+                if (!runs_.empty() && runs_.back().start == run.start)
+                    runs_.back() = run;  // (the run took the one before in)
+                else
+                    runs_.push_back(run);
             }
+            // The group's last words, where they went, are those now last; its first PAT, where it
+            // went, the first from the first run on (or one formed there).
+            const size_t end = groupEnd(g);
             if (lostIns)
-                lastIns_[g] = kNo;
+                lastIns_[g] = lastWordBefore(g, end, kInsBits, 8);
             if (lostRem)
-                lastRem_[g] = kNo;
-            if (lostFirst)
-                firstPat_[g] = kNo;
-            rekey(g, first, last);
-            // (a group's first PAT can only be in its first occurrence, and no word of a kind
-            // stands after the last one that went)
-            if (lostFirst && firstPat_[g] == kNo)
-                firstPat_[g] = firstPatFrom(g, runEnd(first.start));
-            if (lostIns && lastIns_[g] == kNo)
-                lastIns_[g] = lastWordBefore(g, last.start, kInsBits, 8);
-            if (lostRem && lastRem_[g] == kNo)
-                lastRem_[g] = lastWordBefore(g, last.start, kRemBits, 7);
+                lastRem_[g] = lastWordBefore(g, end, kRemBits, 7);
+            rekey(g, runs_, formed, firstBefore);
+            if (lostFirst) {
+                size_t from = runs_.front().start;
+                for (int k = 0; k < 2; ++k)
+                    if (const size_t j = liveBefore(from); j != kEnd && j >= start_[g])
+                        from = j;
+                firstPat_[g] = firstPatFrom(g, from);
+            }
             touched.push_back(g);
             if (g != 0)
                 moved.push_back(g);
@@ -573,9 +626,10 @@ bool RemoveAllIndexed(char *b, size_t &size, Pace &pace) {
     Walk walk(b, size, pace);
     if (!walk.setUp())
         return false;
-    for (bool first = true; walk.call(); first = false)
+    for (bool first = true; walk.call(); first = false) {
         if (!first)
             pace.turn();
+    }
     size = walk.write();
     return true;
 }

@@ -2,6 +2,7 @@
 // bytes out, a whole noisy capture against its noise-free form, the cancel, the failures, and the
 // patch removal and the light clean of the terminal's captures.
 #include "analysis/prep/LogCleaning.h"
+#include "analysis/prep/PatchIndex.h"
 
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
@@ -1277,13 +1278,15 @@ TEST_F(LogCleaning, gluedMessagesEndAsTheCallsByEveryRoute) {
     EXPECT_EQ(lines.join(), QByteArray("\r\n"));
 }
 
-// A press of the wait panel's ESC while the patch removal works through a text of many distinct
-// messages (one call each, every call reading the whole text) stops the clean within a second and
-// leaves the file byte for byte as it was; the window gets its turns meanwhile.
+// A press of the wait panel's ESC while the patch removal works through a slow text (distinct
+// messages, each after a run of PAT words: denser in PATs than the index takes, so one call each,
+// every call reading the whole text) stops the clean within a second and leaves the file byte for
+// byte as it was; the window gets its turns meanwhile.
 TEST_F(LogCleaning, cancelDuringThePatchRemovalLeavesTheFile) {
     QByteArray bytes = "REQ  PRT\r\n";
     for (int n = 0; bytes.size() < 4 * 1024 * 1024; ++n)
-        bytes += "PATCH " + QByteArray::number(n).rightJustified(7, '0') + (n % 2 ? " INSERTED\r\n" : " REMOVED\r\n");
+        bytes += "PATPATPATPATPATPAT PATCH " + QByteArray::number(n).rightJustified(7, '0') +
+                 (n % 2 ? " INSERTED\r\n" : " REMOVED\r\n");
     const QString p = file(bytes);
     bool cancel = false;
     context_.setCancelFlag(cancel);
@@ -2563,5 +2566,34 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
         }
         ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << raw.toHex().toStdString();
         ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << raw.toHex().toStdString();
+    }
+}
+
+// A hash value only chooses the places the removal compares with a call's text: with a base that
+// makes every message collide (0), or every message of the same bytes in any order (1), the
+// removal leaves what the calls leave, on the text whose result once hung on the hash and on
+// random lines of messages, pieces of words and line ends.
+TEST(LogCleaningPatches, collidingMessagesEqualRepeatedCalls) {
+    struct BaseKept {
+        uint64_t base = logclean::PatchHashBase();
+        ~BaseKept() { logclean::SetPatchHashBase(base); }
+    } kept;
+    const std::vector<std::string> tokens = {"PAT", "PATCH 12 ", "PATCH 21 ", "INSERTED", "REMOVED", "A", " ",
+                                             "IN", "SERTED", "RE", "MOVED", "P", "T", "PA"};
+    std::mt19937 rng(20061219);
+    for (const uint64_t base : {uint64_t(0), uint64_t(1)}) {
+        logclean::SetPatchHashBase(base);
+        SCOPED_TRACE("base " + std::to_string(base));
+        sameInPlaceAsCalls("PAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\n");
+        sameInPlaceAsCalls("X\r\nPAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\nPAT21REMOVEDPAT12INSERTED\r\n");
+        for (int round = 0; round < testsupport::SeededRounds(1500, 150); ++round) {
+            std::vector<std::string> lines(1 + rng() % 8);
+            for (std::string &l : lines)
+                for (int k = 0, n = int(rng() % 12); k < n; ++k)
+                    l += tokens[rng() % tokens.size()];
+            sameInPlaceAsCallsOnLines(lines, rng);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
 }
