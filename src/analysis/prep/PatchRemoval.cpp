@@ -240,11 +240,14 @@ size_t callOnce(char *b, size_t size, Pace &pace) {
 // The calls one after the other on b[0, size) until one finds nothing; gives the new size.
 size_t removeAllInPlace(char *b, size_t size, const std::function<void()> &between) {
     Pace pace(between);
-    if (RemoveAllIndexed(b, size, pace))
-        return size;
-    for (bool first = true;; first = false) {
-        if (!first)
+    // A large capture's few messages go in a few calls, which need no index (its lines' records
+    // alone would take half as much again as the text); more go through one.
+    const int plainFirst = size >= (size_t(1) << 20) ? 4 : 0;
+    for (int k = 0;; ++k) {
+        if (k > 0)
             pace.turn();
+        if (k == plainFirst && RemoveAllIndexed(b, size, pace))
+            return size;
         const size_t after = callOnce(b, size, pace);
         if (after == kNone)
             return size;
