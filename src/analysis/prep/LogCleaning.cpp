@@ -68,36 +68,6 @@ void replaceFile(const QString &path, const Lines &text) {
 
 namespace {
 
-// The room of the words' places, for a text dense with words (a word every dozen bytes, where
-// most captures have a few in all): once they pass 4 KB and tell of more than the heap holds well
-// in the whole text, and of a word's place for every 64 bytes of it or more, room for three a line
-// of 24 bytes of the whole text, and for a megabyte at least, is set aside at once: huge pages of
-// its own (see PatchWords), given only as the words reach them, a fault each 2 MiB rather than
-// each 4 KB, and no copy of the words as they grow.
-class WordsRoom {
-public:
-    explicit WordsRoom(qint64 textSize)
-        : textSize_(size_t(std::max<qint64>(textSize, 0))), expected_(textSize_ / 8) {}
-
-    // `read`: the bytes of the text the words so far were found in.
-    void ahead(logclean::PatchWords &words, size_t read) {
-        constexpr size_t kStart = 4 * 1024, kOwnRoom = 128 * 1024;
-        const size_t used = words.size() * sizeof(logclean::PatchWord);
-        if (used < kStart || words.capacity() >= expected_)
-            return;
-        // The words of the whole text at the rate of those so far, an eighth more.
-        const double rate = read > 0 ? double(textSize_) / double(read) : 1.0;
-        const double whole = double(used) * rate * 1.125;
-        if (whole < double(kOwnRoom) || whole * 8 < double(textSize_))
-            return;  // few in all: the heap holds them, and its pages serve the walks after
-        words.reserve(std::max(expected_, logclean::PatchWords::kMappedFrom / sizeof(logclean::PatchWord)));
-    }
-
-private:
-    size_t textSize_;
-    size_t expected_;  // places
-};
-
 // The clean of a text whose blocks `next` gives in turn (an empty view at the end), `size` bytes
 // in all: the byte pass block by block, then the line passes. Gives the cleaned text.
 template <typename Next>
@@ -113,22 +83,12 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     // stops it at once and nothing is written.
     logclean::BytePass bytePass(size);
     qint64 done = 0, reported = 0;
-    logclean::PatchWords words;
-    WordsRoom wordsRoom(size);
-    size_t scanned = 0;
     for (;;) {
         const QByteArrayView block = next();
         if (block.isEmpty())
             break;
         context.raiseIfCancelled();
         bytePass.feed(block, &turner);
-        // The patch words of what was written, but for its last bytes (a word may go on in the
-        // next block).
-        const std::string_view written = bytePass.written();
-        const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
-        wordsRoom.ahead(words, size_t(done));
-        logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
-        scanned = std::max(scanned, upTo);
         done += block.size();
         if (done - reported >= kProgressStep || done >= size) {
             context.showProgress(done, size + 1);
@@ -139,9 +99,10 @@ QByteArray Clean(qint64 size, LoadContext &context, Next &&next) {
     context.raiseIfCancelled();
     context.showEscHint(false);
 
-    logclean::FindPatchWords(bytePass.written(), scanned, bytePass.written().size(), words);
     logclean::TextLines text(bytePass.takeText());
-    logclean::RemoveAllPatches(text, [&] { turner.maybeTurn(); }, &words);
+    // The patch removal may take long on a text of many messages: the message loop gets its
+    // turns and the cancel stops it, the file untouched.
+    logclean::RemoveAllPatches(text, [&] { context.checkCancel(); });
     return logclean::finishLines(text, turner);
 }
 

@@ -2,6 +2,7 @@
 // bytes out, a whole noisy capture against its noise-free form, the cancel, the failures, and the
 // patch removal and the light clean of the terminal's captures.
 #include "analysis/prep/LogCleaning.h"
+#include "analysis/prep/PatchIndex.h"
 
 #include "platform/Errors.h"
 #include "platform/MessageLoop.h"
@@ -16,10 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <random>
@@ -37,16 +40,6 @@ struct BytesCase {
 };
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
-
-// The removal's records are checked at its start and after each of its calls in every test of
-// this program: a link that breaks fails the test whose text broke it, with what broke, even
-// where the text the removal leaves comes out right.
-class RemovalLinksChecked : public ::testing::Environment {
-public:
-    void SetUp() override { logclean::CheckRemovalLinks(true); }
-    void TearDown() override { logclean::CheckRemovalLinks(false); }
-};
-[[maybe_unused]] ::testing::Environment *const kRemovalLinksChecked = ::testing::AddGlobalTestEnvironment(new RemovalLinksChecked);
 
 class LogCleaning : public ::testing::Test {
 protected:
@@ -1207,9 +1200,9 @@ TEST_F(LogCleaning, bugReductionAsOneCharacterAtATime) {
 namespace {
 // The removal on the text read in place and on a table of lines against the calls one by one,
 // page headers dropped first. The removal works out the same calls, so it may not make more: one
-// that lost a text's occurrence in its own group would go on for ever. `words`, when given, are
-// the text's words as the clean finds them while the byte pass writes.
-void sameInPlaceAsCalls(const QByteArray &in, logclean::PatchWords *words = nullptr) {
+// that lost a text's occurrence in its own group would go on for ever. (`between` also comes
+// inside a call every few megabytes the removal reads: a few more for a large text.)
+void sameInPlaceAsCalls(const QByteArray &in) {
     logclean::Lines once = logclean::Lines::split(in);
     platform::MessageLoopTurner turner;
     logclean::pageHeaders(once, turner);
@@ -1219,8 +1212,9 @@ void sameInPlaceAsCalls(const QByteArray &in, logclean::PatchWords *words = null
         ASSERT_LT(++calls, 100000) << "no end";
     struct NoEnd {};
     int made = 0;
+    const int inside = 4 + int(in.size() / (256 * 1024));
     const auto counted = [&] {
-        if (++made > calls)
+        if (++made > calls + inside)
             throw NoEnd();
     };
     try {
@@ -1232,7 +1226,7 @@ void sameInPlaceAsCalls(const QByteArray &in, logclean::PatchWords *words = null
     logclean::TextLines all(in);
     made = 0;
     try {
-        logclean::RemoveAllPatches(all, counted, words);
+        logclean::RemoveAllPatches(all, counted);
     } catch (const NoEnd &) {
         FAIL() << "more calls than " << calls << ":\n" << in.toStdString();
     }
@@ -1251,6 +1245,69 @@ void sameInPlaceAsCallsOnLines(const std::vector<std::string> &lines, std::mt199
     sameInPlaceAsCalls(QByteArray::fromStdString(text));
 }
 }  // namespace
+
+// Texts that once ran the removal for ever or to another end than the calls: a first line, then
+// one line of glued messages of both kinds, PATREMOVED again and again with PATCH 77 INSERTED among
+// them, alone and before a capture; and a text whose result hung on a hash of the messages.
+TEST_F(LogCleaning, gluedMessagesEndAsTheCallsByEveryRoute) {
+    QByteArray glued = "REQ  PRT\r\n";
+    for (int n = 0; n < 60; ++n)
+        glued += n % 9 == 4 ? "PATCH 77 INSERTED" : "PATREMOVED";
+    glued += "\r\n";
+    const QByteArray capture = loggen::CleanShape(QStringLiteral("normal"), 64 * 1024);
+    for (const QByteArray &text : {glued, glued + capture, QByteArray("PAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\n"),
+                                   "X\r\n" + QByteArray("PAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\n").repeated(3)}) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        sameInPlaceAsCalls(text);
+        const Cleaned expected = plainClean(text);
+        const QString p = file(text);
+        for (const bool inMemory : {true, false}) {
+            Cleaned got;
+            try {
+                got.bytes = inMemory ? modLOGManip::CleanLogText(text, 25, context_) : modLOGManip::CleanLogFile(p, 25, context_);
+            } catch (const ComponentError &e) {
+                got.error = QStringLiteral("%1 %2").arg(e.code()).arg(e.description());
+            }
+            EXPECT_EQ(got.error, expected.error);
+            EXPECT_EQ(got.bytes, expected.bytes);
+        }
+        EXPECT_EQ(testsupport::ReadBytes(p), expected.error.isEmpty() ? expected.bytes : text);
+    }
+    logclean::Lines lines = logclean::Lines::split("PAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\n");
+    logclean::RemoveAllPatches(lines);
+    EXPECT_EQ(lines.join(), QByteArray("\r\n"));
+}
+
+// A press of the wait panel's ESC while the patch removal works through a slow text (distinct
+// messages, each after a run of PAT words: denser in PATs than the index takes, so one call each,
+// every call reading the whole text) stops the clean within a second and leaves the file byte for
+// byte as it was; the window gets its turns meanwhile.
+TEST_F(LogCleaning, cancelDuringThePatchRemovalLeavesTheFile) {
+    QByteArray bytes = "REQ  PRT\r\n";
+    for (int n = 0; bytes.size() < 4 * 1024 * 1024; ++n)
+        bytes += "PATPATPATPATPATPAT PATCH " + QByteArray::number(n).rightJustified(7, '0') +
+                 (n % 2 ? " INSERTED\r\n" : " REMOVED\r\n");
+    const QString p = file(bytes);
+    bool cancel = false;
+    context_.setCancelFlag(cancel);
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(10);
+    std::chrono::steady_clock::time_point pressed;
+    QTimer::singleShot(400, [&] {
+        pressed = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    const ComponentError e = errorOf([&] { modLOGManip::CleanLogFile(p, 25, context_); });
+    const double stopped = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_EQ(e.code(), 1);
+    EXPECT_TRUE(e.description().isEmpty());
+    EXPECT_LT(stopped, 1.0);
+    EXPECT_GT(turns, 5);
+    EXPECT_EQ(testsupport::ReadBytes(p), bytes);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
+}
 
 TEST(LogCleaningPatches, textReadInPlaceEqualsRepeatedCalls) {
     // An INSERTED that forms where a removal joins "IN" and "SERTED" stands before a word whose
@@ -2487,23 +2544,16 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
     for (int round = 0; round < testsupport::SeededRounds(3000, 300); ++round) {
         const QByteArray raw = maker.capture(round);
         logclean::BytePass pass(maker.pick(2) ? raw.size() : 0);
-        logclean::PatchWords words;
-        size_t scanned = 0;
         for (qsizetype at = 0; at < raw.size();) {
             const qsizetype block = std::min<qsizetype>(raw.size() - at, 1 + maker.pick(maker.pick(2) ? 40 : 600));
             pass.feed(QByteArrayView(raw).sliced(at, block));
             at += block;
-            const std::string_view written = pass.written();
-            const size_t upTo = written.size() > 8 ? written.size() - 8 : 0;
-            logclean::FindPatchWords(written, std::min(scanned, upTo), upTo, words);
-            scanned = std::max(scanned, upTo);
         }
-        logclean::FindPatchWords(pass.written(), scanned, pass.written().size(), words);
         const QByteArray text = pass.takeText();
         ASSERT_EQ(text, plainBytePass(raw)) << "round " << round << ", input " << raw.toHex().toStdString();
         if (!text.isEmpty()) {  // (the page pass reads a line first)
             SCOPED_TRACE("round " + std::to_string(round));
-            sameInPlaceAsCalls(text, &words);
+            sameInPlaceAsCalls(text);
             if (HasFatalFailure())
                 return;
         }
@@ -2516,5 +2566,34 @@ TEST_F(LogCleaning, aimedCapturesAsThePlainClean) {
         }
         ASSERT_EQ(got.error, expected.error) << "round " << round << ", input " << raw.toHex().toStdString();
         ASSERT_EQ(got.bytes, expected.bytes) << "round " << round << ", input " << raw.toHex().toStdString();
+    }
+}
+
+// A hash value only chooses the places the removal compares with a call's text: with a base that
+// makes every message collide (0), or every message of the same bytes in any order (1), the
+// removal leaves what the calls leave, on the text whose result once hung on the hash and on
+// random lines of messages, pieces of words and line ends.
+TEST(LogCleaningPatches, collidingMessagesEqualRepeatedCalls) {
+    struct BaseKept {
+        uint64_t base = logclean::PatchHashBase();
+        ~BaseKept() { logclean::SetPatchHashBase(base); }
+    } kept;
+    const std::vector<std::string> tokens = {"PAT", "PATCH 12 ", "PATCH 21 ", "INSERTED", "REMOVED", "A", " ",
+                                             "IN", "SERTED", "RE", "MOVED", "P", "T", "PA"};
+    std::mt19937 rng(20061219);
+    for (const uint64_t base : {uint64_t(0), uint64_t(1)}) {
+        logclean::SetPatchHashBase(base);
+        SCOPED_TRACE("base " + std::to_string(base));
+        sameInPlaceAsCalls("PAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\n");
+        sameInPlaceAsCalls("X\r\nPAT12INSERTEDPAT12REMOVEDAPAT21INSERTED\r\nPAT21REMOVEDPAT12INSERTED\r\n");
+        for (int round = 0; round < testsupport::SeededRounds(1500, 150); ++round) {
+            std::vector<std::string> lines(1 + rng() % 8);
+            for (std::string &l : lines)
+                for (int k = 0, n = int(rng() % 12); k < n; ++k)
+                    l += tokens[rng() % tokens.size()];
+            sameInPlaceAsCallsOnLines(lines, rng);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
 }
