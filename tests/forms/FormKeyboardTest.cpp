@@ -48,6 +48,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -64,9 +65,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -484,18 +489,49 @@ protected:
 };
 
 std::vector<FormKeyboard::Form> FormKeyboard::forms() {
-    // The upgrade screen's report pane shows a screenful of the report (after what).
+    // The upgrade screen's report pane shows a screenful of the report (after what), and each of
+    // its caption lines ("caption : value") on one line as the view lays it out, where the line
+    // is no wider than two fifths of the screen: the lines of the report's head and of its System
+    // part. (The ISM tables' lines, their values at a far tab stop, may break on a small screen,
+    // where the controls beside the pane need the rest of its width.)
     auto reportShown = [](QWidget *window, const QString &after) -> QStringList {
-        const auto *report = window->findChild<QAbstractScrollArea *>(QStringLiteral("rchReport(0)"));
+        const auto *report = window->findChild<QTextEdit *>(QStringLiteral("rchReport(0)"));
         const int lines = report->isVisibleTo(window) ? report->viewport()->height() / report->fontMetrics().lineSpacing() : 0;
         if (lines < kReportLines)
             return {QStringLiteral("%1 the report pane shows %2 lines of the report").arg(after).arg(lines)};
-        return {};
+        // The report as it reads unbroken.
+        const std::unique_ptr<QTextDocument> unbroken(report->document()->clone());
+        unbroken->setTextWidth(QWIDGETSIZE_MAX);
+        (void)unbroken->size();
+        const int room = window->screen()->availableGeometry().width() * 2 / 5 - 2 * report->frameWidth() -
+                         2 * static_cast<int>(report->document()->documentMargin()) - report->verticalScrollBar()->sizeHint().width();
+        QStringList out;
+        for (QTextBlock block = report->document()->begin(), whole = unbroken->begin(); block.isValid() && whole.isValid();
+             block = block.next(), whole = whole.next()) {
+            if (!block.text().contains(u"\t:\t") || !report->document()->documentLayout()->blockBoundingRect(block).isValid() ||
+                block.layout()->lineCount() < 2 || whole.layout()->lineCount() != 1)
+                continue;
+            const qreal width = whole.layout()->lineAt(0).naturalTextWidth();
+            if (width <= room)
+                out << QStringLiteral("%1 the report pane (%2 px wide) breaks \"%3\" (%4 px) over %5 lines")
+                           .arg(after)
+                           .arg(report->width())
+                           .arg(block.text().simplified())
+                           .arg(qRound(width))
+                           .arg(block.layout()->lineCount());
+        }
+        return out;
     };
     auto viewReport = [reportShown](QWidget *window) -> QStringList {
-        window->findChild<QPushButton *>(QStringLiteral("cmdPreView"))->click();
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("cmdPreView"));
+        button->setFocus();
+        button->click();
         Settle(window);
-        return reportShown(window, QStringLiteral("after View Report"));
+        QStringList found = reportShown(window, QStringLiteral("after View Report"));
+        // The button the user pressed stays in sight, whatever the controls did to make room.
+        if (button->visibleRegion().boundingRect().height() < button->height())
+            found << QStringLiteral("after View Report the button pressed is scrolled out of sight");
+        return found;
     };
     return {
         {"main-window", Kind::Window,

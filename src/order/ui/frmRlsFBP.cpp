@@ -55,9 +55,13 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <vector>
 
 using upgscreen::AllocBox;
@@ -99,6 +103,28 @@ clsISM &Ism(LoadState &s, int index) { return *s.sets.gaISMs.at(static_cast<size
 template <typename T>
 T *Child(const QWidget *w, const QString &name) {
     return w->findChild<T *>(name);
+}
+
+// The width a report view needs to show each of its caption lines ("caption : value") on one
+// line: the widest of them unbroken, with the document's margins, the view's frame and its
+// vertical scroll bar.
+int CaptionLinesWidth(const QTextEdit *view) {
+    const std::unique_ptr<QTextDocument> copy(view->document()->clone());
+    copy->setTextWidth(QWIDGETSIZE_MAX);
+    (void)copy->size();  // lays the whole copy out
+    int widest = 0;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!block.text().contains(u"\t:\t") || !layout)
+            continue;
+        const qreal indent = block.blockFormat().leftMargin() + block.blockFormat().textIndent();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            widest = std::max(widest, static_cast<int>(std::ceil(indent + layout->lineAt(i).naturalTextWidth())));
+    }
+    if (widest == 0)
+        return 0;
+    return widest + static_cast<int>(std::ceil(2 * copy->documentMargin())) + 2 * view->frameWidth() +
+           view->verticalScrollBar()->sizeHint().width();
 }
 
 QString ListText(const std::vector<int16_t> &list) {
@@ -473,6 +499,7 @@ bool frmRlsFBP::orderFileCommandEnabled() const { return cmdGenUpLoad_->isEnable
 
 void frmRlsFBP::showScreen() {
     fitControls();
+    measureCaptionLines();
     if (maximized_) {
         showMaximized();
     } else {
@@ -496,12 +523,79 @@ void frmRlsFBP::fitControls() {
                 hidden.push_back(w);
     for (QWidget *w : hidden)
         w->show();
+    arrangeControls(false);
     platform::ui::FitCaptions(controls_);
     for (QWidget *w : hidden)
         w->hide();
+
+    // The two columns as fitted, and the same controls in one column: each quarter of the design
+    // (the Details, the Service Level, the allocations, the commands) moved whole under the one
+    // before it, so that the keyboard's order still reads down the panel.
+    inOneColumn_ = false;
+    twoColumns_ = {{}, controls_->size()};
+    for (QWidget *w : controls_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        twoColumns_.places.emplace_back(w, w->pos());
+    const QWidget *details = Child<QWidget>(this, QStringLiteral("fraDetails"));
+    const QWidget *levels = Child<QWidget>(this, QStringLiteral("fraFeat_sets"));
+    std::array<std::vector<QWidget *>, 4> quarters;
+    for (const auto &[w, place] : twoColumns_.places) {
+        if (w == details)
+            quarters[0].push_back(w);
+        else if (w == levels)
+            quarters[1].push_back(w);
+        else if (w == fraWiredAlloc_ || w == fraWiredAlloc2_)
+            quarters[2].push_back(w);
+        else
+            quarters[3].push_back(w);
+    }
+    // What a quarter covers: its controls shown, and the transfer's frame that an upload shows.
+    auto covered = [this](const std::vector<QWidget *> &quarter) {
+        QRect r;
+        for (const QWidget *w : quarter)
+            if (!w->isHidden() || w == fraFTP_)
+                r |= w->geometry();
+        return r;
+    };
+    QRect all;
+    for (const auto &quarter : quarters)
+        all |= covered(quarter);
+    constexpr int gap = 6;
+    oneColumn_ = {{}, {}};
+    int top = all.top();
+    int right = all.left();
+    for (const auto &quarter : quarters) {
+        const QRect r = covered(quarter);
+        const QPoint shift(all.left() - r.left(), top - r.top());
+        for (QWidget *w : quarter)
+            oneColumn_.places.emplace_back(w, w->pos() + shift);
+        top += r.height() + gap;
+        right = std::max(right, all.left() + r.width());
+    }
+    // The column keeps the panel's left margin on its right too.
+    oneColumn_.size = QSize(right + all.left(), top - gap + twoColumns_.size.height() - all.bottom());
+}
+
+bool frmRlsFBP::arrangeControls(bool oneColumn) {
+    const Arrangement &arrangement = oneColumn ? oneColumn_ : twoColumns_;
+    if (arrangement.places.empty() || oneColumn == inOneColumn_)
+        return false;
+    for (const auto &[w, place] : arrangement.places)
+        w->move(place);
+    controls_->resize(arrangement.size);
+    inOneColumn_ = oneColumn;
+    return true;
+}
+
+void frmRlsFBP::measureCaptionLines() {
+    captionLinesWidth_ = 0;
+    for (const platform::ui::ReportView *view : rchReport_)
+        captionLinesWidth_ = std::max(captionLinesWidth_, CaptionLinesWidth(view));
 }
 
 void frmRlsFBP::sizeToScreen(bool report) {
+    // The window's size is worked out for the two columns; a report beside them may then take
+    // the one column (applyLayout).
+    arrangeControls(false);
     const QSize largest = platform::ui::LargestSize(this);
     const int menu = menuBar_->sizeHint().height();
     int width = std::min(controlsWidth(), largest.width());
@@ -523,7 +617,10 @@ int frmRlsFBP::reportLeastHeight() const {
 bool frmRlsFBP::reportBeside(QSize room) const {
     // A column of the report: thirty of its characters (it scrolls sideways to the rest).
     const int column = 30 * rchReport_[0]->fontMetrics().averageCharWidth() + splitter_->handleWidth();
-    return room.height() < controls_->height() + reportLeastHeight() && room.width() >= controlsWidth() + column;
+    const QSize twoColumns = twoColumns_.places.empty() ? controls_->size() : twoColumns_.size;
+    const int oneColumn = oneColumn_.places.empty() ? controls_->width() : oneColumn_.size.width();
+    const int bar = scroller_->verticalScrollBar()->sizeHint().width();
+    return room.height() < twoColumns.height() + reportLeastHeight() && room.width() >= oneColumn + bar + column;
 }
 
 void frmRlsFBP::shareHeight(int height) {
@@ -803,20 +900,29 @@ void frmRlsFBP::applyLayout() {
     // Maximised, the report pane is always open; in a normal window the toggle opens and closes it.
     const bool report = isMaximized() || cmdPreView_->text() != kViewReport;
     cmdPreView_->setVisible(!isMaximized());
-    // On a low screen the report goes beside the controls, so that neither the allocation boxes
-    // nor the commands scroll out of sight while the room beside them stays empty.
-    const Qt::Orientation orientation = report && reportBeside(splitter_->size()) ? Qt::Horizontal : Qt::Vertical;
+    // On a low screen the report goes beside the controls, so that the allocation boxes and the
+    // commands do not scroll out of sight while the room beside them stays empty.
+    const bool beside = report && reportBeside(splitter_->size());
+    // Beside a report pane too narrow for its caption lines the controls take one column and
+    // scroll: the keyboard brings each into sight as it reaches it.
+    const int twoColumns = twoColumns_.size.width() + scroller_->verticalScrollBar()->sizeHint().width() + splitter_->handleWidth();
+    const bool rearranged = arrangeControls(beside && splitter_->width() < twoColumns + captionLinesWidth_);
+    const Qt::Orientation orientation = beside ? Qt::Horizontal : Qt::Vertical;
     const bool turned = splitter_->orientation() != orientation;
     if (turned)
         splitter_->setOrientation(orientation);
-    if (report && (PicContainer_->isHidden() || turned)) {
+    if (report && (PicContainer_->isHidden() || turned || rearranged)) {
         PicContainer_->show();
         shareHeight(splitter_->height());
     }
     PicContainer_->setVisible(report);
+    // The control the keyboard is on (View Report, just pressed) stays in sight as the panel turns.
+    if (QWidget *focus = QApplication::focusWidget(); rearranged && focus && controls_->isAncestorOf(focus))
+        scroller_->ensureWidgetVisible(focus);
 }
 
 void frmRlsFBP::showReportArea(bool open) {
+    measureCaptionLines();
     if (open)
         PicContainer_->show();
     sizeToScreen(open);

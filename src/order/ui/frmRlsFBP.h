@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -154,8 +156,15 @@ private:
     // beside the controls, the controls keep their width and the pane has the rest.
     void shareHeight(int height);
     // Whether the report pane goes beside the controls in room: too low to hold the controls whole
-    // above a screenful of the report, and wide enough for a column of the report beside them.
+    // above a screenful of the report, and wide enough for a column of the report beside the
+    // controls in one column.
     bool reportBeside(QSize room) const;
+    // Places the controls in their two columns as designed, or in one column (the Details, the
+    // Service Level, the allocations, then the commands) that leaves the report pane beside them
+    // the width of its caption lines. Returns whether the controls moved.
+    bool arrangeControls(bool oneColumn);
+    // Takes the width the report pane needs for the caption lines of both reports.
+    void measureCaptionLines();
     int controlsWidth() const;
     int reportLeastHeight() const;
     QLabel *panel(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h = 17);
@@ -244,6 +253,15 @@ private:
     QCheckBox *chkViewRawData_ = nullptr;
     QGroupBox *fraWiredAlloc_ = nullptr, *fraWiredAlloc2_ = nullptr;
     QWidget *controls_ = nullptr;      // the panel of every control, scrolled by scroller_
+    // The places of the panel's controls and the panel's size in two columns and in one, taken
+    // once the captions are fitted.
+    struct Arrangement {
+        std::vector<std::pair<QWidget *, QPoint>> places;
+        QSize size;
+    };
+    Arrangement twoColumns_, oneColumn_;
+    bool inOneColumn_ = false;
+    int captionLinesWidth_ = 0;  // the report pane's width that shows every caption line whole
     QScrollArea *scroller_ = nullptr;
     QSplitter *splitter_ = nullptr;    // the controls over the report pane
     QWidget *PicContainer_ = nullptr;
