@@ -42,9 +42,18 @@ QString X21RefusalText(const QString &version, const QString &genericSuffix, con
            QStringLiteral(".\r- ") + platform::AppName() + QStringLiteral(" will now abord loading Process -");
 }
 
-QString ShortFileExtractText(int32_t fbpReleaseRef) {
-    return fbpReleaseRef == 0 ? QStringLiteral("Please, extract the file again by selecting the 'Data Extraction' from the 'Call' menu")
-                              : QStringLiteral("Please, extract the file again with appropriate choice");
+QString ShortFileRefusalText(const QString &release, const QString &site, int32_t fbpReleaseRef) {
+    // The site's feature-based packaging starts at release 24 (reference 0) or 25 (1); below it
+    // the LD22 route takes short captures. References 2 and 3 take none.
+    const QString from = fbpReleaseRef == 0 ? QStringLiteral("24") : fbpReleaseRef == 1 ? QStringLiteral("25") : QString();
+    const QString why = from.isEmpty()
+                            ? QStringLiteral(", every system is upgraded from a full capture of the system, whatever its release.")
+                            : QStringLiteral(", systems of release ") + from +
+                                  QStringLiteral(" and later are upgraded from a full capture of the system.");
+    return QStringLiteral("This LOG file is a short capture of release ") + release +
+           QStringLiteral(": the LD 22 printouts of an LD22 Extraction, not the full data of the system.\r") +
+           QStringLiteral("At site ") + site + why + u'\r' +
+           QStringLiteral("Please, extract the file again by selecting the 'Data Extraction' from the 'Call' menu of the terminal.");
 }
 
 LoadRequest::LoadRequest(LoadState &state) : state_(state) {}
@@ -161,8 +170,11 @@ void LoadRequest::loadLogFile(LoadView &view) {
         loadLd22(view);
         return;
     }
-    throw platform::ComponentError(comperr::kUpgradeRoutes, QStringLiteral("File does not contains enough information\r") +
-                                                                ShortFileExtractText(reference));
+    // The file is sound: the site's rules want another kind of capture, which the box says.
+    platform::Prompter::instance().message(
+        ShortFileRefusalText(release, state_.region.gsSiteLocation, reference), platform::Buttons::OK,
+        platform::Icon::Exclamation, state_.env.gsAppTitle);
+    outcome_.result = RequestOutcome::Result::Refused;
 }
 
 void LoadRequest::runRoute(LoadView &view, const QString &release, const QString &releaseNumber,

@@ -46,7 +46,7 @@ struct RequestOutcome {
         Loaded,        // the FBP driver loaded the system; the upgrade screen was shown
         Ld22Loaded,    // the LD22 driver loaded the system; the LD22 screen was shown
         NotLoaded,     // an errors summary stopped the load
-        Refused,       // the X21 box
+        Refused,       // the X21 box, or a short file the site's release gate does not take
         Cancelled,     // ESC: ended silently, the load state reset
         Failed,        // the failure box was shown
     };
@@ -95,7 +95,9 @@ private:
 
 // The box of the X21 refusal.
 QString X21RefusalText(const QString &version, const QString &genericSuffix, const QString &release);
-// The second line of error 271 of a short file, by the site's FBP release reference.
-QString ShortFileExtractText(int32_t fbpReleaseRef);
+// The box of a short file (at most 5500 bytes) that the site's release gate sends to no route: what
+// the file is (a short capture, not a faulty one), why this site needs a full capture of the
+// system (by its FBP release reference) and how to make one.
+QString ShortFileRefusalText(const QString &release, const QString &site, int32_t fbpReleaseRef);
 
 }  // namespace load

@@ -451,18 +451,37 @@ TEST_F(LoadRequestTest, controllersUnderANarrowerTypeHeadingLoad) {
     EXPECT_GT(usable, 3);
 }
 
+// A short capture goes through the site's release gate: the LD22 route, or a box that says what
+// the file is, that it is not at fault, why the site needs a full capture and how to make one
+// (never "non standard format", which sent users after a fault their file did not have).
 TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
+    const QString extract = QStringLiteral("\rPlease, extract the file again by selecting the 'Data Extraction' from the 'Call' "
+                                           "menu of the terminal.");
     const struct {
         const char *name;
         const char *release;
+        const char *site;
         int32_t reference;
-        const char *box;  // empty: the LD22 route
+        QString box;  // empty: the LD22 route
     } cases[] = {
-        {"release 19, reference 0", "19.32", 0, ""},
-        {"release 24, reference 1", "24.00", 1, ""},
-        {"release 24, reference 0", "24.25", 0, "by selecting the 'Data Extraction' from the 'Call' menu"},
-        {"release 19, reference 2", "19.32", 2, "Please, extract the file again with appropriate choice"},
-        {"release 19, reference 3", "19.32", 3, "Please, extract the file again with appropriate choice"},
+        {"release 19, reference 0", "19.32", "Germany", 0, QString()},
+        {"release 24, reference 1", "24.00", "France", 1, QString()},
+        {"release 24, reference 0", "24.25", "Germany", 0,
+         QStringLiteral("This LOG file is a short capture of release 24.25: the LD 22 printouts of an LD22 Extraction, not "
+                        "the full data of the system.\rAt site Germany, systems of release 24 and later are upgraded from a full "
+                        "capture of the system.") + extract},
+        {"release 25, reference 1", "25.10", "France", 1,
+         QStringLiteral("This LOG file is a short capture of release 25.10: the LD 22 printouts of an LD22 Extraction, not "
+                        "the full data of the system.\rAt site France, systems of release 25 and later are upgraded from a full "
+                        "capture of the system.") + extract},
+        {"release 19, reference 2", "19.32", "Mexico", 2,
+         QStringLiteral("This LOG file is a short capture of release 19.32: the LD 22 printouts of an LD22 Extraction, not "
+                        "the full data of the system.\rAt site Mexico, every system is upgraded from a full capture of the system, "
+                        "whatever its release.") + extract},
+        {"release 19, reference 3", "19.32", "US", 3,
+         QStringLiteral("This LOG file is a short capture of release 19.32: the LD 22 printouts of an LD22 Extraction, not "
+                        "the full data of the system.\rAt site US, every system is upgraded from a full capture of the system, "
+                        "whatever its release.") + extract},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,21 +490,21 @@ TEST_F(LoadRequestTest, shortFilesGoThroughTheSitesReleaseGate) {
         ASSERT_LE(bytes.size(), load::kShortFileBytes);
         const QString path = write(QStringLiteral("short.log"), bytes);
         state_.region.glFbpReleaseRef = c.reference;
+        state_.region.gsDfltSiteLocation = QString::fromLatin1(c.site);
         testsupport::ScriptedPrompter prompter;
-        if (*c.box == 0) {
+        if (c.box.isEmpty()) {
             if (vb::Val(QString::fromLatin1(c.release)) > 23)  // the LD22 driver's own identification
                 prompter.answer(Answer::No, QStringLiteral("Packages 298 and 299 missing"));
             EXPECT_EQ(load(path), Result::Ld22Loaded);
             expectWindowRestored();
             continue;
         }
-        prompter.answer(Answer::OK, QString::fromLatin1(c.box));
-        load(path);
+        prompter.answer(Answer::OK);
+        EXPECT_EQ(load(path), Result::Refused);
         ASSERT_EQ(prompter.messages().size(), 1u);
-        if (QByteArray(c.box).contains("extract")) {
-            EXPECT_EQ(request_.lastOutcome().errorNumber, platform::ComponentError::numberOf(platform::comperr::kUpgradeRoutes));
-            EXPECT_TRUE(prompter.messages()[0].text.contains(u"File does not contains enough information\r"));
-        }
+        EXPECT_EQ(prompter.messages()[0].text, c.box);
+        EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
+        EXPECT_EQ(prompter.messages()[0].title, state_.env.gsAppTitle);
         expectWindowRestored();
     }
 }

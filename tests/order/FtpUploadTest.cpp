@@ -205,7 +205,9 @@ TEST_F(FtpUploadTest, failuresGiveTheirBoxAndLeaveTheScreenUsable) {
         QElapsedTimer timer;
         timer.start();
         const platform::MessageRequest box = upload(screen);
-        EXPECT_LT(timer.elapsed(), 6000);  // the time-out is 2 s
+        // The time-out is 2 s: each case ends within a few of them, also on a busy machine, where
+        // an upload that ignored it would wait for ever.
+        EXPECT_LT(timer.elapsed(), 20000);
         EXPECT_EQ(box.icon, c.icon);
         const QString text = c.text.contains(u"%1") ? c.text.arg(host) : c.text;
         EXPECT_EQ(box.text, kNotSent + (c.icon == Icon::Critical ? QStringLiteral("\rError# ") : QString()) + text + saved())

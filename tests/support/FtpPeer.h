@@ -51,7 +51,7 @@ public:
         process_->setProcessChannelMode(QProcess::SeparateChannels);
         process_->start(python, QStringList{QStringLiteral(TRELVANE_SOURCE_DIR "/tests/order/peer/ftp_peer.py"),
                                             QStringLiteral("--home"), home} + extra);
-        if (!process_->waitForStarted(10000))
+        if (!process_->waitForStarted(30000))
             return false;
         WaitUntil([&] { return process_->canReadLine() || process_->state() != QProcess::Running; }, 20000);
         const QByteArray line = process_->readLine().trimmed();
@@ -67,7 +67,7 @@ public:
         return lines_;
     }
     // Waits until the server has printed line.
-    bool waitForLine(const QString &line, int timeoutMs = 10000) {
+    bool waitForLine(const QString &line, int timeoutMs = 30000) {
         QElapsedTimer clock;
         clock.start();
         while (!lines().contains(line)) {

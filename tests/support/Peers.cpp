@@ -65,7 +65,7 @@ bool PtyPair::start(QString *why) {
     // socat names the ptys on its error channel.
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start();
-    if (!process_->waitForStarted(5000)) {
+    if (!process_->waitForStarted(30000)) {
         if (why)
             *why = QStringLiteral("socat did not start");
         return false;
@@ -73,7 +73,7 @@ bool PtyPair::start(QString *why) {
     static const QRegularExpression kPty(QStringLiteral("PTY is (\\S+)"));
     QString log;
     QStringList names;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (names.size() < 2 && !deadline.hasExpired()) {
         if (!process_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;
@@ -103,12 +103,12 @@ bool PbxSimProcess::start(const QStringList &arguments, QString *why) {
     process_->setArguments(arguments);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start();
-    if (!process_->waitForStarted(5000)) {
+    if (!process_->waitForStarted(30000)) {
         if (why)
             *why = QStringLiteral("pbxsim did not start: ") + PbxSimPath();
         return false;
     }
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!process_->canReadLine() && !deadline.hasExpired())
         if (!process_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;

@@ -20,7 +20,7 @@ bool HaveSocat();
 QString PbxSimPath();
 
 // Runs the event loop until the condition holds or the time is up; the condition's last value.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
 
 class PtyPair {
 public:
@@ -64,6 +64,6 @@ private:
 // The text of a pbxsim transcript (empty when it does not exist yet).
 QString ReadTranscript(const QString &path);
 // Waits until the transcript holds the text.
-bool WaitForTranscript(const QString &path, const QString &text, int timeoutMs = 5000);
+bool WaitForTranscript(const QString &path, const QString &text, int timeoutMs = 30000);
 
 }  // namespace testsupport

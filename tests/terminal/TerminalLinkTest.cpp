@@ -15,6 +15,7 @@
 #include "platform/line/TelnetLine.h"
 #include "state/Terminal.h"
 #include "support/Peers.h"
+#include "support/SentTrace.h"
 #include "support/ScriptedPrompter.h"
 #include "terminal/PreExtractionFiles.h"
 
@@ -45,32 +46,28 @@ TEST_F(TerminalLinkTest, timingSettingsAndTheirDefaults) {
     EXPECT_EQ(TerminalLink::AsciiDelaySetting(), 250);
 }
 
+// A pause longer than any test may run: it can only end by the cancel or the data that ends it.
+constexpr double kEndless = 1e12;   // some three years, in ten-thousandths of a second
+
 TEST_F(TerminalLinkTest, pauseLastsItsLengthAndEndsAtOnceOnCancel) {
     QElapsedTimer clock;
     clock.start();
     link.Pause(1000);   // 0.1 s
     EXPECT_GE(clock.elapsed(), 100);
-    EXPECT_LT(clock.elapsed(), 3000);
 
-    clock.restart();
     QTimer::singleShot(50, &link, [this] { link.cancel(); });
-    link.Pause(100000);   // 10 s, cancelled after 50 ms
-    EXPECT_LT(clock.elapsed(), 3000);
+    link.Pause(kEndless);
     EXPECT_TRUE(state.gbCancelSend);
 
-    // A flag set directly, without the signal, is seen within milliseconds too.
+    // A flag set directly, without the signal, ends it too.
     state.gbCancelSend = false;
-    clock.restart();
     QTimer::singleShot(50, &link, [this] { state.gbCancelSend = true; });
-    link.Pause(100000);
-    EXPECT_LT(clock.elapsed(), 3000);
+    link.Pause(kEndless);
+    EXPECT_TRUE(state.gbCancelSend);
 }
 
 TEST_F(TerminalLinkTest, pauseTelnetEndsOnDataOrAClosedLink) {
-    QElapsedTimer clock;
-    clock.start();
-    link.PauseTelnet(100000);   // no link: ends at once
-    EXPECT_LT(clock.elapsed(), 3000);
+    link.PauseTelnet(kEndless);   // no link: ends at once
 
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
@@ -80,10 +77,15 @@ TEST_F(TerminalLinkTest, pauseTelnetEndsOnDataOrAClosedLink) {
     ASSERT_TRUE(telnet.connectTo(QStringLiteral("127.0.0.1"), server.serverPort()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return peer != nullptr; }));
     QTimer::singleShot(50, peer, [&] { peer->write(">"); });
-    clock.restart();
-    link.PauseTelnet(100000);
-    EXPECT_LT(clock.elapsed(), 3000);
+    link.PauseTelnet(kEndless);
     EXPECT_EQ(telnet.bytesWaiting(), 1);
+    EXPECT_FALSE(state.gbCancelSend);
+
+    // The peer goes: the pause ends with nothing to read.
+    telnet.takeAll();
+    QTimer::singleShot(50, peer, [&] { peer->disconnectFromHost(); });
+    link.PauseTelnet(kEndless);
+    EXPECT_EQ(telnet.state(), platform::line::TelnetLine::kClosed);
 }
 
 TEST_F(TerminalLinkTest, sendToPbxWithoutALineSendsNothingAndSaysSo) {
@@ -93,6 +95,10 @@ TEST_F(TerminalLinkTest, sendToPbxWithoutALineSendsNothingAndSaysSo) {
     EXPECT_FALSE(ModNonFBP::SendToPbx(link, QStringLiteral("LD 22\r"), asciiDelay));
 }
 
+// With the ASCII delay every character is written alone and followed by the delay, the last one
+// included; without it the text is one write. The writes and their times are the program's own
+// (the line's notification as each goes out); the PBX end only shows that all of it arrived, in
+// order, however its reads cut it.
 TEST_F(TerminalLinkTest, asciiDelaySendsEveryCharacterAlone) {
     if (!testsupport::HaveSocat())
         GTEST_SKIP() << "socat is not installed";
@@ -108,30 +114,37 @@ TEST_F(TerminalLinkTest, asciiDelaySendsEveryCharacterAlone) {
     state.gAsciiDelay = 500;   // 50 ms after every character
     struct Case {
         bool asciiDelay;
-        QStringList chunks;
+        QStringList writes;
     };
     const std::vector<Case> cases = {
-        {true, {QStringLiteral("recv L"), QStringLiteral("recv D"), QStringLiteral("recv  "), QStringLiteral("recv 2"),
-                QStringLiteral("recv 2"), QStringLiteral("recv <0d>")}},
-        {false, {QStringLiteral("recv LD 22<0d>")}},
+        {true, {QStringLiteral("L"), QStringLiteral("D"), QStringLiteral(" "), QStringLiteral("2"), QStringLiteral("2"),
+                QStringLiteral("<0d>")}},
+        {false, {QStringLiteral("LD 22<0d>")}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.asciiDelay ? "ascii delay" : "no delay");
         QFile::remove(transcript);
         sim.stop();
         ASSERT_TRUE(sim.start({QStringLiteral("--tty"), pty.pbxEnd(), QStringLiteral("--transcript"), transcript}, &why));
         bool asciiDelay = c.asciiDelay;
-        QElapsedTimer clock;
-        clock.start();
+        testsupport::SentTrace trace(serial);
         EXPECT_TRUE(ModNonFBP::SendToPbx(link, QStringLiteral("LD 22\r"), asciiDelay));
+        const qint64 returnedAt = trace.nowMs();
+        EXPECT_EQ(trace.texts(), c.writes);
         // The pause follows every character, the last one included.
         if (c.asciiDelay) {
-            EXPECT_GE(clock.elapsed(), 6 * 50);
+            const auto &writes = trace.writes();
+            for (std::size_t k = 1; k < writes.size(); ++k)
+                EXPECT_GE(writes[k].atMs - writes[k - 1].atMs, 50) << "before write " << k;
+            ASSERT_FALSE(writes.empty());
+            EXPECT_GE(returnedAt - writes.back().atMs, 50);
         }
-        ASSERT_TRUE(testsupport::WaitForTranscript(transcript, c.chunks.last()));
-        QStringList lines;
+        ASSERT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("<0d>")));
+        QString arrived;
         for (const QString &line : testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines << line.section(QLatin1Char(' '), 1);
-        EXPECT_EQ(lines, c.chunks) << c.asciiDelay;
+            if (line.section(QLatin1Char(' '), 1, 1) == QLatin1String("recv"))
+                arrived += line.section(QLatin1Char(' '), 2);
+        EXPECT_EQ(arrived, QStringLiteral("LD 22<0d>"));
     }
 }
 

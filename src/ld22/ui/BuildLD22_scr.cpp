@@ -370,6 +370,9 @@ void BuildLD22_scr::runDialog(QDialog &dialog) {
 
 void BuildLD22_scr::viewList(const QString &caption) {
     view_scr viewer(state_, caption, this);
+    // A file to view is asked for first: a cancelled chooser opens no empty viewer.
+    if (caption.isEmpty() && !viewer.chooseFile())
+        return;
     runDialog(viewer);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "state/LoadState.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,6 +87,8 @@ void view_scr::Form_Activate() {
             // An empty list says so, in a line that cannot be picked.
             auto *none = new QListWidgetItem(QStringLiteral("No error or warning was recorded during the load."), List1_);
             none->setFlags(Qt::NoItemFlags);
+            // Not the greyed text of a disabled line, which the grey list all but hides.
+            none->setForeground(QColor(Qt::black));
         }
         platform::TurnMessageLoop();
         break;
@@ -101,7 +104,14 @@ void view_scr::Form_Activate() {
     }
 }
 
-void view_scr::ViewTextFile() {
+bool view_scr::chooseFile() {
+    helpContext_ = ld22::HelpContextOf(ld22::ViewMode::File);
+    cmd_view_->setVisible(true);
+    // Listed, the caption names the file: the first showing adds nothing.
+    return ViewTextFile();
+}
+
+bool view_scr::ViewTextFile() {
     platform::FileRequest request;
     const QString ext = state_.env.gsDfltExt;
     request.title = QStringLiteral("View LD22 File");
@@ -109,7 +119,7 @@ void view_scr::ViewTextFile() {
     request.filter = ext + QStringLiteral(" Files (*.") + ext + QStringLiteral(");;All files (*);;Text Files (*.txt *.TXT)");
     const QString path = platform::Prompter::instance().openFile(request);
     if (path.isEmpty() || !modTools::IsLocalAbsolutePath(path))
-        return;
+        return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QStringList lines = ld22::ListedFileLines(path);
@@ -120,7 +130,8 @@ void view_scr::ViewTextFile() {
         QGuiApplication::restoreOverrideCursor();
         platform::Prompter::instance().message(e.description(), platform::Buttons::OK, platform::Icon::Exclamation,
                                                state_.env.gsAppTitle);
-        return;
+        return false;
     }
     QGuiApplication::restoreOverrideCursor();
+    return true;
 }

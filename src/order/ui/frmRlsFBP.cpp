@@ -33,6 +33,7 @@
 #include "rules/clsISM.h"
 #include "rules/clsISMOutput.h"
 #include "rules/clsSharedData.h"
+#include "shell/ui/HelpWindow.h"
 #include "state/HardwareConfig.h"
 #include "state/LoadContext.h"
 #include "state/LoadState.h"
@@ -52,6 +53,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -363,6 +365,9 @@ void frmRlsFBP::buildLayout() {
     exit->setGeometry(386, 348, 187, 26);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     connect(Child<QAction>(this, QStringLiteral("mnuExit")), &QAction::triggered, exit, &QPushButton::click);
+    // F1 opens the screen's help topic, as in the other windows.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [] { helpapi::ShowTopic(QStringLiteral("upgrade_screen.html")); });
     cmdPreView_ = new QPushButton(kViewReport, form);
     cmdPreView_->setObjectName(QStringLiteral("cmdPreView"));
     cmdPreView_->setGeometry(386, 378, 187, 26);

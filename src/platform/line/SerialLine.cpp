@@ -286,6 +286,7 @@ bool SerialLine::write(const QByteArray &bytes) {
         emit lineError(serialerror::kTransmitFull);
         return false;
     }
+    emit written(bytes);
     return true;
 }
 

@@ -111,6 +111,9 @@ public:
 
 signals:
     void received();
+    // Bytes taken for sending: one notification per write, in the order written (a trace of what
+    // the program sent and when, whatever the far end's reads make of it).
+    void written(const QByteArray &bytes);
     // Bytes came in, whether or not the receive notification is on (for waits that read the
     // line themselves).
     void arrived();

@@ -279,20 +279,30 @@ void frmCreateRls::RestoreReleasesFromBackup() {
 
 void frmCreateRls::ImportReleasesFromTxt() {
     QStringList skipped;
+    QStringList releases;   // of the release files, in the folder's order
+    bool imported = false;
+    bool failed = false;
+    const auto count = [&releases] {
+        return releases.size() == 1 ? QStringLiteral("1 release") : QStringLiteral("%1 releases").arg(releases.size());
+    };
     const QString folder = tlBrowserFolder::BrowseFolder(*this, ImportTitle(), platform::Paths::workFolder());
     if (!folder.isEmpty()) {
         const QStringList names = refdata::ListFolderFiles(folder);
-        int valid = 0;
         for (const QString &name : names) {
-            valid += refdata::ReleaseFileColumn(name).isEmpty() ? 0 : 1;
+            if (const QString column = refdata::ReleaseFileColumn(name); !column.isEmpty())
+                releases << refdata::ColumnRelease(column);
             if (refdata::LooksLikeReleaseFile(name))
                 skipped << name;
         }
-        if (valid == 0) {
+        if (releases.isEmpty()) {
             platform::Prompter::instance().message(
                 QStringLiteral("No valid TXT file was found in ") + folder + u'\r' + QStringLiteral("Database remains unchanged"),
                 platform::Buttons::OK, platform::Icon::Exclamation, state_.env.gsAppTitle);
-        } else {
+        } else if (platform::Prompter::instance().message(
+                       QStringLiteral("Files of ") + count() + QStringLiteral(" were found in\r") + folder + u'\r' +
+                           QStringLiteral("The release table will hold their releases only: ") +
+                           releases.join(QStringLiteral(", ")) + u'\r' + QStringLiteral("Do you want to import them?"),
+                       platform::Buttons::YesNo, platform::Icon::Question, state_.env.gsAppTitle, 2) == platform::Answer::Yes) {
             status_line_->setText(QStringLiteral("Building new Database"));
             setBusy(true);
             try {
@@ -302,15 +312,23 @@ void frmCreateRls::ImportReleasesFromTxt() {
                     repaint();
                 });
                 refillReleaseLists();
+                imported = true;
             } catch (...) {
+                failed = true;
                 showFailure();
             }
             setBusy(false);
         }
     }
-    status_line_->setText(skipped.isEmpty() ? QStringLiteral("Done")
-                                            : QStringLiteral("Done - not a release file name, skipped: ") +
-                                                  skipped.join(QStringLiteral(", ")));
+    // The status line tells the outcome; the box names the folder and the releases whole.
+    QString status = imported ? QStringLiteral("Done - ") + count() + QStringLiteral(" imported")
+                     : failed ? QStringLiteral("Done - the import failed")
+                              : QStringLiteral("Done - nothing imported, the release table is unchanged");
+    if (!skipped.isEmpty())
+        status += QStringLiteral(" - not a release file name, skipped: ") + skipped.join(QStringLiteral(", "));
+    status_line_->setText(status);
+    if (imported)
+        info(count() + QStringLiteral(" imported from\r") + folder + u'\r' + releases.join(QStringLiteral(", ")));
 }
 
 void frmCreateRls::mnuExport_Click() {

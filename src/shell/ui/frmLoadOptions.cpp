@@ -435,7 +435,7 @@ void frmLoadOptions::Drive1_Change(int index) {
         if (drive == DriveState::Unavailable) {
             state_.errors.gsMsgText = QStringLiteral("Device unavailable: ") + root + u'\r' + kCurrentPathSelected;
             warn(state_.errors.gsMsgText);
-            selectProgramFolder();
+            selectFallbackFolder();
             break;
         }
         QApplication::beep();
@@ -449,7 +449,7 @@ void frmLoadOptions::Drive1_Change(int index) {
         state_.errors.gsMsgText = QStringLiteral("Disk not ready: ") + root + u'\r' + kCurrentPathSelected;
         platform::Prompter::instance().message(state_.errors.gsMsgText, platform::Buttons::OK, platform::Icon::Exclamation,
                                                state_.env.gsAppTitle);
-        selectProgramFolder();
+        selectFallbackFolder();
         break;
     }
     txtFilename_->clear();
@@ -698,9 +698,10 @@ void frmLoadOptions::fillFileList() {
     File1_->addItems(dir.entryList(QStringList{pattern_}, QDir::Files, QDir::Name | QDir::IgnoreCase));
 }
 
-void frmLoadOptions::selectProgramFolder() {
-    const QString program = platform::Paths::workFolder();
-    if (const QString failure = setFolder(program); !failure.isEmpty())
+void frmLoadOptions::selectFallbackFolder() {
+    // The folder a lost favourite gives way to, never the work folder of the program's own files.
+    const QString fallback = platform::Paths::documentsFolder();
+    if (const QString failure = setFolder(fallback); !failure.isEmpty())
         warn(failure);
 }
 

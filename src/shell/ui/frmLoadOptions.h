@@ -82,8 +82,8 @@ private:
     QString selectDriveOf(const QString &path);
     void fillFolderList();
     void fillFileList();
-    // The program folder, shown when a drive or the favourite folder cannot be used.
-    void selectProgramFolder();
+    // The documents folder, shown when a drive cannot be used.
+    void selectFallbackFolder();
 
     // The path a picked or typed name stands for: "~" is the home folder, a relative name is in
     // the folder shown.

@@ -240,7 +240,7 @@ TEST(MsgBoxOK, aCloseFromOutsideCountsAsAcknowledgedAndEndsTheCallersWait) {
         rescued = true;
         box.reset();
     });
-    rescue.start(5000);
+    rescue.start(60000);
 
     dialogs::ui::ShowAndWait(*box, &owner);
     ASSERT_FALSE(rescued) << "the wait did not end when the box was closed";

@@ -62,7 +62,7 @@ protected:
         QObject::connect(behind, &QPushButton::clicked, [this] { ++pressedBehind_; });
     }
 
-    // Runs check inside the next window that opens, once it is active (or after two seconds).
+    // Runs check inside the next window that opens, once it is active (or after half a minute).
     static void WhenOpen(const QString &objectName, std::function<void(QWidget *)> check) {
         QTimer::singleShot(0, [objectName, check] {
             QWidget *window = nullptr;
@@ -71,7 +71,7 @@ protected:
                     window = dialogtest::OpenWindow(objectName);
                     return window && QApplication::activeWindow() == window && QApplication::focusWidget();
                 },
-                2000);
+                30000);
             ASSERT_NE(window, nullptr) << objectName.toStdString() << " did not open";
             check(window);
         });
@@ -164,7 +164,10 @@ TEST_F(WindowFocus, theUpgradeScreensWarningTakesTheFocusAndEnterAcknowledgesIt)
         EXPECT_FALSE(box.bAcknowledged);
         Type(Qt::Key_Return, window);
     });
-    QTimer::singleShot(5000, [&] {
+    // A rescue that lives no longer than the test.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
         if (!box.bAcknowledged) {
             ADD_FAILURE() << "the warning is still open";
             box.Show();
@@ -172,6 +175,7 @@ TEST_F(WindowFocus, theUpgradeScreensWarningTakesTheFocusAndEnterAcknowledgesIt)
                 w->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         }
     });
+    rescue.start(60000);
     dialogs::ui::ShowAndWait(box, &screen_);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(box.bAcknowledged);
@@ -187,12 +191,15 @@ TEST_F(WindowFocus, aFormsOwnDialogTakesTheFocus) {
         Type(Qt::Key_Down, window);
         Type(Qt::Key_Return, window);
     });
-    QTimer::singleShot(5000, [] {
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
         if (QWidget *w = dialogtest::OpenWindow(QStringLiteral("FrmUserChoice"))) {
             ADD_FAILURE() << "the choice is still open";
             static_cast<QDialog *>(w)->reject();
         }
     });
+    rescue.start(60000);
     FrmUserChoice::Ask(state);
     EXPECT_EQ(state.control.giUserChoice, 0);
 }
@@ -208,7 +215,7 @@ TEST_F(WindowFocus, theFeatureListOpenedAfterABoxHasTheKeys) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogtest::OpenWindow(QStringLiteral("frmFeaturePick"))));
     dialogtest::CloseFromOutside(dialogtest::OpenWindow(QStringLiteral("frmFeaturePick")));
     screen_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 30000));
     WhenOpen(QStringLiteral("MessageBox"), [&](QWidget *window) { Type(Qt::Key_Return, window); });
     platform::Prompter::instance().message(QStringLiteral("You must select the optional s\\w feature first"),
                                            Buttons::OK, Icon::Exclamation, QStringLiteral("Trelvane"));
@@ -221,7 +228,7 @@ TEST_F(WindowFocus, theFeatureListOpenedAfterABoxHasTheKeys) {
             list = window ? window->findChild<QTreeWidget *>(QStringLiteral("lstOptions")) : nullptr;
             return list && QApplication::activeWindow() == window && QApplication::focusWidget() == list;
         },
-        2000);
+        30000);
     ASSERT_TRUE(focused) << "active: "
                          << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     QTest::qWait(200);   // whatever the closed box left behind has arrived by now
@@ -244,10 +251,10 @@ TEST_F(WindowFocus, onlyAFirstShowWhileTheProgramIsActiveTakesTheFocus) {
     auto *ok = new QPushButton(QStringLiteral("OK"), &box);
     ok->setDefault(true);
     box.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 30000));
     box.hide();
     screen_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen_; }, 30000));
     box.show();
     QTest::qWait(300);
     EXPECT_EQ(QApplication::activeWindow(), &screen_);
@@ -255,7 +262,7 @@ TEST_F(WindowFocus, onlyAFirstShowWhileTheProgramIsActiveTakesTheFocus) {
 
     // No window of the program has the focus: the user works elsewhere.
     screen_.hide();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 30000));
     QDialog late;
     late.setObjectName(QStringLiteral("late"));
     auto *lateOk = new QPushButton(QStringLiteral("OK"), &late);

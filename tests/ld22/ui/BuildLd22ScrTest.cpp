@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -296,6 +298,48 @@ TEST_F(BuildLd22ScrTest, clearTurnsSaveOffUntilTheNextLoad) {
 
 // ---- The list viewer ----
 
+// The relative luminance of a colour, as contrast ratios reckon it.
+double Luminance(const QColor &c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// View Order File asks for the file before it shows anything: a cancelled chooser opens no
+// viewer; a file picked opens it with the file's lines.
+TEST_F(BuildLd22ScrTest, viewOrderFileOpensNothingWhenTheChooserIsCancelled) {
+    open(false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("site.ld22"));
+    testsupport::WriteBytes(path, "BASIC  0\r\nOPTF   1\r\n");
+    struct Case {
+        const char *name;
+        QString picked;
+        QStringList shown;   // the viewer's lines; empty: no viewer opened
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", QString(), {}},
+        {"a file", path, {QStringLiteral("BASIC  0"), QStringLiteral("OPTF   1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter_.answerOpenFile(c.picked, QStringLiteral("View LD22 File"));
+        bool opened = false;
+        QStringList shown;
+        QTimer poll;
+        WhenModalUp(poll, QStringLiteral("view_scr"), [&](QWidget *viewer) {
+            opened = true;
+            auto *list = viewer->findChild<QListWidget *>(QStringLiteral("List1"));
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            viewer->close();
+        });
+        screen_->findChild<QAction *>(QStringLiteral("opt_vieworder"))->trigger();
+        EXPECT_EQ(opened, !c.shown.isEmpty());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(prompter_.pending(), 0u);
+    }
+}
+
 TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
     testsupport::ScriptedPrompter prompter;
     LoadState state;
@@ -329,7 +373,16 @@ TEST(ViewScrTest, theCaptionChoosesWhatIsListed) {
         v.show();
         ASSERT_EQ(lines(v).size(), 1);
         EXPECT_EQ(lines(v).at(0), QStringLiteral("No error or warning was recorded during the load."));
-        EXPECT_EQ(v.findChild<QListWidget *>(QStringLiteral("List1"))->item(0)->flags(), Qt::NoItemFlags);
+        auto *list = v.findChild<QListWidget *>(QStringLiteral("List1"));
+        EXPECT_EQ(list->item(0)->flags(), Qt::NoItemFlags);
+        // Drawn readable on the grey list: its darkest pixels stand out from the list's grey as
+        // body text must (a contrast of 4.5 to 1 at least), not greyed out as a disabled line.
+        const QImage drawn = list->viewport()->grab(list->visualItemRect(list->item(0))).toImage();
+        double darkest = 1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                darkest = std::min(darkest, Luminance(drawn.pixelColor(x, y)));
+        EXPECT_GE((Luminance(QColor(0xc0, 0xc0, 0xc0)) + 0.05) / (darkest + 0.05), 4.5);
     }
     {
         view_scr v(state, QStringLiteral("Generic Systems"));

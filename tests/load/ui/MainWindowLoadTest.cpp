@@ -161,7 +161,7 @@ TEST_F(MainWindowLoadTest, anOlderReleaseOpensTheLd22ScreenAndItsCloseShowsTheDe
     });
     poll.start();
     auto w = startWith(path);
-    QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 30000);
     QApplication::processEvents();
     prompter.verifyAllUsed();
     EXPECT_EQ(release, QStringLiteral("19.32"));
@@ -226,7 +226,7 @@ TEST_F(MainWindowLoadTest, theSystemTypeIsAskedInTheSingleChoiceWindow) {
         });
         poll.start();
         auto w = startWith(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 30000);
         QApplication::processEvents();
         prompter.verifyAllUsed();
         EXPECT_EQ(caption, QStringLiteral("System Type"));

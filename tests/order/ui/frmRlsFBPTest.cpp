@@ -18,6 +18,7 @@
 #include "refdata/RefDatabases.h"
 #include "reports/ReportFrame.h"
 #include "rules/clsISM.h"
+#include "shell/ui/HelpWindow.h"
 #include "state/LoadState.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
@@ -207,6 +208,25 @@ TEST_F(UpgradeScreenTest, opensFromTheSamplesWritesBothReportsAndClosesBackToThe
         // The report files stay on disk.
         EXPECT_TRUE(QFileInfo::exists(summary));
     }
+}
+
+// F1 in the screen opens its help topic, wherever the keyboard is in it.
+TEST_F(UpgradeScreenTest, f1OpensTheScreensHelpTopic) {
+    loadFixture("small-system");
+    frmRlsFBP &s = open();
+    for (QWidget *target : {static_cast<QWidget *>(child<QListWidget>("lstService")), static_cast<QWidget *>(child<QPushButton>("cmdExit"))}) {
+        helpapi::QuitHelp();
+        QApplication::processEvents();
+        s.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s, 30000));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F1);
+        HelpWindow *help = helpapi::OpenHelpWindow();
+        ASSERT_NE(help, nullptr) << target->objectName().toStdString();
+        EXPECT_EQ(help->currentTopic(), QStringLiteral("upgrade_screen.html"));
+    }
+    helpapi::QuitHelp();
+    QApplication::processEvents();
 }
 
 // A rules database in which no output rule of AST applies: the ACD and AST step and the Summary

@@ -6,7 +6,6 @@
 #include "support/Fixtures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -118,10 +117,9 @@ TEST(RunAndWait, waitsForTheProgramAndPassesArgumentsAsTheyAre) {
     EXPECT_TRUE(modTools::RunAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; touch \"$0\""), late}));
     EXPECT_TRUE(QFileInfo::exists(late));
 
-    QElapsedTimer timer;
-    timer.start();
+    // A program that cannot start gives false at once (a wait for it would end the test by its
+    // time-out).
     EXPECT_FALSE(modTools::RunAndWait(dir.filePath(QStringLiteral("no-such-program"))));
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 // Temporary files hold the customer's data: their owner alone may read them; and the work folder

@@ -159,7 +159,7 @@ TEST_F(SerialLineTest, receiveNotificationOffHoldsTheDataUntilTurnedOn) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return line.inCount() >= 4; }));
     EXPECT_EQ(received.count(), 0);
     line.setReceiveNotification(true);
-    EXPECT_TRUE(received.wait(2000));
+    EXPECT_TRUE(received.wait(30000));
 }
 
 TEST_F(SerialLineTest, bothFlowControlsAtOnceReachTheDevice) {

@@ -36,7 +36,7 @@ ErrorSeen connectAndCatch(TelnetLine &line, const QString &host, quint16 port) {
             seen = {code, description};
     });
     EXPECT_FALSE(line.connectTo(host, port));
-    testsupport::WaitUntil([&] { return seen.code != 0; }, 3000);
+    testsupport::WaitUntil([&] { return seen.code != 0; });
     return seen;
 }
 
@@ -342,10 +342,17 @@ TEST(TelnetLine, commandsAreReadWholeAcrossReads) {
                 stored += line.takeAll();
                 return stored.size() >= c.stored.size();
             });
+            // The answers are waited for, as many bytes as are due: a late reader sees them too.
+            QByteArray answered;
+            testsupport::WaitUntil([&] {
+                answered += peer.socket->readAll();
+                return answered.size() >= c.answered.size();
+            });
             QTest::qWait(20);
             stored += line.takeAll();
+            answered += peer.socket->readAll();
             EXPECT_EQ(stored.toHex(' '), c.stored.toHex(' ')) << name;
-            EXPECT_EQ(peer.socket->readAll().toHex(' '), c.answered.toHex(' ')) << name;
+            EXPECT_EQ(answered.toHex(' '), c.answered.toHex(' ')) << name;
         }
     }
 }

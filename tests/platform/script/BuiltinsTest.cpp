@@ -6,7 +6,7 @@
 #include "platform/Prompter.h"
 #include "support/ScriptedPrompter.h"
 
-#include <QElapsedTimer>
+#include "support/CpuClock.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +163,9 @@ TEST(Builtins, searchesInLongTextsEndQuickly) {
         {setup.c_str(), "Replace(s, Left(s, 131072), \"x\", 1, -1, vbTextCompare)", S("xxxx")},
     };
     for (const scripttest::ExprCase &c : cases) {
-        QElapsedTimer timer;
-        timer.start();
+        testsupport::CpuClock cpu;   // the work done, which a busy machine does not stretch
         ExpectResults({c});
-        EXPECT_LT(timer.elapsed(), 5000) << c.expression;
+        EXPECT_LT(cpu.elapsedMs(), 5000) << c.expression;
     }
 }
 

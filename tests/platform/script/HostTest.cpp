@@ -5,7 +5,7 @@
 
 #include "ScriptTestSupport.h"
 
-#include <QElapsedTimer>
+#include "support/CpuClock.h"
 
 #include <gtest/gtest.h>
 
@@ -307,10 +307,9 @@ TEST(Host, aTextThatWouldPassTheLongestTextStopsTheRunWithOutOfStringSpace) {
     for (const Case &c : cases) {
         Host host;
         host.addCode(Lines(c.code));
-        QElapsedTimer timer;
-        timer.start();
+        testsupport::CpuClock cpu;   // the work done, which a busy machine does not stretch
         const auto e = ErrorOf([&] { host.run(QStringLiteral("S")); });
-        EXPECT_LT(timer.elapsed(), 20000) << c.what;  // seconds, not the minutes of allocating on
+        EXPECT_LT(cpu.elapsedMs(), 20000) << c.what;  // seconds, not the minutes of allocating on
         ASSERT_TRUE(e) << c.what;
         EXPECT_EQ(e->number(), 14) << c.what;
         EXPECT_EQ(e->description(), QStringLiteral("Out of string space")) << c.what;
@@ -326,10 +325,9 @@ TEST(Host, theCharactersARunHandlesCountAgainstItsSteps) {
                         QStringLiteral("  If n > 0 Then x = InStr(s, \"ab\") : Tree n - 1, s : Tree n - 1, s"),
                         QStringLiteral("End Sub")}));
     const Value text = Value::String(QString(4 * 1024 * 1024, u'a'));
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuClock cpu;   // the work done, which a busy machine does not stretch
     const auto e = ErrorOf([&] { host.run(QStringLiteral("Tree"), {Value::Integer(30), text}); });
-    EXPECT_LT(timer.elapsed(), 20000);  // seconds, not the hours of an uncounted tree
+    EXPECT_LT(cpu.elapsedMs(), 20000);  // seconds, not the hours of an uncounted tree
     ASSERT_TRUE(e);
     EXPECT_EQ(e->number(), 17);
     EXPECT_EQ(e->description(), QStringLiteral("Can't perform requested operation"));

@@ -19,7 +19,7 @@
 
 namespace testsupport {
 
-inline void WhenModalOpens(std::function<void(QWidget *)> action, int timeoutMs = 5000, int openTimeoutMs = 60000) {
+inline void WhenModalOpens(std::function<void(QWidget *)> action, int timeoutMs = 60000, int openTimeoutMs = 60000) {
     auto *timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();

@@ -3,7 +3,7 @@
 
 #include "support/VbTestHelpers.h"
 
-#include <QElapsedTimer>
+#include "support/CpuClock.h"
 
 #include <gtest/gtest.h>
 
@@ -227,8 +227,7 @@ TEST(Searches, takeLinearTimeOnLongRepetitiveTexts) {
     const QString run(128 * 1024, u'a');
     const QString endsInB = run + u'b';
     const QString startsWithB = u'b' + run;
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuClock cpu;   // the work done, which a busy machine does not stretch
     EXPECT_EQ(InStr(text, endsInB), 0);
     EXPECT_EQ(InStr(1, text, endsInB, Compare::Text), 0);
     EXPECT_EQ(InStr(1, text, QString(run).toUpper() + u'B', Compare::Text), 0);
@@ -240,7 +239,7 @@ TEST(Searches, takeLinearTimeOnLongRepetitiveTexts) {
     EXPECT_EQ(Replace(text, startsWithB, u"x", 1, -1, Compare::Text), text);
     EXPECT_EQ(Replace(text, run, u"x", 1, -1, Compare::Text), QStringLiteral("xxxx"));
     EXPECT_EQ(Split(text, endsInB).size(), 1);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(cpu.elapsedMs(), 5000);
 }
 
 TEST(Replace, aResultLongerThanTheLimitIsRefusedBeforeItIsMade) {

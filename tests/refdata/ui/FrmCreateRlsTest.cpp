@@ -125,11 +125,40 @@ TEST_F(CreateRlsTest, restoreAndImportRefillBothLists) {
 
     writeTxt(QStringLiteral("25_40.txt"), "BASIC\r\nEND\r\n");
     writeTxt(QStringLiteral("25_40 x;y.txt"), "BASIC\r\nEND\r\n");
-    prompter_.answerFolder(txtFolder());
+    prompter_.answerFolder(txtFolder(), QStringLiteral("Select the directory containing your TXT files"));
+    prompter_.answer(Answer::Yes, QStringLiteral("Files of 1 release were found in\r") + txtFolder() +
+                                      QStringLiteral("\rThe release table will hold their releases only: 25.40\rDo you want to import them?"));
+    prompter_.answer(Answer::OK, QStringLiteral("1 release imported from\r") + txtFolder() + QStringLiteral("\r25.40"));
     form_->mnuImport_Click();
+    prompter_.verifyAllUsed();
+    EXPECT_EQ(prompter_.messages().at(0).buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(prompter_.messages().at(0).defaultButton, 2);
+    EXPECT_EQ(prompter_.messages().at(1).icon, platform::Icon::Information);
     EXPECT_EQ(releases(), Texts({"", "25.40"}));
     EXPECT_EQ(mainRefills_, 2);
-    EXPECT_EQ(status_->text(), QStringLiteral("Done - not a release file name, skipped: 25_40 x;y.txt"));
+    EXPECT_EQ(status_->text(), QStringLiteral("Done - 1 release imported - not a release file name, skipped: 25_40 x;y.txt"));
+}
+
+// The import replaces every release of the table: it says which before it does, and No keeps the
+// table as it was.
+TEST_F(CreateRlsTest, importAsksBeforeItReplacesTheTable) {
+    writeTxt(QStringLiteral("25_40.txt"), "BASIC\r\nEND\r\n");
+    writeTxt(QStringLiteral("26_10.txt"), "BASIC\r\nEND\r\n");
+    open();
+    const QStringList before = releases();
+    ASSERT_TRUE(before.contains(QStringLiteral("19.32")));
+    prompter_.answerFolder(txtFolder());
+    prompter_.answer(Answer::No, QStringLiteral("Do you want to import them?"));
+    form_->mnuImport_Click();
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_TRUE(prompter_.messages()[0].text.startsWith(QStringLiteral("Files of 2 releases were found in\r") + txtFolder()))
+        << prompter_.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompter_.messages()[0].text.contains(QStringLiteral("25.40")));
+    EXPECT_TRUE(prompter_.messages()[0].text.contains(QStringLiteral("26.10")));
+    EXPECT_EQ(releases(), before);
+    EXPECT_EQ(state_.env.gsReleaseDbPath, delivered_);
+    EXPECT_EQ(mainRefills_, 0);
+    EXPECT_EQ(status_->text(), QStringLiteral("Done - nothing imported, the release table is unchanged"));
 }
 
 TEST_F(CreateRlsTest, importWithoutReleaseFilesSaysSoAndCancelChangesNothing) {
@@ -141,7 +170,7 @@ TEST_F(CreateRlsTest, importWithoutReleaseFilesSaysSoAndCancelChangesNothing) {
     form_->mnuImport_Click();
     prompter_.answerFolder(QString());
     form_->mnuImport_Click();
-    EXPECT_EQ(status_->text(), QStringLiteral("Done"));
+    EXPECT_EQ(status_->text(), QStringLiteral("Done - nothing imported, the release table is unchanged"));
     EXPECT_EQ(state_.env.gsReleaseDbPath, delivered_);
     EXPECT_EQ(mainRefills_, 0);
 }

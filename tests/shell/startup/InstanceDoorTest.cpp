@@ -108,7 +108,7 @@ TEST_F(InstanceDoorTest, aKnockCarriesTheFileOverFromEveryPlace) {
         const QString file = dir.filePath(QStringLiteral("site one.log"));
         shell::InstanceDoor second(longLockPath());
         EXPECT_TRUE(second.knock(file));
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return !knocks.isEmpty(); }, 3000));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !knocks.isEmpty(); }));
         EXPECT_EQ(knocks, QStringList{file});
     }
 }

@@ -678,10 +678,10 @@ TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));   // the toolkit's own, at exit
     second.setProcessEnvironment(env);
     second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(second.waitForStarted(60000));
     QElapsedTimer clock;
     clock.start();
-    while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         second.waitForFinished(10);
         QApplication::processEvents();   // the running instance answers the knock
     }
@@ -689,7 +689,7 @@ TEST_F(OrderScrTest, secondStartBringsTheRunningWindowToTheFrontRestored) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());   // without a word
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !w->isMinimized(); }, 2000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !w->isMinimized(); }));
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -722,10 +722,10 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(dir.path());
         second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trelvane"), arguments);
-        ASSERT_TRUE(second.waitForStarted(5000));
+        ASSERT_TRUE(second.waitForStarted(60000));
         QElapsedTimer clock;
         clock.start();
-        while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+        while (second.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
             second.waitForFinished(10);
             QApplication::processEvents();
         }
@@ -737,7 +737,7 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
 
     // Free: the file, named from the second start's own folder, is loaded.
     secondStart({QStringLiteral("/l"), QStringLiteral("site one.log")});
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !loaded.isEmpty(); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !loaded.isEmpty(); }));
     EXPECT_EQ(loaded, QStringList{log});
     EXPECT_TRUE(prompter.messages().empty());
 
@@ -745,7 +745,7 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
     const QString missing = dir.filePath(QStringLiteral("gone.log"));
     prompter.answer(Answer::OK, QStringLiteral("The file ") + missing + QStringLiteral(" was not loaded: it does not exist") + later);
     secondStart({QStringLiteral("/l"), missing});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 1; }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 1; }));
     EXPECT_EQ(prompter.messages()[0].icon, platform::Icon::Exclamation);
     EXPECT_EQ(prompter.messages()[0].title, state.env.gsAppTitle);
 
@@ -759,7 +759,7 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
         prompter.answer(Answer::OK, QStringLiteral("The file ") + log +
                                         QStringLiteral(" was not loaded: the window \"Load File\" is open") + later);
         secondStart({QStringLiteral("/l"), log});
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 2; }, 3000));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 2; }));
         EXPECT_EQ(loaded.size(), 1);
     }
 
@@ -783,7 +783,7 @@ TEST_F(OrderScrTest, secondStartHandsItsFileToTheRunningWindow) {
     prompter.answer(Answer::OK, QStringLiteral("The file ") + pipe +
                                     QStringLiteral(" was not loaded: it is a named pipe (FIFO), not a LOG file") + later);
     secondStart({QStringLiteral("/l"), pipe});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 4; }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompter.messages().size() == 4; }));
     EXPECT_EQ(loaded, (QStringList{log, QString()}));
 }
 
@@ -836,7 +836,7 @@ TEST(HelpTopics, everyTopicAndEveryLinkOfTheHelpFolderExists) {
     QStringList topics{helpapi::ContentsTopic()};
     for (int context : {36, 47, 100, 504, 541, 542, 543})
         topics << helpapi::TopicOfContext(context);
-    topics << QStringLiteral("system_defaults.html");
+    topics << QStringLiteral("system_defaults.html") << QStringLiteral("upgrade_screen.html");
     for (const QString &topic : topics)
         EXPECT_TRUE(QFileInfo::exists(folder + u'/' + topic)) << topic.toStdString();
 

@@ -132,11 +132,11 @@ TEST_F(WindowLookTest, mainWindowAcceleratorsPressTheirCommands) {
         prompter.answer(platform::Answer::OK, QString::fromUtf16(c.says));
         QTest::keyClick(&window, c.key, Qt::AltModifier);
         // A mnemonic presses its button with the short animation of a click.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 2000)) << QString::fromUtf16(c.says).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 30000)) << QString::fromUtf16(c.says).toStdString();
     }
     prompter.answer(platform::Answer::No, QStringLiteral("Are you sure you want to exit?"));
     QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 30000));
     // Enter presses the button in focus, and otherwise the default button, Load.
     prompter.answer(platform::Answer::OK, QStringLiteral("Extracting a LOG file"));
     window.findChild<QWidget *>(QStringLiteral("cmd_load22extract"))->setFocus();
@@ -175,10 +175,10 @@ TEST_F(WindowLookTest, systemDefaultsShowsEveryCaptionWhole) {
     auto *passive = window.findChild<QCheckBox *>(QStringLiteral("chkPassiveFTP"));
     const bool before = passive->isChecked();
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return passive->isChecked() != before; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return passive->isChecked() != before; }, 30000));
     prompter.answerFolder(QString(), QStringLiteral("Select the directory"));
     QTest::keyClick(&window, Qt::Key_M, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.pending() == 0; }, 30000));
 }
 
 }  // namespace

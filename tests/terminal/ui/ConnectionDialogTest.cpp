@@ -479,7 +479,7 @@ TEST_F(ConnectionDialog, aLinkDroppedMidPrintoutLeavesEveryByteSentInTheCleanedC
     t->vtterm_Transmit("PRINTOUT 50\r");
     // The dropped link unloads the terminal, which may be deleted while the test waits.
     const QPointer<frmTerminal> terminal(t);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal || terminal->isUnloaded() || !terminal->isVisible(); }, 10000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal || terminal->isUnloaded() || !terminal->isVisible(); }));
     QByteArray sent = ">PRINTOUT 50\r\n";
     for (int k = 1; k <= 50; ++k)
         sent += "LINE " + QByteArray::number(k).rightJustified(6, '0') + " TN 004 0 00 00 DN 2201 KEY 00 SCR\r\n";

@@ -78,7 +78,7 @@ TEST_F(ScriptEditorEndToEnd, composeApplyAndRunAUserScript) {
     // Picking it asks for the prompted value and sends the expanded commands.
     unexpected.answerInput(QStringLiteral("ADMIN1"), QStringLiteral("Please, make an entry and click <OK>"));
     item->trigger();
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return Received(transcript).contains(QStringLiteral("SAY HELLO")); }, 5000))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Received(transcript).contains(QStringLiteral("SAY HELLO")); }))
         << Received(transcript).toStdString();
     const QString received = Received(transcript);
     EXPECT_TRUE(received.contains(QStringLiteral("LOGI ADMIN1<0d>"))) << received.toStdString();

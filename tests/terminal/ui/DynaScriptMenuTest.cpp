@@ -70,7 +70,7 @@ TEST_F(UserScripts, storedScriptsAppearUnderModemScriptsAndLogInAskingTwice) {
         EXPECT_EQ(prompter.asked().at(1).input.title, QStringLiteral("Password"));
         EXPECT_TRUE(prompter.asked().at(1).input.masked);
     }
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QStringLiteral("LOGI ADMIN7<0d>s3cret<0d>"); }, 10000))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QStringLiteral("LOGI ADMIN7<0d>s3cret<0d>"); }))
         << received().toStdString();
     EXPECT_EQ(testsupport::ReadTranscript(transcript).count(QStringLiteral("s3cret")), 1);
     EXPECT_TRUE(w->isEnabled());
@@ -81,7 +81,7 @@ TEST_F(UserScripts, customFieldIsSentAndAScriptWithoutCommandIsRefused) {
     state.terminal.gConnection.CustomField1 = QStringLiteral("SITE-42");
     frmTerminal *w = openTelnet(sim, transcript);
     items(w).at(2)->trigger();
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QStringLiteral("SAY SITE-42<0d>"); }, 10000))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return received() == QStringLiteral("SAY SITE-42<0d>"); }))
         << received().toStdString();
     EXPECT_EQ(w->mclsDynaScript->sCurrentCustomField1, QStringLiteral("SITE-42"));
 

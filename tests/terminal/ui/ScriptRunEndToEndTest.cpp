@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "TerminalFixture.h"
+#include "support/SentTrace.h"
 #include "loggen/Capture.h"
 #include "loggen/Ld22Captures.h"
 #include "loggen/SystemDescription.h"
@@ -316,34 +317,37 @@ TEST_F(ScriptRuns, aSilentPbxGetsTheUnlockCrThenTheQuestion) {
     }
 }
 
+// With the ASCII delay the command goes out a character at a time, each followed by the delay;
+// the keep-alive CR then goes alone, without it. The writes and their times are the program's
+// own, as the line notified them.
 TEST_F(ScriptRuns, asciiDelaySpacingAndTheKeepAliveCrInTheTranscript) {
     frmTerminal *w = connect(Line::Pty);
     if (!w)
         GTEST_SKIP() << "socat is not installed";
-    // The gaps are wide enough that pbxsim reads each piece on its own even on a busy machine.
     state.terminal.gAsciiDelay = 1500;   // 150 ms after each character
     w->menuItem(QStringLiteral("mnuASCIIDelay"))->setChecked(true);
     w->runParts().setClockSpeed(10);   // the keep-alive's 5 s in half a second
     script({{"LD 2", "NEVER"}});
     state.terminal.gCommands[1] = QStringLiteral("*");
-    // The run is cancelled once pbxsim has the keep-alive CR (or after a long while).
+    testsupport::SentTrace trace(*w->MSComm1());
+    // The run is cancelled once the keep-alive CR went out (or after a long while).
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, w, [&] {
-        if (received().startsWith(QStringLiteral("*<0d><0d>")) || waited.elapsed() > 15000)
+        if (trace.writes().size() >= 3 || waited.elapsed() > 60000)
             state.terminal.gbCancelSend = true;
     });
     poll.start(20);
     EXPECT_EQ(w->process_Command(QStringLiteral("keep")).outcome, RunOutcome::Cancelled);
     poll.stop();
-    const QStringList chunks = testsupport::ReadTranscript(transcript).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList sent;
-    for (const QString &chunk : chunks)
-        sent << chunk.section(QStringLiteral(" recv "), 1);
-    // "*" and its CR one by one, then the keep-alive CR alone (sent without the delay).
-    ASSERT_GE(sent.size(), 3) << sent.join(u'|').toStdString();
-    EXPECT_EQ(sent.mid(0, 3), (QStringList{QStringLiteral("*"), QStringLiteral("<0d>"), QStringLiteral("<0d>")}));
+    // "*" and its CR one by one, then the keep-alive CR alone.
+    ASSERT_GE(trace.writes().size(), 3u) << trace.texts().join(u'|').toStdString();
+    EXPECT_EQ(trace.texts().mid(0, 3), (QStringList{QStringLiteral("*"), QStringLiteral("<0d>"), QStringLiteral("<0d>")}));
+    EXPECT_GE(trace.writes()[1].atMs - trace.writes()[0].atMs, 150);
+    // All of it reached the PBX end, in order.
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("<0d>")));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return received().startsWith(QStringLiteral("*<0d><0d>")); })) << received().toStdString();
 }
 
 // The pre-extraction results and the window's values that Data Extraction would set, taken from

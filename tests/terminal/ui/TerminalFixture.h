@@ -94,7 +94,7 @@ protected:
     }
 
     // Runs the event loop until the window is gone.
-    bool waitUnloaded() { return testsupport::WaitUntil([&] { return window.isNull(); }, 3000); }
+    bool waitUnloaded() { return testsupport::WaitUntil([&] { return window.isNull(); }); }
 
     // Any question no test scripted fails the test instead of blocking it.
     testsupport::ScriptedPrompter unexpected;

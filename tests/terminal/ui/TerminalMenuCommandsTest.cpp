@@ -188,7 +188,7 @@ TEST_F(MenuCommands, logoutOverTelnetLogsOut) {
     frmTerminal *w = telnet();
     w->txtSys()->setPlainText(QStringLiteral("left over"));
     w->mnuLogoff_Click();
-    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("LOGO<0d>"), 3000));
+    EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("LOGO<0d>")));
     EXPECT_EQ(received(), QStringLiteral("LOGO<0d>"));
     EXPECT_TRUE(w->txtSys()->toPlainText().isEmpty());
     EXPECT_TRUE(w->isEnabled());
@@ -262,7 +262,7 @@ TEST_F(MenuCommands, logoutOverTheModemEscapesWithTheGuardTimesThenHangsUp) {
     ASSERT_TRUE(w->vtterm()->text().contains(QStringLiteral("CONNECT")));
     w->mnuLogoff_Click();
     EXPECT_TRUE(prompter.asked().empty());
-    ASSERT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("ATH<0d>"), 3000));
+    ASSERT_TRUE(testsupport::WaitForTranscript(transcript, QStringLiteral("ATH<0d>")));
     const QString text = testsupport::ReadTranscript(transcript);
     const QString got = received();
     const qsizetype logo = got.indexOf(QStringLiteral("LOGO<0d>"));
@@ -312,7 +312,7 @@ TEST_F(MenuCommands, dialAsksForAMissingNumberAndDialsOnlyARealOne) {
             EXPECT_EQ(prompter.asked().at(0).input.defaultText, QStringLiteral("Please, Enter the Switch No here"));
         }
         if (*c.dialled) {
-            EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QLatin1String(c.dialled), 3000));
+            EXPECT_TRUE(testsupport::WaitForTranscript(transcript, QLatin1String(c.dialled)));
             EXPECT_EQ(box("phone_no")->text(), QStringLiteral("0456"));
         } else {
             EXPECT_FALSE(received().contains(QStringLiteral("ATDT"))) << received().toStdString();

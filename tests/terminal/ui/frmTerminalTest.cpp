@@ -503,6 +503,8 @@ TEST_F(TerminalWindow, anEchoedAnswerIsNotAnsweredAgain) {
             peer->write(bytes);
         });
         peer->write(c.question);
+        // The answer, however late it comes; then a moment for a second one that must not come.
+        testsupport::WaitUntil([&] { return echoed.size() >= answer.size(); });
         testsupport::WaitUntil([&] { return echoed.size() > answer.size(); }, 100);
         EXPECT_EQ(echoed.toHex(' '), answer.toHex(' ')) << c.name;
         w->tntTelnet()->abort();
@@ -555,7 +557,8 @@ TEST_F(TerminalWindow, anUnloadInsideACommandsWaitIsCarriedOutWhenItReturns) {
     frmTerminal *w = open();
     state.terminal.gTelnetMode = true;   // no link: the watch unloads
     bool aliveAfterTick = false;
-    QTimer::singleShot(20, w, [&] {
+    // The watch's tick comes in the wait's first turn of the message loop, however late that is.
+    QTimer::singleShot(0, w, [&] {
         w->Timer1_Timer();
         aliveAfterTick = !w->isUnloaded();
     });

@@ -595,10 +595,13 @@ TEST_F(LoadOptionsTest, desktopButtonGoesToTheDesktopFolder) {
     EXPECT_EQ(files(), QStringList{QStringLiteral("site.log")});
 }
 
-TEST_F(LoadOptionsTest, unusableDriveFallsBackToTheProgramFolder) {
+// The lists then go to the documents folder, where a lost favourite goes too: never to the work
+// folder of the program's own files.
+TEST_F(LoadOptionsTest, unusableDriveFallsBackToTheDocumentsFolder) {
     open();
     auto *drives = control<QComboBox>(u"Drive1");
-    const QString program = platform::Paths::workFolder();
+    const QString program = platform::Paths::documentsFolder();
+    ASSERT_NE(program, platform::Paths::workFolder());
 
     // A volume that has gone away since the list was filled.
     const QString vanished = root_.filePath(QStringLiteral("vanished"));
