@@ -127,6 +127,7 @@ constexpr ShapeKind kShapes[] = {
     {"joinsfirst", kOther},  {"joinedpat", kOther},   {"wordsbefore", kOther}, {"mixedlines", kPbx},
     {"mixedcr", kPbx},       {"mixedlf", kPbx},       {"mixedends", kPbx},     {"barewords", kOther},
     {"insertedwords", kOther}, {"patsbefore", kOther}, {"hundredpats", kOther}, {"longerpats", kOther},
+    {"gluedline", kOther},
 };
 
 }  // namespace
