@@ -156,7 +156,7 @@ int ExactOnce(const char *shape, double kb) {
 }
 
 // Runs the program with the arguments in a process of its own; its output, or nothing when it
-// did not end well within the time allowed.
+// did not end within the time allowed or failed (said on stderr).
 std::optional<std::string> RunChild(const std::string &program, const std::vector<std::string> &args, double timeout) {
     int out[2];
     if (pipe(out) != 0)
@@ -199,8 +199,12 @@ std::optional<std::string> RunChild(const std::string &program, const std::vecto
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, size_t(n));
     close(out[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // Not a clean that took too long: the table's figure for it is no measure.
+        std::fprintf(stderr, "bench_cleanshapes: %s %s failed (%s %d)\n", program.c_str(), args.empty() ? "" : args.front().c_str(),
+                     WIFEXITED(status) ? "exit status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
         return std::nullopt;
+    }
     return text;
 }
 
