@@ -8,7 +8,7 @@ if(TRELVANE_PCH)
       <QFileInfo> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>)
   set(trelvane_pch_widgets ${trelvane_pch_core} <QApplication> <QComboBox> <QDialog> <QGroupBox> <QHBoxLayout> <QKeyEvent>
       <QLabel> <QLineEdit> <QListWidget> <QPushButton> <QVBoxLayout> <QWidget>)
-  file(WRITE ${CMAKE_BINARY_DIR}/trelvane_pch.cpp "// The precompiled headers' owner: nothing of its own.\n")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/trelvane_pch.cpp CONTENT "// The precompiled headers' owner: nothing of its own.\n")
   foreach(kind core widgets)
     add_library(trelvane_pch_${kind} OBJECT ${CMAKE_BINARY_DIR}/trelvane_pch.cpp)
     set_target_properties(trelvane_pch_${kind} PROPERTIES AUTOMOC OFF)
