@@ -1,5 +1,23 @@
 # Helpers that keep every folder's CMakeLists.txt a few lines long.
 
+# The Qt and standard headers most sources read, precompiled once for the libraries of logic and
+# once for the libraries of windows (the *_ui ones), each by a target of its own that the libraries
+# of its kind reuse: the headers are parsed twice per build, not once per batch of sources.
+if(TRELVANE_PCH)
+  set(trelvane_pch_core <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QDateTime> <QDir> <QFile>
+      <QFileInfo> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>)
+  set(trelvane_pch_widgets ${trelvane_pch_core} <QApplication> <QComboBox> <QDialog> <QGroupBox> <QHBoxLayout> <QKeyEvent>
+      <QLabel> <QLineEdit> <QListWidget> <QPushButton> <QVBoxLayout> <QWidget>)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/trelvane_pch.cpp CONTENT "// The precompiled headers' owner: nothing of its own.\n")
+  foreach(kind core widgets)
+    add_library(trelvane_pch_${kind} OBJECT ${CMAKE_BINARY_DIR}/trelvane_pch.cpp)
+    set_target_properties(trelvane_pch_${kind} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(trelvane_pch_${kind} PRIVATE ${trelvane_pch_${kind}})
+  endforeach()
+  target_link_libraries(trelvane_pch_core PRIVATE Qt6::Core Qt6::Gui)
+  target_link_libraries(trelvane_pch_widgets PRIVATE Qt6::Widgets)
+endif()
+
 # trelvane_library(<name> [DIRS dir...] [DEPS target...])
 # A static library trelvane_<name> from the .cpp/.h files directly in the listed folders
 # (default: the current one). Headers are included as "folder/File.h" from src/.
@@ -36,6 +54,13 @@ function(trelvane_library name)
   endif()
   # A few sources compiled as one: the Qt headers are read once per batch, not once per file.
   set_target_properties(trelvane_${name} PROPERTIES UNITY_BUILD ${TRELVANE_UNITY} UNITY_BUILD_BATCH_SIZE ${TRELVANE_UNITY_BATCH})
+  if(TRELVANE_PCH)
+    if(name MATCHES "_ui$")
+      target_precompile_headers(trelvane_${name} REUSE_FROM trelvane_pch_widgets)
+    else()
+      target_precompile_headers(trelvane_${name} REUSE_FROM trelvane_pch_core)
+    endif()
+  endif()
   target_include_directories(trelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(trelvane_${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY TRELVANE_LIBRARIES trelvane_${name})

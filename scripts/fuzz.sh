@@ -18,7 +18,7 @@ target=${1:-all}
 seconds=${2:-60}
 
 # Every target of fuzz/, those on the fewest libraries first.
-targets=(vt_screen capture_cleaning rtf_reader script_host telnet_line address_book order_file user_scripts
+targets=(vt_screen capture_cleaning patch_removal rtf_reader script_host telnet_line address_book order_file user_scripts
          command_line release_import ld22_file census load_log ld22_capture)
 if [ "$target" != all ]; then
   if [ ! -d "$root/fuzz/corpus/$target" ]; then

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace loggen {
 namespace {
@@ -53,20 +54,96 @@ QByteArray NumberedLines(qint64 bytes, const std::function<QByteArray(int)> &lin
     return out;
 }
 
+// The line ends of the shapes of messages among printouts.
+enum class Ends { CrLf, Cr, Lf, Mixed };
+
+// The normal capture with patch messages put into its lines as a PBX prints them into a printout:
+// one to three in about a third of the lines, of both kinds in any order, at the line's start, at
+// its end or after any of its blanks, numbers of four digits that come again now and then; then
+// its line ends made CR only, LF only, or a mixture of CR LF, CR, LF and lost ones (nothing, or a
+// blank, where the line end was).
+QByteArray MixedMessages(qint64 bytes, Ends ends) {
+    std::mt19937 random(20061207);
+    auto pick = [&](unsigned n) { return unsigned(random() % n); };
+    const QByteArray capture = NoisyCapture(bytes, true);
+    QByteArray out;
+    out.reserve(bytes + bytes / 4);
+    for (qsizetype from = 0; from < capture.size() && out.size() < bytes;) {
+        qsizetype end = capture.indexOf("\r\n", from);
+        if (end < 0)
+            end = capture.size();
+        QByteArray line = capture.mid(from, end - from);
+        from = end + 2;
+        if (pick(3) == 0)
+            for (unsigned m = 1 + pick(3); m > 0; --m) {
+                const QByteArray message = "PATCH " + number(pick(10'000), 4) + (pick(2) ? " INSERTED" : " REMOVED");
+                const qsizetype blank = line.indexOf(' ', pick(unsigned(line.size()) + 1));
+                switch (pick(3)) {
+                case 0:
+                    line.prepend(message + ' ');
+                    break;
+                case 1:
+                    line += ' ' + message;
+                    break;
+                default:
+                    line.insert(blank < 0 ? line.size() : blank, ' ' + message);
+                }
+            }
+        out += line;
+        static const char *const kMixed[] = {"\r\n", "\r\n", "\r", "\n", "", " "};
+        switch (ends) {
+        case Ends::CrLf:
+            out += "\r\n";
+            break;
+        case Ends::Cr:
+            out += '\r';
+            break;
+        case Ends::Lf:
+            out += '\n';
+            break;
+        case Ends::Mixed:
+            out += kMixed[pick(6)];
+        }
+    }
+    return out;
+}
+
+// Each shape and its kind: what a PBX prints (its patch messages, one or several to a line,
+// among printouts, with any line ends), or a shape made for the patch removal's hard cases.
+struct ShapeKind {
+    const char *name;
+    CleanShapeKind kind;
+};
+constexpr CleanShapeKind kPbx = CleanShapeKind::Pbx, kOther = CleanShapeKind::Other;
+constexpr ShapeKind kShapes[] = {
+    {"normal", kPbx},        {"distinct", kPbx},      {"noends", kPbx},        {"longlines", kPbx},
+    {"cronly", kOther},      {"parity", kPbx},        {"bug", kPbx},           {"pathwords", kPbx},
+    {"barepats", kOther},    {"perline", kPbx},       {"removedline", kPbx},   {"spacedpats", kOther},
+    {"tenmessages", kPbx},   {"patsonly", kOther},    {"bothkinds", kPbx},     {"growingtail", kPbx},
+    {"crmessages", kPbx},    {"packed", kPbx},        {"formed", kOther},      {"longmessages", kPbx},
+    {"pathperline", kPbx},   {"insertedline", kPbx},  {"samerun", kOther},     {"farpats", kOther},
+    {"farpair", kOther},     {"manypats", kOther},    {"middlepats", kOther},  {"innerpats", kOther},
+    {"shiftingpats", kOther}, {"deeppats", kOther},   {"lostlastpat", kOther}, {"stalespans", kOther},
+    {"joinsfirst", kOther},  {"joinedpat", kOther},   {"wordsbefore", kOther}, {"mixedlines", kPbx},
+    {"mixedcr", kPbx},       {"mixedlf", kPbx},       {"mixedends", kPbx},     {"barewords", kOther},
+    {"insertedwords", kOther}, {"patsbefore", kOther}, {"hundredpats", kOther}, {"longerpats", kOther},
+    {"gluedline", kOther},
+};
+
 }  // namespace
 
 QStringList CleanShapeNames() {
-    return {QStringLiteral("normal"), QStringLiteral("distinct"), QStringLiteral("noends"), QStringLiteral("longlines"),
-            QStringLiteral("cronly"), QStringLiteral("parity"),   QStringLiteral("bug"),
-            QStringLiteral("pathwords"), QStringLiteral("barepats"), QStringLiteral("perline"),
-            QStringLiteral("removedline"), QStringLiteral("spacedpats"), QStringLiteral("tenmessages"),
-            QStringLiteral("patsonly"), QStringLiteral("bothkinds"), QStringLiteral("growingtail"),
-            QStringLiteral("crmessages"), QStringLiteral("packed"), QStringLiteral("formed"),
-            QStringLiteral("longmessages"), QStringLiteral("pathperline"), QStringLiteral("insertedline"),
-            QStringLiteral("samerun"), QStringLiteral("farpats"), QStringLiteral("farpair"), QStringLiteral("manypats"),
-            QStringLiteral("middlepats"), QStringLiteral("innerpats"), QStringLiteral("shiftingpats"), QStringLiteral("deeppats"),
-            QStringLiteral("lostlastpat"), QStringLiteral("stalespans"), QStringLiteral("joinsfirst"), QStringLiteral("joinedpat"),
-            QStringLiteral("wordsbefore")};
+    QStringList names;
+    for (const ShapeKind &s : kShapes)
+        names << QLatin1String(s.name);
+    return names;
+}
+
+CleanShapeKind KindOfCleanShape(const QString &name) {
+    for (const ShapeKind &s : kShapes)
+        if (name == QLatin1String(s.name))
+            return s.kind;
+    return kOther;
 }
 
 QByteArray DistinctPatchLine(qint64 bytes, int fill) {
@@ -364,6 +441,42 @@ QByteArray CleanShape(const QString &name, qint64 bytes) {
         for (qint64 n = 0; n < count; ++n)
             out += "PATCH " + number(n, 7) + " INSERTED ";
         return out + "\r\n";
+    }
+    if (name == QLatin1String("mixedlines"))
+        return MixedMessages(bytes, Ends::CrLf);
+    if (name == QLatin1String("mixedcr"))
+        return MixedMessages(bytes, Ends::Cr);
+    if (name == QLatin1String("mixedlf"))
+        return MixedMessages(bytes, Ends::Lf);
+    if (name == QLatin1String("mixedends"))
+        return MixedMessages(bytes, Ends::Mixed);
+    if (name == QLatin1String("barewords"))  // messages of both kinds, each with a REMOVED word after it, two line ends in three lost
+        return NumberedLines(bytes, [&](int n) {
+            return "PATCH " + number(n, 7) + (n % 2 ? " INSERTED" : " REMOVED") + " REMOVED" + (n % 3 == 2 ? "\r\n" : " ");
+        });
+    if (name == QLatin1String("insertedwords"))  // lines of an INSERTED message followed by twenty REMOVED words
+        return NumberedLines(bytes, [&](int n) { return "PATCH " + number(n, 7) + " INSERTED" + QByteArray(" REMOVED").repeated(20) + "\r\n"; });
+    if (name == QLatin1String("patsbefore"))  // lines alike of twenty PATs, twenty REMOVED messages and one INSERTED
+        return NumberedLines(bytes, [&](int n) {
+            QByteArray line = QByteArray("PAT ").repeated(20);
+            for (int m = 0; m < 20; ++m)
+                line += "PATCH " + number(qint64(n) * 20 + m, 7) + " REMOVED ";
+            return line + "PATCH " + number(n, 7) + " INSERTED\r\n";
+        });
+    if (name == QLatin1String("hundredpats"))  // lines of a hundred PATs before an INSERTED message
+        return NumberedLines(bytes, [&](int n) { return QByteArray("PAT ").repeated(100) + "PATCH " + number(n, 7) + " INSERTED\r\n"; });
+    if (name == QLatin1String("longerpats"))  // the same, each line's run of PATs one longer than the last's
+        return NumberedLines(bytes, [&](int n) { return QByteArray("PAT ").repeated(n + 1) + "PATCH " + number(n, 7) + " INSERTED\r\n"; });
+    if (name == QLatin1String("gluedline")) {
+        // A first line, then a line of glued messages of both kinds, PATREMOVED again and again
+        // with PATCH 77 INSERTED among them, under a kilobyte; then the normal capture.
+        QByteArray glued;
+        for (const int k : {2, 1, 3, 1, 4, 2, 5, 1, 6, 3, 7, 2})
+            glued += QByteArray("PATREMOVED").repeated(k) + "PATCH 77 INSERTED";
+        QByteArray out = "REQ  PRT\r\n" + glued + "PATREMOVEDPATREMOVED\r\n";
+        if (bytes > out.size())
+            out += NoisyCapture(bytes - out.size(), false);
+        return out;
     }
     return {};
 }

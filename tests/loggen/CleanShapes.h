@@ -11,7 +11,11 @@
 // lose one a call what stands before their last PAT (stalespans), and a first line of many words
 // that the lines after it join one a call, a word forming at each join (joinsfirst), lines that
 // join the line before one a call, a PAT far behind what they left (joinedpat), and a line of
-// REMOVED words before its INSERTED messages (wordsbefore).
+// REMOVED words before its INSERTED messages (wordsbefore); messages put into a printout's lines
+// with CR LF, CR only, LF only or mixed and lost line ends (mixedlines, mixedcr, mixedlf,
+// mixedends); REMOVED words with no PAT before them (barewords, insertedwords); and runs of PATs
+// before the messages (patsbefore, hundredpats, longerpats); a line of messages glued together,
+// PATREMOVED again and again with PATCH 77 INSERTED among them, before a capture (gluedline).
 #pragma once
 
 #include <QByteArray>
@@ -19,10 +23,12 @@
 
 namespace loggen {
 
-// The shapes, the normal capture first: normal, distinct, noends, longlines, cronly, parity, bug,
-// pathwords, barepats, perline, removedline, spacedpats, tenmessages, patsonly, bothkinds,
-// growingtail, crmessages, packed, formed, longmessages, pathperline, insertedline.
+// The shapes, the normal capture first.
 QStringList CleanShapeNames();
+// What a shape is: patch messages as a PBX prints them (the clean must stay linear there), or a
+// text made for the patch removal's hard cases (exact and bounded there, but maybe slower).
+enum class CleanShapeKind { Pbx, Other };
+CleanShapeKind KindOfCleanShape(const QString &name);
 // About `bytes` bytes of the named shape (empty for an unknown name).
 QByteArray CleanShape(const QString &name, qint64 bytes);
 // One line of distinct patch messages, about `bytes` long (without its line end): "PATCH 0815
