@@ -151,6 +151,8 @@ struct VtCallbacks {
     static int setTermProp(VTermProp prop, VTermValue *value, void *user) {
         if (prop == VTERM_PROP_CURSORVISIBLE)
             static_cast<VtScreen *>(user)->cursorVisible_ = value->boolean != 0;
+        else if (prop == VTERM_PROP_REVERSE)
+            static_cast<VtScreen *>(user)->reverseScreen_ = value->boolean != 0;
         return 1;
     }
     static int moveRect(VTermRect dest, VTermRect src, void *user) {
@@ -234,7 +236,8 @@ void VtScreen::reset() {
 // cursor put home: the same cells, at the cost of the rows that changed. (On a screen of one
 // column home is the last column, where a pending wrap only the full reset ends can wait.)
 void VtScreen::resetTerminal() {
-    QByteArray setup;
+    // libvterm's reset keeps the reverse screen (DECSCNM); a new screen is a normal one.
+    QByteArray setup = reverseScreen_ ? QByteArray("\x1b[?5l") : QByteArray();
     if (columns_ >= 2 && touchedRows_ < rows_ / 2) {
         vterm_screen_reset(screen_, 0);
         for (int row = 0; row < rows_; ++row)

@@ -142,6 +142,7 @@ private:
     int scrollbackLimit_;
     int emulation_ = kVt320Bits7;
     bool cursorVisible_ = true;
+    bool reverseScreen_ = false;       // DECSCNM: every cell shown the other way round
     int caret_ = -1;                   // -1: follows the cursor
     std::deque<QString> scrollback_;
     VtParser parser_;                  // the line's bytes, read for the emulation

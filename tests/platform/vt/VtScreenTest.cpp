@@ -226,6 +226,8 @@ public:
         QObject::connect(&screen_, &VtScreen::typed, [this](const QByteArray &bytes) { answers_ += bytes; });
     }
     void write(const QByteArray &bytes) { screen_.write(bytes); }
+    void clear() { screen_.clear(); }
+    QByteArray keyPress(int key) { return screen_.keyPress(key, Qt::NoModifier, QString()); }
     // With cells: every cell's attributes too (slower).
     Shown shown(bool cells = true) const {
         Shown s;
@@ -520,31 +522,56 @@ TEST(VtScreen, controlsActAsOnAVt) {
     }
 }
 
-// A reset after a few changed rows (it erases only those) or many leaves what a new screen shows,
-// and text after it lands as on a new screen: renditions, protection, a pending wrap, origin mode,
-// margins, insert mode and new-line mode are all gone.
+// A reset (RIS from the line, the user's Clear, which a new connection also makes) after a few
+// changed rows (it erases only those) or many leaves what a new screen shows, and what comes after
+// it lands and answers as on a new screen: every mode and state the parser passes on is gone.
 TEST(VtScreen, aResetLeavesWhatANewScreenShows) {
-    const QList<QByteArray> befores = {
-        "\x1b[5;9H\x1b[1;7;41mred",
-        "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K",
-        "\x1b[1;80HW",
-        "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S",
-        "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l",
-        "\x1b[5;5H\x1b(0\x0eqq\x1b[?7l",
-        Lines(30, "many "),
+    struct Before {
+        const char *name;
+        QByteArray bytes;
     };
+    const std::vector<Before> befores = {
+        {"rendition", "\x1b[5;9H\x1b[1;4;5;7;41;32mred"},
+        {"extended colours", "\x1b[38;5;200;48;2;1;2;3mX"},
+        {"DECSCA and an erasure in colour", "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K"},
+        {"pending wrap", "\x1b[1;80HW"},
+        {"margins, DECOM, IRM, LNM", "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S"},
+        {"inserted lines, DECTCEM", "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l"},
+        {"G0 and G1 sets, SO, DECAWM", "\x1b[5;5H\x1b(0\x1b)A\x0eqq\x1b[?7l"},
+        {"G0 British", "\x1b(A#"},
+        {"DECSCNM", "AB\x1b[?5h"},
+        {"DECCKM and DECKPAM", "\x1b[?1h\x1b="},
+        {"tab stops", "\x1b[3g\x1b[1;5H\x1bH"},
+        {"a saved cursor", "\x1b[7;7H\x1b[1;35m\x1b(0\x1b[2\"q\x1b" "7\x1b[m\x1b(B"},
+        {"an open sequence", "\x1b[12;"},
+        {"many rows", Lines(30, "many ")},
+    };
+    enum Way { RisAlone, RisWithTheRest, Clear };
     for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
-        for (const QByteArray &before : befores) {
-            ShownScreen screen(true, emulation, 100);
-            ShownScreen fresh(true, emulation, 100);
-            screen.write(before);
-            screen.write("\x1b" "c");
-            const QByteArray after = "AB\tC\r\nq" + QByteArray(85, 'w') + "\x1b[6n";
-            screen.write(after);
-            fresh.write(after);
-            Shown shown = screen.shown();
-            shown.scrollback.clear();
-            EXPECT_EQ(Difference(shown, fresh.shown()), std::string()) << before.toHex().constData() << ", " << emulation;
+        for (const Before &before : befores) {
+            for (const Way way : {RisAlone, RisWithTheRest, Clear}) {
+                // Text over the tab stops, an insertion, a bare LF, a wrap, the line-drawing
+                // range, a position in the region, a DECRC with nothing saved and a question.
+                const QByteArray after = "AB\tC\rX\nq" + QByteArray(85, 'w') + "\x1b[3;1HZ\x1b" "8Y\x1b[6n";
+                ShownScreen fresh(true, emulation, 100);
+                fresh.write(after);
+                ShownScreen screen(true, emulation, 100);
+                screen.write(before.bytes);
+                if (way == RisAlone)
+                    screen.write("\x1b" "c");
+                if (way == Clear)
+                    screen.clear();
+                screen.write(way == RisWithTheRest ? "\x1b" "c" + after : after);
+                Shown shown = screen.shown();
+                shown.scrollback.clear();
+                Shown expected = fresh.shown();
+                expected.scrollback.clear();
+                const std::string name = std::string(before.name) + ", emulation " + std::to_string(emulation) + ", way " +
+                                         std::to_string(way);
+                EXPECT_EQ(Difference(shown, expected), std::string()) << name;
+                for (const int key : {Qt::Key_Up, Qt::Key_Enter, Qt::Key_F1})
+                    EXPECT_EQ(screen.keyPress(key), fresh.keyPress(key)) << name << ", key " << key;
+            }
         }
     }
 }
