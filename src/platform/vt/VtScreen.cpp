@@ -399,15 +399,16 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
         observer_(QByteArray::fromRawData(bytes, size));
     const char *p = bytes;
     const char *end = bytes + size;
-    Pending pending{p, nullptr, false};
+    Pending pending{p, nullptr, false, true};
     while (p < end) {
         const Unit unit = unitAt(p, end);
-        const Need need = coalescing_ || needOf(unit, p) != Need::Kept ? needOf(unit, p) : Need::Either;
+        const Need needed = needOf(unit, p);
+        const Need need = coalescing_ || needed != Need::Kept ? needed : Need::Either;
         if (unit.form == Form::Erase && coalescing_ && penDefault_ && touchedRows_ == 0) {
             // No cell changed since the reset and the rendition is the default: an erasure
             // changes nothing (a reset and an erasure in turn cost two erasures of the screen).
             writePending(pending, p);
-            pending = {p, nullptr, false};
+            pending = {p, nullptr, false, true};
             if (touchedRows_ == 0) {
                 p += unit.size;
                 pending.start = p;
@@ -419,14 +420,14 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
             setKeeping(true);
             scrollUp(p, unit.size);
             p += unit.size;
-            pending = {p, nullptr, false};
+            pending = {p, nullptr, false, true};
             continue;
         }
         const bool cursorSaving = unit.form == Form::Save || unit.form == Form::Restore;
         const bool wrapFirst = wrapOwed_ && need == Need::Reading;
         if (cursorSaving || wrapFirst || (need != Need::Either && (need == Need::Kept) != keeping_)) {
             writePending(pending, p);
-            pending = {p, nullptr, false};
+            pending = {p, nullptr, false, true};
             if (cursorSaving) {
                 if (unit.form == Form::Save)
                     saveCursor();
@@ -445,13 +446,14 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
         if (need == Need::Reading) {
             pending.textEnd = p + unit.size;
             pending.endsWrapAfterText = false;
+            pending.textAutowrap = autowrap_;
         } else if (endsWrap(unit, p)) {
             pending.endsWrapAfterText = true;
         }
         p += unit.size;
         if (wrapOwed_) {   // an owed wrap: each unit on its own, so that the next one knows
             writePending(pending, p);
-            pending = {p, nullptr, false};
+            pending = {p, nullptr, false, true};
         }
     }
     writePending(pending, end);
@@ -466,7 +468,7 @@ void VtScreen::writePending(const Pending &pending, const char *end) {
         writeToTerminal(from, pending.textEnd - from);
         from = pending.textEnd;
         const auto [row, column] = cursor();
-        pendingWrap_ = autowrap_ && lastDamage_.row == row && lastDamage_.startColumn == column &&
+        pendingWrap_ = pending.textAutowrap && lastDamage_.row == row && lastDamage_.startColumn == column &&
                        lastDamage_.endColumn >= columns_;
         wrapOwed_ = false;
     }
@@ -534,7 +536,10 @@ void VtScreen::follow(const char *p, qsizetype size) {
 // (EL, which moves nothing).
 // Otherwise libvterm scrolls, and the rows it erased are noted.
 void VtScreen::scrollUp(const char *sequence, qsizetype size) {
-    const int count = std::max(1, QByteArray(sequence + 2, size - 3).toInt());
+    int count = 0;   // the parser writes at most 9 digits
+    for (const char *digit = sequence + 2; digit < sequence + size - 1; ++digit)
+        count = count * 10 + (*digit - '0');
+    count = std::max(1, count);
     const int top = regionTop_;
     const int bottom = regionBottom_;
     const int row = cursorRow();

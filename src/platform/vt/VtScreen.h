@@ -130,12 +130,13 @@ private:
     void rowChanged(int row);
     void rowsMoved(int destTop, int destBottom, int srcTop);
     void setKeeping(bool keeping);
-    // What feedLine has not written yet: from start, with text up to textEnd (null: none), and
-    // whether a sequence after that text ends a pending wrap.
+    // What feedLine has not written yet: from start, with text up to textEnd (null: none), written
+    // with autowrap as textAutowrap says, and whether a sequence after that text ends a pending wrap.
     struct Pending {
         const char *start;
         const char *textEnd;
         bool endsWrapAfterText;
+        bool textAutowrap;
     };
     void writePending(const Pending &pending, const char *end);
     void follow(const char *p, qsizetype size);
