@@ -282,7 +282,9 @@ void VtScreen::resetTerminal() {
     feedOwn(setup);
     std::fill(touched_.begin(), touched_.end(), 0);
     touchedRows_ = 0;
-    std::fill(rowTexts_.begin(), rowTexts_.end(), QString());
+    for (QString &text : rowTexts_)
+        if (!text.isNull())
+            text = QString();
     std::fill(rowStale_.begin(), rowStale_.end(), 0);
     staleRows_ = 0;
     g0_ = g1_ = 'B';
@@ -415,10 +417,10 @@ void VtScreen::feedLine(const char *bytes, qsizetype size) {
                 continue;
             }
         }
-        if (unit.form == Form::Scroll && coalescing_ && p[unit.size - 1] == 'S') {
+        if (unit.form == Form::Scroll && coalescing_ && (p[unit.size - 1] == 'S' || p[unit.size - 1] == 'T')) {
             writePending(pending, p);
             setKeeping(true);
-            scrollUp(p, unit.size);
+            scrollRegion(p, unit.size);
             p += unit.size;
             pending = {p, nullptr, false, true};
             continue;
@@ -528,20 +530,27 @@ void VtScreen::follow(const char *p, qsizetype size) {
     }
 }
 
-// SU with the texts kept. libvterm erases the rows a scroll leaves, the scroll's count of them,
+// SU and SD with the texts kept. libvterm erases the rows a scroll leaves, the scroll's count of them,
 // which for a flood of scrolls between characters costs far more than the characters. Where every
 // row of the region but the cursor's was left erased with the rendition in use (by such a scroll,
 // or a reset) and untouched since, the scroll leaves them so again: the rows scrolled off go to the
 // scroll-back from their texts and only the cursor's row, when it leaves the region, is erased
 // (EL, which moves nothing).
-// Otherwise libvterm scrolls, and the rows it erased are noted.
-void VtScreen::scrollUp(const char *sequence, qsizetype size) {
+// Otherwise libvterm scrolls, and the rows it erased are noted; SD likewise.
+void VtScreen::scrollRegion(const char *sequence, qsizetype size) {
     int count = 0;   // the parser writes at most 9 digits
     for (const char *digit = sequence + 2; digit < sequence + size - 1; ++digit)
         count = count * 10 + (*digit - '0');
     count = std::max(1, count);
     const int top = regionTop_;
     const int bottom = regionBottom_;
+    if (sequence[size - 1] == 'T') {
+        scrolled_ = false;
+        writeToTerminal(sequence, size);
+        for (int r = top; r < std::min(bottom, top + count); ++r)
+            rowErased_[static_cast<size_t>(r)] = rendition_;
+        return;
+    }
     const int row = cursorRow();
     // The cursor's row may hold characters only where it leaves the region.
     bool erased = count < bottom - top;

@@ -140,7 +140,7 @@ private:
     };
     void writePending(const Pending &pending, const char *end);
     void follow(const char *p, qsizetype size);
-    void scrollUp(const char *sequence, qsizetype size);
+    void scrollRegion(const char *sequence, qsizetype size);
     void saveCursor();
     void restoreCursor();
     void wrapAsOwed();
