@@ -14,12 +14,14 @@
 // repeated at once becomes one and an erasure repeated at once is done once (both only when the
 // first left the cursor where it was), and a reset (RIS) followed in the same write by another
 // one, with nothing between that outlasts it, is left to the later one. A reset erases only the
-// rows changed since the last one, and rows scrolled off a blank screen by controls alone go to
-// the scroll-back without libvterm reading their cells. The screen, the cursor, the scroll-back and
-// the answers are those of the controls one by one, however the bytes were cut: libvterm reads a
-// run of text with the decoder of its first character, so text is handed on in blocks that end
-// where an ASCII character follows another one (the designated set applies to it as it does when
-// the bytes come one at a time).
+// rows changed since the last one (and ends the reverse screen, which libvterm's reset keeps). The
+// screen keeps the text of each row, so that the rows the controls scroll off go to the scroll-back
+// without libvterm reading their cells, and SU over rows left erased erases only the cursor's row.
+// DECSC and DECRC are the screen's own beside libvterm's (see saveCursor). The screen, the cursor,
+// the scroll-back and the answers are those of the controls one by one, however the bytes were
+// cut: libvterm reads a run of text with the decoder of its first character, so text is handed on
+// in blocks that end where an ASCII character follows another one (the designated set applies to
+// it as it does when the bytes come one at a time).
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
