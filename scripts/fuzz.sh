@@ -105,9 +105,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t" "$dir/crashes/$t"
   echo "== $t: $seconds s"
   # The capture's clean reads and writes in 64 KB blocks: its inputs may grow well past them.
+  # The screen's floods of 64 KiB take tens of seconds under the sanitizers on a busy machine.
   options=()
+  timeout=30
   [ "$t" != capture_cleaning ] || options=(-max_len=1048576)
-  if ! "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+  [ "$t" != vt_screen ] || timeout=120
+  if ! "$dir/bin/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 -print_final_stats=1 \
       "${options[@]}" -artifact_prefix="$dir/crashes/$t/" "$dir/corpus/$t" "$root/fuzz/corpus/$t"; then
     echo "== $t: FAILED (see $dir/crashes/$t/)"
     status=1

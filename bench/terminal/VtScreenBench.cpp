@@ -4,7 +4,10 @@
 // BM_Flood: 1 MiB of one control (LF, VT, FF, CR LF, RIS, IND, ED), of three-byte lines or of
 // mixed controls (scrolls up and down, resets or erasures with a character between, line feeds
 // with BEL or shifts between) against 1 MiB of text, in the pieces of 64 KiB the telnet line hands
-// on; a control should cost within a few times what a character does.
+// on; a control should cost within a few times what a character does, and no piece more than
+// 50 ms of CPU ("slowest piece ms"), so that the window answers at least 20 times a second. The
+// last floods scroll rows off a screen that holds text (a status line below the region, a row of
+// characters): the blank rows go to the scroll-back without their cells being read.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,11 +16,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iterator>
+
+#include <time.h>
 
 namespace {
 
 constexpr int kLineSecond = 11520;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 QByteArray printout() {
     QByteArray bytes;
@@ -61,8 +73,10 @@ void BM_ParseAndRepaint(benchmark::State &state) {
 BENCHMARK(BM_ParseAndRepaint)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 struct Flood {
+    Flood(const char *name, const QByteArray &unit, const QByteArray &setup = {}) : name(name), unit(unit), setup(setup) {}
     const char *name;
     QByteArray unit;
+    QByteArray setup;   // written once before the flood
 };
 
 const Flood kFloods[] = {
@@ -89,6 +103,14 @@ const Flood kFloods[] = {
     {"LF SO LF SI", "\n\x0e\n\x0f"},
     {"SGR LF", "\x1b[41m\n\x1b[0m\n"},
     {"DECSC LF DECRC", "\x1b" "7\n\x1b" "8"},
+    // scrolls that push blank rows to the scroll-back while the screen holds text
+    {"SU 23 x", "\x1b[23Sx"},
+    {"SU 22 BEL, status line", "\x1b[22S\a", "\x1b[24;1HSTATUS LINE\x1b[1;23r"},
+    {"SU 22 SGR", "\x1b[22S\x1b[m"},
+    {"CUP DL 23 x", "\x1b[H\x1b[23Mx"},
+    {"SU 12 x", "\x1b[12Sx"},
+    {"RIS ED x", "\x1b" "c\x1b[2Jx"},
+    {"23 LF x", QByteArray(23, '\n') + "x"},
 };
 
 void BM_Flood(benchmark::State &state) {
@@ -101,13 +123,21 @@ void BM_Flood(benchmark::State &state) {
         bytes += flood.unit;
     bytes.truncate(kMiB);
     platform::vt::VtScreen screen;
+    screen.write(flood.setup);
+    double slowest = 0;
     for (auto _ : state) {
-        for (qsizetype at = 0; at < bytes.size(); at += kPiece)
-            screen.write(bytes.mid(at, kPiece));
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            const QByteArray piece = bytes.mid(at, kPiece);
+            const double start = threadCpuMs();
+            screen.write(piece);
+            slowest = std::max(slowest, threadCpuMs() - start);
+        }
         screen.write("X");
     }
     state.SetLabel(flood.name);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+    // The most CPU one piece took: the window answers between two pieces.
+    state.counters["slowest piece ms"] = slowest;
 }
 BENCHMARK(BM_Flood)->DenseRange(0, static_cast<int>(std::size(kFloods)) - 1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,8 @@
 
 #include <libtelnet.h>
 
+#include <algorithm>
+
 namespace platform::line {
 
 namespace {
@@ -120,6 +122,8 @@ void TelnetLine::startProtocol() {
     toProtocol_.clear();
     answers_.clear();
     ttypeAgreed_ = false;
+    changes_.fill(OptionChanges{});
+    clock_.start();
     closedHere_ = false;
     draining_ = false;
     if (negotiate_)
@@ -207,20 +211,26 @@ bool TelnetLine::send(const QByteArray &bytes) {
 
 bool TelnetLine::sendText(const QString &text) { return send(vb::ToAnsi(text)); }
 
+// What was not read yet is dropped at once: no piece is read after the call, so nothing more
+// reaches received() (what the store holds stays for the reader).
 void TelnetLine::close() {
-    if (draining_) {   // what the closed peer sent and was not read yet is dropped
+    pieceTimer_.stop();
+    if (draining_) {   // the peer had closed; the line goes down now
         draining_ = false;
         closedHere_ = true;
+        socket_.readAll();
         emit closed();
         return;
     }
     if (socket_.state() == QAbstractSocket::UnconnectedState)
         return;
     closedHere_ = true;
+    socket_.readAll();
     socket_.disconnectFromHost();
 }
 
 void TelnetLine::abort() {
+    pieceTimer_.stop();
     closedHere_ = true;
     const bool draining = draining_;
     draining_ = false;
@@ -232,9 +242,14 @@ void TelnetLine::abort() {
 // The socket's news only queues a read: each piece is read in a turn of the event loop of its own
 // (the socket may tell of new bytes in the same turn as the queued read), so that timers fire, the
 // window repaints and the cancel button is seen between pieces, however fast the bytes come.
-void TelnetLine::onReadyRead() { queuePiece(); }
+void TelnetLine::onReadyRead() {
+    if (!closedHere_)
+        queuePiece();
+}
 
 void TelnetLine::readQueuedPiece() {
+    if (closedHere_)
+        return;
     if (socket_.bytesToWrite() > kAnswerBacklog && socket_.state() == QAbstractSocket::ConnectedState)
         return;   // bytesWritten queues the next piece
     readPiece();
@@ -300,13 +315,11 @@ void TelnetLine::readTelnet(const QByteArray &bytes) {
                 reading_ = Reading::Data;   // NOP, GA and the other commands: nothing to do
             }
             continue;
-        case Reading::Option: {
-            const char negotiation[] = {static_cast<char>(kIac), static_cast<char>(command_), static_cast<char>(b)};
-            toProtocol_.append(negotiation, 3);
+        case Reading::Option:
+            negotiate(command_, b);
             run = p + 1;
             reading_ = Reading::Data;
             continue;
-        }
         case Reading::SubOption:
             subOption_ = b;
             subData_.clear();
@@ -354,17 +367,44 @@ void TelnetLine::readTelnet(const QByteArray &bytes) {
     }
     if (reading_ == Reading::Data)
         storeRun(end);
-    if (!toProtocol_.isEmpty()) {
-        QByteArray commands;
-        commands.swap(toProtocol_);
-        collectingAnswers_ = true;
-        telnet_recv(telnet_, commands.constData(), static_cast<size_t>(commands.size()));
-        collectingAnswers_ = false;
-    }
+    passToProtocol();
     if (!answers_.isEmpty()) {
         socket_.write(answers_);
         answers_.clear();
     }
+}
+
+// The commands gathered for libtelnet (in the order they came); its answers are gathered too.
+void TelnetLine::passToProtocol() {
+    if (toProtocol_.isEmpty())
+        return;
+    QByteArray commands;
+    commands.swap(toProtocol_);
+    collectingAnswers_ = true;
+    telnet_recv(telnet_, commands.constData(), static_cast<size_t>(commands.size()));
+    collectingAnswers_ = false;
+}
+
+// A negotiation goes to libtelnet unless its option has settled: one whose state changed (the
+// line answered) kSettleChanges times within the last kSettleMs is left as it is, and what the
+// peer says of it is not answered, until the earliest of those changes is that long ago. Two
+// ends that both answer every change (a peer that echoes what it gets does) would otherwise
+// negotiate for ever.
+void TelnetLine::negotiate(unsigned char command, unsigned char option) {
+    OptionChanges &changes = changes_[option];
+    const qint64 now = clock_.elapsed();
+    if (changes.count == kSettleChanges && now - changes.at[changes.next] < kSettleMs)
+        return;
+    passToProtocol();   // a subnegotiation before it answers for itself
+    const qsizetype before = answers_.size();
+    const char negotiation[] = {static_cast<char>(kIac), static_cast<char>(command), static_cast<char>(option)};
+    toProtocol_.append(negotiation, 3);
+    passToProtocol();
+    if (answers_.size() == before)
+        return;
+    changes.at[changes.next] = now;   // the oldest of the last kSettleChanges gives way
+    changes.next = (changes.next + 1) % kSettleChanges;
+    changes.count = std::min(changes.count + 1, kSettleChanges);
 }
 
 // A subnegotiation ended: a kept one goes to libtelnet whole, in its escaped form.

@@ -11,7 +11,8 @@
 //
 // Negotiation, when on: TTYPE is answered with the emulation's terminal type ("vt320" by default),
 // NAWS with 80 x 24, ECHO and SGA from the server are accepted, every other option is refused,
-// and a CR sent goes out as CR NUL. The line reads the telnet commands itself and hands libtelnet
+// and a CR sent goes out as CR NUL. An option whose state changed more than four times within
+// two seconds is left as it is for a while (negotiate()), so that the line settles with any peer. The line reads the telnet commands itself and hands libtelnet
 // each negotiation whole, and of the subnegotiations only TTYPE's: every other one is dropped
 // (COMPRESS and COMPRESS2 among them, so that a peer can never start decompression; what follows
 // their markers is data as sent; COMPRESS's ends at WILL SE or IAC SE, a WILL before another byte
@@ -22,11 +23,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -86,13 +89,19 @@ public:
     // Sends text, one byte per character through the code page.
     bool sendText(const QString &text);
 
-    // Closes after sending what is queued; abort() drops it.
+    // Closes after sending what is queued; abort() drops it. Either way what was received and not
+    // read yet is dropped: received() is not emitted again (the store keeps what it holds).
     void close();
     void abort();
 
     // The last negotiations (at most kLogLimit), one line per option agreed or terminal type
     // told ("DO TTYPE", "WILL SGA", "TTYPE IS vt320", ...), for diagnostics and tests.
     static constexpr int kLogLimit = 200;
+
+    // An option that changed kSettleChanges times within kSettleMs is not negotiated further
+    // until the earliest of those changes is that long ago (see negotiate()).
+    static constexpr int kSettleChanges = 5;
+    static constexpr qint64 kSettleMs = 2000;
     QStringList negotiationLog() const { return log_; }
 
 signals:
@@ -109,6 +118,8 @@ private:
     void readPiece();
     void queuePiece();
     void readTelnet(const QByteArray &bytes);
+    void negotiate(unsigned char command, unsigned char option);
+    void passToProtocol();
     void endSubnegotiation();
     void addLog(const QString &entry);
     void onSocketError(QAbstractSocket::SocketError socketError);
@@ -132,6 +143,14 @@ private:
     QByteArray answers_;                 // libtelnet's answers while a piece is read
     bool collectingAnswers_ = false;     // libtelnet's answers go to answers_
     bool ttypeAgreed_ = false;
+    // The times (on clock_) of the last changes of each option, a ring of kSettleChanges.
+    struct OptionChanges {
+        std::array<qint64, kSettleChanges> at{};
+        int next = 0;    // the oldest once the ring is full
+        int count = 0;
+    };
+    std::array<OptionChanges, 256> changes_{};
+    QElapsedTimer clock_;
     bool closedHere_ = false;            // close() or abort(): what was not read yet is dropped
     bool draining_ = false;              // the peer closed; what it sent is still being read
     QString emulation_;

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 #include <vterm.h>
 
@@ -13,28 +14,34 @@ namespace platform::vt {
 
 namespace {
 
+// A row's text from its code points: without its trailing blanks.
+QString rowString(const char32_t *codes, qsizetype size) {
+    while (size > 0 && codes[size - 1] == U' ')
+        --size;
+    return size == 0 ? QString() : QString::fromUcs4(codes, size);
+}
+
+// The text of cells as libvterm hands them to pushLine, as vterm_screen_get_chars reads a row
+// (lineOfCells): an erased cell is a blank, the right half of a wide character is nothing.
 QString cellsText(const VTermScreenCell *cells, int count) {
     QVarLengthArray<char32_t, 256> codes;
     for (int i = 0; i < count; ++i) {
         const VTermScreenCell &c = cells[i];
-        if (c.width == 0)   // the right half of a wide character
-            continue;
         if (c.chars[0] == 0) {
             codes.append(U' ');
             continue;
         }
+        if (c.chars[0] == static_cast<uint32_t>(-1))
+            continue;
         for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k)
             codes.append(c.chars[k]);
     }
-    qsizetype size = codes.size();
-    while (size > 0 && codes[size - 1] == U' ')
-        --size;
-    return size == 0 ? QString() : QString::fromUcs4(codes.constData(), size);
+    return rowString(codes.constData(), codes.size());
 }
 
 // One form of the canonical stream the parser writes (see VtParser.h), as far as coalescing
 // needs to tell them apart.
-enum class Form { Other, LineFeed, Index, NextLine, Return, Bell, Shift, ReverseIndex, Erase, Scroll };
+enum class Form { Other, LineFeed, Index, NextLine, Return, Bell, Shift, ReverseIndex, Erase, Scroll, Save, Restore };
 
 struct Unit {
     Form form;
@@ -57,6 +64,8 @@ Unit unitAt(const char *p, const char *end) {
         case 'D': return {Form::Index, 2};
         case 'E': return {Form::NextLine, 2};
         case 'M': return {Form::ReverseIndex, 2};
+        case '7': return {Form::Save, 2};
+        case '8': return {Form::Restore, 2};
         case '(':
         case ')': return {Form::Other, std::min<qsizetype>(3, end - p)};
         case '[': {
@@ -94,28 +103,6 @@ bool inRun(Form form, bool reverse) {
 
 bool isFeed(Form form) { return form == Form::ReverseIndex || scrollsUp(form); }
 
-// Whether the canonical bytes hold no text (only controls and sequences).
-bool textless(const char *p, const char *end) {
-    while (p < end) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b == 0x1b && end - p >= 2) {
-            if (p[1] == '[') {
-                p += 2;
-                while (p < end && !(*p >= 0x40 && *p <= 0x7e))
-                    ++p;
-                ++p;
-            } else {
-                p += (p[1] == '(' || p[1] == ')') ? 3 : 2;
-            }
-        } else if (b < 0x20) {
-            ++p;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // How many (reverse) line feeds the run starting at p holds, up to the limit.
 int runFeeds(const char *p, const char *end, bool reverse, int limit) {
     int feeds = 0;
@@ -130,42 +117,79 @@ int runFeeds(const char *p, const char *end, bool reverse, int limit) {
     return feeds;
 }
 
+// What a unit of the canonical stream needs of the rows' texts (see feedLine): text is read by
+// libvterm as its rows scroll off; a line feed, SU or DL at the top of the screen may scroll rows
+// off, which then go to the scroll-back from the texts kept of them.
+enum class Need { Either, Reading, Kept };
+
+// The control sequences after which libvterm has no pending wrap, even where the cursor stays:
+// the cursor movements CUU CUD CUF CUB CNL CPL CHA CUP HPA HPR VPA VPR HVP.
+bool endsWrap(Unit unit, const char *p) {
+    if (unit.size < 3 || p[0] != '\x1b' || p[1] != '[' || p[2] == '?' || p[2] == '>')
+        return false;
+    const char final = p[unit.size - 1];
+    return std::strchr("ABCDEFGH`adef", final) != nullptr;
+}
+
+Need needOf(Unit unit, const char *p) {
+    if (static_cast<unsigned char>(*p) >= 0x20)
+        return Need::Reading;
+    if (scrollsUp(unit.form) || (unit.form == Form::Scroll && (p[unit.size - 1] == 'S' || p[unit.size - 1] == 'M')))
+        return Need::Kept;
+    return Need::Either;
+}
+
 }  // namespace
 
 // libvterm's callbacks, forwarding to the screen object.
 struct VtCallbacks {
-    // Every change of a cell comes here: the rows changed since the last reset.
+    // Every change of a cell comes here: the rows changed since the last reset, and the rows whose
+    // text may have changed.
     static int damage(VTermRect rect, void *user) {
         auto *self = static_cast<VtScreen *>(user);
-        for (int row = std::max(rect.start_row, 0); row < rect.end_row && row < self->rows_; ++row)
-            if (!self->touched_[static_cast<size_t>(row)]) {
-                self->touched_[static_cast<size_t>(row)] = 1;
-                ++self->touchedRows_;
-            }
+        for (int row = std::max(rect.start_row, 0); row < rect.end_row && row < self->rows_; ++row) {
+            self->touch(row);
+            self->rowChanged(row);
+            self->rowErased_[static_cast<size_t>(row)] = -1;
+        }
+        self->lastDamage_ = {rect.start_row, rect.start_col, rect.end_col};
         return 1;
     }
+    // libvterm ends a pending wrap whenever the cursor moves (text sets it again after).
     static int moveCursor(VTermPos, VTermPos, int, void *user) {
-        static_cast<VtScreen *>(user)->caret_ = -1;
+        auto *self = static_cast<VtScreen *>(user);
+        self->caret_ = -1;
+        self->pendingWrap_ = false;
+        self->wrapOwed_ = false;
+        ++self->cursorMoves_;
         return 1;
     }
     static int setTermProp(VTermProp prop, VTermValue *value, void *user) {
         if (prop == VTERM_PROP_CURSORVISIBLE)
             static_cast<VtScreen *>(user)->cursorVisible_ = value->boolean != 0;
+        else if (prop == VTERM_PROP_REVERSE)
+            static_cast<VtScreen *>(user)->reverseScreen_ = value->boolean != 0;
         return 1;
     }
+    // Called once libvterm has moved the cells (and, with pushLine, handed the rows scrolled off
+    // to it). Returns 1: the moved rows are marked here, not damaged.
     static int moveRect(VTermRect dest, VTermRect src, void *user) {
-        // A scroll of whole rows: the region is the union of the two rectangles.
         auto *self = static_cast<VtScreen *>(user);
-        if (dest.start_col == 0 && src.start_col == 0 && dest.end_col == self->columns_ && src.end_col == self->columns_) {
-            self->scrolled_ = true;
-            self->scrollTop_ = std::min(dest.start_row, src.start_row);
-            self->scrollHeight_ = std::max(dest.end_row, src.end_row) - self->scrollTop_;
-            // The rows libvterm would have handed to pushLine, all blank (see feedLine).
-            if (self->pushingBlank_ && dest.start_row == 0)
-                for (int i = std::min(src.start_row, self->scrollbackLimit_); i > 0; --i)
-                    self->pushScrollback(QString());
+        for (int row = dest.start_row; row < dest.end_row; ++row)
+            self->touch(row);
+        if (dest.start_col != 0 || src.start_col != 0 || dest.end_col != self->columns_ || src.end_col != self->columns_) {
+            for (int row = dest.start_row; row < dest.end_row; ++row) {
+                self->rowChanged(row);   // characters moved within the row
+                self->rowErased_[static_cast<size_t>(row)] = -1;
+            }
+            return 1;
         }
-        return 0;   // libvterm goes on as without this callback
+        // A scroll of whole rows: the region is the union of the two rectangles.
+        self->scrolled_ = true;
+        self->scrollTop_ = std::min(dest.start_row, src.start_row);
+        self->scrollHeight_ = std::max(dest.end_row, src.end_row) - self->scrollTop_;
+        self->rowsMoved(dest.start_row, dest.end_row, src.start_row);
+        return 1;
     }
     static int pushLine(int columns, const VTermScreenCell *cells, void *user) {
         static_cast<VtScreen *>(user)->pushScrollback(cellsText(cells, columns));
@@ -177,18 +201,16 @@ struct VtCallbacks {
 };
 
 namespace {
-const VTermScreenCallbacks kCallbacks = {
+// libvterm reads the cells of every row it scrolls off the top and hands them to pushLine.
+const VTermScreenCallbacks kReadingCallbacks = {
     &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
     nullptr, nullptr, &VtCallbacks::pushLine, nullptr,
 };
-// While the screen is blank and the input holds no text: no row libvterm scrolls off holds a
-// character, so it need not read each one's cells for pushLine.
-const VTermScreenCallbacks kBlankCallbacks = {
+// libvterm reads no cells: the rows scrolled off go to the scroll-back from the texts kept.
+const VTermScreenCallbacks kKeptCallbacks = {
     &VtCallbacks::damage, &VtCallbacks::moveRect, &VtCallbacks::moveCursor, &VtCallbacks::setTermProp,
     nullptr, nullptr, nullptr, nullptr,
 };
-// The shortest input the screen is looked at for blankness before (a look reads every row).
-constexpr qsizetype kBlankLook = 256;
 }  // namespace
 
 const QList<int> &VtScreen::DefaultTabStops() {
@@ -205,7 +227,10 @@ VtScreen::VtScreen(int rows, int columns, int scrollbackLimit, QObject *parent)
     state_ = vterm_obtain_state(vt_);
     touched_.assign(static_cast<size_t>(rows_), 1);
     touchedRows_ = rows_;
-    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    rowTexts_.assign(static_cast<size_t>(rows_), QString());
+    rowStale_.assign(static_cast<size_t>(rows_), 0);
+    rowErased_.assign(static_cast<size_t>(rows_), -1);
+    vterm_screen_set_callbacks(screen_, &kReadingCallbacks, this);
     // The terminal's own tab stops in place of libvterm's every eighth column, where they differ
     // (a stop on the first column moves no tab).
     bool everyEighth = true;
@@ -234,7 +259,9 @@ void VtScreen::reset() {
 // cursor put home: the same cells, at the cost of the rows that changed. (On a screen of one
 // column home is the last column, where a pending wrap only the full reset ends can wait.)
 void VtScreen::resetTerminal() {
-    QByteArray setup;
+    setKeeping(false);   // every row is blank after it: none need be read
+    // libvterm's reset keeps the reverse screen (DECSCNM); a new screen is a normal one.
+    QByteArray setup = reverseScreen_ ? QByteArray("\x1b[?5l") : QByteArray();
     if (columns_ >= 2 && touchedRows_ < rows_ / 2) {
         vterm_screen_reset(screen_, 0);
         for (int row = 0; row < rows_; ++row)
@@ -255,6 +282,92 @@ void VtScreen::resetTerminal() {
     feedOwn(setup);
     std::fill(touched_.begin(), touched_.end(), 0);
     touchedRows_ = 0;
+    for (QString &text : rowTexts_)
+        if (!text.isNull())
+            text = QString();
+    std::fill(rowStale_.begin(), rowStale_.end(), 0);
+    staleRows_ = 0;
+    g0_ = g1_ = 'B';
+    shiftOut_ = originMode_ = protected_ = pendingWrap_ = wrapOwed_ = false;
+    autowrap_ = penDefault_ = true;
+    saved_ = Saved{};
+    regionTop_ = 0;
+    regionBottom_ = rows_;
+    ++rendition_;
+    std::fill(rowErased_.begin(), rowErased_.end(), rendition_);
+}
+
+void VtScreen::touch(int row) {
+    if (!touched_[static_cast<size_t>(row)]) {
+        touched_[static_cast<size_t>(row)] = 1;
+        ++touchedRows_;
+    }
+}
+
+// The texts of the rows: while libvterm reads the rows it scrolls off (text is coming), a changed
+// row's text is read again only when it is needed; while the texts are kept, no character comes,
+// so a row without text keeps none and a row with text is read again at once.
+void VtScreen::rowChanged(int row) {
+    const auto at = static_cast<size_t>(row);
+    if (keeping_) {
+        if (!rowTexts_[at].isEmpty())
+            rowTexts_[at] = lineOfCells(row);
+    } else if (!rowStale_[at]) {
+        rowStale_[at] = 1;
+        ++staleRows_;
+    }
+}
+
+// Whole rows moved from src to dest: their texts move along, and the rows the move left are
+// erased by libvterm. While the texts are kept, the rows scrolled off the top (dest starts on the
+// first row) go to the scroll-back from them.
+void VtScreen::rowsMoved(int destTop, int destBottom, int srcTop) {
+    if (keeping_ && destTop == 0)
+        for (int row = std::max(0, srcTop - scrollbackLimit_); row < srcTop; ++row)
+            pushScrollback(rowTexts_[static_cast<size_t>(row)]);
+    const int shift = srcTop - destTop;
+    const int top = std::min(destTop, srcTop);
+    const int bottom = destBottom + std::max(shift, 0);   // the end of the region
+    auto moveRow = [this](int to, int from) {
+        rowTexts_[static_cast<size_t>(to)] = std::move(rowTexts_[static_cast<size_t>(from)]);
+        rowStale_[static_cast<size_t>(to)] = rowStale_[static_cast<size_t>(from)];
+        rowErased_[static_cast<size_t>(to)] = rowErased_[static_cast<size_t>(from)];
+    };
+    if (shift > 0)
+        for (int row = destTop; row < destBottom; ++row)
+            moveRow(row, row + shift);
+    else
+        for (int row = destBottom - 1; row >= destTop; --row)
+            moveRow(row, row + shift);
+    staleRows_ = 0;
+    for (int row = 0; row < rows_; ++row) {
+        const auto at = static_cast<size_t>(row);
+        if (row >= top && row < bottom && (row < destTop || row >= destBottom)) {
+            rowTexts_[at] = QString();
+            rowStale_[at] = 0;
+            rowErased_[at] = -1;   // erased by libvterm next, which damages it
+        }
+        staleRows_ += rowStale_[at];
+    }
+}
+
+// Switches libvterm between reading the rows it scrolls off (for text) and keeping their texts
+// here (for the controls that scroll); the texts are brought up to date first.
+void VtScreen::setKeeping(bool keeping) {
+    if (keeping == keeping_)
+        return;
+    if (keeping && staleRows_ > 0) {
+        for (int row = 0; row < rows_; ++row) {
+            const auto at = static_cast<size_t>(row);
+            if (!rowStale_[at])
+                continue;
+            rowStale_[at] = 0;
+            rowTexts_[at] = vterm_screen_is_eol(screen_, VTermPos{row, 0}) ? QString() : lineOfCells(row);
+        }
+        staleRows_ = 0;
+    }
+    keeping_ = keeping;
+    vterm_screen_set_callbacks(screen_, keeping ? &kKeptCallbacks : &kReadingCallbacks, this);
 }
 
 void VtScreen::setEmulation(int emulation) {
@@ -271,28 +384,262 @@ void VtScreen::feedOwn(const QByteArray &sequences) {
     output_ = kept;
 }
 
-// Bytes for libvterm from the line's input (the parser's, or the coalesced forms of them).
+// Bytes for libvterm from the line's input (the parser's, or the coalesced forms of them). A row
+// that scrolls off the top goes to the scroll-back; libvterm reads each one's cells for it, which
+// for a flood of scrolls costs far more than the scrolls. So the screen keeps the texts of its rows
+// and hands the controls that may scroll rows off to libvterm with the texts kept: a blank row
+// goes without a look at its cells, whatever else the screen holds. Text goes with libvterm
+// reading the rows, and the rows it changed are read once before the next such control.
+//
+// DECSC and DECRC are the screen's own (see saveCursor), and so the screen follows what they save
+// as the units pass: the character sets and shifts, origin mode, autowrap, DECSCA and whether a
+// wrap is pending.
 void VtScreen::feedLine(const char *bytes, qsizetype size) {
     if (size <= 0)
         return;
     if (observer_)
         observer_(QByteArray::fromRawData(bytes, size));
-    if (size < kBlankLook || !textless(bytes, bytes + size) || !blank()) {
-        writeToTerminal(bytes, size);
-        return;
+    const char *p = bytes;
+    const char *end = bytes + size;
+    Pending pending{p, nullptr, false, true};
+    while (p < end) {
+        const Unit unit = unitAt(p, end);
+        const Need needed = needOf(unit, p);
+        const Need need = coalescing_ || needed != Need::Kept ? needed : Need::Either;
+        if (unit.form == Form::Erase && coalescing_ && penDefault_ && touchedRows_ == 0) {
+            // No cell changed since the reset and the rendition is the default: an erasure
+            // changes nothing (a reset and an erasure in turn cost two erasures of the screen).
+            writePending(pending, p);
+            pending = {p, nullptr, false, true};
+            if (touchedRows_ == 0) {
+                p += unit.size;
+                pending.start = p;
+                continue;
+            }
+        }
+        if (unit.form == Form::Scroll && coalescing_ && (p[unit.size - 1] == 'S' || p[unit.size - 1] == 'T')) {
+            writePending(pending, p);
+            setKeeping(true);
+            scrollRegion(p, unit.size);
+            p += unit.size;
+            pending = {p, nullptr, false, true};
+            continue;
+        }
+        const bool cursorSaving = unit.form == Form::Save || unit.form == Form::Restore;
+        const bool wrapFirst = wrapOwed_ && need == Need::Reading;
+        if (cursorSaving || wrapFirst || (need != Need::Either && (need == Need::Kept) != keeping_)) {
+            writePending(pending, p);
+            pending = {p, nullptr, false, true};
+            if (cursorSaving) {
+                if (unit.form == Form::Save)
+                    saveCursor();
+                else
+                    restoreCursor();
+                p += unit.size;
+                pending.start = p;
+                continue;
+            }
+            if (wrapFirst)
+                wrapAsOwed();
+            if (need != Need::Either)
+                setKeeping(need == Need::Kept);
+        }
+        follow(p, unit.size);
+        if (need == Need::Reading) {
+            pending.textEnd = p + unit.size;
+            pending.endsWrapAfterText = false;
+            pending.textAutowrap = autowrap_;
+        } else if (endsWrap(unit, p)) {
+            pending.endsWrapAfterText = true;
+        }
+        p += unit.size;
+        if (wrapOwed_) {   // an owed wrap: each unit on its own, so that the next one knows
+            writePending(pending, p);
+            pending = {p, nullptr, false, true};
+        }
     }
-    vterm_screen_set_callbacks(screen_, &kBlankCallbacks, this);
-    pushingBlank_ = true;
-    writeToTerminal(bytes, size);
-    pushingBlank_ = false;
-    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    writePending(pending, end);
 }
 
-bool VtScreen::blank() const {
-    for (int row = 0; row < rows_; ++row)
-        if (!vterm_screen_is_eol(screen_, VTermPos{row, 0}))
-            return false;
-    return true;
+// Writes what is pending up to end. A pending wrap is libvterm's after text: it holds when the
+// last character went into the last column with autowrap on (the cursor stays on it), and a
+// cursor movement or one of the sequences endsWrap() names ends it.
+void VtScreen::writePending(const Pending &pending, const char *end) {
+    const char *from = pending.start;
+    if (pending.textEnd) {
+        writeToTerminal(from, pending.textEnd - from);
+        from = pending.textEnd;
+        const auto [row, column] = cursor();
+        pendingWrap_ = pending.textAutowrap && lastDamage_.row == row && lastDamage_.startColumn == column &&
+                       lastDamage_.endColumn >= columns_;
+        wrapOwed_ = false;
+    }
+    writeToTerminal(from, end - from);
+    if (pending.endsWrapAfterText) {
+        pendingWrap_ = false;
+        wrapOwed_ = false;
+    }
+}
+
+// What the units tell of the state DECSC saves.
+void VtScreen::follow(const char *p, qsizetype size) {
+    if (*p == '\x0e' || *p == '\x0f') {   // SO, SI
+        shiftOut_ = *p == '\x0e';
+        return;
+    }
+    if (size < 3 || p[0] != '\x1b')
+        return;
+    if (p[1] == '(' || p[1] == ')') {
+        (p[1] == '(' ? g0_ : g1_) = p[2];
+        return;
+    }
+    if (p[1] != '[')
+        return;
+    const char final = p[size - 1];
+    if (final == 'm') {
+        penDefault_ = false;
+        ++rendition_;
+        return;
+    }
+    if (final == 'r' && p[2] != '?') {   // DECSTBM, bounded as libvterm bounds it
+        const QList<QByteArray> values = QByteArray(p + 2, size - 3).split(';');
+        const bool hasBottom = values.size() > 1 && !values[1].isEmpty();
+        int top = values[0].isEmpty() ? 0 : values[0].toInt() - 1;
+        int bottom = hasBottom ? values[1].toInt() : rows_;
+        top = std::clamp(top, 0, rows_);
+        bottom = std::min(bottom, rows_);
+        if (bottom <= top) {
+            top = 0;
+            bottom = rows_;
+        }
+        regionTop_ = top;
+        regionBottom_ = bottom;
+        return;
+    }
+    if (final == 'q' && size >= 4 && p[size - 2] == '"') {   // DECSCA: 1 protects
+        protected_ = size == 5 && p[2] == '1';
+        return;
+    }
+    if (p[2] != '?' || (final != 'h' && final != 'l'))
+        return;
+    for (const QByteArray &mode : QByteArray(p + 3, size - 4).split(';')) {
+        if (mode == "6")
+            originMode_ = final == 'h';
+        else if (mode == "7")
+            autowrap_ = final == 'h';
+    }
+}
+
+// SU and SD with the texts kept. libvterm erases the rows a scroll leaves, the scroll's count of them,
+// which for a flood of scrolls between characters costs far more than the characters. Where every
+// row of the region but the cursor's was left erased with the rendition in use (by such a scroll,
+// or a reset) and untouched since, the scroll leaves them so again: the rows scrolled off go to the
+// scroll-back from their texts and only the cursor's row, when it leaves the region, is erased
+// (EL, which moves nothing).
+// Otherwise libvterm scrolls, and the rows it erased are noted; SD likewise.
+void VtScreen::scrollRegion(const char *sequence, qsizetype size) {
+    int count = 0;   // the parser writes at most 9 digits
+    for (const char *digit = sequence + 2; digit < sequence + size - 1; ++digit)
+        count = count * 10 + (*digit - '0');
+    count = std::max(1, count);
+    const int top = regionTop_;
+    const int bottom = regionBottom_;
+    if (sequence[size - 1] == 'T') {
+        scrolled_ = false;
+        writeToTerminal(sequence, size);
+        for (int r = top; r < std::min(bottom, top + count); ++r)
+            rowErased_[static_cast<size_t>(r)] = rendition_;
+        return;
+    }
+    const int row = cursorRow();
+    // The cursor's row may hold characters only where it leaves the region.
+    bool erased = count < bottom - top;
+    for (int r = top; r < bottom && erased; ++r)
+        erased = (r == row && r < top + count) || rowErased_[static_cast<size_t>(r)] == rendition_;
+    if (!erased) {
+        scrolled_ = false;
+        writeToTerminal(sequence, size);
+        const int from = count < bottom - top ? bottom - count : top;
+        for (int r = from; r < bottom; ++r)
+            rowErased_[static_cast<size_t>(r)] = rendition_;
+        return;
+    }
+    const bool cursorRowHolds = row >= top && row < bottom && rowErased_[static_cast<size_t>(row)] != rendition_;
+    scrolled_ = true;
+    scrollTop_ = top;
+    scrollHeight_ = bottom - top;
+    rowsMoved(top, bottom - count, top + count);
+    for (int r = top; r < bottom; ++r)
+        touch(r);
+    if (cursorRowHolds)
+        writeToTerminal("\x1b[2K", 4);
+    for (int r = top; r < bottom; ++r)
+        rowErased_[static_cast<size_t>(r)] = rendition_;
+}
+
+// DECSC: libvterm saves the position and the rendition (and the cursor's visibility, which a VT
+// does not save: DECRC puts it back as it was); the sets and shifts, origin mode, DECSCA and the
+// pending wrap are saved here beside them.
+void VtScreen::saveCursor() {
+    writeToTerminal("\x1b" "7", 2);
+    saved_ = {g0_, g1_, shiftOut_, originMode_, protected_, pendingWrap_, cursorVisible_};
+}
+
+// DECRC: what DECSC saved, or after a reset with nothing saved the home position with the
+// default rendition, sets, origin mode and DECSCA (libvterm's own save made at the reset holds
+// home and the default rendition). The cursor's visibility stays as it is.
+void VtScreen::restoreCursor() {
+    const Saved saved = saved_;
+    const bool visible = cursorVisible_;
+    const bool libvtermWrap = pendingWrap_ && !wrapOwed_;
+    const int moves = cursorMoves_;
+    QByteArray sequences;
+    if (originMode_ != saved.originMode)   // homes the cursor: before the restore
+        sequences += saved.originMode ? "\x1b[?6h" : "\x1b[?6l";
+    sequences += "\x1b" "8";
+    if (saved.cursorVisible != visible)
+        sequences += visible ? "\x1b[?25h" : "\x1b[?25l";
+    if (g0_ != saved.g0)
+        sequences += QByteArray("\x1b(") + saved.g0;
+    if (g1_ != saved.g1)
+        sequences += QByteArray("\x1b)") + saved.g1;
+    if (shiftOut_ != saved.shiftOut)
+        sequences += saved.shiftOut ? "\x0e" : "\x0f";
+    if (protected_ != saved.protect)
+        sequences += saved.protect ? "\x1b[1\"q" : "\x1b[0\"q";
+    writeToTerminal(sequences.constData(), sequences.size());
+    penDefault_ = false;   // the rendition saved
+    ++rendition_;
+    g0_ = saved.g0;
+    g1_ = saved.g1;
+    shiftOut_ = saved.shiftOut;
+    originMode_ = saved.originMode;
+    protected_ = saved.protect;
+    // libvterm kept its pending wrap only where the cursor did not move. It cannot be given one
+    // without a character: a wrap it lacks is owed (the next text starts on the next line, as
+    // libvterm's wrap does), and one it has too many is ended by CUF, which leaves the cursor in
+    // the last column where it is.
+    const bool kept = libvtermWrap && cursorMoves_ == moves;
+    if (saved.pendingWrap && !kept) {
+        pendingWrap_ = true;
+        wrapOwed_ = true;
+    } else if (!saved.pendingWrap && kept) {
+        writeToTerminal("\x1b[C", 3);
+        pendingWrap_ = false;
+        wrapOwed_ = false;
+    } else {
+        pendingWrap_ = saved.pendingWrap;
+        wrapOwed_ = false;
+    }
+}
+
+// The wrap a pending wrap makes before the next character: to the first column of the next row,
+// scrolling at the bottom of the region, as CR LF does.
+void VtScreen::wrapAsOwed() {
+    setKeeping(coalescing_);
+    writeToTerminal("\r\n", 2);
+    pendingWrap_ = false;
+    wrapOwed_ = false;
 }
 
 // libvterm decodes a run of text with the decoder its first byte picks: UTF-8 for a character
@@ -345,10 +692,14 @@ void VtScreen::feedParsed(const QByteArray &canonical) {
             continue;
         }
         if (unit.form == Form::Erase || unit.form == Form::Scroll) {
+            // The BELs after it change nothing on the screen: they repeat with it.
             const char *next = p + unit.size;
+            while (next < end && *next == '\a')
+                ++next;
+            const qsizetype length = next - p;
             const char *after = next;
-            while (end - after >= unit.size && std::equal(p, next, after))
-                after += unit.size;
+            while (end - after >= length && std::equal(p, next, after))
+                after += length;
             if (after > next) {
                 feedLine(pending, p - pending);
                 // The same erasure again at once changes nothing, the same scroll again scrolls
@@ -357,7 +708,7 @@ void VtScreen::feedParsed(const QByteArray &canonical) {
                 // then the next one is the first of the rest.
                 const std::pair<int, int> before = cursor();
                 scrolled_ = false;
-                feedLine(p, unit.size);
+                feedLine(p, length);
                 if (cursor() != before) {
                     p = pending = next;
                     continue;
@@ -365,7 +716,7 @@ void VtScreen::feedParsed(const QByteArray &canonical) {
                 if (unit.form == Form::Scroll && scrolled_) {
                     const QByteArray count = QByteArray(p + 2, unit.size - 3);
                     const qint64 rows = std::max(1, count.toInt());
-                    scrollAtOnce((after - next) / unit.size * rows, p[unit.size - 1]);
+                    scrollAtOnce((after - next) / length * rows, p[unit.size - 1]);
                 }
                 p = pending = after;
                 continue;
@@ -438,6 +789,7 @@ void VtScreen::scrollAtOnce(qint64 count, char final) {
     const int height = scrollHeight_;
     if (count <= 0 || height < 2)
         return;
+    setKeeping(true);
     // The screen's own sequences (in vTty too, whose input from the line holds no escape).
     auto scroll = [this, final](qint64 rows) {
         const QByteArray sequence = "\x1b[" + QByteArray::number(rows) + final;
@@ -512,12 +864,11 @@ void VtScreen::write(const QByteArray &bytes) {
 void VtScreen::writeText(const QString &text) { write(vb::ToAnsi(text)); }
 
 QString VtScreen::lineOfCells(int row) const {
-    std::vector<VTermScreenCell> cells(static_cast<size_t>(columns_));
-    for (int col = 0; col < columns_; ++col) {
-        VTermPos pos{row, col};
-        vterm_screen_get_cell(screen_, pos, &cells[static_cast<size_t>(col)]);
-    }
-    return cellsText(cells.data(), columns_);
+    QVarLengthArray<uint32_t, 512> codes(static_cast<qsizetype>(columns_) * VTERM_MAX_CHARS_PER_CELL);
+    const VTermRect rect{row, row + 1, 0, columns_};
+    const size_t size = vterm_screen_get_chars(screen_, codes.data(), static_cast<size_t>(codes.size()), rect);
+    static_assert(sizeof(char32_t) == sizeof(uint32_t));
+    return rowString(reinterpret_cast<const char32_t *>(codes.constData()), static_cast<qsizetype>(size));
 }
 
 QString VtScreen::rowText(int row) const {

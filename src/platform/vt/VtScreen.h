@@ -14,12 +14,14 @@
 // repeated at once becomes one and an erasure repeated at once is done once (both only when the
 // first left the cursor where it was), and a reset (RIS) followed in the same write by another
 // one, with nothing between that outlasts it, is left to the later one. A reset erases only the
-// rows changed since the last one, and rows scrolled off a blank screen by controls alone go to
-// the scroll-back without libvterm reading their cells. The screen, the cursor, the scroll-back and
-// the answers are those of the controls one by one, however the bytes were cut: libvterm reads a
-// run of text with the decoder of its first character, so text is handed on in blocks that end
-// where an ASCII character follows another one (the designated set applies to it as it does when
-// the bytes come one at a time).
+// rows changed since the last one (and ends the reverse screen, which libvterm's reset keeps). The
+// screen keeps the text of each row, so that the rows the controls scroll off go to the scroll-back
+// without libvterm reading their cells, and SU over rows left erased erases only the cursor's row.
+// DECSC and DECRC are the screen's own beside libvterm's (see saveCursor). The screen, the cursor,
+// the scroll-back and the answers are those of the controls one by one, however the bytes were
+// cut: libvterm reads a run of text with the decoder of its first character, so text is handed on
+// in blocks that end where an ASCII character follows another one (the designated set applies to
+// it as it does when the bytes come one at a time).
 //
 // Keys (keyPress) are encoded per emulation and given out by typed(); nothing is echoed locally.
 #pragma once
@@ -75,7 +77,8 @@ public:
     void write(const QByteArray &bytes);
     void writeText(const QString &text);
 
-    // Off, every control is handed to libvterm on its own (for the tests that compare the two).
+    // Off, every control is handed to libvterm on its own, and libvterm reads every row it scrolls
+    // off (for the tests that compare the two).
     void setCoalescing(bool on) { coalescing_ = on; }
 
     // Sees every block of bytes that the line's input hands to libvterm, before libvterm reads
@@ -125,7 +128,24 @@ private:
     void feedLine(const char *bytes, qsizetype size);
     void writeToTerminal(const char *bytes, qsizetype size);
     std::pair<int, int> cursor() const;
-    bool blank() const;
+    void touch(int row);
+    void rowChanged(int row);
+    void rowsMoved(int destTop, int destBottom, int srcTop);
+    void setKeeping(bool keeping);
+    // What feedLine has not written yet: from start, with text up to textEnd (null: none), written
+    // with autowrap as textAutowrap says, and whether a sequence after that text ends a pending wrap.
+    struct Pending {
+        const char *start;
+        const char *textEnd;
+        bool endsWrapAfterText;
+        bool textAutowrap;
+    };
+    void writePending(const Pending &pending, const char *end);
+    void follow(const char *p, qsizetype size);
+    void scrollRegion(const char *sequence, qsizetype size);
+    void saveCursor();
+    void restoreCursor();
+    void wrapAsOwed();
     const char *feedScrollRun(const char *p, const char *end, bool reverse);
     void scrollAtOnce(qint64 count, char final);
     bool resetUndoneLater(const QList<VtParser::Piece> &pieces, qsizetype &at) const;
@@ -142,6 +162,7 @@ private:
     int scrollbackLimit_;
     int emulation_ = kVt320Bits7;
     bool cursorVisible_ = true;
+    bool reverseScreen_ = false;       // DECSCNM: every cell shown the other way round
     int caret_ = -1;                   // -1: follows the cursor
     std::deque<QString> scrollback_;
     VtParser parser_;                  // the line's bytes, read for the emulation
@@ -149,7 +170,40 @@ private:
     bool coalescing_ = true;
     // The last scroll of a region libvterm made (rows from 0, the region's first row and height).
     bool scrolled_ = false;
-    bool pushingBlank_ = false;        // libvterm scrolls blank rows off without pushLine
+    // The text of each row (as rowText() gives it), and whether it changed since it was read.
+    std::vector<QString> rowTexts_;
+    std::vector<char> rowStale_;
+    int staleRows_ = 0;
+    bool keeping_ = false;             // libvterm reads no cells: rows scrolled off go from rowTexts_
+    // What DECSC saves beside libvterm, as the units passed so far left it.
+    char g0_ = 'B';                    // the sets designated: B ASCII, 0 line drawing, A British
+    char g1_ = 'B';
+    bool shiftOut_ = false;            // SO: G1 in use
+    bool originMode_ = false;
+    bool autowrap_ = true;
+    bool protected_ = false;           // DECSCA
+    bool penDefault_ = true;           // no rendition since the reset
+    int rendition_ = 0;                // counts the renditions set (SGR, DECRC, reset)
+    std::vector<int> rowErased_;       // per row: erased whole with that rendition since; -1: not
+    int regionTop_ = 0;                // the scrolling region (DECSTBM), rows from 0, end excluded
+    int regionBottom_ = 0;
+    bool pendingWrap_ = false;         // the next character goes to the next row first
+    bool wrapOwed_ = false;            // pending, but libvterm does not know (see restoreCursor)
+    int cursorMoves_ = 0;
+    struct LastDamage {
+        int row = -1;
+        int startColumn = 0;
+        int endColumn = 0;
+    } lastDamage_;
+    struct Saved {
+        char g0 = 'B';
+        char g1 = 'B';
+        bool shiftOut = false;
+        bool originMode = false;
+        bool protect = false;
+        bool pendingWrap = false;
+        bool cursorVisible = true;
+    } saved_;
     QByteArray tabSetup_;              // sets the terminal's tab stops after a reset
     std::vector<char> touched_;        // per row: a cell changed since the last reset
     int touchedRows_ = 0;

@@ -2,6 +2,8 @@
 // the option negotiation against pbxsim, switched on and off on both ends.
 #include "platform/line/TelnetLine.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -15,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -428,8 +434,55 @@ TEST(TelnetLine, aTimerFiresBetweenThePiecesOfAFlood) {
     }
 }
 
-// A peer that turns an option on and off for ever, 16 MB of it: the line answers each turn, and
-// its memory stays where it was (the negotiation log keeps only its last entries).
+// The line closed by its user in the middle of a flood, from the handler of a piece and from a
+// timer between pieces: nothing more reaches received(), neither what was read from the socket
+// and not handed on yet nor what comes after, and closed() comes once.
+TEST(TelnetLine, nothingIsReceivedAfterTheLineWasClosed) {
+    const QByteArray flood = QByteArray("TN 004 0 00 01  DN 2201  KEY 00 SCR\r\n").repeated(16 * 1024 * 1024 / 37);
+    for (const bool fromHandler : {true, false}) {
+        for (const bool negotiating : {false, true}) {
+            const std::string name = std::string(fromHandler ? "from the handler" : "from a timer") +
+                                     (negotiating ? ", negotiating" : "");
+            Peer peer;
+            TelnetLine line;
+            line.setNegotiation(negotiating);
+            peer.connect(line);
+            bool closedHere = false;
+            int afterClose = 0;
+            int closedSignals = 0;
+            QObject::connect(&line, &TelnetLine::received, [&] {
+                if (closedHere)
+                    ++afterClose;
+                line.takeAll();
+                if (fromHandler && !closedHere) {
+                    line.close();
+                    closedHere = true;
+                }
+            });
+            QObject::connect(&line, &TelnetLine::closed, [&] { ++closedSignals; });
+            QTimer closer;
+            if (!fromHandler) {
+                closer.setSingleShot(true);
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    line.close();
+                    closedHere = true;
+                });
+                closer.start(5);
+            }
+            peer.socket->write(flood);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return closedHere; }, 10000)) << name;
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return line.state() == TelnetLine::kClosed && closedSignals > 0; }, 10000))
+                << name;
+            QTest::qWait(100);
+            EXPECT_EQ(afterClose, 0) << name;
+            EXPECT_EQ(closedSignals, 1) << name;
+            EXPECT_EQ(line.bytesWaiting(), 0) << name;
+        }
+    }
+}
+
+// A peer that turns an option on and off for ever, 16 MB of it: the line answers the first
+// changes only (at most kSettleChanges in each kSettleMs), and its memory stays where it was.
 TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
     Peer peer;
     TelnetLine line;
@@ -438,6 +491,8 @@ TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
     QByteArray megabyte;
     while (megabyte.size() < 1024 * 1024)
         megabyte += "\xff\xfb\x03\xff\xfc\x03";   // WILL SGA, WONT SGA
+    QElapsedTimer clock;
+    clock.start();
     const qint64 before = testsupport::StatusKib("VmRSS");
     qint64 answers = 0;
     for (int k = 0; k < 16; ++k) {
@@ -459,9 +514,86 @@ TEST(TelnetLine, endlessNegotiationKeepsTheMemoryWhereItWas) {
 #else
     (void)before;
 #endif
+    const qint64 windows = clock.elapsed() / TelnetLine::kSettleMs + 1;
     EXPECT_GT(answers, 0);
-    EXPECT_EQ(line.negotiationLog().size(), TelnetLine::kLogLimit);
-    EXPECT_EQ(line.negotiationLog().last(), QStringLiteral("WILL SGA"));
+    EXPECT_LE(answers, windows * TelnetLine::kSettleChanges * 3);
+    EXPECT_LE(line.negotiationLog().size(), windows * TelnetLine::kSettleChanges);
+    EXPECT_EQ(line.negotiationLog().first(), QStringLiteral("WILL SGA"));
+}
+
+// Peers that send a few negotiations of one option once and then echo every byte they get back,
+// for every option the line accepts (and one it refuses) and every order of WILL, WONT, DO and
+// DONT: each line settles (no byte goes either way for a while), having sent a few dozen bytes
+// at most, and then costs no CPU.
+TEST(TelnetLine, theLineSettlesWithAPeerThatEchoesEverything) {
+    const unsigned char kCommands[] = {0xfb, 0xfc, 0xfd, 0xfe};   // WILL WONT DO DONT
+    // Every non-empty sequence of distinct commands, in every order.
+    QList<QByteArray> orders;
+    std::function<void(QByteArray)> extend = [&](const QByteArray &order) {
+        if (!order.isEmpty())
+            orders << order;
+        for (unsigned char command : kCommands)
+            if (!order.contains(static_cast<char>(command)))
+                extend(order + static_cast<char>(command));
+    };
+    extend(QByteArray());
+    ASSERT_EQ(orders.size(), 64);
+    struct Option {
+        const char *name;
+        unsigned char code;
+    };
+    const Option options[] = {{"ECHO", 1}, {"SGA", 3}, {"TTYPE", 24}, {"NAWS", 31}, {"LINEMODE (refused)", 34}};
+    for (const Option &option : options) {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        qint64 echoed = 0;
+        QHash<QTcpSocket *, qint64> echoedBy;
+        QList<QByteArray> pending;   // the commands for the next peer accepted
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    const QByteArray bytes = socket->readAll();
+                    echoed += bytes.size();
+                    echoedBy[socket] += bytes.size();
+                    socket->write(bytes);
+                });
+                socket->write(pending.takeFirst());
+            }
+        });
+        std::vector<std::unique_ptr<TelnetLine>> lines;
+        for (const QByteArray &order : orders) {
+            QByteArray commands;
+            for (char command : order)
+                commands += QByteArray("\xff") + command + static_cast<char>(option.code);
+            pending << commands;
+            auto line = std::make_unique<TelnetLine>();
+            line->setNegotiation(true);
+            line->setTimeout(3000);
+            ASSERT_TRUE(line->connectTo(QStringLiteral("127.0.0.1"), server.serverPort())) << option.name;
+            lines.push_back(std::move(line));
+        }
+        // Settled: nothing echoed for 300 ms (before the mend, the SGA peers never stopped).
+        QElapsedTimer clock;
+        clock.start();
+        qint64 seen = -1;
+        while (clock.elapsed() < 10000 && seen != echoed) {
+            seen = echoed;
+            QTest::qWait(300);
+        }
+        EXPECT_EQ(seen, echoed) << option.name << ": still negotiating after 10 s, " << echoed << " bytes";
+        for (auto it = echoedBy.cbegin(); it != echoedBy.cend(); ++it)
+            EXPECT_LE(it.value(), 100) << option.name;
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        QTest::qWait(300);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const auto micros = [](const rusage &u) {
+            return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000LL + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+        };
+        EXPECT_LT(micros(after) - micros(before), 50000) << option.name;
+        EXPECT_EQ(echoed, seen) << option.name;
+    }
 }
 
 TEST(TelnetLine, terminalTypeFollowsTheEmulationSetting) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+
+#include <time.h>
 
 using platform::vt::VtScreen;
 namespace vt = platform::vt;
@@ -226,6 +229,8 @@ public:
         QObject::connect(&screen_, &VtScreen::typed, [this](const QByteArray &bytes) { answers_ += bytes; });
     }
     void write(const QByteArray &bytes) { screen_.write(bytes); }
+    void clear() { screen_.clear(); }
+    QByteArray keyPress(int key) { return screen_.keyPress(key, Qt::NoModifier, QString()); }
     // With cells: every cell's attributes too (slower).
     Shown shown(bool cells = true) const {
         Shown s;
@@ -283,8 +288,17 @@ std::string Difference(const Shown &a, const Shown &b) {
                std::to_string(b.cursorRow) + "," + std::to_string(b.cursorColumn);
     if (a.cursorVisible != b.cursorVisible)
         return "cursor visibility";
-    if (a.scrollback != b.scrollback)
-        return "scroll-back of " + std::to_string(a.scrollback.size()) + " against " + std::to_string(b.scrollback.size()) + " rows";
+    if (a.scrollback != b.scrollback) {
+        std::string where;
+        for (qsizetype i = 0; i < std::min(a.scrollback.size(), b.scrollback.size()); ++i)
+            if (a.scrollback[i] != b.scrollback[i]) {
+                where = ", first at " + std::to_string(i) + ": \"" + a.scrollback[i].toStdString() + "\" against \"" +
+                        b.scrollback[i].toStdString() + "\"";
+                break;
+            }
+        return "scroll-back of " + std::to_string(a.scrollback.size()) + " against " + std::to_string(b.scrollback.size()) +
+               " rows" + where;
+    }
     if (a.answers != b.answers)
         return "answers " + a.answers.toHex(' ').toStdString() + " against " + b.answers.toHex(' ').toStdString();
     return {};
@@ -355,6 +369,19 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
         {"SU in a region from the top, blank", vt::kVt100, "\x1b[1;9r" + Times("\x1b[4S\x1b[T", 200) + "END"},
         {"LF and BEL at the bottom", vt::kVt100, Lines(30, "r ") + Times("\n\a", 300) + "END"},
         {"LF with shifts between", vt::kVt100, "\x1b)0" + Lines(30, "r ") + Times("\n\x0e\n\x0f", 100) + "\x0eqq\x0fqq\n\x0e\n\nqq"},
+        // scrolls between characters, the rows scrolled off going to the scroll-back without a
+        // look at their cells, the region's other rows erased or not
+        {"SU 23 and a character", vt::kVt100, Lines(30, "r ") + Times("\x1b[23Sx", 300) + "END"},
+        {"SU 22 and BEL under a status line", vt::kVt100, "\x1b[24;1HSTATUS\x1b[1;23r" + Lines(30, "r ") + Times("\x1b[22S\a", 50) + "END"},
+        {"SU 22 and SGR", vt::kVt100, Lines(30, "r ") + Times("\x1b[22S\x1b[m", 40) + Times("\x1b[22S\x1b[44m", 40) + "END"},
+        {"CUP, DL 23 and a character", vt::kVt100, Lines(30, "r ") + Times("\x1b[H\x1b[23Mx", 300) + "END"},
+        {"SU 12 and a character", vt::kVt100, Lines(30, "r ") + Times("\x1b[12Sx", 300) + "END"},
+        {"RIS, ED and a character", vt::kVt100, Lines(30, "r ") + Times("\x1b" "c\x1b[2Jx", 50) + "\x1b[41m\x1b[2JEND"},
+        {"23 LF and a character", vt::kVt100, Lines(30, "r ") + Times(QByteArray(23, '\n') + "x", 300) + "END"},
+        {"SU in a region with the cursor below it", vt::kVt100, Lines(30, "r ") + "\x1b[3;9r\x1b[20;1H" + Times("\x1b[4Sy", 60) + "END"},
+        {"SU in a region from the cursor's row", vt::kVt100, Lines(30, "r ") + "\x1b[3;9r\x1b[3;1H" + Times("\x1b[2Sy\x1b[5S", 60) + "END"},
+        {"SU with the colour changing", vt::kVt100, Lines(30, "r ") + Times("\x1b[3Sx\x1b[4" + QByteArray::number(1) + "m\x1b[3Sy\x1b[m", 60) + "END"},
+        {"SU with partial erasures and inserts", vt::kVt100, Lines(30, "r ") + Times("abc\x1b[2D\x1b[K\x1b[20Sde\x1b[2D\x1b[@\x1b[P\x1b[20S", 60)},
     };
     for (const Case &c : cases) {
         for (const int piece : {0, 3, 100}) {
@@ -370,6 +397,51 @@ TEST(VtScreen, coalescedControlsShowWhatTheyShowOneByOne) {
                                                                                        << ", scroll-back " << limit;
             }
         }
+    }
+}
+
+// Floods of scrolls between characters, on a screen that holds text elsewhere, in the pieces of
+// 64 KiB the telnet line hands on: each costs a few times what as much text does (they cost 12 to
+// 21 times as much while every row scrolled off was read cell by cell), and no piece long.
+TEST(VtScreen, scrollFloodsCostAFewTimesText) {
+    if (testsupport::kSanitized)
+        GTEST_SKIP() << "the sanitizer slows the screen's code, not libvterm's";
+    auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    constexpr qsizetype kSize = 512 * 1024;
+    auto cost = [&](const QByteArray &setup, const QByteArray &unit, double *slowest) {
+        VtScreen screen;
+        screen.write(setup);
+        const QByteArray bytes = unit.repeated(kSize / unit.size());
+        const double start = cpuMs();
+        for (qsizetype at = 0; at < bytes.size(); at += 64 * 1024) {
+            const double pieceStart = cpuMs();
+            screen.write(bytes.mid(at, 64 * 1024));
+            if (slowest)
+                *slowest = std::max(*slowest, cpuMs() - pieceStart);
+        }
+        return cpuMs() - start;
+    };
+    const double text = cost({}, "TN 004 0 00 01  DN 2201  KEY 00 SCR  CUST 0  NAME A\r\n", nullptr);
+    struct Flood {
+        const char *name;
+        QByteArray setup;
+        QByteArray unit;
+    };
+    const Flood floods[] = {
+        {"SU 22 BEL under a status line", "\x1b[24;1HSTATUS LINE\x1b[1;23r", "\x1b[22S\a"},
+        {"CUP DL 23 x", {}, "\x1b[H\x1b[23Mx"},
+        {"SU 12 x", {}, "\x1b[12Sx"},
+        {"23 LF x", {}, QByteArray(23, '\n') + "x"},
+    };
+    for (const Flood &flood : floods) {
+        double slowest = 0;
+        const double spent = cost(flood.setup, flood.unit, &slowest);
+        EXPECT_LT(spent, 8 * text) << flood.name << ": " << spent << " ms against " << text << " ms of text";
+        EXPECT_LT(slowest, 100) << flood.name;
     }
 }
 
@@ -482,18 +554,19 @@ TEST(VtScreen, theScreenIsTheSameHoweverTheBytesAreCut) {
 }
 
 // What a VT shows in the cases above that are easy to get wrong: a repeated erasure in origin mode
-// after a DECRC that put the cursor above the margins, a DECRC with nothing saved (and after a
-// reset), and line-drawing characters after a code-page character in one write.
+// after a DECRC that put the cursor above the margins (saved there in origin mode before the
+// margins were set), a DECRC with nothing saved (and after a reset), and line-drawing characters
+// after a code-page character in one write.
 TEST(VtScreen, controlsActAsOnAVt) {
     const QByteArray rows = "ROW1\r\nROW2\r\nROW3\r\nROW4\r\nROW5\r\nROW6\r\nROW7";
     {
         VtScreen screen;
-        screen.write(rows + "\x1b[6;r\x1b[?6h\x1b" "8\x1b[1J\x1b[1J");
+        screen.write(rows + "\x1b[?6h\x1b" "7\x1b[6;r\x1b" "8\x1b[1J\x1b[1J");
         EXPECT_EQ(screen.text(), QStringLiteral("\r\n\r\n\r\n\r\n\r\n OW6\r\nROW7"));
     }
     {
         VtScreen screen;
-        screen.write(rows + "\x1b[6;r\x1b[?6h\x1b" "8\x1b[L\x1b[L\x1b[L");
+        screen.write(rows + "\x1b[?6h\x1b" "7\x1b[6;r\x1b" "8\x1b[L\x1b[L\x1b[L");
         EXPECT_EQ(screen.text(), QStringLiteral("ROW1\r\nROW2\r\nROW3\r\nROW4\r\nROW5\r\n\r\n\r\nROW6\r\nROW7"));
     }
     for (const QByteArray &before : {QByteArray(), QByteArray("\x1b[5;7H\x1b[31;44m\x1b" "7\x1b" "c")}) {
@@ -502,7 +575,7 @@ TEST(VtScreen, controlsActAsOnAVt) {
         const vt::Cell y = screen.cell(0, 0);
         EXPECT_EQ(y.text, QStringLiteral("Y"));
         EXPECT_TRUE(y.defaultForeground && y.defaultBackground && !y.bold) << before.toHex().constData();
-        EXPECT_TRUE(screen.cursorVisible()) << before.toHex().constData();
+        EXPECT_FALSE(screen.cursorVisible()) << before.toHex().constData();   // DECRC leaves it hidden
         EXPECT_EQ(screen.cursorColumn(), 1);
     }
     for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
@@ -520,31 +593,137 @@ TEST(VtScreen, controlsActAsOnAVt) {
     }
 }
 
-// A reset after a few changed rows (it erases only those) or many leaves what a new screen shows,
-// and text after it lands as on a new screen: renditions, protection, a pending wrap, origin mode,
-// margins, insert mode and new-line mode are all gone.
-TEST(VtScreen, aResetLeavesWhatANewScreenShows) {
-    const QList<QByteArray> befores = {
-        "\x1b[5;9H\x1b[1;7;41mred",
-        "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K",
-        "\x1b[1;80HW",
-        "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S",
-        "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l",
-        "\x1b[5;5H\x1b(0\x0eqq\x1b[?7l",
-        Lines(30, "many "),
+// DECSC saves and DECRC restores what a VT's do: the position, the rendition, the sets designated
+// and the shift, origin mode, a pending wrap and DECSCA, never the cursor's visibility. A DECRC
+// with nothing saved (or after a reset) goes home with the default rendition, sets and origin
+// mode and leaves the visibility alone. Each stream is written whole, a byte at a time and
+// without coalescing.
+TEST(VtScreen, savedCursorIsWhatAVtSaves) {
+    const QString line = QStringLiteral(u"\u2500");   // q in the line-drawing set
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+        int cursorRow;
+        int cursorColumn;
+        bool cursorVisible = true;
+        bool bold = false;   // the last character written
     };
+    const std::vector<Case> cases = {
+        {"ESC(0 ESC7 ESC(B ESC8 q", "\x1b(0\x1b" "7\x1b(B\x1b" "8q", line, 0, 1},
+        {"ESC)0 SO ESC7 SI ESC8 q", "\x1b)0\x0e\x1b" "7\x0f\x1b" "8q", line, 0, 1},
+        {"ESC)0 SO ESC7 ESC)B ESC8 q", "\x1b)0\x0e\x1b" "7\x1b)B\x1b" "8q", line, 0, 1},
+        {"ESC)0 ESC7 SO ESC8 q", "\x1b)0\x1b" "7\x0e\x1b" "8q", QStringLiteral("q"), 0, 1},
+        {"ESC[?25l ESC7 ESC[?25h ESC8", "\x1b[?25l\x1b" "7\x1b[?25h\x1b" "8", QString(), 0, 0, true},
+        {"ESC[?25h ESC7 ESC[?25l ESC8", "\x1b" "7\x1b[?25l\x1b" "8", QString(), 0, 0, false},
+        {"ESC[3;4H ESC[1m ESC7 ESC[H ESC[m ESC8 X", "\x1b[3;4H\x1b[1m\x1b" "7\x1b[H\x1b[mA\x1b" "8X",
+         QStringLiteral("A\r\n\r\n   X"), 2, 4, true, true},
+        {"ESC[5;10r ESC[?6h ESC7 ESC[?6l ESC8 ESC[H X", "\x1b[5;10r\x1b[?6h\x1b" "7\x1b[?6l\x1b" "8\x1b[HX",
+         QStringLiteral("\r\n\r\n\r\n\r\nX"), 4, 1},
+        {"ESC[5;10r ESC7 ESC[?6h ESC8 ESC[H X", "\x1b[5;10r\x1b" "7\x1b[?6h\x1b" "8\x1b[HX", QStringLiteral("X"), 0, 1},
+        {"ESC[1\"q ESC7 ESC[0\"q ESC8 P ESC[H ESC[?2J", "\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8PQ\x1b[H\x1b[?2J",
+         QStringLiteral("PQ"), 0, 0},
+        {"ESC7 ESC[1\"q ESC8 P ESC[H ESC[?2J", "\x1b" "7\x1b[1\"q\x1b" "8PQ\x1b[H\x1b[?2J", QString(), 0, 0},
+        {"ESC[1;80H W ESC7 ESC[5;5H ESC8 X: the wrap pending", "\x1b[1;80HW\x1b" "7\x1b[5;5H\x1b" "8X",
+         QString(79, u' ') + QStringLiteral("W\r\nX"), 1, 1},
+        {"ESC[1;80H W ESC[?7l ESC7 ESC[?7h ESC[5;5H ESC8 X: the wrap pending before DECAWM was reset",
+         "\x1b[1;80HW\x1b[?7l\x1b" "7\x1b[?7h\x1b[5;5H\x1b" "8X", QString(79, u' ') + QStringLiteral("W\r\nX"), 1, 1},
+        {"ESC[?7l ESC[1;80H W ESC7 ESC[?7h ESC[5;5H ESC8 X: no wrap without DECAWM",
+         "\x1b[?7l\x1b[1;80HW\x1b" "7\x1b[?7h\x1b[5;5H\x1b" "8X", QString(79, u' ') + QStringLiteral("X"), 0, 79},
+        {"ESC[1;80H ESC7 ESC[1;79H WW ESC8 X: no wrap pending", "\x1b[1;80H\x1b" "7\x1b[1;79HVW\x1b" "8X",
+         QString(78, u' ') + QStringLiteral("VX"), 0, 79},
+        {"ESC[1;80H W ESC7 ESC8 X: the wrap kept", "\x1b[1;80HW\x1b" "7\x1b" "8X", QString(79, u' ') + QStringLiteral("W\r\nX"), 1, 1},
+        {"ESC[24;80H W ESC7 ESC[H ESC8 X: the wrap scrolls", "A\x1b[24;80HW\x1b" "7\x1b[H\x1b" "8X",
+         QString(22, u'\r').replace(QStringLiteral("\r"), QStringLiteral("\r\n")) + QString(79, u' ') + QStringLiteral("W\r\nX"), 23, 1},
+        {"ESC[1;80H W ESC7 ESC[1;80H ESC8 X: CUP ends the wrap, DECRC brings it back",
+         "\x1b[1;80HW\x1b" "7\x1b[1;80H\x1b" "8X", QString(79, u' ') + QStringLiteral("W\r\nX"), 1, 1},
+        {"ESC[1;80H W ESC7 ESC8 ESC[C X: CUF ends the wrap", "\x1b[1;80HW\x1b" "7\x1b" "8\x1b[CX",
+         QString(79, u' ') + QStringLiteral("X"), 0, 79},
+        {"nothing saved: ESC[?25l ESC8", "\x1b[?25l\x1b" "8", QString(), 0, 0, false},
+        {"nothing saved: ESC(0 ESC[1;31m ESC[5;5H ESC8 q", "\x1b(0\x1b[1;31m\x1b[5;5H\x1b" "8q", QStringLiteral("q"), 0, 1},
+        {"nothing saved: ESC)0 SO ESC8 q", "\x1b)0\x0e\x1b" "8q", QStringLiteral("q"), 0, 1},
+        {"nothing saved: ESC[5;10r ESC[?6h ESC8 ESC[H X", "\x1b[5;10r\x1b[?6h\x1b" "8\x1b[HX", QStringLiteral("X"), 0, 1},
+        {"nothing saved: ESC[1\"q ESC8 P ESC[H ESC[?2J", "\x1b[1\"q\x1b" "8P\x1b[H\x1b[?2J", QString(), 0, 0},
+        {"after RIS: ESC[5;5H ESC(0 ESC7 ESC c ESC8 q", "\x1b[5;5H\x1b(0\x1b" "7\x1b" "c\x1b" "8q", QStringLiteral("q"), 0, 1},
+        {"the last of two: ESC[2;2H ESC7 ESC[3;3H ESC7 ESC[H ESC8 X", "\x1b[2;2H\x1b" "7\x1b[3;3H\x1b" "7\x1b[H\x1b" "8X",
+         QStringLiteral("\r\n\r\n  X"), 2, 3},
+    };
+    for (const Case &c : cases) {
+        for (const int cut : {0, 1, 2}) {   // whole, a byte at a time, whole without coalescing
+            VtScreen screen;
+            screen.setEmulation(vt::kVt320Bits7);
+            screen.setCoalescing(cut != 2);
+            if (cut == 1) {
+                for (char b : c.bytes)
+                    screen.write(QByteArray(1, b));
+            } else {
+                screen.write(c.bytes);
+            }
+            const std::string name = std::string(c.name) + ", cut " + std::to_string(cut);
+            EXPECT_EQ(screen.text(), c.text) << name;
+            EXPECT_EQ(screen.cursorRow(), c.cursorRow) << name;
+            EXPECT_EQ(screen.cursorColumn(), c.cursorColumn) << name;
+            EXPECT_EQ(screen.cursorVisible(), c.cursorVisible) << name;
+            const QString text = screen.text();
+            if (!text.trimmed().isEmpty()) {
+                const int row = static_cast<int>(text.count(QStringLiteral("\r\n")));
+                const int column = static_cast<int>(text.size() - text.lastIndexOf(u'\n') - 2);
+                EXPECT_EQ(screen.cell(row, column).bold, c.bold) << name;
+            }
+        }
+    }
+}
+
+// A reset (RIS from the line, the user's Clear, which a new connection also makes) after a few
+// changed rows (it erases only those) or many leaves what a new screen shows, and what comes after
+// it lands and answers as on a new screen: every mode and state the parser passes on is gone.
+TEST(VtScreen, aResetLeavesWhatANewScreenShows) {
+    struct Before {
+        const char *name;
+        QByteArray bytes;
+    };
+    const std::vector<Before> befores = {
+        {"rendition", "\x1b[5;9H\x1b[1;4;5;7;41;32mred"},
+        {"extended colours", "\x1b[38;5;200;48;2;1;2;3mX"},
+        {"DECSCA and an erasure in colour", "\x1b[1\"qP\x1b[12;1H\x1b[44m\x1b[K"},
+        {"pending wrap", "\x1b[1;80HW"},
+        {"margins, DECOM, IRM, LNM", "\x1b[3;9r\x1b[?6h\x1b[4hX\x1b[20h\x1b[44m\x1b[S"},
+        {"inserted lines, DECTCEM", "\x1b[2;4r\x1b[2;1H\x1b[43m\x1b[2L\x1b[?25l"},
+        {"G0 and G1 sets, SO, DECAWM", "\x1b[5;5H\x1b(0\x1b)A\x0eqq\x1b[?7l"},
+        {"G0 British", "\x1b(A#"},
+        {"DECSCNM", "AB\x1b[?5h"},
+        {"DECCKM and DECKPAM", "\x1b[?1h\x1b="},
+        {"tab stops", "\x1b[3g\x1b[1;5H\x1bH"},
+        {"a saved cursor", "\x1b[7;7H\x1b[1;35m\x1b(0\x1b[2\"q\x1b" "7\x1b[m\x1b(B"},
+        {"an open sequence", "\x1b[12;"},
+        {"many rows", Lines(30, "many ")},
+    };
+    enum Way { RisAlone, RisWithTheRest, Clear };
     for (const int emulation : {vt::kVt100, vt::kVt320Bits8}) {
-        for (const QByteArray &before : befores) {
-            ShownScreen screen(true, emulation, 100);
-            ShownScreen fresh(true, emulation, 100);
-            screen.write(before);
-            screen.write("\x1b" "c");
-            const QByteArray after = "AB\tC\r\nq" + QByteArray(85, 'w') + "\x1b[6n";
-            screen.write(after);
-            fresh.write(after);
-            Shown shown = screen.shown();
-            shown.scrollback.clear();
-            EXPECT_EQ(Difference(shown, fresh.shown()), std::string()) << before.toHex().constData() << ", " << emulation;
+        for (const Before &before : befores) {
+            for (const Way way : {RisAlone, RisWithTheRest, Clear}) {
+                // Text over the tab stops, an insertion, a bare LF, a wrap, the line-drawing
+                // range, a position in the region, a DECRC with nothing saved and a question.
+                const QByteArray after = "AB\tC\rX\nq" + QByteArray(85, 'w') + "\x1b[3;1HZ\x1b" "8Y\x1b[6n";
+                ShownScreen fresh(true, emulation, 100);
+                fresh.write(after);
+                ShownScreen screen(true, emulation, 100);
+                screen.write(before.bytes);
+                if (way == RisAlone)
+                    screen.write("\x1b" "c");
+                if (way == Clear)
+                    screen.clear();
+                screen.write(way == RisWithTheRest ? "\x1b" "c" + after : after);
+                Shown shown = screen.shown();
+                shown.scrollback.clear();
+                Shown expected = fresh.shown();
+                expected.scrollback.clear();
+                const std::string name = std::string(before.name) + ", emulation " + std::to_string(emulation) + ", way " +
+                                         std::to_string(way);
+                EXPECT_EQ(Difference(shown, expected), std::string()) << name;
+                for (const int key : {Qt::Key_Up, Qt::Key_Enter, Qt::Key_F1})
+                    EXPECT_EQ(screen.keyPress(key), fresh.keyPress(key)) << name << ", key " << key;
+            }
         }
     }
 }
