@@ -288,9 +288,10 @@ bool Walk::setUp() {
     }
     lines_ = uint32_t(start_.size());
     // The lines' records and the index (two entries a PAT at most, and as many stale ones) may
-    // take eight times the text's size; a text denser in PATs goes call by call.
-    const size_t memory = size_t(lines_) * 24 + pats * 2 * 64;
-    if (memory > 8 * n_ + (size_t(1) << 20))
+    // take eight times the text's size; a text denser in PATs goes call by call. The index is
+    // measured once built: a PAT only has an entry for a word that follows it in its line.
+    const size_t allowed = 8 * n_ + (size_t(1) << 20);
+    if (size_t(lines_) * 24 + pats * 64 > allowed)
         return false;
     start_.push_back(uint32_t(n_));
     parent_.resize(lines_);
@@ -302,8 +303,9 @@ bool Walk::setUp() {
     lastRem_.assign(lines_, kNo);
     findWords(insWords_, "INSERTED");
     findWords(remWords_, "REMOVED");
-    index_.reserve(pats * 2);
     rebuildIndex();
+    if (size_t(lines_) * 24 + index_.bucket_count() * 8 + index_.size() * 64 > allowed)
+        return false;
     for (uint32_t k = 0; k < lines_; ++k)
         push(k);
     return true;
