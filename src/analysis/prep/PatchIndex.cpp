@@ -336,6 +336,15 @@ void Walk::pass(uint32_t g, size_t from, size_t seam, size_t minEnd) {
             index_.emplace(hash - p.hash * power(base_, count - p.count), p.at);
         pending.clear();
     };
+    // A word met: the group's last of its kind follows it, and the PATs waiting for it get spans.
+    auto meet = [&](uint32_t word, uint32_t &last, bool &seen, Words &words, std::vector<Pending> &pending) {
+        if (last == kNo || word >= last) {
+            last = word;
+            seen = true;
+        }
+        noteWord(words, word);
+        settle(pending);
+    };
     size_t i = liveFrom(from, end);
     for (; i < end; i = liveFrom(i + 1, end)) {
         ring[count & 7] = {i, hash, count};
@@ -352,21 +361,9 @@ void Walk::pass(uint32_t g, size_t from, size_t seam, size_t minEnd) {
                 pendingRem_.push_back({uint32_t(p.at), p.hash, p.count});
             }
         } else if (count >= 8 && window == kInsBits) {
-            const uint32_t word = uint32_t(ring[(count - 8) & 7].at);
-            if (lastIns_[g] == kNo || word >= lastIns_[g]) {
-                lastIns_[g] = word;
-                lastInsSeen = true;
-            }
-            noteWord(insWords_, word);
-            settle(pendingIns_);
+            meet(uint32_t(ring[(count - 8) & 7].at), lastIns_[g], lastInsSeen, insWords_, pendingIns_);
         } else if (count >= 7 && (window & kMask7) == kRemBits) {
-            const uint32_t word = uint32_t(ring[(count - 7) & 7].at);
-            if (lastRem_[g] == kNo || word >= lastRem_[g]) {
-                lastRem_[g] = word;
-                lastRemSeen = true;
-            }
-            noteWord(remWords_, word);
-            settle(pendingRem_);
+            meet(uint32_t(ring[(count - 7) & 7].at), lastRem_[g], lastRemSeen, remWords_, pendingRem_);
         }
         if (i >= minEnd && (pendingIns_.empty() || lastInsSeen) && (pendingRem_.empty() || lastRemSeen))
             break;
