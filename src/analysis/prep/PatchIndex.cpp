@@ -33,6 +33,7 @@
 #include <cstring>
 #include <queue>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -178,8 +179,21 @@ private:
             ++s;
         return s;
     }
-    // The group's last word of the kind, searched back from `before`.
-    uint32_t lastWordBefore(uint32_t g, size_t before, uint64_t bits, int size) const;
+    // Where the words of one kind stand: those of the text as read, in order, each linked to the
+    // one before it once its bytes went (a word goes whole or not at all: no message starts or
+    // ends inside one), and those formed since where bytes met.
+    struct Words {
+        std::vector<uint32_t> at;  // the text's own
+        std::vector<uint32_t> link;  // by at's index plus one; 0: none before
+        std::set<uint32_t> formed;
+    };
+    void findWords(Words &words, std::string_view word) const;
+    void noteWord(Words &words, uint32_t word) {
+        if (!std::binary_search(words.at.begin(), words.at.end(), word))
+            words.formed.insert(word);
+    }
+    // The group's last word of the kind before `before`.
+    uint32_t lastWordBefore(uint32_t g, size_t before, Words &words);
     // The group's first PAT at or after `from`.
     uint32_t firstPatFrom(uint32_t g, size_t from) const;
     // The message text of the group's first PAT, to its first word of the kind.
@@ -214,6 +228,7 @@ private:
     };
     std::vector<Pending> pendingIns_, pendingRem_;
     std::vector<Run> runs_;
+    Words insWords_, remWords_;
 };
 
 Walk::Run Walk::cut(size_t x, size_t y) {
@@ -273,9 +288,10 @@ bool Walk::setUp() {
     }
     lines_ = uint32_t(start_.size());
     // The lines' records and the index (two entries a PAT at most, and as many stale ones) may
-    // take eight times the text's size; a text denser in PATs goes call by call.
-    const size_t memory = size_t(lines_) * 24 + pats * 2 * 64;
-    if (memory > 8 * n_ + (size_t(1) << 20))
+    // take eight times the text's size; a text denser in PATs goes call by call. The index is
+    // measured once built: a PAT only has an entry for a word that follows it in its line.
+    const size_t allowed = 8 * n_ + (size_t(1) << 20);
+    if (size_t(lines_) * 24 + pats * 64 > allowed)
         return false;
     start_.push_back(uint32_t(n_));
     parent_.resize(lines_);
@@ -285,8 +301,11 @@ bool Walk::setUp() {
     firstPat_.assign(lines_, kNo);
     lastIns_.assign(lines_, kNo);
     lastRem_.assign(lines_, kNo);
-    index_.reserve(pats * 2);
+    findWords(insWords_, "INSERTED");
+    findWords(remWords_, "REMOVED");
     rebuildIndex();
+    if (size_t(lines_) * 24 + index_.bucket_count() * 8 + index_.size() * 64 > allowed)
+        return false;
     for (uint32_t k = 0; k < lines_; ++k)
         push(k);
     return true;
@@ -317,6 +336,15 @@ void Walk::pass(uint32_t g, size_t from, size_t seam, size_t minEnd) {
             index_.emplace(hash - p.hash * power(base_, count - p.count), p.at);
         pending.clear();
     };
+    // A word met: the group's last of its kind follows it, and the PATs waiting for it get spans.
+    auto meet = [&](uint32_t word, uint32_t &last, bool &seen, Words &words, std::vector<Pending> &pending) {
+        if (last == kNo || word >= last) {
+            last = word;
+            seen = true;
+        }
+        noteWord(words, word);
+        settle(pending);
+    };
     size_t i = liveFrom(from, end);
     for (; i < end; i = liveFrom(i + 1, end)) {
         ring[count & 7] = {i, hash, count};
@@ -333,19 +361,9 @@ void Walk::pass(uint32_t g, size_t from, size_t seam, size_t minEnd) {
                 pendingRem_.push_back({uint32_t(p.at), p.hash, p.count});
             }
         } else if (count >= 8 && window == kInsBits) {
-            const uint32_t word = uint32_t(ring[(count - 8) & 7].at);
-            if (lastIns_[g] == kNo || word >= lastIns_[g]) {
-                lastIns_[g] = word;
-                lastInsSeen = true;
-            }
-            settle(pendingIns_);
+            meet(uint32_t(ring[(count - 8) & 7].at), lastIns_[g], lastInsSeen, insWords_, pendingIns_);
         } else if (count >= 7 && (window & kMask7) == kRemBits) {
-            const uint32_t word = uint32_t(ring[(count - 7) & 7].at);
-            if (lastRem_[g] == kNo || word >= lastRem_[g]) {
-                lastRem_[g] = word;
-                lastRemSeen = true;
-            }
-            settle(pendingRem_);
+            meet(uint32_t(ring[(count - 7) & 7].at), lastRem_[g], lastRemSeen, remWords_, pendingRem_);
         }
         if (i >= minEnd && (pendingIns_.empty() || lastInsSeen) && (pendingRem_.empty() || lastRemSeen))
             break;
@@ -416,14 +434,39 @@ void Walk::rekey(uint32_t g, const std::vector<Run> &runs, Formed formed, uint32
         walkRegion();
 }
 
-uint32_t Walk::lastWordBefore(uint32_t g, size_t before, uint64_t bits, int size) const {
-    uint64_t window = 0;
-    for (size_t j = liveBefore(before); j != kEnd && j >= start_[g]; j = liveBefore(j)) {
-        window = (window >> 8) | (uint64_t(at(j)) << 56);
-        if ((window >> (64 - 8 * size)) == bits)
-            return uint32_t(j);
+void Walk::findWords(Words &words, std::string_view word) const {
+    const std::string_view text(b_, n_);
+    for (size_t k = text.find(word); k != std::string_view::npos; k = text.find(word, k + word.size()))
+        words.at.push_back(uint32_t(k));
+    words.link.resize(words.at.size() + 1);
+    for (size_t k = 0; k < words.link.size(); ++k)
+        words.link[k] = uint32_t(k);
+}
+
+uint32_t Walk::lastWordBefore(uint32_t g, size_t before, Words &words) {
+    // The text's own: the last before `before` whose first byte is live, gone ones linked past.
+    const auto k = uint32_t(std::lower_bound(words.at.begin(), words.at.end(), uint32_t(before)) - words.at.begin());
+    uint32_t r = k;
+    while (r != 0 && (words.link[r] != r || gone(words.at[r - 1])))
+        r = words.link[r] != r ? words.link[r] : (words.link[r] = r - 1);
+    for (uint32_t j = k; j != r;) {
+        const uint32_t next = words.link[j];
+        words.link[j] = r;
+        j = next;
     }
-    return kNo;
+    uint32_t last = r == 0 ? kNo : words.at[r - 1];
+    // Those formed since, gone ones dropped.
+    for (auto it = words.formed.lower_bound(uint32_t(before)); it != words.formed.begin();) {
+        --it;
+        if (gone(*it)) {
+            it = words.formed.erase(it);
+            continue;
+        }
+        if (last == kNo || *it > last)
+            last = *it;
+        break;
+    }
+    return last != kNo && last >= start_[g] ? last : kNo;
 }
 
 uint32_t Walk::firstPatFrom(uint32_t g, size_t from) const {
@@ -541,9 +584,9 @@ bool Walk::call() {
             // went, the first from the first run on (or one formed there).
             const size_t end = groupEnd(g);
             if (lostIns)
-                lastIns_[g] = lastWordBefore(g, end, kInsBits, 8);
+                lastIns_[g] = lastWordBefore(g, end, insWords_);
             if (lostRem)
-                lastRem_[g] = lastWordBefore(g, end, kRemBits, 7);
+                lastRem_[g] = lastWordBefore(g, end, remWords_);
             rekey(g, runs_, formed, firstBefore);
             if (lostFirst) {
                 size_t from = runs_.front().start;
