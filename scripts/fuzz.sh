@@ -50,8 +50,21 @@ build_vterm() {
       mirror=$(grep -hom1 'https\?://[^ ]*debian/\?' /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null | head -1)
       codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
       [ -n "$mirror" ] && [ -n "$codename" ] || return 1
-      echo "deb-src $mirror $codename main" | $sudo_ tee /etc/apt/sources.list.d/trelvane-deb-src.list >/dev/null || return 1
-      $sudo_ apt-get update -qq >/dev/null 2>&1 || return 1
+      # In the form of the machine's own list: a one-line entry beside a deb822 list that names
+      # its keyring makes apt refuse both. A source line apt will not take is removed again.
+      local list=/etc/apt/sources.list.d/trelvane-deb-src.list keyring
+      keyring=$(grep -hom1 '^Signed-By: .*' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
+      if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        list=/etc/apt/sources.list.d/trelvane-deb-src.sources
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n%s\n' "$mirror" "$codename" "$keyring" |
+          $sudo_ tee "$list" >/dev/null || return 1
+      else
+        echo "deb-src $mirror $codename main" | $sudo_ tee "$list" >/dev/null || return 1
+      fi
+      if ! $sudo_ apt-get update -qq >/dev/null 2>&1; then
+        $sudo_ rm -f "$list"
+        return 1
+      fi
       (cd "$src" && apt-get source -qq libvterm >/dev/null 2>&1) || return 1
     fi
     top=$(ls -d "$src"/libvterm-*/ 2>/dev/null | head -1)
