@@ -47,7 +47,9 @@ build_vterm() {
   if [ -z "$top" ]; then
     if ! (cd "$src" && apt-get source -qq libvterm >/dev/null 2>&1); then
       # No source lines in apt's lists: add one for the mirror in use, then try once more.
-      mirror=$(grep -hom1 'https\?://[^ ]*debian/\?' /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null | head -1)
+      # The mirror of the first list entry in use (not of a comment: a list may name a snapshot there).
+      mirror=$({ sed -n 's|^URIs: *\(https\?://[^ ]*debian/\?\)$|\1|p' /etc/apt/sources.list.d/debian.sources
+                 sed -n 's|^deb \(\[[^]]*\] \)\?\(https\?://[^ ]*debian/\?\) .*|\2|p' /etc/apt/sources.list; } 2>/dev/null | head -1)
       codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
       [ -n "$mirror" ] && [ -n "$codename" ] || return 1
       # In the form of the machine's own list: a one-line entry beside a deb822 list that names
