@@ -1304,7 +1304,10 @@ TEST_F(LogCleaning, cancelDuringThePatchRemovalLeavesTheFile) {
     EXPECT_EQ(e.code(), 1);
     EXPECT_TRUE(e.description().isEmpty());
     EXPECT_LT(stopped, 1.0);
-    EXPECT_GT(turns, 5);
+    // The window answered more than once before the stop: turns come between calls and inside
+    // long ones, so how many depends on the machine's pace (a sanitized build reads the text more
+    // slowly), not on the clean.
+    EXPECT_GE(turns, 2);
     EXPECT_EQ(testsupport::ReadBytes(p), bytes);
     EXPECT_EQ(files(), QStringList{QStringLiteral("work.log")}) << "temporary file left";
 }

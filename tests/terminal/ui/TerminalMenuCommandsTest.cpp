@@ -449,7 +449,8 @@ TEST_F(MenuCommands, propertiesAndAChosenAddressGoBackToTheConnectionDialog) {
         SCOPED_TRACE(result);
         w->show();
         dialog->hide();
-        w->setModalRunner([&](QDialog &d) {
+        // The answer is taken by value: the runner stays set after the loop.
+        w->setModalRunner([&shown, result](QDialog &d) {
             shown = d.objectName();
             d.done(result);
         });
